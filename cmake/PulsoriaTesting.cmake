@@ -1,0 +1,20 @@
+# One test executable per tests/<folder>/test_<name>.cpp, linked against the whole program.
+function(pulsoria_folder_tests folder)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support_*.cpp
+                                      ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(source ${tests})
+    get_filename_component(name ${source} NAME_WE)
+    set(target ${folder}_${name})
+    add_executable(${target} ${source} ${support})
+    target_link_libraries(${target} PRIVATE ${PULSORIA_SUBSYSTEMS} Qt6::Test)
+    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
+                               ${CMAKE_SOURCE_DIR}/tests)
+    target_compile_definitions(${target} PRIVATE
+        PULSORIA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}")
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
+        LABELS ${folder} TIMEOUT 300)
+  endforeach()
+endfunction()
