@@ -1,0 +1,103 @@
+#include "localisation/QMessageBoxPresenter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+struct ButtonKind
+{
+    QMessageBox::StandardButton button;
+    int code;
+};
+
+constexpr ButtonKind okButton{QMessageBox::Ok, vbOK};
+constexpr ButtonKind cancelButton{QMessageBox::Cancel, vbCancel};
+constexpr ButtonKind abortButton{QMessageBox::Abort, vbAbort};
+constexpr ButtonKind retryButton{QMessageBox::Retry, vbRetry};
+constexpr ButtonKind ignoreButton{QMessageBox::Ignore, vbIgnore};
+constexpr ButtonKind yesButton{QMessageBox::Yes, vbYes};
+constexpr ButtonKind noButton{QMessageBox::No, vbNo};
+
+// The buttons of each Windows button set, left to right (the default-button bits count in
+// this order).
+std::vector<ButtonKind> buttonsOf(int style)
+{
+    switch (style & 0x0F) {
+    case vbOKCancel:
+        return {okButton, cancelButton};
+    case vbAbortRetryIgnore:
+        return {abortButton, retryButton, ignoreButton};
+    case vbYesNoCancel:
+        return {yesButton, noButton, cancelButton};
+    case vbYesNo:
+        return {yesButton, noButton};
+    case vbRetryCancel:
+        return {retryButton, cancelButton};
+    default:
+        return {okButton};
+    }
+}
+
+QMessageBox::Icon iconOf(int style)
+{
+    switch (style & 0xF0) {
+    case vbCritical:
+        return QMessageBox::Critical;
+    case vbQuestion:
+        return QMessageBox::Question;
+    case vbExclamation:
+        return QMessageBox::Warning;
+    case vbInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+// Catalogue texts break lines with a carriage return alone.
+QString withLineBreaks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
+int QMessageBoxPresenter::show(const QString& text, int style, const QString& title)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(iconOf(style));
+    box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
+    box.setText(withLineBreaks(text));
+    box.setTextFormat(Qt::PlainText);
+
+    const std::vector<ButtonKind> kinds = buttonsOf(style);
+    QMessageBox::StandardButtons buttons;
+    for (const ButtonKind& kind : kinds)
+        buttons |= kind.button;
+    box.setStandardButtons(buttons);
+
+    const std::size_t defaultIndex = std::size_t((style & 0xF00) >> 8);
+    box.setDefaultButton(kinds[defaultIndex < kinds.size() ? defaultIndex : 0].button);
+
+    // Escape answers Cancel where there is one, and OK on a box with OK alone.
+    for (const ButtonKind& kind : kinds) {
+        if (kind.code == vbCancel || kinds.size() == 1)
+            box.setEscapeButton(kind.button);
+    }
+
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (const ButtonKind& kind : kinds) {
+        if (clicked == box.button(kind.button))
+            return kind.code;
+    }
+    // Closed without a button: Windows answers Cancel, or OK for a box with OK alone.
+    return kinds.size() == 1 ? vbOK : vbCancel;
+}

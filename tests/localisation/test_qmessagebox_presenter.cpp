@@ -1,0 +1,121 @@
+#include "localisation/QMessageBoxPresenter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+// The real message box: the Windows style value becomes buttons, icon and default button, and
+// the button the user presses comes back as its Windows code.
+class TestQMessageBoxPresenter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void styleAndAnswer_data();
+    void styleAndAnswer();
+    void escapeAnswersCancel();
+};
+
+using Buttons = QMessageBox::StandardButtons;
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
+Q_DECLARE_METATYPE(QMessageBox::Icon)
+
+namespace {
+
+struct SeenBox
+{
+    QString text;
+    QString title;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Once the box is up, notes what it shows and lets `act` answer it as the user would.
+void whenTheBoxShows(SeenBox& seen, std::function<void(QMessageBox*)> act)
+{
+    QTimer::singleShot(0, [&seen, act] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen.text = box->text();
+        seen.title = box->windowTitle();
+        seen.buttons = box->standardButtons();
+        seen.defaultButton = box->standardButton(box->defaultButton());
+        seen.icon = box->icon();
+        act(box);
+    });
+}
+
+} // namespace
+
+void TestQMessageBoxPresenter::styleAndAnswer_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<Buttons>("buttons");
+    QTest::addColumn<QMessageBox::StandardButton>("defaultButton");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    QTest::addColumn<QMessageBox::StandardButton>("press");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("OK, exclamation") << vbExclamation << Buttons(QMessageBox::Ok)
+                                     << QMessageBox::Ok << QMessageBox::Warning
+                                     << QMessageBox::Ok << vbOK;
+    QTest::newRow("Yes/No, question, second default")
+        << vbYesNo + vbQuestion + vbDefaultButton2 << Buttons(QMessageBox::Yes | QMessageBox::No)
+        << QMessageBox::No << QMessageBox::Question << QMessageBox::Yes << vbYes;
+    QTest::newRow("Yes/No, information, answered No")
+        << vbYesNo + vbInformation << Buttons(QMessageBox::Yes | QMessageBox::No)
+        << QMessageBox::Yes << QMessageBox::Information << QMessageBox::No << vbNo;
+    QTest::newRow("Retry/Cancel, critical") << vbRetryCancel + vbCritical
+                                            << Buttons(QMessageBox::Retry | QMessageBox::Cancel)
+                                            << QMessageBox::Retry << QMessageBox::Critical
+                                            << QMessageBox::Cancel << vbCancel;
+    QTest::newRow("Abort/Retry/Ignore, third default")
+        << vbAbortRetryIgnore + vbDefaultButton3
+        << Buttons(QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore)
+        << QMessageBox::Ignore << QMessageBox::NoIcon << QMessageBox::Retry << vbRetry;
+    QTest::newRow("Yes/No/Cancel") << vbYesNoCancel
+                                   << Buttons(QMessageBox::Yes | QMessageBox::No
+                                              | QMessageBox::Cancel)
+                                   << QMessageBox::Yes << QMessageBox::NoIcon
+                                   << QMessageBox::Cancel << vbCancel;
+    QTest::newRow("OK/Cancel") << vbOKCancel << Buttons(QMessageBox::Ok | QMessageBox::Cancel)
+                               << QMessageBox::Ok << QMessageBox::NoIcon << QMessageBox::Ok
+                               << vbOK;
+}
+
+void TestQMessageBoxPresenter::styleAndAnswer()
+{
+    QFETCH(int, style);
+    QFETCH(Buttons, buttons);
+    QFETCH(QMessageBox::StandardButton, defaultButton);
+    QFETCH(QMessageBox::Icon, icon);
+    QFETCH(QMessageBox::StandardButton, press);
+    QFETCH(int, code);
+
+    SeenBox seen;
+    whenTheBoxShows(seen, [press](QMessageBox* box) { box->button(press)->click(); });
+    QMessageBoxPresenter presenter;
+    const int answer = presenter.show(QStringLiteral("Primera línea\rSegunda línea"), style,
+                                      QStringLiteral("Pulsoria"));
+    QCOMPARE(answer, code);
+    QCOMPARE(seen.buttons, buttons);
+    QCOMPARE(seen.defaultButton, defaultButton);
+    QCOMPARE(seen.icon, icon);
+    QCOMPARE(seen.title, QStringLiteral("Pulsoria"));
+    QCOMPARE(seen.text, QStringLiteral("Primera línea\nSegunda línea"));
+}
+
+void TestQMessageBoxPresenter::escapeAnswersCancel()
+{
+    SeenBox seen;
+    whenTheBoxShows(seen, [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    QMessageBoxPresenter presenter;
+    QCOMPARE(presenter.show(QStringLiteral("¿Continuar?"), vbOKCancel, QString()), vbCancel);
+}
+
+QTEST_MAIN(TestQMessageBoxPresenter)
+#include "test_qmessagebox_presenter.moc"
