@@ -1,0 +1,50 @@
+#include "administration/Configuracion.h"
+
+#include "core/ProgramState.h"
+#include "localisation/CIdioma.h"
+
+#include <QFileDialog>
+
+namespace {
+
+const QChar CR(13);
+
+} // namespace
+
+Configuracion::Configuracion(QWidget* parent) : SettingsScreen(parent)
+{
+}
+
+int Configuracion::Activar()
+{
+    if (Inicial) {
+        Traduccio();
+        Path = locateDatabase();
+        return Cancelled;
+    }
+    return SettingsScreen::Activar();
+}
+
+QString Configuracion::locateDatabase()
+{
+    oIdioma->MessageBox(QStringLiteral("El archivo PULSORIA.MDB no se ha encontrado ") + CR
+                            + QStringLiteral("Por favor introduzca el directorio donde se encuentra"),
+                        48, windowTitle() + cTituloPrograma, 2);
+
+    Dialeg->setWindowTitle(QStringLiteral("Buscar archivo PULSORIA.MDB"));
+    Dialeg->setFileMode(QFileDialog::ExistingFile);
+    Dialeg->setAcceptMode(QFileDialog::AcceptOpen);
+    // File names keep their Windows case ("Pulsoria.MDB"); the filter takes both.
+    Dialeg->setNameFilter(QStringLiteral("Acces (*.mdb *.MDB *.Mdb)"));
+    Dialeg->selectFile(QString());
+    if (Dialeg->exec() != QDialog::Accepted || Dialeg->selectedFiles().isEmpty())
+        return {};
+    const QString chosen = Dialeg->selectedFiles().constFirst();
+    if (chosen.right(3).toUpper() != QLatin1String("MDB")) {
+        oIdioma->MessageBox(QStringLiteral("El archivo ") + chosen.trimmed()
+                                + QStringLiteral(" no tiene la extension .MDB"),
+                            48, cTituloPrograma, 5, chosen.trimmed());
+        return {};
+    }
+    return chosen;
+}

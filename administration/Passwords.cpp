@@ -1,0 +1,51 @@
+#include "administration/Passwords.h"
+
+#include <sodium.h>
+
+#include <stdexcept>
+
+namespace {
+
+// sodium_init() is safe to call more than once and from several threads.
+void ensureSodium()
+{
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium could not be initialised");
+}
+
+} // namespace
+
+namespace Passwords {
+
+QString Hash(const QString& password)
+{
+    ensureSodium();
+    const QByteArray plain = password.trimmed().toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, plain.constData(), static_cast<unsigned long long>(plain.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != 0)
+        throw std::runtime_error("password hashing failed");
+    return QString::fromLatin1(out);
+}
+
+bool IsHash(const QString& stored)
+{
+    return stored.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX))
+           && stored.size() < crypto_pwhash_STRBYTES;
+}
+
+bool Verify(const QString& typed, const QString& stored)
+{
+    if (!IsHash(stored))
+        return false;
+    ensureSodium();
+    const QByteArray hash = stored.toLatin1();
+    const QByteArray plain = typed.trimmed().toUtf8();
+    return crypto_pwhash_str_verify(hash.constData(), plain.constData(),
+                                    static_cast<unsigned long long>(plain.size()))
+           == 0;
+}
+
+} // namespace Passwords

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Teacher and student passwords (CONFIG Clave, ALUMNOS Clave) are kept only as Argon2id
+// hashes. A password is compared without its leading and trailing blanks, as it always was
+// typed and checked; letter case counts.
+namespace Passwords {
+
+// The stored form of a password: an Argon2id hash of the trimmed text, in the encoded form
+// that carries its own salt and cost. Throws std::runtime_error when hashing fails (out of
+// memory), so a password is never stored in clear by accident.
+QString Hash(const QString& password);
+
+// True when `typed` (trimmed) is the password behind `stored`. A Null or empty stored value,
+// or anything that is not such a hash, matches nothing.
+bool Verify(const QString& typed, const QString& stored);
+
+// True when the stored value has the form of a hash made by Hash().
+bool IsHash(const QString& stored);
+
+// The settings key holding the teacher password proposed on a first run.
+inline constexpr auto InitialKey = "CLAVE_INICIAL";
+
+} // namespace Passwords

@@ -1,0 +1,298 @@
+#include "administration/Usuario.h"
+
+#include "administration/Alumnos.h"
+#include "administration/LoginDisplay.h"
+#include "administration/LoginRules.h"
+#include "core/Cliente.h"
+#include "core/Lookups.h"
+#include "core/ProgramState.h"
+#include "localisation/CIdioma.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QString teacherWord()
+{
+    return oIdioma->Traduccio(QStringLiteral("PROFESOR"), oIdioma->Profesor().toUpper());
+}
+
+} // namespace
+
+Usuario::Usuario(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Usuario"));
+    setWindowTitle(QStringLiteral("Entrada de usuario"));
+    // Left only through Aceptar or Cancelar: no close, minimise or maximise box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+
+    lbClase = makeLabel(this, QStringLiteral("lbClase"), QStringLiteral("C&lase"));
+    cmbClases = new QComboBox(this);
+    cmbClases->setObjectName(QStringLiteral("cmbClases"));
+    Label1 = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("&Usuario"));
+    cmbAlumnos = new QComboBox(this);
+    cmbAlumnos->setObjectName(QStringLiteral("cmbAlumnos"));
+    Label2 = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("Cla&ve"));
+    txtAlumno = new QLineEdit(this);
+    txtAlumno->setObjectName(QStringLiteral("txtAlumno"));
+    txtAlumno->setEchoMode(QLineEdit::Password);
+    txtAlumno->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    lbClase->setBuddy(cmbClases);
+    Label1->setBuddy(cmbAlumnos);
+    Label2->setBuddy(txtAlumno);
+
+    cmdDisco = makeButton(this, "cmdDisco", QStringLiteral("Leer &disco"));
+    cmdDisco->setToolTip(QStringLiteral("Leer clave del alumno desde disco"));
+    cmdAlumno = makeButton(this, "cmdAlumno", QStringLiteral("Alu&mno nuevo ..."));
+    cmdAlumno->setToolTip(QStringLiteral("Creación de un alumno nuevo"));
+    cmdAceptar = makeButton(this, "cmdAceptar", QStringLiteral("&Aceptar"));
+    cmdCancelar = makeButton(this, "cmdCancelar", QStringLiteral("&Cancelar"));
+    for (int i = 0; i < 2; ++i)
+        lbVersion[i] = makeLabel(this, QStringLiteral("lbVersion_%1").arg(i), QString());
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(lbClase, 0, 0);
+    fields->addWidget(cmbClases, 0, 1);
+    fields->addWidget(Label1, 1, 0);
+    fields->addWidget(cmbAlumnos, 1, 1);
+    fields->addWidget(Label2, 2, 0);
+    fields->addWidget(txtAlumno, 2, 1);
+    fields->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdDisco);
+    buttons->addWidget(cmdAlumno);
+    buttons->addStretch();
+    buttons->addWidget(cmdAceptar);
+    buttons->addWidget(cmdCancelar);
+    auto* versions = new QHBoxLayout;
+    versions->addWidget(lbVersion[0]);
+    versions->addStretch();
+    versions->addWidget(lbVersion[1]);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(versions);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
+    setFixedHeight(sizeHint().height());
+
+    cmdAceptar->setDefault(true);
+    txtAlumno->installEventFilter(this);
+    connect(cmdAceptar, &QPushButton::clicked, this, &Usuario::aceptar);
+    connect(cmdCancelar, &QPushButton::clicked, this, &Usuario::cancelar);
+    connect(cmdAlumno, &QPushButton::clicked, this, &Usuario::nouAlumne);
+    connect(cmbClases, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            Omplir_Alumnes(cmbClases->itemData(index).toInt());
+    });
+
+    Traduccio();
+    // The diskette road needs the transfer screens; it stays hidden until they exist.
+    cmdDisco->setVisible(false);
+}
+
+Usuario::~Usuario() = default;
+
+bool Usuario::diskMode() const
+{
+    Recordset config = oCliente->ObrirRecordset(QStringLiteral("SELECT DISKET FROM CONFIG"));
+    return !config.Eof() && config.Fields(QStringLiteral("DISKET")).toBool();
+}
+
+int Usuario::Activar()
+{
+    m_result = Cancelled;
+    m_finished = false;
+    for (QLabel* label : lbVersion)
+        label->setText(cTituloVersion);
+
+    Recordset classes =
+        oCliente->ObrirRecordset(QStringLiteral("SELECT CLASE,NOMBRE FROM CLASES ORDER BY CLASE"));
+    {
+        const QSignalBlocker block(cmbClases);
+        cmbClases->clear();
+        for (; !classes.Eof(); classes.MoveNext())
+            cmbClases->addItem(classes.Fields(QStringLiteral("NOMBRE")).toString().toUpper(),
+                               classes.Fields(QStringLiteral("CLASE")).toInt());
+        cmbClases->setCurrentIndex(-1);
+    }
+    if (cmbClases->count() == 0) {
+        lbClase->setVisible(false);
+        cmbClases->setVisible(false);
+        Omplir_Alumnes(-1);
+    } else {
+        cmbClases->setCurrentIndex(0);
+    }
+
+    const bool disket = diskMode();
+    cmdAlumno->setVisible(disket);
+
+    Recordset count =
+        oCliente->ObrirRecordset(QStringLiteral("SELECT COUNT(*) AS TOTAL FROM ALUMNOS"));
+    if (count.Fields(QStringLiteral("Total")).toInt() == 0 && !disket) {
+        // Only the teacher can log in: he is let in without the window.
+        Iniciar_Sessio(LoginRules::TeacherEntry, false);
+        return m_result;
+    }
+    txtAlumno->setFocus();
+    exec();
+    return m_result;
+}
+
+void Usuario::Traduccio()
+{
+    if (!oIdioma || oIdioma->Idioma() == 0 || !oIdioma->frmUsuario())
+        return;
+    const CUsuario* texts = oIdioma->frmUsuario();
+    setWindowTitle(texts->Caption());
+    lbClase->setText(texts->Clase());
+    Label1->setText(texts->Usuario());
+    Label2->setText(texts->Clave());
+    cmdDisco->setText(texts->LeerDisco());
+    cmdDisco->setToolTip(texts->ToolTipLeerDisco());
+    cmdAlumno->setText(texts->AlumnoNuevo());
+    cmdAceptar->setText(oIdioma->Aceptar());
+    cmdCancelar->setText(oIdioma->Cancelar());
+}
+
+void Usuario::Omplir_Alumnes(int clase)
+{
+    if (clase >= 0) {
+        // Students whose class is missing (saved before any class existed, or whose class
+        // was removed) are offered in every class, so they can still log in.
+        m_students = oCliente->ObrirRecordset(
+            QStringLiteral("SELECT CODIGO,NOMBRE,CLAVE FROM ALUMNOS "
+                           "WHERE CLASE=? OR CLASE IS NULL "
+                           "OR CLASE NOT IN (SELECT CLASE FROM CLASES) ORDER BY NOMBRE"),
+            {clase});
+    } else {
+        m_students = oCliente->ObrirRecordset(
+            QStringLiteral("SELECT CODIGO,NOMBRE,CLAVE FROM ALUMNOS ORDER BY NOMBRE"));
+    }
+    cmbAlumnos->clear();
+    for (; !m_students.Eof(); m_students.MoveNext())
+        cmbAlumnos->addItem(m_students.Fields(QStringLiteral("NOMBRE")).toString().toUpper(),
+                            m_students.Fields(QStringLiteral("CODIGO")).toInt());
+    cmbAlumnos->addItem(teacherWord(), LoginRules::TeacherEntry);
+    cmbAlumnos->setCurrentIndex(0);
+}
+
+void Usuario::aceptar()
+{
+    m_alumno = cmbAlumnos->currentData().toInt();
+    Recordset config = oCliente->ObrirRecordset(QStringLiteral("SELECT CLAVE,NOMBRE FROM CONFIG"));
+    const QString teacherHash =
+        config.Eof() ? QString() : config.Fields(QStringLiteral("CLAVE")).toString();
+    const QString typed = txtAlumno->text();
+
+    LoginRules::Check check;
+    bool clearBox = true;
+    if (m_alumno == LoginRules::TeacherEntry) {
+        check = LoginRules::CheckPassword(m_alumno, typed, QString(), teacherHash);
+    } else if (!m_students.IsNothing() && m_students.FindFirst({{QStringLiteral("CODIGO"), m_alumno}})) {
+        check = LoginRules::CheckPassword(m_alumno, typed,
+                                          m_students.Fields(QStringLiteral("CLAVE")).toString(),
+                                          teacherHash);
+    } else {
+        clearBox = false;
+    }
+
+    if (!check.accepted) {
+        if (clearBox)
+            txtAlumno->clear();
+        oIdioma->MessageBox(QStringLiteral("La clave no es correcta"), 16, windowTitle(), 1);
+        txtAlumno->setFocus();
+        return;
+    }
+    if (m_alumno >= 1 && !check.teacherPassword)
+        LoginRules::RecordAttendance(*oCliente, m_alumno);
+    if (m_display)
+        m_display->clearLists();
+    Iniciar_Sessio(m_alumno, check.teacherPassword);
+}
+
+void Usuario::Iniciar_Sessio(int code, bool teacherPassword)
+{
+    Recordset config = oCliente->ObrirRecordset(QStringLiteral("SELECT NOMBRE FROM CONFIG"));
+    const QString centre =
+        config.Eof() ? QString() : config.Fields(QStringLiteral("NOMBRE")).toString().trimmed();
+    lProfesor = teacherPassword;
+    nAlumnoActual = code;
+    cNombreAlumno = Nom_Alumno(code);
+    if (m_display) {
+        const QString heading = code < 0 ? QStringLiteral("TEXTOS REALIZADOS") : QString();
+        m_display->showSession(LoginRules::UserLabel(cNombreAlumno, lProfesor, teacherWord()),
+                               centre, heading);
+    }
+    m_result = LoggedIn;
+    m_finished = true;
+    if (isVisible())
+        QDialog::accept();
+}
+
+void Usuario::nouAlumne()
+{
+    Alumnos alumnos(this);
+    alumnos.NouAlumno = true;
+    alumnos.Activar();
+    const int code = alumnos.CodiNouAlumno;
+    if (code != -1)
+        Iniciar_Sessio(code, false);
+}
+
+void Usuario::cancelar()
+{
+    nAlumnoActual = -1;
+    m_result = Cancelled;
+    m_finished = true;
+    QDialog::reject();
+}
+
+// Escape does not leave the screen: only Aceptar and Cancelar do.
+void Usuario::reject()
+{
+    if (m_finished)
+        QDialog::reject();
+}
+
+void Usuario::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+// Enter in the password box moves on to the next control, as a Tab would.
+bool Usuario::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtAlumno && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

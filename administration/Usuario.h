@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/Recordset.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <array>
+
+class LoginDisplay;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The login screen: admits the teacher or one student, writes the student's attendance row of
+// the day and sets the program-wide user (nAlumnoActual, cNombreAlumno, lProfesor).
+//
+//   Usuario login(mainWindow);
+//   login.setDisplay(mainWindowDisplay);
+//   if (login.Activar() == Usuario::Cancelled) { /* Principal.Sortir(true): leave, no backup */ }
+//
+// The key-diskette road (reading a student from a removable drive) comes with the transfer
+// screens; until then its button stays hidden.
+class Usuario : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum Result { Cancelled = 0, LoggedIn = 1 };
+
+    explicit Usuario(QWidget* parent = nullptr);
+    ~Usuario() override;
+
+    // Runs the start routine: shows the screen modally, or logs the teacher in at once when
+    // there is no student and the key-diskette mode is off. Cancelled means the user chose
+    // Cancelar: nAlumnoActual is -1 and the caller ends the program without the backup.
+    int Activar();
+
+    // Code of the entry chosen at the last Aceptar (-1 for the teacher).
+    int Alumno() const { return m_alumno; }
+
+    // Where the session is shown; not owned.
+    void setDisplay(LoginDisplay* display) { m_display = display; }
+
+    void Traduccio();
+    // Fills the student list with the students of a class (below 0: every student).
+    void Omplir_Alumnes(int clase);
+    // The session set-up after a login; closes the screen.
+    void Iniciar_Sessio(int code, bool teacherPassword);
+
+    QLabel* lbClase;
+    QComboBox* cmbClases;
+    QLabel* Label1;
+    QComboBox* cmbAlumnos;
+    QLabel* Label2;
+    QLineEdit* txtAlumno;
+    QPushButton* cmdDisco;
+    QPushButton* cmdAlumno;
+    QPushButton* cmdAceptar;
+    QPushButton* cmdCancelar;
+    std::array<QLabel*, 2> lbVersion{};
+
+protected:
+    void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void aceptar();
+    void cancelar();
+    void nouAlumne();
+    bool diskMode() const;
+
+    Recordset m_students;
+    int m_alumno = -1;
+    int m_result = Cancelled;
+    bool m_finished = false;
+    LoginDisplay* m_display = nullptr;
+};

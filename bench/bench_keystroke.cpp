@@ -1,0 +1,181 @@
+// The keystroke path of an exercise screen: a key event into the typing box, judged by the
+// engine, then the model text's highlight and the results panel's figures updated. Run on a
+// short and on a long model text: the time per keystroke must not grow with the text.
+#include "core/ProgramState.h"
+#include "exercise/Finestra_Resultats.h"
+#include "exercise/KeystrokeScorer.h"
+#include "exercise/MonotonicClock.h"
+#include "exercise/TypingBox.h"
+#include "exercise/txtMecanografia.h"
+#include "keyboard/Cp1252.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Always a minute into the run, so every keystroke recomputes and repaints the figures.
+class MinuteClock final : public MonotonicClock
+{
+public:
+    qint64 nowMs() const override { return m_now += 60'000; }
+
+private:
+    mutable qint64 m_now = 0;
+};
+
+// Lines of about 60 characters ending in CR LF, as the exercises are written.
+QString modelText(int length)
+{
+    static const QString words[] = {"teclado", "rápido", "mecanografía", "ejercicio", "señal",
+                                    "práctica", "dedos", "posición", "Ñandú", "línea"};
+    QString text;
+    int line = 0;
+    for (int i = 0; text.size() < length; ++i) {
+        const QString& w = words[(i * 7) % 10];
+        text += w;
+        line += w.size();
+        if (line > 55) {
+            text += QStringLiteral("\r\n");
+            line = 0;
+        } else {
+            text += QLatin1Char(' ');
+            ++line;
+        }
+    }
+    text.truncate(length);
+    return text;
+}
+
+// One exercise screen as far as the keystroke goes.
+struct Screen
+{
+    explicit Screen(const QString& text)
+    {
+        panel = std::make_unique<Finestra_Resultats>(nullptr, &clock);
+        model = std::make_unique<txtMecanografia>();
+        box = std::make_unique<TypingBox>();
+        scorer = std::make_unique<KeystrokeScorer>(model->model());
+        model->resize(800, 300);
+        box->resize(800, 300);
+        model->setText(text);
+        QObject::connect(box.get(), &TypingBox::KeyPress, [this](int& k) { onKey(k); });
+        start();
+    }
+
+    void start()
+    {
+        box->clear();
+        model->setSeguent_Posicio(1);
+        model->setnRetardo(0);
+        model->Seguent_lletra();
+        panel->setActivar(true);
+        panel->setPresentar_Resultats(true);
+        panel->setPenalizacion(2);
+        panel->setTiempo_Final(QStringLiteral("00:00:00"));
+        scorer->start(nullptr);
+    }
+
+    void onKey(int& k)
+    {
+        model->Seguent_lletra();
+        const KeystrokeResult r = scorer->press(k);
+        panel->setPulsacions(panel->Pulsacions() + r.keystrokes);
+        if (!r.correct)
+            panel->setFallos(panel->Fallos() + 1);
+        k = r.typed;
+        model->Seguent_lletra();
+    }
+
+    // The key event that types the character due (Enter at a line end).
+    void typeNext()
+    {
+        const int due = model->model().expected();
+        if (due == 13) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+            QApplication::sendEvent(box.get(), &press);
+            return;
+        }
+        const QString text(cp1252Char(due));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, text);
+        QApplication::sendEvent(box.get(), &press);
+    }
+
+    MinuteClock clock;
+    std::unique_ptr<Finestra_Resultats> panel;
+    std::unique_ptr<txtMecanografia> model;
+    std::unique_ptr<TypingBox> box;
+    std::unique_ptr<KeystrokeScorer> scorer;
+};
+
+void BM_Keystroke(benchmark::State& state)
+{
+    lWin2000 = true;
+    const bool painted = state.range(1) != 0;
+    Screen screen(modelText(static_cast<int>(state.range(0))));
+    if (painted) {
+        const QByteArray only = qgetenv("BENCH_SHOW");
+        if (only.isEmpty() || only == "panel") screen.panel->show();
+        if (only.isEmpty() || only == "model") screen.model->show();
+        if (only.isEmpty() || only == "box") screen.box->show();
+        QApplication::processEvents();
+    }
+    // Start in the middle of the text, where a long text has most before and after the caret.
+    {
+        const int half = screen.model->model().length() / 2;
+        while (screen.model->Seguent_Posicio() < half)
+            screen.typeNext();
+    }
+    std::vector<double> micros;
+    micros.reserve(1 << 16);
+    for (auto _ : state) {
+        if (screen.model->Final_Text()) {
+            state.PauseTiming();
+            screen.start();
+            state.ResumeTiming();
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        screen.typeNext();
+        // With painting: the repaint the keystroke asked for is part of its cost.
+        if (painted)
+            QApplication::processEvents();
+        const auto t1 = std::chrono::steady_clock::now();
+        micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+    std::sort(micros.begin(), micros.end());
+    auto at = [&](double q) { return micros[static_cast<std::size_t>(q * (micros.size() - 1))]; };
+    state.counters["p50_us"] = at(0.50);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["max_us"] = micros.back();
+}
+
+} // namespace
+
+// Arguments: model text length; 1 when the widgets are shown and repainted after each key.
+BENCHMARK(BM_Keystroke)
+    ->ArgNames({"chars", "painted"})
+    ->Args({200, 0})
+    ->Args({20000, 0})
+    ->Args({200, 1})
+    ->Args({20000, 1})
+    ->Iterations(qEnvironmentVariableIntValue("BENCH_ITER") > 0 ? qEnvironmentVariableIntValue("BENCH_ITER") : 5000)
+    ->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+class Cliente;
+class QProgressBar;
+
+// The backup of the database: the automatic backup of the day made at exit and the backup
+// chosen on the backup screen.
+//
+// The copy is taken from the open database by the engine (a consistent snapshot written to a
+// temporary file in the target folder, then renamed), so the database stays open throughout and
+// a failure leaves it open and untouched. A target that is the live database, or another
+// language's database beside it, is refused.
+
+// What one call of Fer_Copia did.
+struct CopiaResultat
+{
+    enum Estat {
+        Feta,        // the copy was made (and CONFIG copia stamped when CONFIG has a row)
+        JaFeta,      // the backup of the day already exists: nothing was done
+        Fallida      // nothing usable was made; Error says why (the user has been told)
+    };
+    Estat estat = Fallida;
+    QString fitxer;  // the file written: the archive when compressing
+    QString error;
+    bool made() const { return estat == Feta; }
+};
+
+// The weekday folder names, Sunday first.
+QString NomCarpetaDia(const QDate& date);
+
+// The path of the backup of the day inside `carpetaCopia`: weekday folder, then the date as
+// ddmmyy with ".zip" (compressed) or ".mdb". Creates the backup folder and the weekday folder
+// when they are missing. The first form uses today and cCarpetaCopia.
+QString Nom_Copia_Diaria(bool lComprimir);
+QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& carpetaCopia);
+
+// Copies the open database into `cDestino` (a name ending in ".mdb"; empty: the backup of the
+// day, made once a day). With `lComprimir` the copy is compacted and packed, with every other
+// ".mdb" of its folder, into the archive of the same name ending in "zip", and the ".mdb" is
+// removed. The progress bar, when given, runs from 0 to 10. After a copy CONFIG `copia` gets
+// "dd/mm/yy hh:mm". A failure is shown to the user (critical box) and returned; the database
+// is open afterwards whatever happens.
+CopiaResultat Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* oProgreso);
+
+// The same with everything it depends on given (tests): the client whose open database is
+// copied, the backup folder and the moment of the backup.
+CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprimir,
+                        QProgressBar* oProgreso, const QString& carpetaCopia, const QDateTime& now);
+
+// Whether `target` (or the archive named after it) would overwrite the live database or a
+// per-language database in the same folder.
+bool DestiProhibit(const QString& target, const QString& liveDatabase);

@@ -1,0 +1,48 @@
+#include "core/Compaction.h"
+
+#include "core/Cliente.h"
+#include "core/ProgramState.h"
+#include "localisation/CIdioma.h"
+#include "localisation/MsgBoxCodes.h"
+
+namespace {
+
+const QString cr(QChar(13));
+
+QString databaseInUseText()
+{
+    return QStringLiteral("Se ha intentado optimizar los ficheros del programa Pulsoria Pro") + cr + cr
+           + QStringLiteral("En estos momentos no es posible debido que hay algún usuario en ") + cr
+           + QStringLiteral("el programa. Recuerde que antes de utilizar esta opción no puede") + cr
+           + QStringLiteral("haber nadie dentro del Pulsoria Pro.");
+}
+
+constexpr int databaseInUseMessage = 85;
+
+void reopen(Cliente& cliente, const QString& databasePath)
+{
+    if (!cliente.IsOpen())
+        cliente.ObrirBD(databasePath);
+}
+
+} // namespace
+
+void Compactar_BD(Cliente& cliente, const QString& databasePath, CIdioma& idioma)
+{
+    try {
+        cliente.CompactarBD(databasePath);
+    } catch (const DatabaseError& error) {
+        reopen(cliente, databasePath);
+        if (error.Number() != DatabaseError::DatabaseInUse)
+            throw;
+        idioma.MessageBox(databaseInUseText(), vbOKOnly + vbCritical,
+                          QStringLiteral("Optimización de los ficheros"), databaseInUseMessage);
+        return;
+    }
+    reopen(cliente, databasePath);
+}
+
+void Compactar_BD()
+{
+    Compactar_BD(*oCliente, cRutaBD, *oIdioma);
+}

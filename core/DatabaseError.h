@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// An error of the database engine, carrying the engine's number the way the rest of the program
+// tests for it (3044 for a database folder that cannot be reached, 3356 for a database somebody
+// else is using, …). Thrown by Cliente, Recordset and Transaction; never silently swallowed.
+class DatabaseError : public std::runtime_error
+{
+public:
+    // Numbers the program tests or reports; they keep the values users and support know.
+    static constexpr int EngineError = 3000;        // any other failure of the engine
+    static constexpr int RecordIsDeleted = 3167;    // the current row was deleted
+    static constexpr int NoCurrentRecord = 3021;    // at EOF/BOF, or the recordset is empty
+    static constexpr int UpdateWithoutEdit = 3020;  // a field written outside AddNew/Edit
+    static constexpr int DuplicateKey = 3022;       // a key or unique value is already present
+    static constexpr int FileNotFound = 3024;       // the database file does not exist
+    static constexpr int InvalidPath = 3044;        // the folder cannot be read and written
+    static constexpr int NotUpdatable = 3027;       // the recordset cannot be changed
+    static constexpr int FieldNotUpdatable = 3164;  // this field has no column behind it
+    static constexpr int RecordLocked = 3260;       // another workstation holds the lock
+    static constexpr int ItemNotFound = 3265;       // no field of that name
+    static constexpr int NotThisProgramsDatabase = 3343; // not an SQLite database of Pulsoria
+    static constexpr int DatabaseInUse = 3356;      // another workstation is inside
+    static constexpr int ObjectClosed = 3420;       // recordset closed or database not open
+
+    DatabaseError(int number, const QString& description)
+        : std::runtime_error(description.toStdString()), number_(number), description_(description)
+    {
+    }
+
+    int Number() const { return number_; }
+    QString Description() const { return description_; }
+
+private:
+    int number_;
+    QString description_;
+};

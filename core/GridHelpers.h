@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class QTableWidget;
+
+// Cell helpers of the result grids. A result grid is a QTableWidget whose rows and columns are
+// numbered as the grid shows them: row 0 and column 0 are the grid's own heading row and column
+// (ordinary cells, the widget's built-in headers stay hidden). The grid's current cell is the
+// QTableWidget current cell; a cell without an item reads as empty and gets one when written.
+
+// Makes (row, column) the current cell.
+void Situar_Cela(QTableWidget* grid, int column, int row);
+// Text of a cell; the current cell is left as it was.
+QString Llegir_Cela(QTableWidget* grid, int column, int row);
+// Writes a cell's text; the grid stays on that cell.
+void Escriure_Cela(QTableWidget* grid, const QString& text, int column, int row);
+// Bold on or off for rows 1..last of a column (the heading row is not touched); the grid is
+// left on the column's last row.
+void Columna_Negreta(QTableWidget* grid, int column, bool bold);
+// Bold on or off for every column of the current row; the grid is left on the last column.
+void Fila_Negreta(QTableWidget* grid, bool bold);
+
+// Index of a cell in a grid's flat list of cell texts, row by row: callers pass
+// (row, column count, column) or (column count, row, column).
+int Posicio_Cela(int a, int b, int c);

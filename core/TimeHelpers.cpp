@@ -1,0 +1,60 @@
+#include "core/TimeHelpers.h"
+
+#include "core/Rounding.h"
+
+namespace {
+
+// At least two digits, a minus sign in front of negative numbers.
+QString twoDigits(qint64 number)
+{
+    const QString digits = QString::number(number < 0 ? -number : number).rightJustified(2, u'0');
+    return number < 0 ? u'-' + digits : digits;
+}
+
+} // namespace
+
+double leadingNumber(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == u' ')
+        ++i;
+    const qsizetype start = i;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+        ++i;
+    qsizetype digits = 0;
+    while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128) {
+        ++i;
+        ++digits;
+    }
+    if (i < text.size() && text.at(i) == u'.') {
+        ++i;
+        while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0.0;
+    bool ok = false;
+    const double value = text.mid(start, i - start).toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+int Hora_Segons(const QString& text)
+{
+    const double hours = leadingNumber(text.mid(0, 2));
+    const double minutes = leadingNumber(text.mid(3, 2));
+    const double seconds = leadingNumber(text.right(2));
+    return static_cast<int>(roundHalfEvenToInt(hours * 3600.0) + roundHalfEvenToInt(minutes * 60.0)
+                            + roundHalfEvenToInt(seconds));
+}
+
+QString Segons_Hora(double seconds)
+{
+    const qint64 whole = roundHalfEvenToInt(seconds);
+    const qint64 secs = whole % 60;
+    const qint64 totalMinutes = whole / 60;
+    const qint64 hours = totalMinutes / 60;
+    const qint64 mins = totalMinutes % 60;
+    return twoDigits(hours) + u':' + twoDigits(mins) + u':' + twoDigits(secs);
+}

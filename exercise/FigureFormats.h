@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// How the results panel writes its figures, in the current locale's number format
+// (grouping and decimal separators of QLocale()).
+
+// "##,##0": a count (keystrokes, errors).
+QString formatCount(double value);
+// "##,##0.0": a rate in keystrokes per minute.
+QString formatRate(double value);
+// "##,##0.00" followed by " %": the error coefficient.
+QString formatCoefficient(double value);
+// The number a figure label shows, read back in the same locale (grouping allowed); 0 for a
+// text that is no number.
+double readFigure(const QString& text);

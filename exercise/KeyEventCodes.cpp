@@ -1,0 +1,84 @@
+#include "exercise/KeyEventCodes.h"
+
+#include "keyboard/Cp1252.h"
+
+namespace {
+
+struct KeyNumber
+{
+    int qtKey;
+    int vk;
+};
+
+constexpr KeyNumber keyNumbers[] = {
+    {Qt::Key_Backspace, 8},  {Qt::Key_Tab, 9},       {Qt::Key_Backtab, 9},
+    {Qt::Key_Return, 13},    {Qt::Key_Enter, 13},    {Qt::Key_Shift, 16},
+    {Qt::Key_Control, 17},   {Qt::Key_Alt, 18},      {Qt::Key_Pause, 19},
+    {Qt::Key_CapsLock, 20},  {Qt::Key_Escape, 27},   {Qt::Key_Space, 32},
+    {Qt::Key_PageUp, 33},    {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
+    {Qt::Key_Home, 36},      {Qt::Key_Left, 37},     {Qt::Key_Up, 38},
+    {Qt::Key_Right, 39},     {Qt::Key_Down, 40},     {Qt::Key_Insert, 45},
+    {Qt::Key_Delete, 46},    {Qt::Key_NumLock, 144}, {Qt::Key_ScrollLock, 145},
+};
+
+void appendText(QList<int>& codes, const QString& text)
+{
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        // Control characters in a key's text (Delete's 127 and the like) are no characters.
+        if (u < 32 || u == 127)
+            continue;
+        const int code = cp1252Code(c);
+        codes.append(code < 0 ? nonTypingCharacter : code);
+    }
+}
+
+} // namespace
+
+int virtualKeyCode(int qtKey)
+{
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return qtKey;
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return 112 + (qtKey - Qt::Key_F1);
+    for (const KeyNumber& k : keyNumbers)
+        if (k.qtKey == qtKey)
+            return k.vk;
+    return 0;
+}
+
+int shiftState(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
+           | (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+QList<int> characterCodes(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool alt = modifiers & Qt::AltModifier;
+    switch (qtKey) {
+    case Qt::Key_Backspace: return {8};
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return {9};
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return {ctrl ? 10 : 13};
+    case Qt::Key_Escape: return {27};
+    default: break;
+    }
+    if (ctrl && !alt) {
+        if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+            return {qtKey - Qt::Key_A + 1};
+        return {};
+    }
+    QList<int> codes;
+    appendText(codes, text);
+    return codes;
+}
+
+QList<int> committedCodes(const QString& text)
+{
+    QList<int> codes;
+    appendText(codes, text);
+    return codes;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <Qt>
+
+// How a key event reads as the classic key codes the typing screens judge.
+
+// A character that Windows-1252 lacks: it counts as a key, never as a typing key.
+inline constexpr int nonTypingCharacter = -1;
+
+// Virtual-key number of a Qt key (8 Backspace, 13 Enter, 33–40 page/home/arrows, 65–90 the
+// letters …); 0 for keys without one (dead keys among them).
+int virtualKeyCode(int qtKey);
+
+// The shift state of the key-down event: 1 Shift, 2 Ctrl, 4 Alt.
+int shiftState(Qt::KeyboardModifiers modifiers);
+
+// The character codes a key press delivers, in order. Backspace (8), Tab (9), Enter (13),
+// Ctrl+Enter (10), Escape (27) and Ctrl+letter (1–26) come from the key and its modifiers,
+// never from the text; other keys deliver the Windows-1252 codes of their text
+// (nonTypingCharacter for a character outside it). A key with no text (a dead key, a
+// modifier, an arrow) delivers nothing.
+QList<int> characterCodes(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text);
+
+// The codes of a text committed by an input method (a composed or dead-key character).
+QList<int> committedCodes(const QString& text);

@@ -1,0 +1,86 @@
+#include "exercise/KeystrokeScorer.h"
+
+#include "core/KeyHandling.h"
+#include "exercise/Errors_Puls.h"
+#include "exercise/ModelText.h"
+#include "keyboard/Cp1252.h"
+
+namespace {
+
+constexpr int lineFeed = 10;
+constexpr int enter = 13;
+constexpr int blank = 32;
+
+QString charOf(int code)
+{
+    const QChar c = cp1252Char(code);
+    return code == 0 || c.isNull() ? QString() : QString(c);
+}
+
+} // namespace
+
+KeystrokeScorer::KeystrokeScorer(ModelText& model) : m_model(model) {}
+
+void KeystrokeScorer::start(Errors_Puls* errors)
+{
+    m_errorModel = errors;
+    m_keystrokes = 0;
+    m_errors = 0;
+}
+
+bool KeystrokeScorer::isTypingKey(int k)
+{
+    // Every printable character types, capitals such as "Ñ" and "Ç" included; 31 is kept
+    // from the classic rule, 127 (Delete) is no character.
+    return k == enter || (k >= 31 && k <= 255 && k != 127);
+}
+
+KeystrokeResult KeystrokeScorer::press(int k)
+{
+    KeystrokeResult r;
+    const int e = m_model.expected();
+    r.expected = e;
+
+    const int lineEnd = m_options.win2000 ? Codi_Intro(m_options.winXP) : lineFeed;
+    if (m_options.interlinado && (k == blank || k == enter) && e == lineEnd)
+        k = enter;
+
+    r.typingKey = isTypingKey(k);
+    r.correct = r.typingKey && (e == lineFeed ? k == enter : k == e);
+
+    r.keystrokes = 1;
+    if (r.correct) {
+        if (Tecla_Accent(k))
+            ++r.keystrokes;
+        if (Tecla_Majuscula(k))
+            ++r.keystrokes;
+    }
+    m_keystrokes += r.keystrokes;
+
+    if (!r.correct) {
+        ++m_errors;
+        // Past the end of the text no character was due, so no key takes the error.
+        if (m_errorModel && e != 0) {
+            if (e == blank)
+                m_errorModel->inc_error(QStringLiteral(" "), charOf(m_model.previous()));
+            else
+                m_errorModel->inc_error(charOf(e), QString());
+        }
+        const bool heldBack = m_options.bloqueo
+                              || (e == lineFeed && !m_options.interlinado);
+        if (heldBack) {
+            k = 0;
+            m_model.setPosition(m_model.position() - 1);
+        }
+    }
+    r.typed = k;
+
+    r.finished = m_model.atEnd();
+
+    m_model.setPosition(m_model.position() + 1);
+    if (m_options.win2000 && m_options.winXP == 0 && m_model.expected() == lineFeed) {
+        m_model.setRetardo(m_model.retardo() + 1);
+        m_model.setPosition(m_model.position() + 1);
+    }
+    return r;
+}

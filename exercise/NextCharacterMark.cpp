@@ -1,0 +1,8 @@
+#include "exercise/NextCharacterMark.h"
+
+#include "core/ProgramState.h"
+
+bool nextCharacterMarked()
+{
+    return lWin2000;
+}

@@ -1,0 +1,161 @@
+#include "exercise/TypingBox.h"
+
+#include "core/LockKeys.h"
+#include "exercise/KeyEventCodes.h"
+#include "keyboard/Cp1252.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QTextCursor>
+
+namespace {
+
+bool movesCaret(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: return true;
+    default: return false;
+    }
+}
+
+// The characters of a key's text that the codes stand for, in the same order.
+QList<QChar> typedCharacters(const QString& text)
+{
+    QList<QChar> chars;
+    for (QChar c : text)
+        if (c.unicode() >= 32 && c.unicode() != 127)
+            chars.append(c);
+    return chars;
+}
+
+} // namespace
+
+TypingBox::TypingBox(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setAcceptDrops(false);
+    setTabChangesFocus(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    document()->setUndoRedoEnabled(false);
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+}
+
+void TypingBox::keyPressEvent(QKeyEvent* event)
+{
+    LockKeys::instance().observeKey(*event);
+    event->accept();
+
+    int keyCode = virtualKeyCode(event->key());
+    if (keyCode != 0)
+        emit KeyDown(keyCode, shiftState(event->modifiers()));
+    const bool cancelled = keyCode == 0;
+
+    const QList<int> codes = characterCodes(event->key(), event->modifiers(), event->text());
+    if (!codes.isEmpty()) {
+        const QList<QChar> chars = typedCharacters(event->text());
+        for (qsizetype i = 0; i < codes.size(); ++i)
+            deliver(codes[i], i < chars.size() && chars.size() == codes.size() ? chars[i] : QChar());
+        return;
+    }
+    // Keys without a character only move the caret, unless the screen cancelled them.
+    if (!cancelled && movesCaret(event->key()) && event->modifiers() == Qt::NoModifier)
+        QPlainTextEdit::keyPressEvent(event);
+}
+
+void TypingBox::inputMethodEvent(QInputMethodEvent* event)
+{
+    // The pre-edit text (a pending dead key) is not typing yet; only the commit counts.
+    const QString committed = event->commitString();
+    const QList<int> codes = committedCodes(committed);
+    const QList<QChar> chars = typedCharacters(committed);
+    for (qsizetype i = 0; i < codes.size(); ++i)
+        deliver(codes[i], i < chars.size() ? chars[i] : QChar());
+    event->accept();
+}
+
+void TypingBox::deliver(int code, QChar typed)
+{
+    int keyAscii = code;
+    emit KeyPress(keyAscii);
+    apply(keyAscii, keyAscii == code ? typed : QChar());
+}
+
+void TypingBox::apply(int code, QChar typed)
+{
+    if (code == 0)
+        return;
+    QTextCursor cursor = textCursor();
+    if (code == 8) {
+        cursor.deletePreviousChar();
+    } else if (code == 13 || code == 10) {
+        cursor.insertBlock();
+    } else if (code >= 0 && code < 32 && code != 9) {
+        // Other control characters (Ctrl+letter) show nothing; Ctrl+V does not paste.
+        return;
+    } else {
+        QChar c = code == nonTypingCharacter ? typed : cp1252Char(code);
+        if (c.isNull() && code != nonTypingCharacter)
+            c = typed;
+        if (c.isNull())
+            return;
+        QTextCharFormat format = cursor.charFormat();
+        format.setForeground(m_selColour);
+        cursor.insertText(QString(c), format);
+    }
+    setTextCursor(cursor);
+}
+
+int TypingBox::SelStart() const
+{
+    return textCursor().selectionStart();
+}
+
+void TypingBox::setSelStart(int value)
+{
+    QTextCursor cursor = textCursor();
+    const int last = qMax(0, document()->characterCount() - 1);
+    cursor.setPosition(qBound(0, value, last));
+    setTextCursor(cursor);
+}
+
+int TypingBox::SelLength() const
+{
+    const QTextCursor cursor = textCursor();
+    return cursor.selectionEnd() - cursor.selectionStart();
+}
+
+void TypingBox::setSelLength(int value)
+{
+    QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    const int last = qMax(0, document()->characterCount() - 1);
+    cursor.setPosition(start);
+    cursor.setPosition(qBound(start, start + value, last), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+void TypingBox::setSelColor(const QColor& colour)
+{
+    m_selColour = colour;
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection()) {
+        QTextCharFormat format;
+        format.setForeground(colour);
+        cursor.mergeCharFormat(format);
+    }
+}
+
+bool TypingBox::canInsertFromMimeData(const QMimeData*) const
+{
+    return false;
+}
+
+void TypingBox::insertFromMimeData(const QMimeData*)
+{
+}

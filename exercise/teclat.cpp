@@ -1,0 +1,330 @@
+#include "exercise/teclat.h"
+
+#include "core/LockKeys.h"
+#include "exercise/Errors_Puls.h"
+#include "exercise/OnScreenKeyboardLayout.h"
+#include "keyboard/Cp1252.h"
+#include "keyboard/Teclat.h"
+#include "localisation/CIdioma.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+namespace {
+
+constexpr int highlightHeight = 435;
+constexpr int highlightLeftOfLabel = 150;
+constexpr int highlightAboveLabel = 90;
+constexpr int shadowRight = 50;
+constexpr int shadowDown = 30;
+constexpr int captionEm = 190;    // twips
+constexpr int highlightEm = 345;  // 17.25 pt
+constexpr int lampPollMs = 10;
+
+const QColor unbuiltKeyColour(255, 255, 0);
+const QColor capColour(236, 236, 232);
+const QColor capBorder(90, 90, 90);
+const QColor bodyColour(200, 200, 196);
+const QColor lampColour(0, 255, 0);
+
+// The character a key types on the reference keyboard: its caption, the space bar's half
+// for the space bar.
+QString drawingCharacter(const OnScreenKey& key)
+{
+    return key.id == 32 ? QStringLiteral("_ESQ") : QString::fromUtf8(key.caption);
+}
+
+// The keyboard object of keyboard 0, for a host that builds before any language is set.
+const Teclat& referenceKeyboard()
+{
+    static const Teclat keyboard;
+    return keyboard;
+}
+
+QString fingerName(int finger)
+{
+    switch (finger) {
+    case 1: return QStringLiteral(" Dedo Meñique");
+    case 2: return QStringLiteral(" Dedo anular");
+    case 3: return QStringLiteral(" Dedo Medio");
+    case 4: return QStringLiteral(" Dedo Índice");
+    case 5: return QStringLiteral(" Dedo Pulgar");
+    default: return QString();
+    }
+}
+
+QString handLine(int hand)
+{
+    // The hand stands on a line of its own above the finger.
+    switch (hand) {
+    case 1: return QStringLiteral("Mano izquierda \n");
+    case 2: return QStringLiteral("Mano derecha \n");
+    default: return QString();
+    }
+}
+
+} // namespace
+
+teclat::teclat(QWidget* parent) : QWidget(parent)
+{
+    m_colours.fill(QColor(Qt::black));
+    for (const OnScreenKey& key : OnScreenKeyboardLayout::keys())
+        m_captions.insert(key.id, QString::fromUtf8(key.caption));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    Tecles = new QTimer(this);
+    Tecles->setObjectName(QStringLiteral("Tecles"));
+    connect(Tecles, &QTimer::timeout, this, &teclat::Tecles_Timer);
+}
+
+teclat::~teclat() = default;
+
+QSize teclat::sizeHint() const
+{
+    // The keyboard's design size at 15 twips a pixel.
+    return QSize(OnScreenKeyboardLayout::width / 15, OnScreenKeyboardLayout::height / 15);
+}
+
+int teclat::heightForWidth(int width) const
+{
+    return width * OnScreenKeyboardLayout::height / OnScreenKeyboardLayout::width;
+}
+
+void teclat::setTraduccio(CIdioma* idioma)
+{
+    m_idioma = idioma;
+    if (idioma && idioma->Idioma() > 0) {
+        m_captions[32] = idioma->Espacio();
+        m_captions[590] = idioma->Mayus();
+    }
+    m_colourKeys = false;
+    for (const QColor& c : m_colours)
+        if (c != m_colours[0])
+            m_colourKeys = true;
+
+    const Teclat& keyboard = idioma && idioma->Teclat() ? *idioma->Teclat() : referenceKeyboard();
+    if (!m_errors) {
+        m_errors = std::make_unique<Errors_Puls>();
+        m_errors->setTeclat(keyboard);
+    }
+
+    m_keyColours.clear();
+    for (const OnScreenKey& key : OnScreenKeyboardLayout::keys()) {
+        if (!key.characterKey)
+            continue;
+        const QString drawn = drawingCharacter(key);
+        if (key.id != 32)
+            m_captions[key.id] = keyboard.Dibuix_Tecla(key.id, drawn);
+        if (m_colourKeys) {
+            int hand = 0, row = 0, finger = 0;
+            m_errors->Obtenir_Pos_Lletra(drawn, hand, row, finger);
+            m_keyColours.insert(key.id, fingerColour(finger));
+        }
+    }
+    m_hideMajor = !keyboard.Visible_Major();
+    m_hideCTRencada = !keyboard.Visible_CTRencada();
+    m_built = true;
+    update();
+}
+
+QColor teclat::fingerColour(int finger) const
+{
+    return finger >= 1 && finger <= 5 ? m_colours[finger - 1] : QColor(Qt::black);
+}
+
+void teclat::setLletra_Visible(bool value)
+{
+    m_highlightInUse = value;
+    if (!value && m_highlightShown) {
+        m_highlightShown = false;
+        update();
+    }
+}
+
+void teclat::setProxima_lletra(int code)
+{
+    if (code == 0)
+        return;
+    m_nextCode = code;
+    if (m_highlightInUse)
+        placeHighlight(code);
+}
+
+void teclat::placeHighlight(int code)
+{
+    const QString spaceText = m_idioma ? m_idioma->Traduccio(QStringLiteral("Espacio"),
+                                                             m_idioma->Espacio())
+                                       : QStringLiteral("Espacio");
+    const ::Teclat* keyboard = m_idioma ? m_idioma->Teclat() : nullptr;
+    m_highlight = locateKey(code, m_numeric, keyboard, spaceText);
+
+    // A character whose key id has no key of its own in the drawing (the "+" or "º" of the
+    // Spanish keyboard) goes to the character key that shows it.
+    if (!OnScreenKeyboardLayout::key(m_highlight.keyId)) {
+        for (const OnScreenKey& key : OnScreenKeyboardLayout::keys())
+            if (key.characterKey && keyVisible(key.id)
+                && m_captions.value(key.id).compare(m_highlight.text, Qt::CaseInsensitive) == 0) {
+                m_highlight.keyId = key.id;
+                break;
+            }
+    }
+    m_highlightShown = OnScreenKeyboardLayout::key(m_highlight.keyId) != nullptr
+                       && keyVisible(m_highlight.keyId);
+
+    int hand = 0, finger = 0;
+    if (m_numeric || code == 10 || code == 13) {
+        finger = 1;
+    } else if (code == 32) {
+        finger = 5;
+    } else if (m_errors) {
+        int row = 0;
+        const QChar c = cp1252Char(code);
+        m_errors->Obtenir_Pos_Lletra(c.isNull() ? QString() : QString(c), hand, row, finger);
+    }
+    if (finger >= 1 && finger <= 5)
+        m_highlightColour = fingerColour(finger);
+    if (m_label)
+        m_label->setText(handLine(hand) + fingerName(finger));
+    update();
+}
+
+bool teclat::keyVisible(int keyId) const
+{
+    if (keyId == 609 && m_hideMajor)
+        return false;
+    if (keyId == 607 && m_hideCTRencada)
+        return false;
+    return OnScreenKeyboardLayout::key(keyId) != nullptr;
+}
+
+QString teclat::keyCaption(int keyId) const
+{
+    return m_captions.value(keyId);
+}
+
+QColor teclat::keyColour(int keyId) const
+{
+    const OnScreenKey* key = OnScreenKeyboardLayout::key(keyId);
+    if (!key || !key->characterKey)
+        return QColor();
+    if (!m_built)
+        return unbuiltKeyColour;
+    return m_keyColours.value(keyId);
+}
+
+QRect teclat::highlightRect(int width) const
+{
+    const OnScreenKey* key = OnScreenKeyboardLayout::key(m_highlight.keyId);
+    if (!key)
+        return QRect();
+    return QRect(key->labelLeft - highlightLeftOfLabel, key->labelTop - highlightAboveLabel,
+                 width, highlightHeight);
+}
+
+void teclat::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    Tecles_Timer();
+    if (!Tecles->isActive())
+        Tecles->start(lampPollMs);
+}
+
+void teclat::Tecles_Timer()
+{
+    const LockKeys& locks = LockKeys::instance();
+    const std::array<bool, 3> lamps{locks.numLock(), locks.capsLock(), locks.scrollLock()};
+    if (lamps != m_lamps) {
+        m_lamps = lamps;
+        update();
+    }
+}
+
+void teclat::paintKey(QPainter& p, int keyId, const QRect& cap, const QString& caption,
+                      const QColor& fill) const
+{
+    QPainterPath shape;
+    if (keyId == 13) {
+        // The Return key: as wide as the keys above it in the upper row, narrower in the home
+        // row beside the C-cedilla key.
+        const OnScreenKey* cedilla = OnScreenKeyboardLayout::key(607);
+        const QRectF r = QRectF(cap).adjusted(5, 5, -5, -5);
+        const double lowerLeft = cedilla->cap.right() + 10;
+        const double step = r.top() + 420 - 10;
+        shape.moveTo(r.left(), r.top());
+        shape.lineTo(r.right(), r.top());
+        shape.lineTo(r.right(), r.bottom());
+        shape.lineTo(lowerLeft, r.bottom());
+        shape.lineTo(lowerLeft, step);
+        shape.lineTo(r.left(), step);
+        shape.closeSubpath();
+    } else {
+        shape.addRoundedRect(QRectF(cap).adjusted(5, 5, -5, -5), 40, 40);
+    }
+    p.setPen(QPen(capBorder, 12));
+    p.setBrush(fill.isValid() ? fill : capColour);
+    p.drawPath(shape);
+    if (!caption.isEmpty()) {
+        p.setPen(Qt::black);
+        p.drawText(cap, Qt::AlignCenter, caption);
+    }
+}
+
+void teclat::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double scale = qMin(double(width()) / OnScreenKeyboardLayout::width,
+                              double(height()) / OnScreenKeyboardLayout::height);
+    if (scale <= 0.0)
+        return;
+    p.translate((width() - OnScreenKeyboardLayout::width * scale) / 2.0,
+                (height() - OnScreenKeyboardLayout::height * scale) / 2.0);
+    p.scale(scale, scale);
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(bodyColour);
+    p.drawRoundedRect(QRect(0, 0, OnScreenKeyboardLayout::width, OnScreenKeyboardLayout::height),
+                      80, 80);
+
+    QFont captionFont(QStringLiteral("Arial"));
+    captionFont.setPixelSize(captionEm);
+    p.setFont(captionFont);
+    for (const OnScreenKey& key : OnScreenKeyboardLayout::keys()) {
+        if (key.cap.isNull() || !keyVisible(key.id))
+            continue;
+        paintKey(p, key.id, key.cap, m_captions.value(key.id), keyColour(key.id));
+    }
+    for (const OnScreenKeyboardLayout::ArrowKey& arrow : OnScreenKeyboardLayout::arrowKeys())
+        paintKey(p, 0, arrow.cap, QString::fromUtf8(arrow.glyph), QColor());
+
+    for (std::size_t i = 0; i < OnScreenKeyboardLayout::lamps().size(); ++i) {
+        const OnScreenKeyboardLayout::Lamp& lamp = OnScreenKeyboardLayout::lamps()[i];
+        p.setPen(Qt::black);
+        p.drawText(lamp.captionRect, Qt::AlignLeft | Qt::AlignVCenter,
+                   i == 1 ? m_captions.value(590, QString::fromUtf8(lamp.caption))
+                          : QString::fromUtf8(lamp.caption));
+        p.setPen(QPen(capBorder, 8));
+        p.setBrush(m_lamps[i] ? lampColour : bodyColour.darker(115));
+        p.drawRect(lamp.bar);
+    }
+
+    if (m_highlightShown) {
+        const QRect box = highlightRect(m_highlight.width);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(64, 64, 64));
+        p.drawRect(box.translated(shadowRight, shadowDown).adjusted(
+            0, 0, m_highlight.shadowWidth - m_highlight.width, 0));
+        p.setPen(QPen(Qt::black, 15));
+        p.setBrush(m_highlightColour);
+        p.drawRect(box);
+        QFont font(QStringLiteral("Courier New"));
+        font.setStyleHint(QFont::Monospace);
+        font.setBold(true);
+        font.setPixelSize(highlightEm);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(box, Qt::AlignCenter, m_highlight.text);
+    }
+}

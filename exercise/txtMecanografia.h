@@ -1,0 +1,85 @@
+#pragma once
+
+#include "exercise/ModelText.h"
+
+#include <QString>
+#include <QWidget>
+
+class QTextCharFormat;
+class QPlainTextEdit;
+class QTimer;
+
+// Shows the model text of an exercise, read-only, with the next character to type selected
+// (and bold and underlined under the one-Enter-per-line-end rule). Screens move the position
+// as the student types; each read of `Seguent_lletra` moves the highlight there. Moving the
+// highlight touches the formats of two characters only, whatever the text's length.
+// Optionally a pacing highlight walks through the text at a steady rate.
+class txtMecanografia : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit txtMecanografia(QWidget* parent = nullptr);
+
+    // Pacing rate: the pacing interval is length × 1000 ÷ this value ms; 0 disables pacing.
+    float Velocitat_Texte = 0.0f;
+
+    // Line feeds passed so far: the view offset is the text position less this number.
+    int nRetardo() const { return m_model.retardo(); }
+    void setnRetardo(int value) { m_model.setRetardo(value); }
+
+    // Code (Windows-1252) of the character at the position, 0 outside the text; moves the
+    // highlight to it.
+    int Seguent_lletra();
+    // Code of the character before the position (the first one's at position 1 or less).
+    int Anterior_lletra() const { return m_model.previous(); }
+    // Position counted from 1. Setting 1 clears every colour, bold and underline of the text
+    // (a new run); the highlight moves at the next Seguent_lletra.
+    int Seguent_Posicio() const { return m_model.position(); }
+    void setSeguent_Posicio(int value);
+    QString Text() const { return m_model.text(); }
+    void setText(const QString& value);
+    // The position has reached the last character (a line end counts two).
+    bool Final_Text() const { return m_model.atEnd(); }
+    // Starts or stops the pacing highlight; ignored while Velocitat_Texte is 0.
+    void setMetronomo(bool value);
+
+    // Formats of the view's current selection.
+    bool Bold() const;
+    void setBold(bool value);
+    bool Underline() const;
+    void setUnderline(bool value);
+    bool Italica() const;
+    void setItalica(bool value);
+    bool Tachada() const;
+    void setTachada(bool value);
+    int Marge() const;
+    void setMarge(int value);
+
+    // The text and position the keystroke scorer works on.
+    ModelText& model() { return m_model; }
+    const ModelText& model() const { return m_model; }
+
+    QPlainTextEdit* txtTexte = nullptr;
+    QTimer* IntMetronomo = nullptr;
+
+public slots:
+    // The pacing tick.
+    void IntMetronomo_Timer();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void select(int start, int length);
+    void formatRange(int start, int length, const QTextCharFormat& format);
+
+    ModelText m_model;
+    bool m_pacing = false;
+    int m_pacingPosition = 0;
+    int m_pacingEnd = 0;
+    int m_selStart = 0;
+    int m_selLength = 0;
+    bool m_selectionMarked = false;  // the selection carries the bold and underline mark
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// A ZIP archive that could not be written, read or unpacked. The archive and the target folder
+// are left as they were (entries already checked are never half written).
+class ZipError : public std::runtime_error
+{
+public:
+    explicit ZipError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message)
+    {
+    }
+    QString Description() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// Packs the database files of one folder into a ZIP archive and unpacks an archive into a
+// folder. Entries hold bare file names: no folders are stored or created.
+// Both operations keep no state between calls and throw ZipError on any failure.
+class ZIP
+{
+public:
+    // The archive named after a path: the path up to and including its last ".", then "zip"
+    // ("x.mdb" and "x.ZIP" give "x.zip"; a path without "." gives "zip").
+    static QString NomArxiu(const QString& cArxiu);
+
+    // Packs every "*.mdb" file (case ignored) of the folder of `cArxiu` into the archive named
+    // after `cArxiu`, leaving out "*.bak" and "*.tmp"; an archive of that name is replaced.
+    // `cArxiu` must contain a separator ("/" or "\"). Returns the archive's path.
+    QString Comprimir(const QString& cArxiu);
+
+    // Unpacks the archive named after `cArxiu` into the folder `cDesti`, each entry under its
+    // bare name, replacing files of the same name. An archive holding an entry with ".." or an
+    // absolute path is refused whole before anything is written.
+    void Descomprimir(const QString& cArxiu, const QString& cDesti);
+
+    // Whether an entry name is safe to unpack: not empty, not absolute ("/x", "\x", "C:x"),
+    // and without a ".." part.
+    static bool EntradaSegura(const QString& entryName);
+};

@@ -1,0 +1,396 @@
+// The settings screen driven as a user would: the first run (proposed values, saving, leaving),
+// the option rules, the teacher password, the logo and the settings file keys; then what the
+// CONFIG row, the settings file and the program-wide values hold.
+#include "AdminFixture.h"
+#include "administration/Alumnos.h"
+#include "administration/CentreSettings.h"
+#include "administration/LimitForm.h"
+#include "administration/Configuracion.h"
+#include "core/CmdSalir.h"
+#include "core/TxtBoxDB.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+void whenShown(const std::function<void()>& actions)
+{
+    QTimer::singleShot(0, [actions] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            QApplication::setActiveWindow(modal);
+        actions();
+    });
+}
+
+void type(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+QString ini(AdminFixture& db, const QString& key)
+{
+    return Llegir_INI(SettingsFile::UserPath(), QLatin1String(SettingsFile::Properties), key);
+}
+
+void setInitialPassword(AdminFixture& db, const QString& value)
+{
+    SettingsFile::WriteProfileString(SettingsFile::InstalledPath(),
+                                     QLatin1String(SettingsFile::Properties),
+                                     QLatin1String(Passwords::InitialKey), value);
+    Q_UNUSED(db);
+}
+
+bool optionTicked(SettingsScreen& screen, const QString& key)
+{
+    return screen.Consultar_Valor_Node(key);
+}
+
+int configRows(AdminFixture& db)
+{
+    return db.value(QStringLiteral("SELECT COUNT(*) FROM CONFIG")).toInt();
+}
+
+} // namespace
+
+class TestConfiguracion : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstRunProposesAndSaves();
+    void firstRunOffersTheFirstStudent();
+    void firstRunLeaving_data();
+    void firstRunLeaving();
+    void firstRunLogoStoresNothingUntilSaved();
+    void emptyTeacherPasswordIsRefused();
+    void coefficientUnticksExerciseSelection();
+    void teacherPasswordKeptOrReplaced();
+    void teacherPasswordOfAStudentIsRefused();
+    void operatingSystemChoice();
+    void fieldRulesOnLeaving();
+    void locateModeAsksOnlyForTheFile();
+};
+
+void TestConfiguracion::firstRunProposesAndSaves()
+{
+    AdminFixture db;
+    setInitialPassword(db, QStringLiteral("GUARDIANES"));
+    cCarpetaCopia = db.dir.filePath(QStringLiteral("CURSOS/CopiaSeg"));
+    db.messages.answers = {vbNo}; // no student now
+    Configuracion screen;
+    QString proposedTime, proposedPenalty, shownPassword;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    whenShown([&] {
+        proposedTime = screen.txtTieAlb->text();
+        proposedPenalty = screen.txtPenaliza->text();
+        shownPassword = screen.txtClave->text();
+        echo = screen.txtClave->echoMode();
+        type(screen.txtNombre, QStringLiteral("Academia l'Estel"));
+        QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+    });
+    QCOMPARE(screen.Activar(), int(SettingsScreen::Saved));
+    QCOMPARE(proposedTime, QStringLiteral("00:05:00"));
+    QCOMPARE(proposedPenalty, QStringLiteral("001"));
+    QCOMPARE(shownPassword, QStringLiteral("GUARDIANES"));
+    QCOMPARE(echo, QLineEdit::Password);
+
+    const QVariantList row = FixtureDatabase::queryRow(
+        db.path, QStringLiteral("SELECT Nombre, Clave, PENALIZA, tiempo, PATH_AUDIO, BLOQUEO, "
+                                "EJERCICIOS, MENSA_ALPRO, disket, col_men FROM CONFIG"));
+    QCOMPARE(configRows(db), 1);
+    QCOMPARE(row.value(0).toString(), QStringLiteral("Academia l'Estel"));
+    QVERIFY(Passwords::Verify(QStringLiteral("GUARDIANES"), row.value(1).toString()));
+    QCOMPARE(row.value(2).toInt(), 1);
+    QCOMPARE(row.value(3).toString(), QStringLiteral("00:05:00"));
+    QCOMPARE(row.value(4).toString(), db.dir.filePath(QStringLiteral("AUDIO/")));
+    QCOMPARE(row.value(5).toInt(), 1);
+    QCOMPARE(row.value(6).toInt(), 0);
+    QCOMPARE(row.value(7).toInt(), 1);
+    QCOMPARE(row.value(8).toInt(), 0);
+    QCOMPARE(row.value(9).toInt(), CentreSettings::PaleYellow);
+    QCOMPARE(cRutaAudio, db.dir.filePath(QStringLiteral("AUDIO/")));
+    QCOMPARE(ini(db, QStringLiteral("RUTA")), db.path);
+
+    QCOMPARE(db.messages.shown.size(), 1);
+    QCOMPARE(db.messages.shown[0].style, 68);
+    QVERIFY(db.messages.shown[0].text.contains(QStringLiteral("¿ Desea crear un alumno ahora ?")));
+    QVERIFY(!db.messages.shown[0].text.contains(QStringLiteral("GUARDIANES")));
+}
+
+void TestConfiguracion::firstRunOffersTheFirstStudent()
+{
+    AdminFixture db;
+    setInitialPassword(db, QStringLiteral("GUARDIANES"));
+    db.messages.answers = {vbYes};
+    Configuracion screen;
+    bool studentScreenShown = false;
+    whenShown([&] {
+        whenShown([&] {
+            auto* students = qobject_cast<Alumnos*>(QApplication::activeModalWidget());
+            studentScreenShown = students != nullptr;
+            if (students) {
+                QCOMPARE(students->txtFields[2]->Enabled(), true);
+                QTest::mouseClick(students->cmdSalir1->cmdSalir, Qt::LeftButton);
+            }
+        });
+        QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+    });
+    QCOMPARE(screen.Activar(), int(SettingsScreen::Saved));
+    QVERIFY(studentScreenShown);
+    QCOMPARE(configRows(db), 1);
+}
+
+void TestConfiguracion::firstRunLeaving_data()
+{
+    QTest::addColumn<bool>("byWindow");
+    QTest::newRow("Cancelar") << false;
+    QTest::newRow("closing the window") << true;
+}
+
+void TestConfiguracion::firstRunLeaving()
+{
+    QFETCH(bool, byWindow);
+    AdminFixture db;
+    setInitialPassword(db, QStringLiteral("GUARDIANES"));
+    db.messages.answers = {vbNo, vbYes};
+    Configuracion screen;
+    bool stayed = false;
+    QString keptName;
+    auto leave = [&] {
+        if (byWindow)
+            screen.close();
+        else
+            QTest::mouseClick(screen.cmdCancelar, Qt::LeftButton);
+    };
+    whenShown([&] {
+        type(screen.txtNombre, QStringLiteral("Centre"));
+        leave();
+        stayed = screen.isVisible();
+        keptName = screen.txtNombre->text();
+        leave();
+    });
+    nAlumnoActual = 4;
+    QCOMPARE(screen.Activar(), int(SettingsScreen::LeaveProgram));
+    QVERIFY(stayed);
+    QCOMPARE(keptName, QStringLiteral("Centre"));
+    QCOMPARE(nAlumnoActual, -1);
+    QCOMPARE(db.messages.shown.size(), 2);
+    QCOMPARE(db.messages.shown[0].text, QStringLiteral("¿ Desea salir del programa sin configurarlo ?"));
+    QCOMPARE(db.messages.shown[0].style, 308);
+    QCOMPARE(configRows(db), 0);
+    QCOMPARE(ini(db, QStringLiteral("RUTA")), QString());
+}
+
+void TestConfiguracion::firstRunLogoStoresNothingUntilSaved()
+{
+    AdminFixture db;
+    setInitialPassword(db, QStringLiteral("GUARDIANES"));
+    const QString logo = db.dir.filePath(QStringLiteral("logo.jpg"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(logo, "JPG"));
+    db.messages.answers = {vbNo, vbNo};
+    Configuracion screen;
+    int rowsAfterLogo = -1;
+    whenShown([&] {
+        whenShown([&] {
+            // The user types the file's name into the dialog and accepts it.
+            auto* name = screen.Dialeg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(logo);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QTest::mouseClick(screen.cmdLogo, Qt::LeftButton);
+        rowsAfterLogo = configRows(db);
+        QTest::mouseClick(screen.cmdCancelar, Qt::LeftButton); // No: stay
+        QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+    });
+    QCOMPARE(screen.Activar(), int(SettingsScreen::Saved));
+    QCOMPARE(rowsAfterLogo, 0);
+    QCOMPARE(configRows(db), 1);
+    QFile file(logo);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(db.value(QStringLiteral("SELECT logo FROM CONFIG")).toByteArray(), file.readAll());
+}
+
+void TestConfiguracion::emptyTeacherPasswordIsRefused()
+{
+    AdminFixture db; // no initial password in the settings file
+    db.messages.fallbackAnswer = vbNo;
+    Configuracion screen;
+    bool stayed = false;
+    whenShown([&] {
+        QCOMPARE(screen.txtClave->text(), QString());
+        QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+        stayed = screen.isVisible();
+        type(screen.txtClave, QStringLiteral("Nova"));
+        QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+    });
+    QCOMPARE(screen.Activar(), int(SettingsScreen::Saved));
+    QVERIFY(stayed);
+    QCOMPARE(db.messages.shown[0].style, 52);
+    QCOMPARE(db.messages.shown[0].text, QStringLiteral("La clave del profesor no ha sido establecida\r¿ Desea entrar la clave ?"));
+    QVERIFY(Passwords::Verify(QStringLiteral("Nova"), db.value(QStringLiteral("SELECT Clave FROM CONFIG")).toString()));
+}
+
+void TestConfiguracion::coefficientUnticksExerciseSelection()
+{
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"));
+    db.exec(QStringLiteral("UPDATE CONFIG SET EJERCICIOS=1, copia='01/12/26 10:00'"));
+    Configuracion screen;
+    bool tickedBefore = false;
+    whenShown([&] {
+        tickedBefore = optionTicked(screen, QStringLiteral("EJERCICIOS"));
+        type(screen.txtCoeficiente, QStringLiteral("2.,5"));
+        QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+    });
+    QCOMPARE(screen.Activar(), int(SettingsScreen::Saved));
+    QVERIFY(tickedBefore);
+    QCOMPARE(db.messages.shown.size(), 1);
+    QCOMPARE(db.messages.shown[0].style, 48);
+    QVERIFY(db.messages.shown[0].text.startsWith(QStringLiteral("Se ha entrado un coeficiente de error máximo")));
+    const QVariantList row = FixtureDatabase::queryRow(db.path, QStringLiteral("SELECT EJERCICIOS, COEFERROR, copia FROM CONFIG"));
+    QCOMPARE(row.value(0).toInt(), 0);
+    QCOMPARE(row.value(1).toDouble(), 2.5);
+    QCOMPARE(row.value(2).toString(), QStringLiteral("01/12/26 10:00"));
+    QCOMPARE(configRows(db), 1);
+}
+
+void TestConfiguracion::teacherPasswordKeptOrReplaced()
+{
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"));
+    for (const QString& typed : {QString(), QStringLiteral("Nou")}) {
+        Configuracion screen;
+        QString shown = QStringLiteral("unset");
+        whenShown([&] {
+            shown = screen.txtClave->text();
+            if (!typed.isEmpty())
+                type(screen.txtClave, typed);
+            QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+        });
+        QCOMPARE(screen.Activar(), int(SettingsScreen::Saved));
+        QCOMPARE(shown, QString()); // never shown
+        const QString hash = db.value(QStringLiteral("SELECT Clave FROM CONFIG")).toString();
+        QVERIFY(Passwords::Verify(typed.isEmpty() ? QStringLiteral("Mestre") : typed, hash));
+    }
+    QVERIFY(db.messages.shown.isEmpty());
+}
+
+void TestConfiguracion::teacherPasswordOfAStudentIsRefused()
+{
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"));
+    db.addStudent(1, QStringLiteral("Ana"), QStringLiteral("ana1"), QVariant());
+    Configuracion screen;
+    QString boxAfter = QStringLiteral("unset");
+    whenShown([&] {
+        type(screen.txtClave, QStringLiteral("ana1"));
+        QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+        boxAfter = screen.txtClave->text();
+        QTest::mouseClick(screen.cmdCancelar, Qt::LeftButton);
+    });
+    QCOMPARE(screen.Activar(), int(SettingsScreen::Cancelled));
+    QCOMPARE(boxAfter, QString());
+    QCOMPARE(db.messages.shown.size(), 1);
+    QCOMPARE(db.messages.shown[0].text, QStringLiteral("Hay otro usuario con la misma clave que el profesor\rPor favor valide la clave"));
+    QVERIFY(Passwords::Verify(QStringLiteral("Mestre"), db.value(QStringLiteral("SELECT Clave FROM CONFIG")).toString()));
+}
+
+void TestConfiguracion::operatingSystemChoice()
+{
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"));
+    lWin2000 = true;
+    nWinXP = 1;
+    Configuracion screen;
+    int shownPosition = -1;
+    whenShown([&] {
+        shownPosition = screen.cmbSistema->currentIndex();
+        screen.cmbSistema->setCurrentIndex(0);
+        QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+    });
+    screen.Activar();
+    QCOMPARE(shownPosition, 1);
+    QCOMPARE(ini(db, QStringLiteral("WIN2000")), QStringLiteral("1"));
+    QVERIFY(lWin2000);
+    QCOMPARE(nWinXP, 0);
+
+    // The same choice again writes no WIN2000, but RUTA every time.
+    SettingsFile::WriteUser(QLatin1String(SettingsFile::Properties), QStringLiteral("WIN2000"), QStringLiteral("x"));
+    Configuracion again;
+    whenShown([&] { QTest::mouseClick(again.cmdAceptar, Qt::LeftButton); });
+    again.Activar();
+    QCOMPARE(ini(db, QStringLiteral("WIN2000")), QStringLiteral("x"));
+    QCOMPARE(ini(db, QStringLiteral("RUTA")), db.path);
+}
+
+void TestConfiguracion::fieldRulesOnLeaving()
+{
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"));
+    Configuracion screen;
+    QString time, coefficient;
+    whenShown([&] {
+        type(screen.txtTiempo, QStringLiteral("123"));
+        type(screen.txtCoeficiente, QStringLiteral("7,5"));
+        type(screen.txtPenaliza, QStringLiteral("3"));
+        screen.txtNombre->setFocus();
+        time = screen.txtTiempo->text();
+        coefficient = screen.txtCoeficiente->text();
+        QTest::mouseClick(screen.cmdCancelar, Qt::LeftButton);
+    });
+    QCOMPARE(screen.Activar(), int(SettingsScreen::Cancelled));
+    QCOMPARE(time, QStringLiteral("00:05:00"));
+    QCOMPARE(coefficient, LimitForm::Format(7.5));
+    QCOMPARE(db.messages.shown.size(), 1); // penalty notice
+    QCOMPARE(db.messages.shown[0].style, 64);
+    // Cancelled: nothing stored.
+    QCOMPARE(db.value(QStringLiteral("SELECT tiempo FROM CONFIG")).toString(), QString());
+}
+
+void TestConfiguracion::locateModeAsksOnlyForTheFile()
+{
+    AdminFixture db;
+    db.cliente.TancarBD(); // start-up has no database yet
+    const QString wrong = db.dir.filePath(QStringLiteral("datos.txt"));
+    QFile(wrong).open(QIODevice::WriteOnly);
+    for (const QString& answer : {QString(), wrong, db.path}) {
+        Configuracion screen;
+        screen.Inicial = true;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Buscar archivo PULSORIA.MDB"));
+            if (answer.isEmpty()) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                return;
+            }
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setText(answer);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QCOMPARE(screen.Activar(), int(SettingsScreen::Cancelled));
+        QCOMPARE(screen.Path, answer == db.path ? db.path : QString());
+        QVERIFY(!screen.isVisible());
+    }
+    QCOMPARE(db.messages.shown.size(), 4); // three "not found" notices, one wrong extension
+    QCOMPARE(db.messages.shown[2].text, QStringLiteral("El archivo ") + wrong + QStringLiteral(" no tiene la extension .MDB"));
+}
+
+QTEST_MAIN(TestConfiguracion)
+#include "test_configuracion.moc"

@@ -1,0 +1,281 @@
+// The login screen driven as a user would: choosing the class and the user, typing the
+// password, Aceptar and Cancelar; then what the program-wide user, the main window display
+// and the attendance table show.
+#include "AdminFixture.h"
+#include "administration/LoginDisplay.h"
+#include "administration/Usuario.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+struct FakeDisplay : LoginDisplay
+{
+    int cleared = 0;
+    QString userLabel;
+    QString centre;
+    QString heading;
+    void clearLists() override { ++cleared; }
+    void showSession(const QString& user, const QString& centreName, const QString& textsHeading) override
+    {
+        userLabel = user;
+        centre = centreName;
+        heading = textsHeading;
+    }
+};
+
+// Runs `actions` once the screen's modal loop has started.
+void whenShown(const std::function<void()>& actions)
+{
+    QTimer::singleShot(0, actions);
+}
+
+void choose(QComboBox* list, const QString& text)
+{
+    const int index = list->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    list->setCurrentIndex(index);
+}
+
+void login(Usuario& screen, const QString& user, const QString& password)
+{
+    choose(screen.cmbAlumnos, user);
+    screen.txtAlumno->clear();
+    QTest::keyClicks(screen.txtAlumno, password);
+    QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+}
+
+int attendance(AdminFixture& db, int code)
+{
+    return db.value(QStringLiteral("SELECT COUNT(*) FROM Asistencia WHERE Alumno=?"), {code}).toInt();
+}
+
+} // namespace
+
+class TestUsuario : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loginTable_data();
+    void loginTable();
+    void wrongPasswordThenCancel();
+    void noStudentsLogsTheTeacherInSilently();
+    void noStudentsWithDisketShowsTheScreen();
+    void attendanceOncePerDay();
+    void noClassListsEveryone();
+    void studentsWithoutClassStillListed();
+    void enterMovesToTheNextControl();
+};
+
+void TestUsuario::loginTable_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("profesor");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("attendanceRows");
+    QTest::newRow("teacher") << "PROFESOR" << "Mestre" << -1 << false << " PROFESOR" << 0;
+    QTest::newRow("teacher with blanks") << "PROFESOR" << "  Mestre " << -1 << false << " PROFESOR" << 0;
+    QTest::newRow("student") << "ANA PUIG" << "ana1" << 1 << false << " ANA PUIG" << 1;
+    QTest::newRow("student with an apostrophe") << "JOAN D'ARC" << "joan" << 2 << false << " JOAN D'ARC" << 1;
+    QTest::newRow("student with the teacher's password")
+        << "ANA PUIG" << "Mestre" << 1 << true << " ANA PUIG (PROFESOR)" << 0;
+}
+
+void TestUsuario::loginTable()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(int, code);
+    QFETCH(bool, profesor);
+    QFETCH(QString, label);
+    QFETCH(int, attendanceRows);
+
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"));
+    db.addClass(1, QStringLiteral("Primero A"));
+    db.addStudent(1, QStringLiteral("Ana Puig"), QStringLiteral("ana1"), 1);
+    db.addStudent(2, QStringLiteral("Joan d'Arc"), QStringLiteral("joan"), 1);
+    FakeDisplay display;
+    Usuario screen;
+    screen.setDisplay(&display);
+    whenShown([&] { login(screen, user, password); });
+    QCOMPARE(screen.Activar(), int(Usuario::LoggedIn));
+
+    QCOMPARE(nAlumnoActual, code);
+    QCOMPARE(lProfesor, profesor);
+    QCOMPARE(screen.Alumno(), code);
+    QCOMPARE(display.cleared, 1);
+    QCOMPARE(display.userLabel, label);
+    QCOMPARE(display.centre, QStringLiteral("Academia Sol"));
+    QCOMPARE(display.heading, code < 0 ? QStringLiteral("TEXTOS REALIZADOS") : QString());
+    QCOMPARE(attendance(db, code), attendanceRows);
+    QVERIFY(db.messages.shown.isEmpty());
+}
+
+void TestUsuario::wrongPasswordThenCancel()
+{
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"));
+    db.addStudent(1, QStringLiteral("Ana Puig"), QStringLiteral("ana1"), QVariant());
+    Usuario screen;
+    bool stayedOpen = false;
+    QString boxAfter = QStringLiteral("unset");
+    whenShown([&] {
+        login(screen, QStringLiteral("ANA PUIG"), QStringLiteral("ANA1"));
+        stayedOpen = screen.isVisible();
+        boxAfter = screen.txtAlumno->text();
+        login(screen, QStringLiteral("PROFESOR"), QStringLiteral("mestre"));
+        QTest::mouseClick(screen.cmdCancelar, Qt::LeftButton);
+    });
+    nAlumnoActual = 5;
+    QCOMPARE(screen.Activar(), int(Usuario::Cancelled));
+    QVERIFY(stayedOpen);
+    QCOMPARE(boxAfter, QString());
+    QCOMPARE(db.messages.shown.size(), 2);
+    QCOMPARE(db.messages.shown[0].text, QStringLiteral("La clave no es correcta"));
+    QCOMPARE(db.messages.shown[0].style, 16);
+    QCOMPARE(db.messages.shown[0].title, QStringLiteral("Entrada de usuario"));
+    QCOMPARE(nAlumnoActual, -1);
+    QCOMPARE(attendance(db, 1), 0);
+}
+
+void TestUsuario::noStudentsLogsTheTeacherInSilently()
+{
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"));
+    FakeDisplay display;
+    Usuario screen;
+    screen.setDisplay(&display);
+    bool shown = false;
+    whenShown([&] {
+        shown = screen.isVisible();
+        if (shown)
+            QTest::mouseClick(screen.cmdCancelar, Qt::LeftButton);
+    });
+    QCOMPARE(screen.Activar(), int(Usuario::LoggedIn));
+    QCoreApplication::processEvents();
+    QVERIFY(!shown);
+    QCOMPARE(nAlumnoActual, -1);
+    QCOMPARE(lProfesor, false);
+    QCOMPARE(display.heading, QStringLiteral("TEXTOS REALIZADOS"));
+    QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM Asistencia")).toInt(), 0);
+}
+
+void TestUsuario::noStudentsWithDisketShowsTheScreen()
+{
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"), true);
+    Usuario screen;
+    QStringList entries;
+    bool newStudentVisible = false;
+    bool diskVisible = true;
+    whenShown([&] {
+        for (int i = 0; i < screen.cmbAlumnos->count(); ++i)
+            entries << screen.cmbAlumnos->itemText(i);
+        newStudentVisible = screen.cmdAlumno->isVisible();
+        diskVisible = screen.cmdDisco->isVisible();
+        QTest::mouseClick(screen.cmdCancelar, Qt::LeftButton);
+    });
+    QCOMPARE(screen.Activar(), int(Usuario::Cancelled));
+    QCOMPARE(entries, QStringList{QStringLiteral("PROFESOR")});
+    QVERIFY(newStudentVisible);
+    // The diskette road comes with the transfer screens.
+    QVERIFY(!diskVisible);
+}
+
+void TestUsuario::attendanceOncePerDay()
+{
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"));
+    db.addStudent(1, QStringLiteral("Ana Puig"), QStringLiteral("ana1"), QVariant());
+    for (int i = 0; i < 2; ++i) {
+        Usuario screen;
+        whenShown([&] { login(screen, QStringLiteral("ANA PUIG"), QStringLiteral("ana1")); });
+        QCOMPARE(screen.Activar(), int(Usuario::LoggedIn));
+    }
+    QCOMPARE(attendance(db, 1), 1);
+    QCOMPARE(db.value(QStringLiteral("SELECT fecha FROM Asistencia")).toString(),
+             QDate::currentDate().toString(QStringLiteral("dd/MM/yy")));
+}
+
+void TestUsuario::noClassListsEveryone()
+{
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"));
+    db.addStudent(1, QStringLiteral("Ana Puig"), QStringLiteral("a"), 3);
+    db.addStudent(2, QStringLiteral("Berta"), QStringLiteral("b"), QVariant());
+    Usuario screen;
+    QStringList entries;
+    bool classesVisible = true;
+    whenShown([&] {
+        for (int i = 0; i < screen.cmbAlumnos->count(); ++i)
+            entries << screen.cmbAlumnos->itemText(i);
+        classesVisible = screen.cmbClases->isVisible() || screen.lbClase->isVisible();
+        QTest::mouseClick(screen.cmdCancelar, Qt::LeftButton);
+    });
+    screen.Activar();
+    QCOMPARE(entries, QStringList({"ANA PUIG", "BERTA", "PROFESOR"}));
+    QVERIFY(!classesVisible);
+}
+
+void TestUsuario::studentsWithoutClassStillListed()
+{
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"));
+    db.addClass(1, QStringLiteral("Primero A"));
+    db.addClass(2, QStringLiteral("Segundo B"));
+    db.addStudent(1, QStringLiteral("Ana Puig"), QStringLiteral("a"), 1);
+    db.addStudent(2, QStringLiteral("Berta"), QStringLiteral("b"), 2);
+    db.addStudent(3, QStringLiteral("Carles"), QStringLiteral("c"), 0);
+    Usuario screen;
+    QStringList first;
+    QStringList second;
+    whenShown([&] {
+        for (int i = 0; i < screen.cmbAlumnos->count(); ++i)
+            first << screen.cmbAlumnos->itemText(i);
+        choose(screen.cmbClases, QStringLiteral("SEGUNDO B"));
+        for (int i = 0; i < screen.cmbAlumnos->count(); ++i)
+            second << screen.cmbAlumnos->itemText(i);
+        login(screen, QStringLiteral("CARLES"), QStringLiteral("c"));
+    });
+    QCOMPARE(screen.Activar(), int(Usuario::LoggedIn));
+    QCOMPARE(first, QStringList({"ANA PUIG", "CARLES", "PROFESOR"}));
+    QCOMPARE(second, QStringList({"BERTA", "CARLES", "PROFESOR"}));
+    QCOMPARE(nAlumnoActual, 3);
+}
+
+void TestUsuario::enterMovesToTheNextControl()
+{
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"));
+    db.addStudent(1, QStringLiteral("Ana Puig"), QStringLiteral("a"), QVariant());
+    Usuario screen;
+    bool boxLostFocus = false;
+    bool loggedInByEnter = false;
+    whenShown([&] {
+        screen.activateWindow();
+        screen.txtAlumno->setFocus();
+        QTest::keyClicks(screen.txtAlumno, QStringLiteral("a"));
+        QTest::keyClick(screen.txtAlumno, Qt::Key_Return);
+        boxLostFocus = !screen.txtAlumno->hasFocus();
+        loggedInByEnter = nAlumnoActual == 1;
+        QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+    });
+    QCOMPARE(screen.Activar(), int(Usuario::LoggedIn));
+    QVERIFY(boxLostFocus);
+    QVERIFY(!loggedInByEnter);
+    QCOMPARE(nAlumnoActual, 1);
+}
+
+QTEST_MAIN(TestUsuario)
+#include "test_usuario.moc"

@@ -1,0 +1,178 @@
+#include "core/Backup.h"
+#include "core/Cliente.h"
+#include "data/FixtureDatabase.h"
+#include "localisation/RecordingPresenter.h"
+#include "maintenance/ZIP.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestBackup : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString database_;
+    QString backups_;
+    Cliente cliente_;
+    // A Monday.
+    const QDateTime now_{QDate(2026, 2, 2), QTime(9, 41)};
+
+    QString stamp()
+    {
+        return FixtureDatabase::queryRow(database_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString();
+    }
+
+    void expectDatabaseUsable()
+    {
+        QVERIFY(cliente_.IsOpen());
+        Recordset rs = cliente_.ObrirRecordset(QStringLiteral("SELECT COUNT(*) AS TOTAL FROM ALUMNOS"));
+        QVERIFY(rs.Fields(QStringLiteral("TOTAL")).toInt() > 0);
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(dir_.isValid());
+        QDir(dir_.path()).removeRecursively();
+        QDir().mkpath(dir_.path());
+        database_ = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
+        backups_ = dir_.filePath(QStringLiteral("CopiaSeg"));
+        cliente_.ObrirBD(database_);
+    }
+    void cleanup() { cliente_.TancarBD(); }
+
+    void dailyName_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("compress");
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("sunday mdb") << QDate(2026, 2, 1) << false << "Domingo/010226.mdb";
+        QTest::newRow("monday zip") << QDate(2026, 2, 2) << true << "Lunes/020226.zip";
+        QTest::newRow("wednesday") << QDate(2026, 2, 4) << true << "Miercoles/040226.zip";
+        QTest::newRow("saturday") << QDate(2026, 12, 5) << false << "Sabado/051226.mdb";
+    }
+    void dailyName()
+    {
+        QFETCH(QDate, date);
+        QFETCH(bool, compress);
+        QFETCH(QString, relative);
+        const QString name = Nom_Copia_Diaria(compress, date, backups_);
+        QCOMPARE(name, QDir(backups_).filePath(relative));
+        QVERIFY(QFileInfo(QFileInfo(name).absolutePath()).isDir());
+    }
+
+    void backupOfTheDayIsMadeOnceAndStamped()
+    {
+        RecordingPresenter boxes;
+        const CopiaResultat first = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
+        QCOMPARE(first.estat, CopiaResultat::Feta);
+        const QString archive = QDir(backups_).filePath(QStringLiteral("Lunes/020226.zip"));
+        QCOMPARE(first.fitxer, archive);
+        QVERIFY(QFile::exists(archive));
+        QVERIFY(!QFile::exists(QDir(backups_).filePath(QStringLiteral("Lunes/020226.mdb"))));
+        QCOMPARE(stamp(), QStringLiteral("02/02/26 09:41"));
+
+        // The archive holds a database of this program.
+        QTemporaryDir unpacked;
+        ZIP().Descomprimir(archive, unpacked.path());
+        QCOMPARE(Cliente::CheckDatabaseFile(unpacked.filePath(QStringLiteral("020226.mdb"))), 0);
+
+        // Later the same day: nothing is made, the stamp stays.
+        const CopiaResultat second = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_.addSecs(3600));
+        QCOMPARE(second.estat, CopiaResultat::JaFeta);
+        QCOMPARE(stamp(), QStringLiteral("02/02/26 09:41"));
+        QVERIFY(boxes.shown.isEmpty());
+        expectDatabaseUsable();
+    }
+
+    void explicitDestinationAndProgress()
+    {
+        RecordingPresenter boxes;
+        QDir().mkpath(dir_.filePath(QStringLiteral("elegida")));
+        const QString target = dir_.filePath(QStringLiteral("elegida/copia.mdb"));
+        QProgressBar bar;
+        const CopiaResultat result = Fer_Copia(cliente_, target, true, &bar, backups_, now_);
+        QCOMPARE(result.estat, CopiaResultat::Feta);
+        QVERIFY(QFile::exists(dir_.filePath(QStringLiteral("elegida/copia.zip"))));
+        QCOMPARE(bar.maximum(), 10);
+        QCOMPARE(bar.value(), 10);
+        // An explicit destination is always written again.
+        QCOMPARE(Fer_Copia(cliente_, target, true, nullptr, backups_, now_).estat, CopiaResultat::Feta);
+    }
+
+    void uncompressedCopyIsADatabase()
+    {
+        RecordingPresenter boxes;
+        const CopiaResultat result = Fer_Copia(cliente_, QString(), false, nullptr, backups_, now_);
+        QCOMPARE(result.estat, CopiaResultat::Feta);
+        QCOMPARE(Cliente::CheckDatabaseFile(result.fitxer), 0);
+        expectDatabaseUsable();
+    }
+
+    void liveDatabaseIsRefused_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("the live file") << "Pulsoria.MDB";
+        QTest::newRow("other case") << "PULSORIA.mdb";
+        QTest::newRow("another language") << "CATALA.MDB";
+    }
+    void liveDatabaseIsRefused()
+    {
+        QFETCH(QString, target);
+        RecordingPresenter boxes;
+        const QByteArray before = [&] {
+            QFile f(database_);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        const CopiaResultat result = Fer_Copia(cliente_, dir_.filePath(target), false, nullptr, backups_, now_);
+        QCOMPARE(result.estat, CopiaResultat::Fallida);
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY(boxes.shown[0].style & vbCritical);
+        QFile f(database_);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QVERIFY(stamp().isEmpty());
+        expectDatabaseUsable();
+    }
+
+    void failureLeavesTheDatabaseOpenAndSaysSo_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("folder missing") << "nowhere/copia.mdb" << "";
+        QTest::newRow("archive name taken by a folder") << "taken/copia.mdb" << "taken/copia.zip";
+    }
+    void failureLeavesTheDatabaseOpenAndSaysSo()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, obstacle);
+        if (!obstacle.isEmpty())
+            QDir().mkpath(dir_.filePath(obstacle));
+        RecordingPresenter boxes;
+        const CopiaResultat result = Fer_Copia(cliente_, dir_.filePath(target), true, nullptr, backups_, now_);
+        QCOMPARE(result.estat, CopiaResultat::Fallida);
+        QVERIFY(!result.error.isEmpty());
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY(boxes.shown[0].text.contains(QStringLiteral("No se ha podido realizar la copia de seguridad")));
+        QVERIFY(stamp().isEmpty());
+        expectDatabaseUsable();
+    }
+
+    void emptyConfigGetsNoStamp()
+    {
+        RecordingPresenter boxes;
+        cliente_.Execute(QStringLiteral("DELETE FROM CONFIG"));
+        const CopiaResultat result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
+        QCOMPARE(result.estat, CopiaResultat::Feta);
+        QCOMPARE(FixtureDatabase::queryRow(database_, QStringLiteral("SELECT COUNT(*) FROM CONFIG")).value(0).toInt(), 0);
+    }
+};
+
+QTEST_MAIN(TestBackup)
+#include "test_backup.moc"

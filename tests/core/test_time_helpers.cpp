@@ -1,0 +1,103 @@
+#include "core/Rounding.h"
+#include "core/TimeHelpers.h"
+
+#include <QtTest>
+
+class TestTimeHelpers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundsHalvesToEven_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<qint64>("rounded");
+        QTest::newRow("0.5") << 0.5 << qint64(0);
+        QTest::newRow("1.5") << 1.5 << qint64(2);
+        QTest::newRow("2.5") << 2.5 << qint64(2);
+        QTest::newRow("58.5") << 58.5 << qint64(58);
+        QTest::newRow("59.5") << 59.5 << qint64(60);
+        QTest::newRow("2.4999") << 2.4999 << qint64(2);
+        QTest::newRow("2.5001") << 2.5001 << qint64(3);
+        QTest::newRow("-0.5") << -0.5 << qint64(0);
+        QTest::newRow("-1.5") << -1.5 << qint64(-2);
+        QTest::newRow("-2.5") << -2.5 << qint64(-2);
+        QTest::newRow("-2.6") << -2.6 << qint64(-3);
+    }
+    void roundsHalvesToEven()
+    {
+        QFETCH(double, value);
+        QFETCH(qint64, rounded);
+        QCOMPARE(roundHalfEvenToInt(value), rounded);
+    }
+
+    void readsSecondsAtFixedPlaces_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("01:02:03") << "01:02:03" << 3723;
+        QTest::newRow("00:15:00") << "00:15:00" << 900;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("one-digit hour reads minutes from '5:'") << "0:15:00" << 300;
+        QTest::newRow("99:59:59") << "99:59:59" << 99 * 3600 + 59 * 60 + 59;
+        QTest::newRow("separators never tested") << "01x02y03" << 3723;
+        QTest::newRow("blank-led pieces") << " 1: 2: 3" << 3723;
+        QTest::newRow("no number counts 0") << "ab:cd:ef" << 0;
+        QTest::newRow("three-digit hour read from its first two characters") << "100:00:00" << 36000;
+        QTest::newRow("shorter than a piece") << "7" << 7 * 3600 + 7;
+    }
+    void readsSecondsAtFixedPlaces()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, seconds);
+        QCOMPARE(Hora_Segons(text), seconds);
+    }
+
+    void writesHoursMinutesSeconds_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("3723") << 3723.0 << "01:02:03";
+        QTest::newRow("0") << 0.0 << "00:00:00";
+        QTest::newRow("900") << 900.0 << "00:15:00";
+        QTest::newRow("59.5 rounds to even 60") << 59.5 << "00:01:00";
+        QTest::newRow("58.5 rounds to even 58") << 58.5 << "00:00:58";
+        QTest::newRow("hours past 24 kept") << 90000.0 << "25:00:00";
+        QTest::newRow("100 hours") << 360000.0 << "100:00:00";
+        QTest::newRow("past the old 16-bit minute limit") << 32768.0 * 60 << "546:08:00";
+    }
+    void writesHoursMinutesSeconds()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(Segons_Hora(seconds), text);
+    }
+
+    void roundTripsTwoDigitHours()
+    {
+        for (int seconds : {0, 1, 59, 60, 3599, 3600, 86399, 86400, 99 * 3600 + 3599})
+            QCOMPARE(Hora_Segons(Segons_Hora(seconds)), seconds);
+    }
+
+    void readsLeadingNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("number");
+        QTest::newRow("5:") << "5:" << 5.0;
+        QTest::newRow(":3") << ":3" << 0.0;
+        QTest::newRow(" 1.5x") << " 1.5x" << 1.5;
+        QTest::newRow(".5") << ".5" << 0.5;
+        QTest::newRow("5.") << "5." << 5.0;
+        QTest::newRow("-2") << "-2" << -2.0;
+        QTest::newRow("sign only") << "-" << 0.0;
+    }
+    void readsLeadingNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, number);
+        QCOMPARE(leadingNumber(text), number);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTimeHelpers)
+#include "test_time_helpers.moc"

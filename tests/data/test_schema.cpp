@@ -1,0 +1,81 @@
+// The databases the build makes: stamped as this program's, every table of the schema, and the
+// fixture the tests build from the same schema file.
+#include "core/Cliente.h"
+#include "data/FixtureDatabase.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QStringList tablesOf(const QString& path)
+{
+    Cliente cliente;
+    cliente.ObrirBD(path);
+    Recordset rs = cliente.ObrirRecordset(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
+    QStringList names;
+    for (; !rs.Eof(); rs.MoveNext())
+        names << rs.Fields("name").toString();
+    return names;
+}
+
+const QStringList schemaTables{
+    "ALUMNOS", "ALUM_ALB", "ALUM_BD", "ALUM_PNUMER", "ARTICULOS", "Asistencia", "Aulas",
+    "BASEDATOS", "CLASES", "CONFIG", "CONVEJER", "CURSOS", "EDITORTEXTE", "EJERCICIOS",
+    "EJER_ALUM", "EJER_LETRAS", "INTRANET", "LECCIONES", "PCONTROL", "PULSORIA", "indletras"};
+
+} // namespace
+
+class TestSchema : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void builtDatabases_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char* name : {"Pulsoria.MDB", "CATALA.MDB", "ENGLISH.MDB"}) {
+            QTest::newRow(name) << QStringLiteral(PULSORIA_DATA_DIR "/") + QLatin1String(name);
+            const QString schemaOnly = QStringLiteral(PULSORIA_DATA_DIR "/schema-only/") + QLatin1String(name);
+            QTest::newRow(qPrintable(QStringLiteral("schema-only ") + name)) << schemaOnly;
+        }
+    }
+    void builtDatabases()
+    {
+        QFETCH(QString, path);
+        if (!QFileInfo::exists(path))
+            QSKIP("the databases are made by the build (target pulsoria_databases)");
+        QString problem;
+        QCOMPARE(Cliente::CheckDatabaseFile(path, &problem), 0);
+        QCOMPARE(tablesOf(path), schemaTables);
+    }
+
+    void fixtureHasTheSchema()
+    {
+        QTemporaryDir dir;
+        const QString path = FixtureDatabase::createFixtureDatabase(dir.filePath(QStringLiteral("Pulsoria.MDB")));
+        QCOMPARE(Cliente::CheckDatabaseFile(path), 0);
+        QCOMPARE(tablesOf(path), schemaTables);
+    }
+
+    void countersAndKeys()
+    {
+        QTemporaryDir dir;
+        Cliente cliente;
+        cliente.ObrirBD(FixtureDatabase::createSchemaDatabase(dir.filePath(QStringLiteral("Pulsoria.MDB"))));
+        // A counter numbers new rows itself.
+        cliente.Execute(QStringLiteral("INSERT INTO INTRANET (EMISOR, Receptor, Texto) VALUES (?, ?, ?)"), {0, 1, "Hola"});
+        QCOMPARE(cliente.ObrirRecordset(QStringLiteral("INTRANET")).Fields("CODIGO").toInt(), 1);
+        // The latest attempt has one row per student and exercise.
+        const QString attempt = QStringLiteral("INSERT INTO EJER_ALUM (Alumno, Curso, Leccion, Ejercicio) VALUES (?, ?, ?, ?)");
+        cliente.Execute(attempt, {1, 12, 3, 7});
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, cliente.Execute(attempt, {1, 12, 3, 7}));
+        // A yes/no column is never Null.
+        cliente.Execute(QStringLiteral("INSERT INTO ALUMNOS (Nombre) VALUES (?)"), {"Ana"});
+        QCOMPARE(cliente.ObrirRecordset(QStringLiteral("ALUMNOS")).Fields("Acc_Velo").Value(), QVariant(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSchema)
+#include "test_schema.moc"

@@ -1,0 +1,169 @@
+// Keystroke scoring: a model text, the screen's options and a sequence of keys in; counts,
+// position and the error records out.
+#include "exercise/Errors_Puls.h"
+#include "exercise/KeystrokeScorer.h"
+#include "exercise/ModelText.h"
+#include "keyboard/Cp1252.h"
+#include "keyboard/Teclat.h"
+
+#include <QTest>
+
+namespace {
+
+// Keys as text: every character is one key press of its Windows-1252 code; "\r" is Enter,
+// "\n" Ctrl+Enter, "\b" Backspace, "\t" Tab. A character outside the code page is the
+// non-typing key it makes.
+QList<int> keysOf(const QString& keys)
+{
+    QList<int> codes;
+    for (QChar c : keys)
+        codes.append(cp1252Code(c));
+    return codes;
+}
+
+QString recordsOf(const Errors_Puls& errors)
+{
+    QList<tError> records;
+    errors.Errors_lletra(records);
+    QStringList parts;
+    for (const tError& r : records) {
+        const QString name = r.Lletra() == QString(QChar(13)) ? QStringLiteral("CR") : r.Lletra();
+        parts.append(name + QLatin1Char(':') + QString::number(r.Total_Errors()));
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+constexpr int None = 0;
+constexpr int Bloqueo = 1;
+constexpr int Interlinado = 2;
+constexpr int NoWin2000 = 4;
+
+} // namespace
+
+class TestKeystrokeScoring : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void scenarios_data();
+    void scenarios();
+    void finishedAtTheLastCharacter();
+};
+
+void TestKeystrokeScoring::scenarios_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("keystrokes");
+    QTest::addColumn<int>("errors");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("retardo");
+    QTest::addColumn<QString>("records");
+
+    QTest::newRow("capital then small") << "Ab" << None << "Ab" << 3 << 0 << 3 << 0 << "";
+    QTest::newRow("accented vowel counts two") << "é" << None << "é" << 2 << 0 << 2 << 0 << "";
+    QTest::newRow("capital accented counts three") << "É" << None << "É" << 3 << 0 << 2 << 0 << "";
+    QTest::newRow("capital Ñ is a typing key") << "Ñ" << None << "Ñ" << 1 << 0 << 2 << 0 << "";
+    QTest::newRow("Ç º ª are typing keys") << "Çºª" << None << "Çºª" << 3 << 0 << 4 << 0 << "";
+    QTest::newRow("inverted question counts two") << "¿" << None << "¿" << 2 << 0 << 2 << 0 << "";
+    QTest::newRow("wrong key moves on") << "ab" << None << "xb" << 2 << 1 << 3 << 0 << "a:1";
+    QTest::newRow("wrong capital counts one")
+        << "ab" << None << "Xb" << 2 << 1 << 3 << 0 << "a:1";
+    QTest::newRow("error on capital goes to small record")
+        << "Ab" << None << "ab" << 2 << 1 << 3 << 0 << "a:1";
+    QTest::newRow("lock holds the position")
+        << "ab" << Bloqueo << "xxab" << 4 << 2 << 3 << 0 << "a:2";
+    QTest::newRow("blank after right hand on left thumb")
+        << "k l" << None << "kxl" << 3 << 1 << 4 << 0 << "_ESQ:1";
+    QTest::newRow("blank after left hand on right thumb")
+        << "d f" << None << "dxf" << 3 << 1 << 4 << 0 << "_DRET:1";
+    QTest::newRow("blank at the start on left thumb")
+        << " a" << None << "xa" << 2 << 1 << 3 << 0 << "_ESQ:1";
+    QTest::newRow("records ordered by last error")
+        << "dad" << None << "xxx" << 3 << 3 << 4 << 0 << "a:1,d:2";
+    QTest::newRow("one Enter per line end")
+        << "a\r\nb" << None << "a\rb" << 3 << 0 << 5 << 1 << "";
+    QTest::newRow("blank at line end is wrong without spacing")
+        << "a\r\nb" << None << "a b" << 3 << 1 << 5 << 1 << "CR:1";
+    QTest::newRow("blank at line end with automatic spacing")
+        << "a\r\nb" << Interlinado << "a b" << 3 << 0 << 5 << 1 << "";
+    QTest::newRow("line feed typed as Enter without the skip")
+        << "a\r\nb" << NoWin2000 << "a\rb\rb" << 5 << 1 << 5 << 0 << "CR:1";
+    QTest::newRow("blank after a line end on left thumb")
+        << "a\r\n b" << None << "a\rxb" << 4 << 1 << 6 << 1 << "_ESQ:1";
+    QTest::newRow("backspace is a wrong key")
+        << "ab" << None << "\bb" << 2 << 1 << 3 << 0 << "a:1";
+    QTest::newRow("tab is a wrong key") << "ab" << None << "\tb" << 2 << 1 << 3 << 0 << "a:1";
+    QTest::newRow("character outside the code page is wrong")
+        << "ab" << None << QString(QChar(0x0151)) + "b" << 2 << 1 << 3 << 0 << "a:1";
+    QTest::newRow("key past the end charges nobody")
+        << "a" << None << "ab" << 2 << 1 << 3 << 0 << "";
+    QTest::newRow("character outside the chart keeps its record")
+        << "@a" << None << "xa" << 2 << 1 << 3 << 0 << "@:1";
+    QTest::newRow("quote expected, blank after it on right thumb")
+        << "\" a" << None << "\"xa" << 3 << 1 << 4 << 0 << "_DRET:1";
+}
+
+void TestKeystrokeScoring::scenarios()
+{
+    QFETCH(QString, model);
+    QFETCH(int, options);
+    QFETCH(QString, keys);
+
+    Teclat keyboard;
+    keyboard.setTeclat(0);
+    Errors_Puls errors;
+    errors.setTeclat(keyboard);
+
+    ModelText text;
+    text.setText(model);
+    text.setPosition(1);
+    KeystrokeScorer scorer(text);
+    ScoringOptions o;
+    o.bloqueo = options & Bloqueo;
+    o.interlinado = options & Interlinado;
+    o.win2000 = !(options & NoWin2000);
+    scorer.setOptions(o);
+    scorer.start(&errors);
+
+    const QList<int> codes = keysOf(keys);
+    for (int k : codes)
+        scorer.press(k);
+
+    QTEST(int(scorer.keystrokes()), "keystrokes");
+    QTEST(int(scorer.errors()), "errors");
+    QTEST(text.position(), "position");
+    QTEST(text.retardo(), "retardo");
+    QTEST(recordsOf(errors), "records");
+}
+
+void TestKeystrokeScoring::finishedAtTheLastCharacter()
+{
+    ModelText text;
+    text.setText(QStringLiteral("ab"));
+    text.setPosition(1);
+    KeystrokeScorer scorer(text);
+    scorer.start(nullptr);
+
+    const KeystrokeResult first = scorer.press('a');
+    QVERIFY(first.correct);
+    QVERIFY(!first.finished);
+    QCOMPARE(first.typed, int('a'));
+
+    ScoringOptions locked;
+    locked.bloqueo = true;
+    scorer.setOptions(locked);
+    const KeystrokeResult held = scorer.press('x');
+    QVERIFY(!held.correct);
+    QCOMPARE(held.typed, 0);
+    QVERIFY(!held.finished);  // held back, so the last character is still due
+
+    const KeystrokeResult last = scorer.press('b');
+    QVERIFY(last.correct);
+    QVERIFY(last.finished);
+    QCOMPARE(text.expected(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestKeystrokeScoring)
+#include "test_keystroke_scoring.moc"

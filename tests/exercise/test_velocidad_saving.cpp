@@ -1,0 +1,165 @@
+#include "core/Cliente.h"
+#include "core/DatabaseError.h"
+#include "data/FixtureDatabase.h"
+#include "exercise/ResultSaving.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+tError letter(const QString& name, int errors)
+{
+    tError e;
+    e.Definicio(name, 3, 1, 1, 0);
+    for (int i = 0; i < errors; ++i)
+        e.inc_error();
+    return e;
+}
+
+SpeedCourseResult attempt(int exercise)
+{
+    SpeedCourseResult r;
+    r.fecha = QDate(2026, 12, 14);
+    r.Alumno = 1;
+    r.Curso = 3;
+    r.Leccion = 1;
+    r.Ejercicio = exercise;
+    r.Texto = QStringLiteral("Ab cd");
+    r.tiempo = QStringLiteral("00:00:30");
+    r.PPM = 6;
+    r.PPM_BRUTAS = 12;
+    r.PPM_NETAS = 10;
+    r.Errores = 2;
+    r.Coef = 33.33;
+    r.manoIzquierda.nMenique = 1;
+    r.manoDerecha.nPulgar = 1;
+    r.filas.nNormal = 1;
+    r.filas.nInferior = 1;
+    r.letras = {letter(QStringLiteral("a"), 1), letter(QStringLiteral("_DRET"), 1)};
+    return r;
+}
+
+} // namespace
+
+// Storing one finished speed-course attempt: the result row, its letters and the student's
+// position, all or nothing.
+class TestVelocidadSaving : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString path_;
+    Cliente cliente_;
+
+    QVariantList row(const QString& sql, const QVariantList& values = {})
+    {
+        return FixtureDatabase::queryRow(path_, sql, values);
+    }
+    int count(const QString& table)
+    {
+        return row(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Curso=3").arg(table)).value(0).toInt();
+    }
+
+private slots:
+    void init()
+    {
+        path_ = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
+        cliente_.Iniciar(0);
+        cliente_.ObrirBD(path_);
+    }
+    void cleanup() { cliente_.TancarBD(); }
+
+    void firstAttemptAddsTheRowItsLettersAndThePosition()
+    {
+        saveSpeedCourseResult(cliente_, attempt(2), 1);
+
+        const QVariantList r = row(QStringLiteral(
+            "SELECT fecha, Texto, tiempo, PPM, PPM_BRUTAS, PPM_NETAS, Errores, Coef, Menique_izq, "
+            "pulgar_der, Normal, Inferior, indice_izq FROM EJER_ALUM WHERE Curso=3 AND Alumno=1 "
+            "AND Leccion=1 AND Ejercicio=2"));
+        QCOMPARE(r.value(0).toString(), QStringLiteral("2026-12-14"));
+        QCOMPARE(r.value(1).toString(), QStringLiteral("Ab cd"));
+        QCOMPARE(r.value(2).toString(), QStringLiteral("00:00:30"));
+        QCOMPARE(r.value(3).toInt(), 6);
+        QCOMPARE(r.value(4).toDouble(), 12.0);
+        QCOMPARE(r.value(5).toDouble(), 10.0);
+        QCOMPARE(r.value(6).toDouble(), 2.0);
+        QCOMPARE(float(r.value(7).toDouble()), 33.33f);
+        QCOMPARE(r.value(8).toInt(), 1);
+        QCOMPARE(r.value(9).toInt(), 1);
+        QCOMPARE(r.value(10).toInt(), 1);
+        QCOMPARE(r.value(11).toInt(), 1);
+        QCOMPARE(r.value(12).toInt(), 0);
+
+        QCOMPARE(count(QStringLiteral("EJER_LETRAS")), 2);
+        QCOMPARE(row(QStringLiteral("SELECT Errores FROM EJER_LETRAS WHERE Curso=3 AND LETRA=?"),
+                     {QStringLiteral("_DRET")}).value(0).toInt(), 1);
+        QCOMPARE(row(QStringLiteral("SELECT Curso, Leccion, Ejercicio FROM ALUMNOS WHERE CODIGO=1")),
+                 (QVariantList{3, 1, 2}));
+    }
+
+    void laterAttemptRewritesTheRowAndReplacesItsLetters()
+    {
+        saveSpeedCourseResult(cliente_, attempt(2), 1);
+        SpeedCourseResult again = attempt(2);
+        again.Texto = QStringLiteral("Ab cd ");
+        again.Errores = 0;
+        again.Coef = 0;
+        again.manoIzquierda = {};
+        again.manoDerecha = {};
+        again.filas = {};
+        again.letras.clear();
+        saveSpeedCourseResult(cliente_, again, 1);
+
+        QCOMPARE(count(QStringLiteral("EJER_ALUM")), 1);
+        QCOMPARE(row(QStringLiteral("SELECT Texto, Errores, Menique_izq, Normal FROM EJER_ALUM "
+                                    "WHERE Curso=3")),
+                 (QVariantList{QStringLiteral("Ab cd "), 0.0, 0, 0}));
+        QCOMPARE(count(QStringLiteral("EJER_LETRAS")), 0);
+    }
+
+    void otherKeysAreLeftAlone()
+    {
+        saveSpeedCourseResult(cliente_, attempt(1), 1);
+        saveSpeedCourseResult(cliente_, attempt(2), 1);
+        SpeedCourseResult clean = attempt(2);
+        clean.letras.clear();
+        saveSpeedCourseResult(cliente_, clean, 1);
+        QCOMPARE(count(QStringLiteral("EJER_ALUM")), 2);
+        QCOMPARE(row(QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS WHERE Ejercicio=1")).value(0).toInt(), 2);
+    }
+
+    void emptyTextIsStoredAsOneBlank()
+    {
+        SpeedCourseResult r = attempt(1);
+        r.Texto.clear();
+        saveSpeedCourseResult(cliente_, r, 1);
+        QCOMPARE(row(QStringLiteral("SELECT Texto FROM EJER_ALUM WHERE Curso=3")).value(0).toString(),
+                 QStringLiteral(" "));
+    }
+
+    void aFailureKeepsNothing()
+    {
+        saveSpeedCourseResult(cliente_, attempt(2), 1);
+        // The last of the three writes fails.
+        FixtureDatabase::queryRow(path_, QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON ALUMNOS BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        SpeedCourseResult r = attempt(2);
+        r.Texto = QStringLiteral("changed");
+        r.letras = {letter(QStringLiteral("z"), 4)};
+        r.Leccion = 1;
+
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, saveSpeedCourseResult(cliente_, r, 1));
+
+        QVERIFY(cliente_.IsOpen());
+        QVERIFY(!cliente_.InTransaction());
+        QCOMPARE(row(QStringLiteral("SELECT Texto FROM EJER_ALUM WHERE Curso=3")).value(0).toString(),
+                 QStringLiteral("Ab cd"));
+        QCOMPARE(count(QStringLiteral("EJER_LETRAS")), 2);
+        QCOMPARE(row(QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS WHERE LETRA='z'")).value(0).toInt(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVelocidadSaving)
+#include "test_velocidad_saving.moc"
