@@ -118,6 +118,10 @@ void Alumnos::buildControls()
     addRow(lblLabels[9], txtFields[8]);
     addRow(lblLabels[10], txtFields[9]);
     addRow(lbClase, cmbClases);
+    // The access keys of the captions ("N&ombre:") lead to their fields.
+    const std::pair<int, int> buddies[] = {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {9, 8}, {10, 9}};
+    for (const auto& [labelElement, fieldElement] : buddies)
+        lblLabels[labelElement]->setBuddy(txtFields[fieldElement]->Text1);
     // The code and the registration date travel with the record but are never shown.
     addRow(lblLabels[0], txtFields[1]);
     addRow(lblLabels[6], txtFields[7]);

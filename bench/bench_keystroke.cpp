@@ -121,6 +121,7 @@ void BM_Keystroke(benchmark::State& state)
     const bool painted = state.range(1) != 0;
     Screen screen(modelText(static_cast<int>(state.range(0))));
     if (painted) {
+        // BENCH_SHOW=model|box|panel shows one widget only, to tell their costs apart.
         const QByteArray only = qgetenv("BENCH_SHOW");
         if (only.isEmpty() || only == "panel") screen.panel->show();
         if (only.isEmpty() || only == "model") screen.model->show();
@@ -158,12 +159,16 @@ void BM_Keystroke(benchmark::State& state)
 
 } // namespace
 
+// BENCH_ITER sets the keystrokes per run (5,000 by default).
 // Arguments: model text length; 1 when the widgets are shown and repainted after each key.
+// A 200-character text fits the view; longer ones scroll it once per line, so 2,000 shows
+// the cost of scrolling apart from the cost of length.
 BENCHMARK(BM_Keystroke)
     ->ArgNames({"chars", "painted"})
     ->Args({200, 0})
     ->Args({20000, 0})
     ->Args({200, 1})
+    ->Args({2000, 1})
     ->Args({20000, 1})
     ->Iterations(qEnvironmentVariableIntValue("BENCH_ITER") > 0 ? qEnvironmentVariableIntValue("BENCH_ITER") : 5000)
     ->Unit(benchmark::kMicrosecond);

@@ -14,6 +14,12 @@ function(pulsoria_subsystem folder)
     set(sources ${stub})
   endif()
   add_library(${target} STATIC ${sources})
+  # Re-run moc whenever the folder gains or loses files: an existing build otherwise keeps the
+  # moc output of the old file list and fails to link.
+  set(source_list ${CMAKE_BINARY_DIR}/autogen-sources/${folder}.txt)
+  string(REPLACE ";" "\n" listed "${sources}")
+  file(CONFIGURE OUTPUT ${source_list} CONTENT "${listed}\n")
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${source_list})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
   target_link_libraries(${target} PUBLIC lexora tastora
       Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::Charts Qt6::Multimedia Qt6::PrintSupport

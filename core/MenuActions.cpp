@@ -245,17 +245,9 @@ bool MenuActions::buttonAvailable(const QString& key) const
 
 bool MenuActions::specialAvailable(int special) const
 {
-    switch (special) {
-    case Exit:
-    case Slides:
-    case HelpBook:
-    case WebPage:
-        return true;
-    case ChangeStudent:
-        return bool(host_.canviAlumne);
-    default:
-        return true;
-    }
+    // The change of user needs the window's login; every other action of the window's own
+    // works on its own (a missing file is told when the item is used).
+    return special != ChangeStudent || bool(host_.canviAlumne);
 }
 
 void MenuActions::deny(const QString& message)

@@ -278,7 +278,11 @@ void Principal::Form_Load()
     titulo::Unload();
     show();
     QApplication::processEvents();
+    QTimer::singleShot(0, this, &Principal::handOver);
+}
 
+void Principal::handOver()
+{
     StartAndExitHooks hooks;
     hooks.configRows = [] { return configCount(QStringLiteral("SELECT COUNT(*) AS TOTAL FROM CONFIG")); };
     hooks.studentRows = [] { return configCount(QStringLiteral("SELECT COUNT(*) AS TOTAL FROM ALUMNOS")); };
@@ -288,6 +292,7 @@ void Principal::Form_Load()
     hooks.setAlumnoActual = [](int code) { nAlumnoActual = code; };
     hooks.salidaHecha = [] { return lSalidaHecha; };
     StartAndExit(std::move(hooks)).handOver();
+    emit loadFinished();
 }
 
 void Principal::restoreBars()

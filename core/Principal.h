@@ -34,8 +34,10 @@ public:
     explicit Principal(QWidget* parent = nullptr);
     ~Principal() override;
 
-    // The window's load: captions, splitter positions, list columns; removes the splash,
-    // shows the window and hands over to the login or the first-run settings.
+    // The window's load: captions, splitter positions, list columns; removes the splash and
+    // shows the window. The hand-over to the login (or, on a first run, to the settings) follows
+    // as soon as the event loop runs, so start-up finishes showing the window first;
+    // loadFinished() is emitted once it is done.
     void Form_Load();
 
     // Adapts the window to the current user (captions, lists, menus, toolbar), then lets the
@@ -102,6 +104,9 @@ public:
     // each bar, in pixels.
     float nBarraVX = 0, nBarraVY = 0, nBarraHX = 0, nBarraHY = 0;
 
+signals:
+    void loadFinished();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     // The first activation lays the done-texts columns out for a large screen.
@@ -116,6 +121,7 @@ private:
     void applyMenuPlan(const MenuUser& user);
     void disableMissingScreens();
     void changeStudent();
+    void handOver();
     void exitItem();
     bool firstDoneText(int& course, int& lesson) const;
 

@@ -262,9 +262,7 @@ void Startup::afterSplash()
         rsEjercicios = oCliente->ObrirRecordset(QStringLiteral("Ejercicios"));
         rsLecciones = oCliente->ObrirRecordset(QStringLiteral("Lecciones"));
         principal_ = new Principal;
-        principal_->Form_Load();
-        if (principal_)
-            principal_->show();
+        principal_->Form_Load(); // shows the window itself before handing over to the login
     } catch (...) {
         delete principal_.data();
         titulo::Unload();

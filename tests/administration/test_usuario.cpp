@@ -3,8 +3,13 @@
 // and the attendance table show.
 #include "AdminFixture.h"
 #include "administration/LoginDisplay.h"
+#include "administration/Alumnos.h"
 #include "administration/Usuario.h"
+#include "core/Botonera.h"
+#include "core/BotonsBD.h"
+#include "core/TxtBoxDB.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,6 +78,7 @@ private slots:
     void noClassListsEveryone();
     void studentsWithoutClassStillListed();
     void enterMovesToTheNextControl();
+    void newStudentLogsIn();
 };
 
 void TestUsuario::loginTable_data()
@@ -275,6 +281,31 @@ void TestUsuario::enterMovesToTheNextControl()
     QVERIFY(boxLostFocus);
     QVERIFY(!loggedInByEnter);
     QCOMPARE(nAlumnoActual, 1);
+}
+
+void TestUsuario::newStudentLogsIn()
+{
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"), true);
+    Usuario screen;
+    whenShown([&] {
+        QTimer::singleShot(0, [] {
+            auto* students = qobject_cast<Alumnos*>(QApplication::activeModalWidget());
+            QVERIFY(students);
+            QApplication::setActiveWindow(students);
+            students->txtFields[2]->Text1->setText(QStringLiteral("Nova Alumna"));
+            QTest::mouseClick(students->BotonsBD->cmdBotons[BotonsBD::Actualizar], Qt::LeftButton);
+        });
+        QTest::mouseClick(screen.cmdAlumno, Qt::LeftButton);
+    });
+    QCOMPARE(screen.Activar(), int(Usuario::LoggedIn));
+    const int code = db.value(QStringLiteral("SELECT CODIGO FROM ALUMNOS WHERE Nombre='Nova Alumna'")).toInt();
+    QVERIFY(code >= 1);
+    QCOMPARE(nAlumnoActual, code);
+    QCOMPARE(lProfesor, false);
+    QCOMPARE(cNombreAlumno, QStringLiteral("Nova Alumna"));
+    // Created, not logged in by password: no attendance row.
+    QCOMPARE(attendance(db, code), 0);
 }
 
 QTEST_MAIN(TestUsuario)

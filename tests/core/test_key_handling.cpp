@@ -175,10 +175,11 @@ private slots:
     {
         QTemporaryDir installed;
         SettingsFile::setFolders(installed.path(), installed.filePath(QStringLiteral("user")));
-        QCOMPARE(errorSoundPath(), installed.filePath(QStringLiteral("Audio/Ding.wav")));
-        Sonar_Error(); // no file: silent
+        Sonar_Error(); // no installed file: the build's own sound, or silence
         QVERIFY(QDir(installed.path()).mkdir(QStringLiteral("Audio")));
-        writeTinyWav(errorSoundPath());
+        const QString wav = installed.filePath(QStringLiteral("Audio/Ding.wav"));
+        writeTinyWav(wav);
+        QCOMPARE(errorSoundPath(), wav); // the installed sound wins
         Sonar_Error(); // a file and perhaps no sound device: silent too
         Sonar_Error();
         SettingsFile::setFolders(QString(), QString());

@@ -201,7 +201,9 @@ private slots:
             nAlumnoActual = 1;
             return true;
         });
+        QSignalSpy finished(&w, &Principal::loadFinished);
         w.Form_Load();
+        QVERIFY(finished.wait());
         QCOMPARE(shown, logins);
         QCOMPARE(opener.opened.value(0), QStringLiteral("Configuracion"));
         QCOMPARE(nAlumnoActual, students ? 1 : 0);
@@ -221,7 +223,9 @@ private slots:
             return true;
         });
         w.resize(1000, 700);
+        QSignalSpy finished(&w, &Principal::loadFinished);
         w.Form_Load();
+        QVERIFY(finished.wait());
         QCOMPARE(w.nBarraVX, 300.0f);
         QCOMPARE(w.picBarra->sizes().value(0), 300);
         QCOMPARE(w.windowTitle(), QStringLiteral("Pulsoria Pro 6.0 para Windows"));
