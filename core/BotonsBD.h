@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Botonera.h"
 #include "core/Recordset.h"
 
 #include <QPointer>

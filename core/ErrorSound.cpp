@@ -23,12 +23,7 @@ QSoundEffect* player()
 
 QString errorSoundPath()
 {
-    // Installed beside the program's own settings file; a program run from its build tree
-    // finds the sound the build made.
-    const QString installed =
-        QFileInfo(SettingsFile::InstalledPath()).absolutePath() + QStringLiteral("/Audio/Ding.wav");
-    const QString built = QStringLiteral(PULSORIA_DATA_DIR "/Audio/Ding.wav");
-    return QFileInfo::exists(installed) || !QFileInfo::exists(built) ? installed : built;
+    return QFileInfo(SettingsFile::InstalledPath()).absolutePath() + QStringLiteral("/Audio/Ding.wav");
 }
 
 void Sonar_Error()

@@ -1,7 +1,7 @@
 #include "core/MenuActionsScreens.h"
 
 #include "administration/Alumnos.h"
-#include "administration/SettingsScreen.h"
+#include "administration/Configuracion.h"
 #include "core/AboutBox.h"
 #include "core/AdviceWindow.h"
 #include "core/TutorialLauncher.h"
@@ -40,7 +40,7 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
         chooser.Activar();
     });
     screens_.insert(QStringLiteral("Configuracion"), [parent, leaveProgram](const ScreenRequest&) {
-        SettingsScreen settings(parent);
+        Configuracion settings(parent);
         if (settings.Activar() == SettingsScreen::LeaveProgram && leaveProgram)
             leaveProgram();
     });

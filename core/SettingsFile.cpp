@@ -116,10 +116,13 @@ bool SettingsFile::WriteProfileString(const QString& file, const QString& sectio
 
 QString SettingsFile::InstalledPath()
 {
-    const QString folder = !installedFolderOverride.isEmpty()
-                               ? installedFolderOverride
-                               : QCoreApplication::applicationDirPath() + QStringLiteral("/../share/pulsoria");
-    return QDir::cleanPath(folder + QLatin1Char('/') + QLatin1String(FileName));
+    if (!installedFolderOverride.isEmpty())
+        return QDir::cleanPath(installedFolderOverride + QLatin1Char('/') + QLatin1String(FileName));
+    // Installed beside the program; a program run from its build tree uses the build's copy.
+    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                              + QStringLiteral("/../share/pulsoria/") + QLatin1String(FileName));
+    const QString built = QDir::cleanPath(QStringLiteral(PULSORIA_DATA_DIR "/") + QLatin1String(FileName));
+    return QFileInfo::exists(installed) || !QFileInfo::exists(built) ? installed : built;
 }
 
 QString SettingsFile::UserPath()

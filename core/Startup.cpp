@@ -210,9 +210,13 @@ void Startup::prepareUserData()
     const QString from = shippedFolder();
     if (from.isEmpty())
         return;
-    const QString to = userDataFolder();
+    // The data folder is laid out as a school installation: the databases in CURSOS, with the
+    // backups below them, and the dictation audio and the updates beside that folder, where the
+    // folder rules of the settings look for them.
+    const QString root = userDataFolder();
+    const QString to = root + QStringLiteral("/CURSOS");
     copyMissingFiles(from, to, {QStringLiteral("*.MDB"), QStringLiteral("*.mdb")});
-    copyMissingFiles(from + QStringLiteral("/AUDIO"), to + QStringLiteral("/AUDIO"), {QStringLiteral("*")});
+    copyMissingFiles(from + QStringLiteral("/AUDIO"), root + QStringLiteral("/AUDIO"), {QStringLiteral("*")});
     if (QFileInfo::exists(to + QStringLiteral("/Pulsoria.MDB")))
         SettingsFile::WriteUser(Properties, QStringLiteral("RUTA"), to + QStringLiteral("/Pulsoria.MDB"));
 }

@@ -175,11 +175,10 @@ private slots:
     {
         QTemporaryDir installed;
         SettingsFile::setFolders(installed.path(), installed.filePath(QStringLiteral("user")));
-        Sonar_Error(); // no installed file: the build's own sound, or silence
+        QCOMPARE(errorSoundPath(), installed.filePath(QStringLiteral("Audio/Ding.wav")));
+        Sonar_Error(); // no file: silent
         QVERIFY(QDir(installed.path()).mkdir(QStringLiteral("Audio")));
-        const QString wav = installed.filePath(QStringLiteral("Audio/Ding.wav"));
-        writeTinyWav(wav);
-        QCOMPARE(errorSoundPath(), wav); // the installed sound wins
+        writeTinyWav(errorSoundPath());
         Sonar_Error(); // a file and perhaps no sound device: silent too
         Sonar_Error();
         SettingsFile::setFolders(QString(), QString());

@@ -292,14 +292,17 @@ private slots:
         QVERIFY(sound.open(QIODevice::WriteOnly));
         sound.close();
         // A database the user already has is never replaced.
-        FixtureDatabase::createFixtureDatabase(userData_ + QStringLiteral("/CATALA.MDB"));
+        FixtureDatabase::createFixtureDatabase(userData_ + QStringLiteral("/CURSOS/CATALA.MDB"));
 
         QVERIFY(startup().Main());
-        QCOMPARE(cRutaBD, userData_ + QStringLiteral("/Pulsoria.MDB"));
-        QCOMPARE(Llegir_INI(SettingsFile::UserPath(), "PROPIEDADES", "RUTA"), userData_ + "/Pulsoria.MDB");
-        QVERIFY(QFileInfo::exists(userData_ + QStringLiteral("/ENGLISH.MDB")));
+        QCOMPARE(cRutaBD, userData_ + QStringLiteral("/CURSOS/Pulsoria.MDB"));
+        QCOMPARE(Llegir_INI(SettingsFile::UserPath(), "PROPIEDADES", "RUTA"), userData_ + "/CURSOS/Pulsoria.MDB");
+        QVERIFY(QFileInfo::exists(userData_ + QStringLiteral("/CURSOS/ENGLISH.MDB")));
         QVERIFY(QFileInfo::exists(userData_ + QStringLiteral("/AUDIO/es-dictado-01-01.mp3")));
-        QCOMPARE(FixtureDatabase::queryRow(userData_ + "/CATALA.MDB", "SELECT Nombre FROM CONFIG").value(0).toString(),
+        // The folder rules find the audio, the backups and the updates where they were put.
+        QCOMPARE(cCarpetaCopia, userData_ + QStringLiteral("/CURSOS/CopiaSeg"));
+        QCOMPARE(cCarpetaActualiza, userData_ + QStringLiteral("/Actualiza"));
+        QCOMPARE(FixtureDatabase::queryRow(userData_ + "/CURSOS/CATALA.MDB", "SELECT Nombre FROM CONFIG").value(0).toString(),
                  QStringLiteral("Academia Sol "));
         QVERIFY(presenter_->shown.isEmpty());
     }
