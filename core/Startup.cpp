@@ -15,12 +15,26 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <filesystem>
 
 namespace {
+
+// The standard buttons and dialogs of the toolkit speak the program's language.
+void installToolkitTranslation(int idioma)
+{
+    static QTranslator translator;
+    static const char* const locales[] = {"es", "ca", "en"};
+    QCoreApplication::removeTranslator(&translator);
+    const char* locale = idioma >= 0 && idioma <= 2 ? locales[idioma] : locales[0];
+    if (translator.load(QStringLiteral("qtbase_") + QLatin1String(locale),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
 
 const QChar CR(13);
 const QString Properties = QLatin1String(SettingsFile::Properties);
@@ -150,6 +164,7 @@ bool Startup::Main()
         idioma_ = std::make_unique<CIdioma>();
         oIdioma = idioma_.get();
         oIdioma->setIdioma(valueOf(SettingsFile::ReadProperty(QStringLiteral("IDIOMA"))));
+        installToolkitTranslation(oIdioma->Idioma());
 
         nWinXP = 0;
         lWin2000 = false;
