@@ -2,6 +2,7 @@
 
 #include "administration/LimitForm.h"
 #include "administration/Passwords.h"
+#include "core/Startup.h"
 #include "core/TimeHelpers.h"
 #include "localisation/CIdioma.h"
 
@@ -67,9 +68,7 @@ QColor ColourOf(int value)
 
 QString FirstRunAudioFolder(const QString& backupFolder)
 {
-    QString folder = QString(backupFolder).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    folder.remove(QStringLiteral("/CURSOS/COPIASEG"), Qt::CaseInsensitive);
-    return folder + QStringLiteral("/AUDIO/");
+    return Startup::ProgramFolder(backupFolder) + QStringLiteral("/AUDIO/");
 }
 
 QList<OptionEntry> OptionList(const std::array<bool, 14>& ticked, bool translated,

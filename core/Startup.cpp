@@ -119,11 +119,16 @@ QString Startup::FolderOf(const QString& path)
     return last < 0 ? QStringLiteral(".") : p.left(last);
 }
 
+QString Startup::ProgramFolder(const QString& backupFolder)
+{
+    QString folder = QString(backupFolder).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    folder.remove(QStringLiteral("/CURSOS/COPIASEG"), Qt::CaseInsensitive);
+    return folder;
+}
+
 QString Startup::UpdateFolder(const QString& backupFolder)
 {
-    QString folder = backupFolder;
-    folder.remove(QStringLiteral("/CURSOS/COPIASEG"), Qt::CaseInsensitive);
-    return folder + QStringLiteral("/Actualiza");
+    return ProgramFolder(backupFolder) + QStringLiteral("/Actualiza");
 }
 
 void Startup::OsFlags(const OsVersion& os, int win2000, bool& lWin2000, int& nWinXP)

@@ -53,6 +53,9 @@ public:
     static QString FolderOf(const QString& path);
     // The update folder of a backup folder: every "/CURSOS/COPIASEG" removed (case ignored),
     // then "/Actualiza".
+    // The folder the updates and the dictation audio hang from: the backup folder without
+    // "/CURSOS/COPIASEG" (any case; a backslash counts as a separator).
+    static QString ProgramFolder(const QString& backupFolder);
     static QString UpdateFolder(const QString& backupFolder);
     // What the operating system reports; on this platform always the Windows 2000 path.
     struct OsVersion
