@@ -1,7 +1,7 @@
 #pragma once
 
 #include "administration/StudentRecord.h"
-#include "core/Recordset.h"
+#include "db/Recordset.h"
 
 #include <QByteArray>
 #include <QDialog>

@@ -2,7 +2,7 @@
 
 #include "administration/LimitForm.h"
 #include "administration/Passwords.h"
-#include "core/Startup.h"
+#include "core/FolderRules.h"
 #include "core/TimeHelpers.h"
 #include "localisation/CIdioma.h"
 
@@ -68,7 +68,7 @@ QColor ColourOf(int value)
 
 QString FirstRunAudioFolder(const QString& backupFolder)
 {
-    return Startup::ProgramFolder(backupFolder) + QStringLiteral("/AUDIO/");
+    return FolderRules::ProgramFolder(backupFolder) + QStringLiteral("/AUDIO/");
 }
 
 QList<OptionEntry> OptionList(const std::array<bool, 14>& ticked, bool translated,

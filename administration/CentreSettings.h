@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Recordset.h"
+#include "db/Recordset.h"
 
 #include <QByteArray>
 #include <QColor>

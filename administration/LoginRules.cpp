@@ -1,7 +1,7 @@
 #include "administration/LoginRules.h"
 
 #include "administration/Passwords.h"
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 
 namespace LoginRules {
 

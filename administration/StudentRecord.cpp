@@ -2,7 +2,7 @@
 
 #include "administration/LimitForm.h"
 #include "administration/Passwords.h"
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 
 namespace StudentRecord {
 

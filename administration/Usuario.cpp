@@ -3,7 +3,7 @@
 #include "administration/Alumnos.h"
 #include "administration/LoginDisplay.h"
 #include "administration/LoginRules.h"
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"

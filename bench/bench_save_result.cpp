@@ -1,7 +1,7 @@
 // Storing one finished speed-course attempt (EJER_ALUM, EJER_LETRAS and ALUMNOS in one durable
 // transaction) against the floor any durable write pays: one fsync of a small file in the same
 // folder.
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 #include "exercise/ResultSaving.h"
 #include "tests/data/FixtureDatabase.h"
 

@@ -1,8 +1,8 @@
 // Start-up up to the main window, on a copy of the shipped Spanish database; the splash wait
 // is left out (it is a fixed pause, not work).
 #include "core/ProgramState.h"
-#include "core/SettingsFile.h"
-#include "core/Startup.h"
+#include "db/SettingsFile.h"
+#include "app/Startup.h"
 
 #include <QApplication>
 #include <QEventLoop>

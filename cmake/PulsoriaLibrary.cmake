@@ -1,12 +1,41 @@
-# Every subsystem of the program is a static library made of the sources in its folder.
+# Every folder of the program is a static library made of the sources in its folder, linked
+# with the libraries of the folders it may include (cmake/layers.txt) and nothing else.
 # Sources are globbed so that several subsystems can grow side by side without one shared list.
-set(PULSORIA_SUBSYSTEMS "")
 
-function(pulsoria_subsystem folder)
+# PULSORIA_LAYERS: the folders of the table; PULSORIA_LAYER_<folder>: the folders <folder> may
+# include, read from cmake/layers.txt.
+set(PULSORIA_LAYERS "")
+file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/layers.txt layer_lines REGEX "^[a-z]+:")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/layers.txt)
+foreach(line ${layer_lines})
+  string(REGEX MATCH "^([a-z]+):(.*)$" matched "${line}")
+  string(STRIP "${CMAKE_MATCH_2}" below)
+  separate_arguments(below UNIX_COMMAND "${below}")
+  set(PULSORIA_LAYER_${CMAKE_MATCH_1} ${below})
+  list(APPEND PULSORIA_LAYERS ${CMAKE_MATCH_1})
+endforeach()
+
+# The library a folder builds: the two shared libraries have names of their own.
+function(pulsoria_library_of folder result)
+  if(folder STREQUAL "keyboard")
+    set(${result} tastora PARENT_SCOPE)
+  elseif(folder STREQUAL "localisation")
+    set(${result} lexora PARENT_SCOPE)
+  else()
+    set(${result} pulsoria_${folder} PARENT_SCOPE)
+  endif()
+endfunction()
+
+#   pulsoria_layer(<folder> [LIBRARIES <outside libraries its sources use>])
+function(pulsoria_layer folder)
+  cmake_parse_arguments(layer "" "" "LIBRARIES" ${ARGN})
+  if(NOT folder IN_LIST PULSORIA_LAYERS)
+    message(FATAL_ERROR "cmake/layers.txt has no row for ${folder}/")
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h
        ${CMAKE_SOURCE_DIR}/${folder}/*.qrc)
-  list(FILTER sources EXCLUDE REGEX "/core/main\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "/app/main\\.cpp$")
   set(target pulsoria_${folder})
   if(NOT sources)
     set(stub ${CMAKE_BINARY_DIR}/stubs/${folder}_empty.cpp)
@@ -21,21 +50,12 @@ function(pulsoria_subsystem folder)
   file(CONFIGURE OUTPUT ${source_list} CONTENT "${listed}\n")
   set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${source_list})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
-  target_link_libraries(${target} PUBLIC lexora tastora
-      Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::Charts Qt6::Multimedia Qt6::PrintSupport
-      PkgConfig::LIBZIP PkgConfig::LIBSODIUM PkgConfig::XKB CURL::libcurl)
+  set(below "")
+  foreach(allowed ${PULSORIA_LAYER_${folder}})
+    pulsoria_library_of(${allowed} library)
+    list(APPEND below ${library})
+  endforeach()
+  target_link_libraries(${target} PUBLIC ${below} Qt6::Core ${layer_LIBRARIES})
   target_compile_definitions(${target} PUBLIC
       PULSORIA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PULSORIA_DATA_DIR="${PULSORIA_DATA_DIR}")
-  set(PULSORIA_SUBSYSTEMS ${PULSORIA_SUBSYSTEMS} ${target} PARENT_SCOPE)
-endfunction()
-
-# The subsystems call each other freely (the main window opens every screen, every screen uses
-# the core), so they link as one group of static libraries.
-function(pulsoria_link_subsystems)
-  foreach(target ${PULSORIA_SUBSYSTEMS})
-    set(others ${PULSORIA_SUBSYSTEMS})
-    list(REMOVE_ITEM others ${target})
-    target_link_libraries(${target} PUBLIC ${others})
-    set_target_properties(${target} PROPERTIES LINK_INTERFACE_MULTIPLICITY 3)
-  endforeach()
 endfunction()

@@ -1,4 +1,5 @@
-# One test executable per tests/<folder>/test_<name>.cpp, linked against the whole program.
+# One test executable per tests/<folder>/test_<name>.cpp, linked against the whole program
+# (tests may include any folder).
 function(pulsoria_folder_tests folder)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support_*.cpp
@@ -7,7 +8,7 @@ function(pulsoria_folder_tests folder)
     get_filename_component(name ${source} NAME_WE)
     set(target ${folder}_${name})
     add_executable(${target} ${source} ${support})
-    target_link_libraries(${target} PRIVATE ${PULSORIA_SUBSYSTEMS} Qt6::Test)
+    target_link_libraries(${target} PRIVATE pulsoria_app Qt6::Test)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
                                ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(${target} PRIVATE

@@ -1,11 +1,11 @@
 #include "core/Backup.h"
 
-#include "core/Cliente.h"
-#include "core/DatabaseError.h"
+#include "db/Cliente.h"
+#include "db/DatabaseError.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "localisation/MessagePresenter.h"
-#include "maintenance/ZIP.h"
+#include "core/ZIP.h"
 
 #include <QDir>
 #include <QFileInfo>

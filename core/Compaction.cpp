@@ -1,6 +1,6 @@
 #include "core/Compaction.h"
 
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MsgBoxCodes.h"

@@ -1,6 +1,6 @@
 #include "core/CourseLauncher.h"
 
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 #include "core/ExerciseLauncher.h"
 #include "core/ProgramState.h"
 #include "core/Rounding.h"

@@ -1,6 +1,6 @@
 #include "core/ErrorLimits.h"
 
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 #include "core/ProgramState.h"
 #include "core/Rounding.h"
 

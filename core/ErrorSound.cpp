@@ -1,6 +1,6 @@
 #include "core/ErrorSound.h"
 
-#include "core/SettingsFile.h"
+#include "db/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,7 +1,8 @@
 #include "core/ExerciseLauncher.h"
 
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 #include "core/ProgramState.h"
+#include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 
 #include <QLatin1StringView>
@@ -11,6 +12,17 @@
 namespace {
 
 ExerciseScreenOpener* installedOpener = nullptr;
+ExerciseScreenOpener* programOpener = nullptr;
+
+// Stands for the program's opener until the shell has installed it.
+class UnavailableOpener final : public ExerciseScreenOpener
+{
+public:
+    void open(const ExerciseRequest&) override
+    {
+        MsgBox(exerciseScreenNotAvailable(), vbExclamation, cTituloVersion);
+    }
+};
 
 struct CourseTypeAccess
 {
@@ -37,7 +49,28 @@ ExerciseScreenOpener::~ExerciseScreenOpener() = default;
 
 ExerciseScreenOpener& ExerciseScreenOpener::current()
 {
-    return installedOpener ? *installedOpener : programExerciseScreenOpener();
+    if (installedOpener)
+        return *installedOpener;
+    if (programOpener)
+        return *programOpener;
+    static UnavailableOpener unavailable;
+    return unavailable;
+}
+
+void ExerciseScreenOpener::installProgramOpener(ExerciseScreenOpener* opener)
+{
+    programOpener = opener;
+}
+
+QString exerciseScreenNotAvailable()
+{
+    static const std::array<const char*, 3> texts{
+        "Esta pantalla de ejercicios todavía no está disponible en esta versión.",
+        "Aquesta pantalla d'exercicis encara no està disponible en aquesta versió.",
+        "This exercise screen is not available in this version yet.",
+    };
+    const int language = oIdioma ? oIdioma->Idioma() : 0;
+    return QString::fromUtf8(texts.at(language >= 0 && language < 3 ? language : 0));
 }
 
 void ExerciseScreenOpener::install(ExerciseScreenOpener* opener)

@@ -20,18 +20,22 @@ struct ExerciseRequest
 };
 
 // Opens the exercise screen of a request: loads it, sets its members, runs its Activar and
-// returns once the user has closed it. The program's opener is installed by default; tests
-// install a recorder so that no modal screen is shown.
+// returns once the user has closed it. The screens live above this folder, so the program's
+// shell (app/) installs the opener that knows them with installProgramOpener; tests install a
+// recorder so that no modal screen is shown.
 class ExerciseScreenOpener
 {
 public:
     virtual ~ExerciseScreenOpener();
     virtual void open(const ExerciseRequest& request) = 0;
 
-    // The installed opener, or the program's own one when none is installed.
+    // The installed opener, or the program's own one when none is installed (and, before the
+    // shell has installed that, one that only says the screen is not available).
     static ExerciseScreenOpener& current();
     // Installs `opener` (not owned; nullptr restores the program's own one).
     static void install(ExerciseScreenOpener* opener);
+    // The program's own opener, installed once by the shell (not owned).
+    static void installProgramOpener(ExerciseScreenOpener* opener);
 };
 
 // True when the student may not open courses of this type: his ALUMNOS restriction column of
@@ -56,5 +60,5 @@ QString courseTypeDenial(int courseType);
 bool openExerciseScreen(const ExerciseRequest& request);
 bool openExerciseScreen(Cliente& cliente, int userCode, const ExerciseRequest& request);
 
-// The program's own opener (the exercise screens of the exercise/ folder).
-ExerciseScreenOpener& programExerciseScreenOpener();
+// The plain notice, in the user's language, that an exercise screen is not available.
+QString exerciseScreenNotAvailable();

@@ -1,8 +1,8 @@
 #include "core/LetterIndex.h"
 
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 #include "core/ProgramState.h"
-#include "core/Transaction.h"
+#include "db/Transaction.h"
 #include "keyboard/Cp1252.h"
 
 #include <QSqlDatabase>

@@ -1,8 +1,8 @@
 #include "core/Lookups.h"
 
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 #include "core/ProgramState.h"
-#include "core/SqliteSupport.h"
+#include "db/SqliteSupport.h"
 
 #include <QComboBox>
 #include <QListWidget>

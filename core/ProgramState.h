@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/Recordset.h"
+#include "db/Recordset.h"
 
 #include <QString>
 
 class Cliente;
 class CIdioma;
 
-// Program-wide state, set by start-up (core/Startup.h) and read everywhere. The few screens
+// Program-wide state, set by start-up (app/Startup.h) and read everywhere. The few screens
 // that also write a variable are named beside it.
 
 // The data-access component; every database access goes through it. Start-up only.

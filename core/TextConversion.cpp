@@ -1,6 +1,6 @@
 #include "core/TextConversion.h"
 
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
 #include "keyboard/Teclat.h"

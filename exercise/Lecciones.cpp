@@ -1,8 +1,8 @@
 #include "exercise/Lecciones.h"
 
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 #include "core/CourseLauncher.h"
-#include "core/CourseListIcons.h"
+#include "widgets/CourseListIcons.h"
 #include "core/ProgramState.h"
 #include "core/TimeHelpers.h"
 #include "localisation/CIdioma.h"

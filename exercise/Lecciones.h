@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ExerciseLauncher.h"
-#include "core/Recordset.h"
+#include "db/Recordset.h"
 
 #include <QDialog>
 #include <QString>

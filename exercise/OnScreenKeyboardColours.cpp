@@ -1,7 +1,7 @@
 #include "exercise/OnScreenKeyboardColours.h"
 
-#include "core/Cliente.h"
-#include "core/Recordset.h"
+#include "db/Cliente.h"
+#include "db/Recordset.h"
 
 QColor colourFromStored(const QVariant& value)
 {

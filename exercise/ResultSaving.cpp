@@ -1,8 +1,8 @@
 #include "exercise/ResultSaving.h"
 
-#include "core/Cliente.h"
-#include "core/Recordset.h"
-#include "core/Transaction.h"
+#include "db/Cliente.h"
+#include "db/Recordset.h"
+#include "db/Transaction.h"
 
 namespace {
 

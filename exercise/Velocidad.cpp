@@ -1,14 +1,16 @@
 #include "exercise/Velocidad.h"
 
-#include "core/Botonera.h"
-#include "core/Cliente.h"
-#include "core/DatabaseError.h"
+#include "exercise/ResultScreenOpener.h"
+
+#include "widgets/Botonera.h"
+#include "db/Cliente.h"
+#include "db/DatabaseError.h"
 #include "core/ErrorLimits.h"
 #include "core/ErrorSound.h"
 #include "core/KeyHandling.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
-#include "core/ScreenHelpers.h"
+#include "widgets/ScreenHelpers.h"
 #include "core/TimeHelpers.h"
 #include "exercise/Errors_Puls.h"
 #include "exercise/Finestra_Resultats.h"
@@ -49,9 +51,12 @@ constexpr int messageCoefficient = 14;
 constexpr int messageLessonDone = 15;
 
 // The result screens (error analysis, speed chart, lesson valuation and the printout of the
-// analysis) come with the analysis and statistics subsystems; until they exist their buttons
-// stay hidden and the print use of cmdImprimir is off.
-constexpr bool resultScreensAvailable = false;
+// analysis) are opened through the opener the shell installs; a screen it does not know keeps
+// its button hidden, and without the printout the print use of cmdImprimir is off.
+bool printoutAvailable()
+{
+    return ResultScreenOpener::available(ResultScreen::ImprimirErrores);
+}
 
 std::function<void()>& refrescarCursos()
 {
@@ -166,8 +171,9 @@ void Velocidad::buildControls(MonotonicClock* clock)
     cmdValoracion =
         makeButton(QStringLiteral("cmdValoracion"), QStringLiteral("&Valoración lección"), this);
     cmdSalir = makeButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
-    for (QPushButton* b : {cmdErrores, cmdGraficos, cmdValoracion})
-        b->setVisible(resultScreensAvailable);
+    cmdErrores->setVisible(ResultScreenOpener::available(ResultScreen::Errores));
+    cmdGraficos->setVisible(ResultScreenOpener::available(ResultScreen::Graficos));
+    cmdValoracion->setVisible(ResultScreenOpener::available(ResultScreen::Valoracion));
 
     chInterlinado = makeCheck(QStringLiteral("chInterlinado"),
                               QStringLiteral("&Interlineación automática"), this);
@@ -447,7 +453,7 @@ void Velocidad::Botons_Resultats(bool flag)
 {
     cmdIniciar->setEnabled(!flag && m_hasExercise);
     cmdErrores->setEnabled(flag);
-    cmdImprimir->setEnabled(flag && resultScreensAvailable);
+    cmdImprimir->setEnabled(flag && printoutAvailable());
 }
 
 void Velocidad::chSeleccion_Click()
@@ -486,7 +492,7 @@ void Velocidad::cmdIniciar_Click()
     for (QPushButton* b : {cmdErrores, cmdGraficos, cmdValoracion})
         b->setEnabled(stopped);
     // While idle the button prints, which waits for the error analysis.
-    cmdImprimir->setEnabled(!stopped || resultScreensAvailable);
+    cmdImprimir->setEnabled(!stopped || printoutAvailable());
     for (QCheckBox* c : {chInterlinado, chBloqueo, chRitmo, chSonido, chAudio, chResultados})
         c->setEnabled(stopped);
     chSeleccion->setEnabled(lSeleccio && stopped);
@@ -741,19 +747,35 @@ bool Velocidad::Seguent_Exercici(bool& moved)
 
 // Result buttons and closing ---------------------------------------------------------------
 
+void Velocidad::openResultScreen(ResultScreen screen)
+{
+    ResultScreenOpener* opener = ResultScreenOpener::current();
+    if (!opener || !opener->exists(screen))
+        return;
+    ResultScreenRequest request;
+    request.screen = screen;
+    request.alumno = Alumno;
+    request.curso = Curso;
+    request.leccion = Leccion;
+    request.ejercicio = Ejercicio;
+    request.errors = oErrors.get();
+    request.parent = this;
+    opener->open(request);
+}
+
 void Velocidad::cmdErrores_Click()
 {
-    // Opens the error analysis once it exists (the button stays hidden until then).
+    openResultScreen(ResultScreen::Errores);
 }
 
 void Velocidad::cmdGraficos_Click()
 {
-    // Opens the lesson's speed chart once it exists (the button stays hidden until then).
+    openResultScreen(ResultScreen::Graficos);
 }
 
 void Velocidad::cmdValoracion_Click()
 {
-    // Opens the lesson valuation once it exists (the button stays hidden until then).
+    openResultScreen(ResultScreen::Valoracion);
 }
 
 void Velocidad::cmdSalir_Click()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Recordset.h"
+#include "db/Recordset.h"
 #include "exercise/PassRule.h"
 #include "exercise/TimeLimitOwner.h"
 #include "exercise/tDef.h"
@@ -17,6 +17,7 @@
 
 class Botonera;
 class Errors_Puls;
+enum class ResultScreen;
 class Finestra_Resultats;
 class KeystrokeScorer;
 class MonotonicClock;
@@ -100,6 +101,9 @@ public:
     const std::array<tDef_Ma, 2>& Mans() const { return oMans; }
     const tDef_fila& Files() const { return oFiles; }
     const QList<tError>& Lletres() const { return oLletres; }
+
+    // Opens a result screen of the attempt through the installed ResultScreenOpener.
+    void openResultScreen(ResultScreen screen);
 
 public slots:
     void cmdIniciar_Click();

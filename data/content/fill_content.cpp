@@ -10,9 +10,9 @@
 
 #include "ContentFile.h"
 
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 #include "core/LetterIndex.h"
-#include "core/Transaction.h"
+#include "db/Transaction.h"
 #include "keyboard/Teclat.h"
 
 #include <QCoreApplication>

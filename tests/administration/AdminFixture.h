@@ -4,9 +4,9 @@
 // for, opened through the program's own Cliente and the program-wide state that the screens
 // read (oCliente, oIdioma, the current user), with every message box recorded.
 #include "administration/Passwords.h"
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 #include "core/ProgramState.h"
-#include "core/SettingsFile.h"
+#include "db/SettingsFile.h"
 #include "data/FixtureDatabase.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"

@@ -3,11 +3,11 @@
 #include "AdminFixture.h"
 #include "administration/Alumnos.h"
 #include "administration/LimitForm.h"
-#include "core/Botonera.h"
-#include "core/BotonsBD.h"
-#include "core/CmbComboBD.h"
-#include "core/CmdSalir.h"
-#include "core/TxtBoxDB.h"
+#include "widgets/Botonera.h"
+#include "widgets/BotonsBD.h"
+#include "widgets/CmbComboBD.h"
+#include "widgets/CmdSalir.h"
+#include "widgets/TxtBoxDB.h"
 
 #include <QApplication>
 #include <QCheckBox>

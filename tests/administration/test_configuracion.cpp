@@ -6,8 +6,8 @@
 #include "administration/CentreSettings.h"
 #include "administration/LimitForm.h"
 #include "administration/Configuracion.h"
-#include "core/CmdSalir.h"
-#include "core/TxtBoxDB.h"
+#include "widgets/CmdSalir.h"
+#include "widgets/TxtBoxDB.h"
 
 #include <QApplication>
 #include <QComboBox>

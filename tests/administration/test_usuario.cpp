@@ -5,9 +5,9 @@
 #include "administration/LoginDisplay.h"
 #include "administration/Alumnos.h"
 #include "administration/Usuario.h"
-#include "core/Botonera.h"
-#include "core/BotonsBD.h"
-#include "core/TxtBoxDB.h"
+#include "widgets/Botonera.h"
+#include "widgets/BotonsBD.h"
+#include "widgets/TxtBoxDB.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "core/Backup.h"
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 #include "data/FixtureDatabase.h"
 #include "localisation/RecordingPresenter.h"
-#include "maintenance/ZIP.h"
+#include "core/ZIP.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 #include "core/Compaction.h"
-#include "core/Transaction.h"
+#include "db/Transaction.h"
 #include "data/FixtureDatabase.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"

@@ -1,4 +1,4 @@
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 #include "core/CourseLauncher.h"
 #include "core/ExerciseLauncher.h"
 #include "core/ProgramState.h"

@@ -1,4 +1,4 @@
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 #include "core/ErrorLimits.h"
 #include "data/FixtureDatabase.h"
 

@@ -1,4 +1,4 @@
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 #include "core/TextConversion.h"
 #include "data/FixtureDatabase.h"
 #include "keyboard/Teclat.h"

@@ -2,7 +2,7 @@
 // texts a student can type on the language's keyboard, the learning course's key order, the
 // dictation recordings, the letter index and the tables of the data-entry tests.
 
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 #include "core/LetterIndex.h"
 #include "keyboard/Cp1252.h"
 

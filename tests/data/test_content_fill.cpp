@@ -2,7 +2,7 @@
 // content folder, and bad content or a wrong base file stop it with a message naming the cause,
 // leaving the output database as it was.
 
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
 // The databases the build makes: stamped as this program's, every table of the schema, and the
 // fixture the tests build from the same schema file.
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 #include "data/FixtureDatabase.h"
 
 #include <QTemporaryDir>

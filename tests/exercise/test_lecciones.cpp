@@ -1,4 +1,4 @@
-#include "core/Cliente.h"
+#include "db/Cliente.h"
 #include "core/ProgramState.h"
 #include "core/RecordingExerciseOpener.h"
 #include "data/FixtureDatabase.h"

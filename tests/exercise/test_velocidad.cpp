@@ -1,6 +1,6 @@
 #include "FakeClock.h"
-#include "core/Botonera.h"
-#include "core/Cliente.h"
+#include "widgets/Botonera.h"
+#include "db/Cliente.h"
 #include "core/LockKeys.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"

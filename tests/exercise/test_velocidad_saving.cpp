@@ -1,5 +1,5 @@
-#include "core/Cliente.h"
-#include "core/DatabaseError.h"
+#include "db/Cliente.h"
+#include "db/DatabaseError.h"
 #include "data/FixtureDatabase.h"
 #include "exercise/ResultSaving.h"
 

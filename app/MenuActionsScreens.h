@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/MenuActions.h"
+
+#include <QHash>
+
+#include <functional>
+
+class QWidget;
+
+// The screens this build can open from the main window's menus, by class name. A screen of a
+// later part of the program is added here with the few lines that load it, set its properties
+// and run its Activar; until then its menu items stay disabled.
+class ProgramScreens : public ScreenOpener
+{
+public:
+    // `window` is the parent of the screens; `openWeb` runs the Help menu's web-page item
+    // (the about box's link); `leaveProgram` leaves through the exit item with the backup of
+    // the day (a first run abandoned in the settings screen).
+    ProgramScreens(QWidget* window, std::function<void()> openWeb, std::function<void()> leaveProgram = {});
+
+    bool exists(const QString& screen) const override;
+    void open(const ScreenRequest& request) override;
+
+private:
+    using Opener = std::function<void(const ScreenRequest&)>;
+    QHash<QString, Opener> screens_;
+};

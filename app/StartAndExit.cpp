@@ -1,0 +1,32 @@
+#include "app/StartAndExit.h"
+
+void StartAndExit::handOver()
+{
+    if (hooks_.configRows() != 0) {
+        hooks_.herram(40);
+        return;
+    }
+    hooks_.herram(10);
+    if (hooks_.salidaHecha())
+        return; // the settings were cancelled and the program is leaving
+    if (hooks_.studentRows() > 0) {
+        hooks_.herram(40);
+        return;
+    }
+    hooks_.setAlumnoActual(0);
+    hooks_.refrescarUsuari();
+}
+
+void StartAndExit::exitSequence(bool sortirAutomatic)
+{
+    if (hooks_.salidaHecha())
+        return;
+    if (hooks_.alumnoActual() > 0 && hooks_.guardarDisket)
+        hooks_.guardarDisket();
+    hooks_.setSalidaHecha(true);
+    // The backup copies the open database, so it comes before the close.
+    if (!sortirAutomatic)
+        hooks_.backupOfDay();
+    hooks_.tancarBD();
+    hooks_.unload();
+}

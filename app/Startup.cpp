@@ -1,0 +1,329 @@
+#include "app/Startup.h"
+
+#include "core/FolderRules.h"
+
+#include "administration/Configuracion.h"
+#include "db/Cliente.h"
+#include "app/Principal.h"
+#include "core/ProgramState.h"
+#include "db/SettingsFile.h"
+#include "app/Splash.h"
+#include "core/TimeHelpers.h"
+#include "localisation/CIdioma.h"
+#include "localisation/MessagePresenter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace {
+
+// The standard buttons and dialogs of the toolkit speak the program's language.
+void installToolkitTranslation(int idioma)
+{
+    static QTranslator translator;
+    static const char* const locales[] = {"es", "ca", "en"};
+    QCoreApplication::removeTranslator(&translator);
+    const char* locale = idioma >= 0 && idioma <= 2 ? locales[idioma] : locales[0];
+    if (translator.load(QStringLiteral("qtbase_") + QLatin1String(locale),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
+
+const QChar CR(13);
+const QString Properties = QLatin1String(SettingsFile::Properties);
+
+// Copies a file so that the target appears whole or not at all.
+bool copyWhole(const QString& from, const QString& to)
+{
+    const QString temporary = to + QStringLiteral(".copying");
+    QFile::remove(temporary);
+    if (!QFile::copy(from, temporary))
+        return false;
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(temporary).toStdString(),
+                            QFile::encodeName(to).toStdString(), error);
+    if (error)
+        QFile::remove(temporary);
+    return !error;
+}
+
+// Copies every file of a folder that the target folder does not have yet.
+void copyMissingFiles(const QString& from, const QString& to, const QStringList& patterns)
+{
+    const QDir source(from);
+    if (!source.exists())
+        return;
+    QDir().mkpath(to);
+    const auto names = source.entryList(patterns, QDir::Files | QDir::Readable, QDir::Name);
+    for (const QString& name : names) {
+        const QString target = to + QLatin1Char('/') + name;
+        if (!QFileInfo::exists(target))
+            copyWhole(source.filePath(name), target);
+    }
+}
+
+int valueOf(const QString& text)
+{
+    return qRound(leadingNumber(text));
+}
+
+} // namespace
+
+Startup::Startup(QObject* parent) : QObject(parent) {}
+
+Startup::~Startup()
+{
+    delete principal_.data();
+    titulo::Unload();
+    rsEjercicios = Recordset();
+    rsLecciones = Recordset();
+    if (oCliente == cliente_.get())
+        oCliente = nullptr;
+    if (oIdioma == idioma_.get())
+        oIdioma = nullptr;
+}
+
+QString Startup::shippedFolder() const
+{
+    if (!shippedFolder_.isEmpty())
+        return shippedFolder_;
+    const QStringList candidates{
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/pulsoria"),
+        QStringLiteral(PULSORIA_DATA_DIR)};
+    for (const QString& folder : candidates)
+        if (QFileInfo::exists(folder + QStringLiteral("/Pulsoria.MDB")))
+            return QDir::cleanPath(folder);
+    return {};
+}
+
+QString Startup::userDataFolder() const
+{
+    if (!userDataFolder_.isEmpty())
+        return userDataFolder_;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/pulsoria");
+}
+
+QString Startup::FolderOf(const QString& path)
+{
+    return FolderRules::FolderOf(path);
+}
+
+QString Startup::ProgramFolder(const QString& backupFolder)
+{
+    return FolderRules::ProgramFolder(backupFolder);
+}
+
+QString Startup::UpdateFolder(const QString& backupFolder)
+{
+    return FolderRules::UpdateFolder(backupFolder);
+}
+
+void Startup::OsFlags(const OsVersion& os, int win2000, bool& lWin2000, int& nWinXP)
+{
+    lWin2000 = os.platformId == 2 && os.major == 5;
+    if (lWin2000)
+        nWinXP = os.minor;
+    switch (win2000) {
+    case 1: lWin2000 = true; nWinXP = 0; return;
+    case 2: lWin2000 = true; nWinXP = 1; return;
+    case 3: lWin2000 = false; nWinXP = 0; return;
+    default: break;
+    }
+    if (win2000 > 3 || !lWin2000)
+        return;
+    nWinXP = os.minor;
+    QString servicePack = os.servicePack;
+    servicePack.remove(QChar(0));
+    if (nWinXP == 0 && servicePack.trimmed().toUpper() == QLatin1String("SERVICE PACK 3"))
+        nWinXP = 1;
+}
+
+QString Startup::CentreLabel(const QString& name, const QString& address, const QString& town,
+                             const QString& province)
+{
+    QString label = name + QChar(10) + address + QChar(10) + town;
+    if (!province.trimmed().isEmpty())
+        label += QStringLiteral(" ") + QStringLiteral(" (") + province.trimmed() + QStringLiteral(")");
+    return label;
+}
+
+bool Startup::Main()
+{
+    cliente_ = std::make_unique<Cliente>();
+    cliente_->Iniciar(0);
+    oCliente = cliente_.get();
+    try {
+        idioma_ = std::make_unique<CIdioma>();
+        oIdioma = idioma_.get();
+        oIdioma->setIdioma(valueOf(SettingsFile::ReadProperty(QStringLiteral("IDIOMA"))));
+        installToolkitTranslation(oIdioma->Idioma());
+
+        nWinXP = 0;
+        lWin2000 = false;
+        lVerAudio = false;
+        lSalidaHecha = false;
+        lProfesor = false;
+        nAlumnoActual = -1;
+        cNombreAlumno.clear();
+        cVersion = QStringLiteral("6.0");
+        cTituloPrograma = QStringLiteral("Pulsoria Pro 6.0 para Windows ") + cVersion;
+
+        prepareUserData();
+        cRutaBD = databasePath();
+        if (cRutaBD.isEmpty())
+            return false;
+
+        const QString folder = FolderOf(cRutaBD);
+        cCarpetaCopia = folder + QStringLiteral("/CopiaSeg");
+        cCarpetaActualiza = UpdateFolder(cCarpetaCopia);
+
+        cTituloVersion = oIdioma->Traduccio(QStringLiteral("Versión"), oIdioma->Version())
+                         + QLatin1Char(' ') + cVersion
+                         + (oCliente->ClientServidor() ? QStringLiteral(" C/S") : QString());
+        cCarpetaEdicion = QStringLiteral("/pulsoria");
+        cArchivoActualiza = QStringLiteral("puls60esp.zip");
+
+        OsFlags(OsVersion{}, valueOf(SettingsFile::ReadProperty(QStringLiteral("WIN2000"))), lWin2000,
+                nWinXP);
+
+        // Only the folder of RUTA counts: the database is the language's own file in it.
+        QString fileName = oIdioma->Traduccio(QStringLiteral("Pulsoria.MDB"), oIdioma->Nom_MDB());
+        if (fileName.trimmed().isEmpty())
+            fileName = QStringLiteral("Pulsoria.MDB");
+        cRutaBD = folder + QLatin1Char('/') + fileName;
+        oCliente->ObrirBD(cRutaBD);
+
+        QString name, address, town, province;
+        readConfig(name, address, town, province);
+
+        auto* splash = new titulo;
+        splash->lbAcademia->setText(CentreLabel(name, address, town, province));
+        splash->lbAcademia->setVisible(true);
+        splash->show();
+        // The main window follows once the splash has been seen; the event loop keeps running.
+        QTimer::singleShot(splashMilliseconds_, this, &Startup::afterSplash);
+    } catch (...) {
+        return handle(std::current_exception());
+    }
+    return true;
+}
+
+void Startup::prepareUserData()
+{
+    // A first start: no settings of this user and no database chosen for the installation.
+    if (QFileInfo::exists(SettingsFile::UserPath())
+        || !Llegir_INI(SettingsFile::InstalledPath(), Properties, QStringLiteral("RUTA")).trimmed().isEmpty())
+        return;
+    const QString from = shippedFolder();
+    if (from.isEmpty())
+        return;
+    // The data folder is laid out as a school installation: the databases in CURSOS, with the
+    // backups below them, and the dictation audio and the updates beside that folder, where the
+    // folder rules of the settings look for them.
+    const QString root = userDataFolder();
+    const QString to = root + QStringLiteral("/CURSOS");
+    copyMissingFiles(from, to, {QStringLiteral("*.MDB"), QStringLiteral("*.mdb")});
+    copyMissingFiles(from + QStringLiteral("/AUDIO"), root + QStringLiteral("/AUDIO"), {QStringLiteral("*")});
+    if (QFileInfo::exists(to + QStringLiteral("/Pulsoria.MDB")))
+        SettingsFile::WriteUser(Properties, QStringLiteral("RUTA"), to + QStringLiteral("/Pulsoria.MDB"));
+}
+
+QString Startup::databasePath()
+{
+    QString path = SettingsFile::ReadProperty(QStringLiteral("RUTA"));
+    if (!path.trimmed().isEmpty())
+        return path;
+
+    Configuracion config;
+    config.Inicial = true;
+    config.Activar();
+    path = config.Path;
+    config.Inicial = false;
+    if (!path.isEmpty()) {
+        SettingsFile::WriteUser(Properties, QStringLiteral("RUTA"), path);
+    } else {
+        oIdioma->MessageBox(QStringLiteral("No se ha entrado el camino ") + CR
+                                + QStringLiteral("para acceder al archivo PULSORIA.MDB") + CR + CR
+                                + QStringLiteral("El programa ha sido cancelado"),
+                            48, cTituloPrograma, 88, cTituloPrograma);
+    }
+    return path;
+}
+
+void Startup::readConfig(QString& name, QString& address, QString& town, QString& province)
+{
+    Recordset config = oCliente->ObrirRecordset(QStringLiteral("SELECT * FROM CONFIG"));
+    if (config.RecordCount() >= 1) {
+        // A missing value leaves the keyboard as it is, like a first run.
+        const QVariant keyboard = config.Fields("Teclado").Value();
+        if (!keyboard.isNull())
+            oIdioma->setTECLADO(keyboard.toInt());
+        cRutaAudio = config.Fields("PATH_AUDIO").toString();
+        name = config.Fields("Nombre").toString();
+        address = config.Fields("Direccion").toString().trimmed();
+        town = config.Fields("Poblacion").toString().trimmed();
+        province = config.Fields("Provincia").toString().trimmed();
+    }
+    config.Close();
+}
+
+void Startup::afterSplash()
+{
+    try {
+        rsEjercicios = oCliente->ObrirRecordset(QStringLiteral("Ejercicios"));
+        rsLecciones = oCliente->ObrirRecordset(QStringLiteral("Lecciones"));
+        principal_ = new Principal;
+        principal_->Form_Load(); // shows the window itself before handing over to the login
+    } catch (...) {
+        delete principal_.data();
+        titulo::Unload();
+        handle(std::current_exception());
+        emit failed();
+        return;
+    }
+    emit mainWindowShown(principal_);
+}
+
+bool Startup::handle(const std::exception_ptr& error)
+{
+    exitCode_ = 1;
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseError& e) {
+        if (e.Number() == DatabaseError::InvalidPath && oIdioma) {
+            const QString folder = FolderOf(cRutaBD);
+            oIdioma->MessageBox(
+                QStringLiteral("No se puede iniciar el programa PULSORIA.EXE ") + CR
+                    + QStringLiteral("No se tiene acceso a la ruta ") + folder + CR + CR
+                    + QStringLiteral("Este error ocurre cuando se está utilizando el programa") + CR
+                    + QStringLiteral("en red y no se tiene acceso a ") + folder + QStringLiteral(" porque") + CR
+                    + QStringLiteral("la carpeta ") + folder + QStringLiteral(" no está compartida para ") + CR
+                    + QStringLiteral("lectura y escritura. ") + CR + CR
+                    + QStringLiteral("Pulsoria PRO recomienda compartir la carpeta ") + CR + folder
+                    + QStringLiteral(" y volver a ejecutar el programa"),
+                16, QStringLiteral("Pulsoria Pro ") + cTituloVersion, 87, folder);
+        } else {
+            reportError(e.Number(), e.Description());
+        }
+    } catch (const std::exception& e) {
+        reportError(0, QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+void Startup::reportError(int number, const QString& description)
+{
+    const QString text = number != 0 ? QStringLiteral("Error %1:").arg(number) + CR + description
+                                     : description;
+    MsgBox(text, vbCritical, QStringLiteral("Pulsoria Pro"));
+}

@@ -1,0 +1,308 @@
+#include "db/Cliente.h"
+
+#include "db/SqliteSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QTemporaryFile>
+#include <QUrl>
+#include <QtEndian>
+
+#include <atomic>
+#include <filesystem>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<int> connectionCounter{0};
+
+QString newConnectionName(const char* purpose)
+{
+    return QStringLiteral("pulsoria-%1-%2").arg(QLatin1String(purpose)).arg(++connectionCounter);
+}
+
+// SQLite's URI form: mode=rw never creates a missing file, mode=ro never writes.
+QString uriFor(const QString& path, const char* mode)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+           + QStringLiteral("?mode=") + QLatin1String(mode);
+}
+
+QSqlDatabase addConnection(const QString& name, const QString& path, const char* mode,
+                           int busyTimeoutMs)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(uriFor(path, mode));
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    return db;
+}
+
+// A connection used for one job and removed when the job ends.
+class ScopedConnection
+{
+public:
+    ScopedConnection(const QString& path, const char* mode, int busyTimeoutMs = Cliente::BusyTimeoutMs)
+        : name_(newConnectionName("job"))
+    {
+        QSqlDatabase db = addConnection(name_, path, mode, busyTimeoutMs);
+        if (!db.open())
+            error_ = db.lastError();
+    }
+    ~ScopedConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+    bool isOpen() const { return QSqlDatabase::database(name_, false).isOpen(); }
+    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+    QSqlError error() const { return error_; }
+
+private:
+    QString name_;
+    QSqlError error_;
+};
+
+bool folderUsable(const QString& folder)
+{
+    const QFileInfo info(folder);
+    return info.exists() && info.isDir() && info.isReadable() && info.isWritable()
+           && info.isExecutable();
+}
+
+QString invalidPathMessage(const QString& folder)
+{
+    return QStringLiteral("'%1' is not a valid path. Make sure that the path name is spelled "
+                          "correctly and that the folder can be read and written.")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
+int fail(int number, const QString& text, QString* message)
+{
+    if (message)
+        *message = text;
+    return number;
+}
+
+// Flushes a file (or folder entry) to the disk, so a rename never publishes a half-written file.
+void syncToDisk(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+} // namespace
+
+Cliente::Cliente() : connectionName_(newConnectionName("cliente")) {}
+
+Cliente::~Cliente()
+{
+    TancarBD();
+}
+
+void Cliente::Iniciar(int /*mode*/) {}
+
+bool Cliente::ClientServidor() const
+{
+    return false;
+}
+
+int Cliente::CheckDatabaseFile(const QString& path, QString* message, const QString& requiredTable)
+{
+    const QFileInfo file(path);
+    const QString folder = file.absolutePath();
+    if (!folderUsable(folder))
+        return fail(DatabaseError::InvalidPath, invalidPathMessage(folder), message);
+    if (!file.exists())
+        return fail(DatabaseError::FileNotFound,
+                    QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path)),
+                    message);
+    if (!file.isReadable() || !file.isWritable())
+        return fail(DatabaseError::InvalidPath, invalidPathMessage(folder), message);
+
+    const QString notOurs =
+        QStringLiteral("'%1' is not a Pulsoria database.").arg(QDir::toNativeSeparators(path));
+    QFile f(path);
+    if (!file.isFile() || !f.open(QIODevice::ReadOnly))
+        return fail(DatabaseError::NotThisProgramsDatabase, notOurs, message);
+    // The SQLite header: a fixed 16-byte magic text and, at offset 68, the application id.
+    const QByteArray header = f.read(100);
+    f.close();
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0"))
+        || qFromBigEndian<qint32>(header.constData() + 68) != ApplicationId)
+        return fail(DatabaseError::NotThisProgramsDatabase, notOurs, message);
+
+    ScopedConnection connection(path, "ro");
+    if (!connection.isOpen())
+        return fail(DatabaseError::NotThisProgramsDatabase, notOurs, message);
+    QSqlQuery q(connection.db());
+    q.prepare(QStringLiteral(
+        "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"));
+    q.addBindValue(requiredTable);
+    const bool hasTable = q.exec() && q.next();
+    q.finish();
+    if (!hasTable)
+        return fail(DatabaseError::NotThisProgramsDatabase, notOurs, message);
+    if (message)
+        message->clear();
+    return 0;
+}
+
+void Cliente::ObrirBD(const QString& path, const QString& requiredTable)
+{
+    TancarBD();
+    QString message;
+    if (const int number = CheckDatabaseFile(path, &message, requiredTable))
+        throw DatabaseError(number, message);
+    QSqlDatabase db = addConnection(connectionName_, path, "rw", busyTimeoutMs_);
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+        throw DatabaseError(DatabaseError::InvalidPath,
+                            invalidPathMessage(QFileInfo(path).absolutePath()) + QLatin1Char(' ')
+                                + error.text());
+    }
+    path_ = QFileInfo(path).absoluteFilePath();
+    requiredTable_ = requiredTable;
+}
+
+Recordset Cliente::ObrirRecordset(const QString& sqlOrTable, const QVariantList& values)
+{
+    SqliteSupport::openConnection(connectionName_);
+    return Recordset::open(connectionName_, sqlOrTable, values);
+}
+
+int Cliente::Execute(const QString& sql, const QVariantList& values)
+{
+    static const QRegularExpression change(QStringLiteral(R"(^\s*(INSERT|UPDATE|DELETE|REPLACE)\b)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (!change.match(sql).hasMatch())
+        throw DatabaseError(DatabaseError::EngineError,
+                            QStringLiteral("Only INSERT, UPDATE and DELETE statements are run."));
+    QSqlQuery q = SqliteSupport::run(SqliteSupport::openConnection(connectionName_), sql, values);
+    return q.numRowsAffected();
+}
+
+void Cliente::TancarBD()
+{
+    if (!QSqlDatabase::contains(connectionName_))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        if (transactionDepth_ > 0 && db.isOpen()) {
+            QSqlQuery rollback(db);
+            rollback.exec(QStringLiteral("ROLLBACK"));
+        }
+        db.close();
+    }
+    transactionDepth_ = 0;
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+void Cliente::CompactarBD(const QString& target)
+{
+    if (path_.isEmpty())
+        throw DatabaseError(DatabaseError::ObjectClosed, QStringLiteral("No database was opened."));
+    if (transactionDepth_ > 0)
+        throw DatabaseError(DatabaseError::EngineError,
+                            QStringLiteral("The database cannot be compacted inside a transaction."));
+    const QString targetPath = QFileInfo(target).absoluteFilePath();
+    const QString targetFolder = QFileInfo(targetPath).absolutePath();
+    if (!folderUsable(targetFolder))
+        throw DatabaseError(DatabaseError::InvalidPath, invalidPathMessage(targetFolder));
+
+    if (samePath(path_, targetPath)) {
+        // In place, SQLite rewrites the file inside one transaction of its own: a failure rolls
+        // back, and other workstations' open connections stay valid. Renaming a new file over
+        // a database others have open would send their later writes to the replaced file.
+        ScopedConnection live(path_, "rw", busyTimeoutMs_);
+        if (!live.isOpen())
+            throw SqliteSupport::errorFrom(live.error(), path_);
+        try {
+            SqliteSupport::run(live.db(), QStringLiteral("VACUUM"));
+        } catch (const DatabaseError& e) {
+            if (e.Number() == DatabaseError::RecordLocked)
+                throw DatabaseError(DatabaseError::DatabaseInUse,
+                                    QStringLiteral("The database is in use by another workstation."));
+            throw;
+        }
+        return;
+    }
+
+    QTemporaryFile temporary(targetFolder + QStringLiteral("/.pulsoria-XXXXXX.tmp"));
+    if (!temporary.open())
+        throw DatabaseError(DatabaseError::InvalidPath, invalidPathMessage(targetFolder));
+    temporary.close(); // an empty file is a valid destination of VACUUM INTO
+    {
+        ScopedConnection source(path_, "rw", busyTimeoutMs_);
+        if (!source.isOpen())
+            throw SqliteSupport::errorFrom(source.error(), path_);
+        // Nobody else may be writing: an exclusive lock taken and released proves it.
+        try {
+            SqliteSupport::run(source.db(), QStringLiteral("BEGIN EXCLUSIVE"));
+            SqliteSupport::run(source.db(), QStringLiteral("COMMIT"));
+        } catch (const DatabaseError& e) {
+            if (e.Number() == DatabaseError::RecordLocked)
+                throw DatabaseError(DatabaseError::DatabaseInUse,
+                                    QStringLiteral("The database is in use by another workstation."));
+            throw;
+        }
+        SqliteSupport::run(source.db(), QStringLiteral("VACUUM INTO ?"), {temporary.fileName()});
+    }
+    syncToDisk(temporary.fileName());
+    QString problem;
+    if (CheckDatabaseFile(temporary.fileName(), &problem, requiredTable_) != 0)
+        throw DatabaseError(DatabaseError::EngineError,
+                            QStringLiteral("The compacted copy could not be checked: %1").arg(problem));
+
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(temporary.fileName()).toStdString(),
+                            QFile::encodeName(targetPath).toStdString(), error);
+    if (error)
+        throw DatabaseError(DatabaseError::EngineError,
+                            QStringLiteral("'%1' could not be replaced: %2")
+                                .arg(QDir::toNativeSeparators(targetPath),
+                                     QString::fromStdString(error.message())));
+    temporary.setAutoRemove(false);
+    syncToDisk(targetFolder);
+}
+
+void Cliente::setBusyTimeout(int milliseconds)
+{
+    busyTimeoutMs_ = milliseconds;
+}
+
+bool Cliente::IsOpen() const
+{
+    return QSqlDatabase::contains(connectionName_)
+           && QSqlDatabase::database(connectionName_, false).isOpen();
+}
+
+QString Cliente::Path() const
+{
+    return path_;
+}
+
+bool Cliente::InTransaction() const
+{
+    return transactionDepth_ > 0;
+}

@@ -1,0 +1,71 @@
+#include "db/Transaction.h"
+
+#include "db/Cliente.h"
+#include "db/SqliteSupport.h"
+
+namespace {
+
+QString savepoint(int level)
+{
+    return QStringLiteral("pulsoria_%1").arg(level);
+}
+
+} // namespace
+
+Transaction::Transaction(Cliente& cliente) : cliente_(cliente), level_(cliente.transactionDepth_)
+{
+    const QSqlDatabase db = SqliteSupport::openConnection(cliente_.connectionName_);
+    try {
+        // IMMEDIATE takes the write lock now, so a busy database is found before any change.
+        SqliteSupport::run(db, level_ == 0 ? QStringLiteral("BEGIN IMMEDIATE")
+                                           : QStringLiteral("SAVEPOINT ") + savepoint(level_));
+    } catch (const DatabaseError& e) {
+        if (e.Number() == DatabaseError::RecordLocked)
+            throw DatabaseError(DatabaseError::DatabaseInUse,
+                                QStringLiteral("The database is in use by another workstation."));
+        throw;
+    }
+    ++cliente_.transactionDepth_;
+}
+
+Transaction::~Transaction()
+{
+    if (done_)
+        return;
+    try {
+        Rollback();
+    } catch (const DatabaseError&) {
+        // Closing the database has already undone the changes.
+    }
+}
+
+void Transaction::Commit()
+{
+    if (done_)
+        return;
+    const QSqlDatabase db = SqliteSupport::openConnection(cliente_.connectionName_);
+    try {
+        SqliteSupport::run(db, level_ == 0 ? QStringLiteral("COMMIT")
+                                           : QStringLiteral("RELEASE ") + savepoint(level_));
+    } catch (const DatabaseError&) {
+        Rollback();
+        throw;
+    }
+    done_ = true;
+    cliente_.transactionDepth_ = level_;
+}
+
+void Transaction::Rollback()
+{
+    if (done_)
+        return;
+    done_ = true;
+    cliente_.transactionDepth_ = level_;
+    const QSqlDatabase db = SqliteSupport::openConnection(cliente_.connectionName_);
+    if (level_ == 0) {
+        SqliteSupport::run(db, QStringLiteral("ROLLBACK"));
+    } else {
+        SqliteSupport::run(db, QStringLiteral("ROLLBACK TO ") + savepoint(level_));
+        SqliteSupport::run(db, QStringLiteral("RELEASE ") + savepoint(level_));
+    }
+}

@@ -1,0 +1,238 @@
+#include "db/Cliente.h"
+#include "app/MenuActions.h"
+#include "app/Principal.h"
+#include "core/ProgramState.h"
+#include "db/SettingsFile.h"
+#include "data/FixtureDatabase.h"
+#include "localisation/CIdioma.h"
+#include "localisation/RecordingPresenter.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+class RecordingOpener : public ScreenOpener
+{
+public:
+    QStringList existing{"AcercaDe", "Conflictos", "Tutorial", "Configuracion", "Lecciones", "Alumnos"};
+    QStringList opened;
+    bool exists(const QString& screen) const override { return existing.contains(screen); }
+    void open(const ScreenRequest& request) override { opened << request.screen; }
+};
+
+} // namespace
+
+// The main window driven as a user would: the refresh for each kind of user, the exit through
+// the menu, the shortcut and the close box, and the splitter positions kept in BARRAS.
+class TestPrincipalWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    Cliente cliente_;
+    CIdioma idioma_;
+    QString database_;
+
+    void setUser(int code, bool rights)
+    {
+        nAlumnoActual = code;
+        lProfesor = rights;
+    }
+
+private slots:
+    void init()
+    {
+        ResetProgramState();
+        QDir(dir_.path()).removeRecursively();
+        QDir().mkpath(dir_.filePath("config"));
+        SettingsFile::setFolders(dir_.filePath("installed"), dir_.filePath("config"));
+        database_ = FixtureDatabase::createFixtureDatabase(dir_.filePath("Pulsoria.MDB"));
+        cliente_.ObrirBD(database_);
+        oCliente = &cliente_;
+        idioma_.setIdioma(0);
+        oIdioma = &idioma_;
+        cVersion = QStringLiteral("6.0");
+        cRutaBD = database_;
+        cCarpetaCopia = dir_.filePath("CopiaSeg");
+    }
+    void cleanup()
+    {
+        cliente_.TancarBD();
+        ResetProgramState();
+        SettingsFile::setFolders(QString(), QString());
+    }
+
+    void teacherSeesOnlyHisMenusAndTheExitButton()
+    {
+        Principal w;
+        RecordingOpener opener;
+        w.setScreenOpener(&opener);
+        setUser(0, false);
+        w.Refrescar_usuari();
+        QVERIFY(!w.mnuOpcion.value(30)->isVisible());
+        QVERIFY(!w.mnuOpcion.value(60)->isVisible());
+        QVERIFY(w.mnuSegui.value(100)->isVisible());
+        QCOMPARE(w.mnuArchivos.value(10)->text(), QStringLiteral("Alumnos ..."));
+        QCOMPARE(w.Alumno[2]->text(), QStringLiteral("PROFESOR"));
+        QCOMPARE(w.Academia[0]->text(), QStringLiteral("ACADEMIA SOL "));
+        QVERIFY(!w.lstCursos->isEnabled());
+        for (QAction* button : w.Toolbar1->actions())
+            if (!button->isSeparator())
+                QCOMPARE(button->isEnabled(), button->data().toString() == QLatin1String("Salir"));
+        // A screen this build does not have stays disabled even where the matrix allows it.
+        QVERIFY(!w.mnuArchivos.value(5)->isEnabled());
+        QVERIFY(w.mnuHerram.value(10)->isEnabled());
+    }
+
+    void studentAfterTheTeacher()
+    {
+        Principal w;
+        RecordingOpener opener;
+        w.setScreenOpener(&opener);
+        setUser(0, false);
+        w.Refrescar_usuari();
+        setUser(1, false);
+        w.Refrescar_usuari();
+        QVERIFY(w.mnuOpcion.value(30)->isVisible());
+        QVERIFY(!w.mnuSegui.value(100)->isVisible());
+        QCOMPARE(w.mnuArchivos.value(10)->text(), QStringLiteral("Ficha del alumno ..."));
+        QVERIFY(!w.mnuHerram.value(10)->isEnabled());
+        QVERIFY(w.mnuHerram.value(40)->isEnabled());
+        QCOMPARE(w.Label1[0]->text(), QStringLiteral("CURSOS REALIZADOS"));
+        QVERIFY(w.Toolbar1->actions().first()->isEnabled());
+        // Running a teacher's item by index is refused all the same.
+        w.mnuHerram_Click(10);
+        QVERIFY(opener.opened.isEmpty());
+        setUser(1, true);
+        w.Refrescar_usuari();
+        QVERIFY(w.mnuHerram.value(10)->isEnabled());
+        QVERIFY(w.mnuSegui.value(100)->isVisible());
+    }
+
+    void menuItemsOpenTheirScreens()
+    {
+        Principal w;
+        RecordingOpener opener;
+        w.setScreenOpener(&opener);
+        setUser(1, false);
+        w.Refrescar_usuari();
+        w.mnuAprendizaje.value(20)->trigger();
+        w.mnuAyuda.value(70)->trigger();
+        QCOMPARE(opener.opened, (QStringList{"Lecciones", "AcercaDe"}));
+    }
+
+    void exitThroughShortcutRunsOnceWithBackup()
+    {
+        Principal w;
+        RecordingOpener opener;
+        w.setScreenOpener(&opener);
+        int unloads = 0;
+        w.setUnloadHandler([&] { ++unloads; });
+        setUser(0, false);
+        w.Refrescar_usuari();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::keyClick(&w, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(unloads, 1);
+        QVERIFY(lSalidaHecha);
+        QVERIFY(!cliente_.IsOpen());
+        QVERIFY(QDir(cCarpetaCopia).exists());
+        w.close(); // the close event after the exit changes nothing
+        QCOMPARE(unloads, 1);
+    }
+
+    void closeBoxRunsTheExitItem()
+    {
+        Principal w;
+        int unloads = 0;
+        w.setUnloadHandler([&] { ++unloads; });
+        setUser(0, false);
+        w.show();
+        QVERIFY(w.close());
+        QCOMPARE(unloads, 1);
+    }
+
+    void leavingFromTheLoginMakesNoBackup()
+    {
+        Principal w;
+        RecordingOpener opener;
+        opener.existing << "Usuario";
+        w.setScreenOpener(&opener);
+        int unloads = 0;
+        w.setUnloadHandler([&] { ++unloads; });
+        w.setLogin([] { return false; });
+        w.mnuHerram_Click(40);
+        QCOMPARE(unloads, 1);
+        QVERIFY(!QDir(cCarpetaCopia).exists());
+        // The splitter positions were written before the login.
+        QVERIFY(!SettingsFile::ReadUser("BARRAS", "VERTICAL_X").isEmpty());
+    }
+
+    void firstRun_data()
+    {
+        QTest::addColumn<bool>("students");
+        QTest::addColumn<int>("logins");
+        QTest::newRow("no students: the teacher without login") << false << 0;
+        QTest::newRow("students: the login") << true << 1;
+    }
+    void firstRun()
+    {
+        QFETCH(bool, students);
+        QFETCH(int, logins);
+        cliente_.Execute(QStringLiteral("DELETE FROM CONFIG"));
+        if (!students) {
+            cliente_.Execute(QStringLiteral("DELETE FROM EJER_ALUM"));
+            cliente_.Execute(QStringLiteral("DELETE FROM ALUMNOS"));
+        }
+        Principal w;
+        RecordingOpener opener;
+        w.setScreenOpener(&opener);
+        int shown = 0;
+        w.setLogin([&] {
+            ++shown;
+            nAlumnoActual = 1;
+            return true;
+        });
+        QSignalSpy finished(&w, &Principal::loadFinished);
+        w.Form_Load();
+        QVERIFY(finished.wait());
+        QCOMPARE(shown, logins);
+        QCOMPARE(opener.opened.value(0), QStringLiteral("Configuracion"));
+        QCOMPARE(nAlumnoActual, students ? 1 : 0);
+        QCOMPARE(w.mnuOpcion.value(30)->isVisible(), students);
+    }
+
+    void splitterPositionsComeBack()
+    {
+        SettingsFile::WriteUser("BARRAS", "Vertical_X", "300");
+        SettingsFile::WriteUser("BARRAS", "Vertical_Y", "600");
+        Principal w;
+        RecordingOpener opener;
+        opener.existing << "Usuario";
+        w.setScreenOpener(&opener);
+        w.setLogin([] {
+            nAlumnoActual = 0;
+            return true;
+        });
+        w.resize(1000, 700);
+        QSignalSpy finished(&w, &Principal::loadFinished);
+        w.Form_Load();
+        QVERIFY(finished.wait());
+        QCOMPARE(w.nBarraVX, 300.0f);
+        QCOMPARE(w.picBarra->sizes().value(0), 300);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Pulsoria Pro 6.0 para Windows"));
+        // Normal run: the login was shown and the teacher refreshed.
+        QCOMPARE(w.Alumno[2]->text(), QStringLiteral("PROFESOR"));
+    }
+};
+
+QTEST_MAIN(TestPrincipalWindow)
+#include "test_principal_window.moc"

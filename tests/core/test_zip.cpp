@@ -1,0 +1,133 @@
+#include "core/ZIP.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <zip.h>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList entriesOf(const QString& archivePath)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code);
+    if (!archive)
+        return {QStringLiteral("<unreadable>")};
+    QStringList names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
+        names << QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0));
+    zip_discard(archive);
+    names.sort();
+    return names;
+}
+
+// An archive holding one entry under exactly this name, as a hostile archive would.
+void makeArchiveWithEntry(const QString& archivePath, const QByteArray& entryName)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    QVERIFY(archive);
+    static const char data[] = "payload";
+    zip_source_t* source = zip_source_buffer(archive, data, sizeof data - 1, 0);
+    QVERIFY(zip_file_add(archive, entryName.constData(), source, 0) >= 0);
+    QVERIFY(zip_close(archive) == 0);
+}
+
+} // namespace
+
+class TestZip : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void archiveName_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("archive");
+        QTest::newRow("mdb") << "/b/Lunes/010226.mdb" << "/b/Lunes/010226.zip";
+        QTest::newRow("upper-case ZIP") << "/b/copia.ZIP" << "/b/copia.zip";
+        QTest::newRow("two dots") << "/b/a.b.mdb" << "/b/a.b.zip";
+        QTest::newRow("no dot") << "copia" << "zip";
+    }
+    void archiveName()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, archive);
+        QCOMPARE(ZIP::NomArxiu(given), archive);
+    }
+
+    void packsEveryDatabaseFileOfTheFolderUnderBareNames()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("010226.mdb"), "first");
+        writeFile(dir.filePath("OLD.MDB"), "left by an interrupted backup");
+        writeFile(dir.filePath("x.tmp"), "work file");
+        writeFile(dir.filePath("y.bak"), "old");
+        QDir(dir.path()).mkdir("sub");
+        writeFile(dir.filePath("sub/inner.mdb"), "not packed");
+
+        const QString archive = ZIP().Comprimir(dir.filePath("010226.mdb"));
+        QCOMPARE(archive, dir.filePath("010226.zip"));
+        QCOMPARE(entriesOf(archive), (QStringList{"010226.mdb", "OLD.MDB"}));
+    }
+
+    void unpacksIntoTheFolder()
+    {
+        QTemporaryDir source;
+        writeFile(source.filePath("a.mdb"), "alpha");
+        writeFile(source.filePath("b.mdb"), "beta");
+        ZIP().Comprimir(source.filePath("a.mdb"));
+
+        QTemporaryDir target;
+        writeFile(target.filePath("a.mdb"), "to be replaced");
+        ZIP().Descomprimir(source.filePath("a.ZIP"), target.path());
+        QFile a(target.filePath("a.mdb"));
+        QVERIFY(a.open(QIODevice::ReadOnly));
+        QCOMPARE(a.readAll(), QByteArray("alpha"));
+        QVERIFY(QFile::exists(target.filePath("b.mdb")));
+    }
+
+    void hostileEntriesAreRefusedBeforeAnythingIsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::newRow("parent folder") << QByteArray("../evil.mdb");
+        QTest::newRow("parent inside") << QByteArray("data/../../evil.mdb");
+        QTest::newRow("absolute") << QByteArray("/tmp/evil.mdb");
+        QTest::newRow("backslash parent") << QByteArray("..\\evil.mdb");
+        QTest::newRow("drive") << QByteArray("C:\\evil.mdb");
+    }
+    void hostileEntriesAreRefusedBeforeAnythingIsWritten()
+    {
+        QFETCH(QByteArray, entry);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("hostile.zip");
+        makeArchiveWithEntry(archive, entry);
+        QDir(dir.path()).mkdir("target");
+        QVERIFY_THROWS_EXCEPTION(ZipError, ZIP().Descomprimir(archive, dir.filePath("target")));
+        QCOMPARE(QDir(dir.filePath("target")).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 0);
+        QVERIFY(!QFile::exists(dir.filePath("evil.mdb")));
+    }
+
+    void failuresAreReported()
+    {
+        QTemporaryDir dir;
+        QVERIFY_THROWS_EXCEPTION(ZipError, ZIP().Comprimir(QStringLiteral("nofolder.mdb")));
+        QVERIFY_THROWS_EXCEPTION(ZipError, ZIP().Comprimir(dir.filePath("missing/x.mdb")));
+        QVERIFY_THROWS_EXCEPTION(ZipError, ZIP().Descomprimir(dir.filePath("none.zip"), dir.path()));
+        // An archive that is not a ZIP file.
+        writeFile(dir.filePath("bad.zip"), "not an archive");
+        QVERIFY_THROWS_EXCEPTION(ZipError, ZIP().Descomprimir(dir.filePath("bad.zip"), dir.path()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestZip)
+#include "test_zip.moc"

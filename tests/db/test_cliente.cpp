@@ -1,0 +1,290 @@
+// Opening, closing, writing in transactions and compacting the database through Cliente.
+#include "db/Cliente.h"
+#include "db/Transaction.h"
+#include "data/FixtureDatabase.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+int countOf(const QString& path, const QString& table)
+{
+    return FixtureDatabase::queryRow(path, QStringLiteral("SELECT COUNT(*) FROM ") + table).value(0).toInt();
+}
+
+int errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const DatabaseError& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+// Another workstation holding the database's write lock for as long as it lives.
+class OtherWorkstation
+{
+public:
+    explicit OtherWorkstation(const QString& path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    ~OtherWorkstation()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+
+private:
+    QString name_ = QStringLiteral("other-workstation");
+};
+
+} // namespace
+
+class TestCliente : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString path_;
+
+private slots:
+    void init()
+    {
+        path_ = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
+    }
+
+    void opensTheFixture()
+    {
+        Cliente cliente;
+        cliente.Iniciar(0);
+        QVERIFY(!cliente.ClientServidor());
+        cliente.ObrirBD(path_);
+        QVERIFY(cliente.IsOpen());
+        QCOMPARE(cliente.ObrirRecordset(QStringLiteral("CONFIG")).RecordCount(), 1);
+        cliente.TancarBD();
+        cliente.TancarBD(); // a second close is harmless
+        QVERIFY(!cliente.IsOpen());
+        QCOMPARE(errorOf([&] { cliente.ObrirRecordset(QStringLiteral("CONFIG")); }), DatabaseError::ObjectClosed);
+    }
+
+    void refusedFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("error");
+        QTest::newRow("missing file") << "missing" << DatabaseError::FileNotFound;
+        QTest::newRow("missing folder") << "no folder" << DatabaseError::InvalidPath;
+        QTest::newRow("text file") << "text" << DatabaseError::NotThisProgramsDatabase;
+        QTest::newRow("empty file") << "empty" << DatabaseError::NotThisProgramsDatabase;
+        QTest::newRow("another program's SQLite file") << "foreign" << DatabaseError::NotThisProgramsDatabase;
+        QTest::newRow("our stamp but no CONFIG") << "no config" << DatabaseError::NotThisProgramsDatabase;
+        QTest::newRow("a folder") << "folder" << DatabaseError::NotThisProgramsDatabase;
+    }
+    void refusedFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, error);
+        QString path = dir_.filePath(QStringLiteral("odd.MDB"));
+        QFile::remove(path);
+        QFile f(path);
+        if (kind == QLatin1String("no folder")) {
+            path = dir_.filePath(QStringLiteral("nowhere/Pulsoria.MDB"));
+        } else if (kind == QLatin1String("text")) {
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[PROPIEDADES]\nRUTA=/x\n");
+            f.close();
+        } else if (kind == QLatin1String("empty")) {
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+        } else if (kind == QLatin1String("foreign") || kind == QLatin1String("no config")) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE CONFIG_X (a)")));
+            if (kind == QLatin1String("no config"))
+                QVERIFY(q.exec(QStringLiteral("PRAGMA application_id = %1").arg(Cliente::ApplicationId)));
+            else
+                QVERIFY(q.exec(QStringLiteral("CREATE TABLE CONFIG (a)")));
+            q.finish();
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+        } else if (kind == QLatin1String("folder")) {
+            path = dir_.filePath(QStringLiteral("folder.MDB"));
+            QVERIFY(QDir().mkpath(path));
+        }
+        Cliente cliente;
+        QCOMPARE(errorOf([&] { cliente.ObrirBD(path); }), error);
+        QCOMPARE(Cliente::CheckDatabaseFile(path), error);
+        QVERIFY(!cliente.IsOpen());
+        if (kind == QLatin1String("missing") || kind == QLatin1String("no folder"))
+            QVERIFY(!QFile::exists(path)); // never created
+    }
+
+    void transferFileNamesItsOwnTable()
+    {
+        const QString path = dir_.filePath(QStringLiteral("KX-ANA.MDB"));
+        QFile::copy(path_, path);
+        FixtureDatabase::queryRow(path, QStringLiteral("DROP TABLE CONFIG"));
+        QCOMPARE(Cliente::CheckDatabaseFile(path), int(DatabaseError::NotThisProgramsDatabase));
+        Cliente cliente;
+        cliente.ObrirBD(path, QStringLiteral("ALUMNOS"));
+        QCOMPARE(cliente.ObrirRecordset(QStringLiteral("ALUMNOS")).RecordCount(), 2);
+    }
+
+    void unreadableFolderIsAnInvalidPath()
+    {
+        QTemporaryDir locked;
+        const QString path = FixtureDatabase::createFixtureDatabase(locked.filePath(QStringLiteral("Pulsoria.MDB")));
+        QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const bool writable = QFileInfo(locked.path()).isWritable();
+        if (writable) {
+            QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QSKIP("this user can write any folder");
+        }
+        Cliente cliente;
+        const int error = errorOf([&] { cliente.ObrirBD(path); });
+        QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(error, DatabaseError::InvalidPath);
+    }
+
+    void executeRunsOnlyChanges()
+    {
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        QCOMPARE(cliente.Execute(QStringLiteral("UPDATE ALUMNOS SET Poblacion=? WHERE Clase=?"), {QStringLiteral("Reus"), 1}), 2);
+        QCOMPARE(errorOf([&] { cliente.Execute(QStringLiteral("DROP TABLE ALUMNOS")); }), DatabaseError::EngineError);
+        QCOMPARE(errorOf([&] { cliente.ObrirRecordset(QStringLiteral("DELETE FROM ALUMNOS")); }), DatabaseError::EngineError);
+        QCOMPARE(countOf(path_, QStringLiteral("ALUMNOS")), 2);
+    }
+
+    void transactionCommitsOrRollsBack_data()
+    {
+        QTest::addColumn<bool>("commit");
+        QTest::addColumn<bool>("throwInside");
+        QTest::addColumn<int>("expectedRows");
+        QTest::newRow("committed") << true << false << 0;
+        QTest::newRow("left without commit") << false << false << 2;
+        QTest::newRow("an error inside") << true << true << 2;
+    }
+    void transactionCommitsOrRollsBack()
+    {
+        QFETCH(bool, commit);
+        QFETCH(bool, throwInside);
+        QFETCH(int, expectedRows);
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        try {
+            Transaction t(cliente);
+            QVERIFY(cliente.InTransaction());
+            cliente.Execute(QStringLiteral("DELETE FROM EJER_ALUM WHERE Alumno=?"), {1});
+            Recordset rs = cliente.ObrirRecordset(QStringLiteral("SELECT * FROM ALUMNOS WHERE CODIGO=?"), {1});
+            rs.Delete();
+            if (throwInside)
+                cliente.Execute(QStringLiteral("INSERT INTO CURSOS (Curso) VALUES (?)"), {1}); // duplicate key
+            if (commit)
+                t.Commit();
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.Number(), DatabaseError::DuplicateKey);
+        }
+        QVERIFY(!cliente.InTransaction());
+        QCOMPARE(countOf(path_, QStringLiteral("EJER_ALUM")), expectedRows);
+        QCOMPARE(countOf(path_, QStringLiteral("ALUMNOS")), expectedRows == 0 ? 1 : 2);
+    }
+
+    void nestedTransactionIsASavepoint()
+    {
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        Transaction outer(cliente);
+        cliente.Execute(QStringLiteral("DELETE FROM CLASES"));
+        {
+            Transaction inner(cliente);
+            cliente.Execute(QStringLiteral("DELETE FROM ALUMNOS"));
+        } // rolled back alone
+        outer.Commit();
+        QCOMPARE(countOf(path_, QStringLiteral("CLASES")), 0);
+        QCOMPARE(countOf(path_, QStringLiteral("ALUMNOS")), 2);
+    }
+
+    void busyDatabase()
+    {
+        Cliente cliente;
+        cliente.setBusyTimeout(50);
+        cliente.ObrirBD(path_);
+        Recordset rs = cliente.ObrirRecordset(QStringLiteral("SELECT * FROM ALUMNOS WHERE CODIGO=?"), {1});
+        OtherWorkstation other(path_);
+        QCOMPARE(errorOf([&] { Transaction t(cliente); }), DatabaseError::DatabaseInUse);
+        rs.Edit();
+        rs.Fields("Nombre") = QStringLiteral("x");
+        QCOMPARE(errorOf([&] { rs.Update(); }), DatabaseError::RecordLocked);
+        QCOMPARE(errorOf([&] { cliente.CompactarBD(path_); }), DatabaseError::DatabaseInUse);
+        QVERIFY(cliente.IsOpen());
+    }
+
+    void compactInPlace()
+    {
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        Transaction t(cliente);
+        for (int i = 0; i < 300; ++i)
+            cliente.Execute(QStringLiteral("INSERT INTO EDITORTEXTE (Alumno, Texte) VALUES (?, ?)"), {1, QString(2000, QChar('x'))});
+        t.Commit();
+        cliente.Execute(QStringLiteral("DELETE FROM EDITORTEXTE"));
+        const qint64 before = QFileInfo(path_).size();
+        cliente.CompactarBD(path_);
+        QVERIFY(cliente.IsOpen()); // open before, open after
+        QVERIFY(QFileInfo(path_).size() < before);
+        QCOMPARE(cliente.ObrirRecordset(QStringLiteral("ALUMNOS")).RecordCount(), 2);
+        QCOMPARE(Cliente::CheckDatabaseFile(path_), 0);
+        QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("*.tmp")}, QDir::Hidden | QDir::Files), QStringList());
+
+        cliente.TancarBD();
+        cliente.CompactarBD(path_); // closed before, closed after
+        QVERIFY(!cliente.IsOpen());
+    }
+
+    void compactIntoAnotherFile()
+    {
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        const QString target = dir_.filePath(QStringLiteral("Pulsoria2.mdb"));
+        QFile stale(target);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("an old copy");
+        stale.close();
+        cliente.CompactarBD(target);
+        QCOMPARE(Cliente::CheckDatabaseFile(target), 0);
+        QCOMPARE(countOf(target, QStringLiteral("ALUMNOS")), 2);
+        QCOMPARE(cliente.Path(), QFileInfo(path_).absoluteFilePath());
+    }
+
+    void failedCompactionLeavesTheDatabaseOpen()
+    {
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        const QByteArray before = [&] { QFile f(path_); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        QCOMPARE(errorOf([&] { cliente.CompactarBD(dir_.filePath(QStringLiteral("missing/Pulsoria.MDB"))); }),
+                 DatabaseError::InvalidPath);
+        QVERIFY(cliente.IsOpen());
+        QFile f(path_);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QCOMPARE(cliente.ObrirRecordset(QStringLiteral("CONFIG")).RecordCount(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliente)
+#include "test_cliente.moc"

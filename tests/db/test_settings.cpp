@@ -1,0 +1,162 @@
+// The settings file: the program's own line reader and the profile-string writer.
+#include "db/SettingsFile.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+    QString writeFile(const QByteArray& content)
+    {
+        const QString path = dir_.filePath(QStringLiteral("Pulsoria.INI"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write the settings file");
+        f.write(content);
+        return path;
+    }
+
+    QByteArray readFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+private slots:
+    void llegirIni_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        const QByteArray plain = "[PROPIEDADES]\nRUTA=/srv/cursos/Pulsoria.MDB\nIDIOMA=1\n";
+        QTest::newRow("plain value") << plain << "PROPIEDADES" << "RUTA" << "/srv/cursos/Pulsoria.MDB";
+        QTest::newRow("second key") << plain << "propiedades" << " idioma " << "1";
+        QTest::newRow("header in lower case with blanks around")
+            << QByteArray("  [propiedades]  \nIDIOMA=2\n") << "PROPIEDADES" << "IDIOMA" << "2";
+        QTest::newRow("blanks inside the brackets are not the header")
+            << QByteArray("[ PROPIEDADES ]\nIDIOMA=2\n") << "PROPIEDADES" << "IDIOMA" << "";
+        QTest::newRow("key line in lower case")
+            << QByteArray("[PROPIEDADES]\nidioma=2\n") << "PROPIEDADES" << "IDIOMA" << "2";
+        QTest::newRow("blank before the equals sign")
+            << QByteArray("[PROPIEDADES]\nRUTA = /a/b\n") << "PROPIEDADES" << "RUTA" << "= /a/b";
+        QTest::newRow("line with only the key")
+            << QByteArray("[PROPIEDADES]\nRUTA\n") << "PROPIEDADES" << "RUTA" << "";
+        QTest::newRow("key plus equals sign only")
+            << QByteArray("[PROPIEDADES]\nRUTA=\n") << "PROPIEDADES" << "RUTA" << "";
+        QTest::newRow("missing key") << plain << "PROPIEDADES" << "WIN2000" << "";
+        QTest::newRow("missing section") << plain << "BARRAS" << "HORIT_X" << "";
+        QTest::newRow("lines before the header are not searched")
+            << QByteArray("RUTA=/before\n[PROPIEDADES]\nIDIOMA=1\n") << "PROPIEDADES" << "RUTA" << "";
+        QTest::newRow("BARRAS first, RUTA missing in PROPIEDADES")
+            << QByteArray("[BARRAS]\nHORIT_X=120\n[PROPIEDADES]\nIDIOMA=1\n") << "PROPIEDADES" << "RUTA" << "";
+        QTest::newRow("the search runs past the next section")
+            << QByteArray("[BARRAS]\nVERTICAL_X=5\n[OTRA]\nHORIT_X=77\n") << "BARRAS" << "HORIT_X" << "77";
+        QTest::newRow("key inside another key's value")
+            << QByteArray("[PROPIEDADES]\nRUTA=/home/idioma/Pulsoria.MDB\nIDIOMA=2\n") << "PROPIEDADES" << "IDIOMA"
+            << "ome/idioma/Pulsoria.MDB";
+        QTest::newRow("key inside another key's name")
+            << QByteArray("[PROPIEDADES]\nXRUTA=1234\nRUTA=/a\n") << "PROPIEDADES" << "RUTA" << "=1234";
+        QTest::newRow("blanks around the line")
+            << QByteArray("[PROPIEDADES]\n   IDIOMA=2   \n") << "PROPIEDADES" << "IDIOMA" << "2";
+        QTest::newRow("Windows line ends")
+            << QByteArray("[PROPIEDADES]\r\nRUTA=C:\\PULSORIA\\Pulsoria.MDB\r\n") << "PROPIEDADES" << "RUTA"
+            << "C:\\PULSORIA\\Pulsoria.MDB";
+        QTest::newRow("ANSI text") << QByteArray("[PROPIEDADES]\nRUTA=/aula/Versi\xf3n\n") << "PROPIEDADES"
+                                   << "RUTA" << QString::fromUtf8("/aula/Versión");
+        QTest::newRow("empty file") << QByteArray() << "PROPIEDADES" << "RUTA" << "";
+    }
+    void llegirIni()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        QCOMPARE(Llegir_INI(writeFile(content), section, key), expected);
+    }
+
+    void unreadableFiles()
+    {
+        QCOMPARE(Llegir_INI(dir_.filePath(QStringLiteral("missing.INI")), QStringLiteral("PROPIEDADES"),
+                            QStringLiteral("RUTA")),
+                 QString());
+        QCOMPARE(Llegir_INI(dir_.path(), QStringLiteral("PROPIEDADES"), QStringLiteral("RUTA")), QString());
+        QVERIFY(!SettingsFile::WriteProfileString(dir_.path(), QStringLiteral("PROPIEDADES"),
+                                                  QStringLiteral("RUTA"), QStringLiteral("/x")));
+    }
+
+    void writer_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("new file") << QByteArray() << "PROPIEDADES" << "RUTA" << QByteArray("[PROPIEDADES]\nRUTA=/v\n");
+        QTest::newRow("replaced in place, case ignored")
+            << QByteArray("[propiedades]\nidioma=1\nruta = /old\n[BARRAS]\nHORIT_X=3\n") << "PROPIEDADES" << "RUTA"
+            << QByteArray("[propiedades]\nidioma=1\nRUTA=/v\n[BARRAS]\nHORIT_X=3\n");
+        QTest::newRow("key added at the end of its section")
+            << QByteArray("[PROPIEDADES]\nIDIOMA=1\n\n[BARRAS]\nHORIT_X=3\n") << "PROPIEDADES" << "RUTA"
+            << QByteArray("[PROPIEDADES]\nIDIOMA=1\nRUTA=/v\n\n[BARRAS]\nHORIT_X=3\n");
+        QTest::newRow("section added at the end")
+            << QByteArray("; comment\n[BARRAS]\nHORIT_X=3") << "PROPIEDADES" << "RUTA"
+            << QByteArray("; comment\n[BARRAS]\nHORIT_X=3\n\n[PROPIEDADES]\nRUTA=/v\n");
+        QTest::newRow("same key in another section untouched")
+            << QByteArray("[BARRAS]\nRUTA=keep\n[PROPIEDADES]\n") << "PROPIEDADES" << "RUTA"
+            << QByteArray("[BARRAS]\nRUTA=keep\n[PROPIEDADES]\nRUTA=/v\n");
+        QTest::newRow("key only matched before the equals sign")
+            << QByteArray("[PROPIEDADES]\nXRUTA=1\nOTRA=RUTA\n") << "PROPIEDADES" << "RUTA"
+            << QByteArray("[PROPIEDADES]\nXRUTA=1\nOTRA=RUTA\nRUTA=/v\n");
+    }
+    void writer()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, after);
+        const QString path = before.isNull() ? dir_.filePath(QStringLiteral("new/folder/Pulsoria.INI"))
+                                             : writeFile(before);
+        QVERIFY(SettingsFile::WriteProfileString(path, section, key, QStringLiteral("/v")));
+        QCOMPARE(readFile(path), after);
+        if (!before.contains("XRUTA")) // that line is the reader's first match, by its rules
+            QCOMPARE(Llegir_INI(path, section, key), QStringLiteral("/v"));
+    }
+
+    void captionSetting()
+    {
+        SettingsFile::SaveCaptionSetting(QStringLiteral("  Pulsoria Pro 6.0 - Ana  "));
+        const QString name = SettingsFile::RegistryApplicationName();
+        QVERIFY(name.endsWith(QLatin1String("PULS")));
+        QVERIFY(!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char(':')));
+        QCOMPARE(name, name.toUpper());
+        QSettings settings(QStringLiteral("pulsoria"), name);
+        QCOMPARE(settings.value(QStringLiteral("PULSORIAPRO/Caption")).toString(), QStringLiteral("Pulsoria Pro 6.0 - Ana"));
+    }
+
+    void propertiesReadUserCopyFirst()
+    {
+        QTemporaryDir installed, user;
+        SettingsFile::setFolders(installed.path(), user.path());
+        QVERIFY(SettingsFile::WriteProfileString(SettingsFile::InstalledPath(), QStringLiteral("PROPIEDADES"),
+                                                 QStringLiteral("IDIOMA"), QStringLiteral("1")));
+        QVERIFY(SettingsFile::WriteProfileString(SettingsFile::InstalledPath(), QStringLiteral("PROPIEDADES"),
+                                                 QStringLiteral("RUTA"), QStringLiteral("/installed/Pulsoria.MDB")));
+        QCOMPARE(SettingsFile::ReadProperty(QStringLiteral("RUTA")), QStringLiteral("/installed/Pulsoria.MDB"));
+        QVERIFY(SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), QStringLiteral("RUTA"),
+                                        QStringLiteral("/mine/Pulsoria.MDB")));
+        QCOMPARE(SettingsFile::ReadProperty(QStringLiteral("RUTA")), QStringLiteral("/mine/Pulsoria.MDB"));
+        QCOMPARE(SettingsFile::ReadProperty(QStringLiteral("IDIOMA")), QStringLiteral("1"));
+        QCOMPARE(Llegir_INI(SettingsFile::InstalledPath(), QStringLiteral("PROPIEDADES"), QStringLiteral("RUTA")),
+                 QStringLiteral("/installed/Pulsoria.MDB")); // writes never reach the installed copy
+        SettingsFile::setFolders(QString(), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "test_settings.moc"
