@@ -1,6 +1,15 @@
 #pragma once
 
+#include "exercise/tDef.h"
+#include "exercise/tError.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+
 class Errors_Puls;
+class Finestra_Resultats;
 class QWidget;
 
 // The screens an exercise screen opens on its result: the error analysis, the speed chart of
@@ -21,6 +30,22 @@ struct ResultScreenRequest
     // exercise screen and valid while the opened screen runs.
     const Errors_Puls* errors = nullptr;
     QWidget* parent = nullptr;
+
+    // What the error analysis and its printout show, read from the exercise screen at the
+    // call: the captions of its course, lesson, student and exercise lines, the model and the
+    // typed text (trimmed), the error totals of the last stored run and the letters of the
+    // current one, and the screen's results panel (valid while the opened screen runs).
+    QString cursoCaption;
+    QString leccionCaption;
+    QString alumnoCaption;
+    QString ejercicioCaption;
+    QString modelText;
+    QString typedText;
+    bool hiHaErrors = false;
+    std::array<tDef_Ma, 2> mans{};
+    tDef_fila files;
+    QList<tError> lletres;
+    const Finestra_Resultats* resultats = nullptr;
 };
 
 class ResultScreenOpener
