@@ -3,6 +3,7 @@
 #include "core/ExerciseLauncher.h"
 
 #include "core/ProgramState.h"
+#include "exercise/Alfanumerico.h"
 #include "exercise/Aprendizaje.h"
 #include "exercise/Velocidad.h"
 #include "localisation/CIdioma.h"
@@ -39,6 +40,7 @@ private:
         QWidget* parent = QApplication::activeWindow();
         switch (courseType) {
         case 1: return std::make_unique<Aprendizaje>(parent);
+        case 2: return std::make_unique<Alfanumerico>(parent);
         case 3: return std::make_unique<Velocidad>(parent);
         default: return nullptr;
         }
