@@ -5,6 +5,7 @@
 #include "core/ProgramState.h"
 #include "exercise/Alfanumerico.h"
 #include "exercise/Aprendizaje.h"
+#include "exercise/Dictados.h"
 #include "exercise/Velocidad.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
@@ -22,10 +23,8 @@ public:
     void open(const ExerciseRequest& request) override
     {
         std::unique_ptr<ExerciseScreen> screen = screenOfType(request.courseType);
-        if (!screen) {
-            MsgBox(exerciseScreenNotAvailable(), vbExclamation, cTituloVersion);
-            return;
-        }
+        if (!screen)
+            return;  // no course has another type
         screen->CursoAdicional = request.cursoAdicional;
         screen->Alumno = request.alumno;
         screen->Curso = request.curso;
@@ -42,6 +41,7 @@ private:
         case 1: return std::make_unique<Aprendizaje>(parent);
         case 2: return std::make_unique<Alfanumerico>(parent);
         case 3: return std::make_unique<Velocidad>(parent);
+        case 4: return std::make_unique<Dictados>(parent);
         default: return nullptr;
         }
     }
