@@ -17,7 +17,8 @@ Alfanumerico::Alfanumerico(QWidget* parent, MonotonicClock* clock)
     lbCalculadora->setObjectName(QStringLiteral("lbCalculadora"));
     lbCalculadora->setFrameStyle(QFrame::Box | QFrame::Sunken);
     lbCalculadora->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lbCalculadora->setMinimumWidth(180);
+    // A fixed width: a long line shows its end, as a calculator does.
+    lbCalculadora->setFixedWidth(240);
     QFont display(QStringLiteral("Courier New"));
     display.setStyleHint(QFont::Monospace);
     display.setPointSize(14);

@@ -34,7 +34,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -63,6 +66,9 @@ constexpr int messageLessonDone = 15;
 constexpr int messageNumLock = 16;
 constexpr int messageNoLesson = 78;
 constexpr int messageNoExercise = 79;
+
+// Least size of a screen with the on-screen keyboard.
+const QSize keyboardScreenSize(1000, 800);
 
 // Finger colour of the on-screen keyboard when the centre left it empty.
 const QColor paleYellow(255, 255, 185);
@@ -172,7 +178,7 @@ void ExerciseScreen::buildControls(MonotonicClock* clock)
         teclat->setObjectName(QStringLiteral("teclat"));
         lbTecla = makeLabel(QStringLiteral("lbTecla"), QString(), this);
         lbTecla->setVisible(false);
-        lbTecla->setMinimumHeight(40);
+        lbTecla->setMinimumSize(150, 40);
         Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("Dedo a pulsar"), this);
     }
 
@@ -273,9 +279,6 @@ void ExerciseScreen::buildControls(MonotonicClock* clock)
     if (m_settings.speedAdvice) {
         middle->addWidget(Label2[0]);
         middle->addWidget(Label3);
-    } else if (lbTecla) {
-        middle->addWidget(Label3);
-        middle->addWidget(lbTecla);
     }
     middle->addStretch();
 
@@ -303,13 +306,17 @@ void ExerciseScreen::buildControls(MonotonicClock* clock)
     main->addLayout(top);
     main->addLayout(who);
     main->addLayout(m_textColumn, 4);
+    main->addWidget(Finestra_Resultats, 0, Qt::AlignHCenter);
     if (teclat) {
+        // The keyboard with the finger of the key due beside it.
+        auto* finger = new QVBoxLayout;
+        finger->addWidget(Label3);
+        finger->addWidget(lbTecla);
+        finger->addStretch();
         auto* keyboardRow = new QHBoxLayout;
         keyboardRow->addWidget(teclat, 1);
-        keyboardRow->addWidget(Finestra_Resultats, 0, Qt::AlignTop);
+        keyboardRow->addLayout(finger);
         main->addLayout(keyboardRow, 3);
-    } else {
-        main->addWidget(Finestra_Resultats, 0, Qt::AlignHCenter);
     }
     main->addLayout(bottom);
 
@@ -407,6 +414,15 @@ void ExerciseScreen::Activar()
 bool ExerciseScreen::Preparar()
 {
     Centrar_Formulari(this);
+    if (teclat && !Pantalla_Petita()) {
+        // The keyboard needs more room than the screens without it.
+        const QRect area = screen()->availableGeometry();
+        QRect enlarged(QPoint(), size().expandedTo(keyboardScreenSize).boundedTo(area.size()));
+        enlarged.moveCenter(geometry().center());
+        enlarged.moveTopLeft(QPoint(std::max(enlarged.left(), area.left()),
+                                    std::max(enlarged.top(), area.top())));
+        setGeometry(enlarged);
+    }
     if (m_settings.captionsAtOpening)
         setCaption();
     const QString name = Nom_Alumno(nAlumnoActual);

@@ -262,6 +262,56 @@ private slots:
         }
     }
 
+    void anUnknownExerciseOpensTheFirst()
+    {
+        open(1, 99);
+        QCOMPARE(comment(), QStringLiteral("1-asdf"));
+        QCOMPARE(a_->Ejercicio, 1);
+    }
+
+    void stopTimeLimitAndCloseStoreNothing()
+    {
+        const QVariantList before = stored(1, 1);
+        Aprendizaje& a = open(1, 1);
+        start();
+        type(QStringLiteral("asdf"));
+        start();  // stop
+        QVERIFY(!running());
+        QVERIFY(!a.teclat->Lletra_Visible());
+
+        start();
+        type(QStringLiteral("asdf"));
+        clock_.advanceSeconds(301);
+        a.Finestra_Resultats->xCronometro->Timer1_Timer();
+        QVERIFY(!running());
+        QVERIFY(!a.teclat->Lletra_Visible());
+
+        start();
+        type(QStringLiteral("asdf"));
+        a.close();
+        QVERIFY(!a.Finestra_Resultats->Activar());
+        QCOMPARE(stored(1, 1), before);
+        QCOMPARE(position(1), (QVariantList{1, 1, 1}));
+    }
+
+    void aFailedSaveRollsBackAndSaysSo()
+    {
+        FixtureDatabase::queryRow(path_, QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON ALUMNOS BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        const QVariantList before = stored(1, 1);
+        open(1, 1);
+        start();
+        typeAttempt(QStringLiteral("asdx ñlkj"));
+        QCOMPARE(presenter_->shown.size(), 1);
+        QVERIFY(presenter_->shown[0].text.startsWith(QStringLiteral("No se ha podido guardar")));
+        QCOMPARE(stored(1, 1), before);
+        QVERIFY(cliente_->IsOpen());
+        start();  // the same exercise again, without a verdict
+        QVERIFY(running());
+        QCOMPARE(comment(), QStringLiteral("1-asdf"));
+        QCOMPARE(presenter_->shown.size(), 1);
+    }
+
     void capsLockAfterAPassedRunMovesOnOnce()
     {
         Aprendizaje& a = open(1, 1);
