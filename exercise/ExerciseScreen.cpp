@@ -618,13 +618,17 @@ void ExerciseScreen::cmdIniciar_Click()
             MsgBox(capsLockFirstText, vbCritical, windowTitle());
             return;
         }
-        oErrors = std::make_unique<Errors_Puls>();
-        oErrors->setTeclat(keyboardOfLanguage());
-        oLletres.clear();
+        // A refused start keeps the last run's letters for the error analysis, except on the
+        // keypad screen, which renews them before judging.
+        const bool renewFirst = m_settings.startLock != StartLockRule::CapsLockAfterJudging;
+        if (renewFirst)
+            newErrorModel();
         if (!lPrimeraVegada && m_resultPending && !resultCheck())
             return;
         if (startLockRefuses())
             return;
+        if (!renewFirst)
+            newErrorModel();
         runStarting();
         startAttempt();
     } else {
@@ -641,6 +645,13 @@ void ExerciseScreen::cmdIniciar_Click()
         if (c)
             c->setEnabled(stopped);
     chSeleccion->setEnabled(lSeleccio && stopped);
+}
+
+void ExerciseScreen::newErrorModel()
+{
+    oErrors = std::make_unique<Errors_Puls>();
+    oErrors->setTeclat(keyboardOfLanguage());
+    oLletres.clear();
 }
 
 // The lock key tested once the last run was judged: true when it refuses the start (said).

@@ -174,6 +174,7 @@ private:
     void startAttempt();
     void stopAttempt();
     bool startLockRefuses();
+    void newErrorModel();
     bool resultCheck();
     bool Seguent_Exercici(bool& moved);
     void txtCopia_KeyDown(int& KeyCode, int Shift);
