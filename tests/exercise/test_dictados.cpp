@@ -267,6 +267,19 @@ private slots:
         QCOMPARE(player_.events.last(), QStringLiteral("open a.mp3 after 1"));
     }
 
+    void aPassedRunMovesToTheNextRecording()
+    {
+        touch(audio_ + QStringLiteral("c.mp3"));
+        execute(QStringLiteral("UPDATE EJERCICIOS SET mp3='C.mp3' WHERE Curso=4 AND Ejercicio=2"));
+        open();
+        start();
+        typeAttempt(QStringLiteral("Casa"));
+        player_.events.clear();
+        start();
+        QCOMPARE(comment(), QStringLiteral(" 2 - Minúsculas"));
+        QCOMPARE(player_.events, (QStringList{QStringLiteral("stop"), QStringLiteral("open c.mp3 after 0")}));
+    }
+
     void capsLockAfterARunDefersTheOutcome()
     {
         execute(QStringLiteral("UPDATE ALUMNOS SET err_dicta=5 WHERE CODIGO=1"));
