@@ -571,6 +571,8 @@ void ExerciseScreen::Carregar_Exercici()
     txtMecanografia->setText(m_settings.convertModelText
                                  ? Convertir_Texte(texto, course, lesson, exercise)
                                  : texto);
+    // The pacing rate: the exercise's own, except on the speed course, whose rhythm option
+    // paces the text over the exercise's time (set at the start).
     if (!m_settings.speedAdvice)
         txtMecanografia->Velocitat_Texte =
             rsExercicis.Fields(QStringLiteral("Velocidad")).toDouble();
