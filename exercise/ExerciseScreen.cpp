@@ -1,5 +1,6 @@
 #include "exercise/ExerciseScreen.h"
 
+#include "exercise/ErrorAnalysisInput.h"
 #include "exercise/ResultScreenOpener.h"
 
 #include "widgets/Botonera.h"
@@ -962,30 +963,38 @@ void ExerciseScreen::openResultScreen(ResultScreen screen)
     request.leccion = Leccion;
     request.ejercicio = Ejercicio;
     request.errors = oErrors.get();
+    ErrorAnalysisInput errores;
+    Omplir_Errores(errores);
+    request.analysis = &errores;
     request.parent = this;
+    opener->open(request);
+}
 
-    // What the error analysis shows.
-    request.cursoCaption = QStringLiteral(" ") + QString::number(Curso) + QStringLiteral(" - ")
-                           + (CursoAdicional.isEmpty() ? lbCurso->text() : CursoAdicional);
-    request.leccionCaption = QStringLiteral(" ") + lbLeccion->text();
-    request.alumnoCaption = QStringLiteral(" ") + QString::number(nAlumnoActual)
-                            + QStringLiteral(" - ") + lbAlumno->text();
-    request.ejercicioCaption =
+void ExerciseScreen::Omplir_Errores(ErrorAnalysisInput& errores) const
+{
+    errores.nCurso = Curso;
+    errores.nLeccion = Leccion;
+    errores.nEjercicio = Ejercicio;
+    errores.cEjercicio_1 = txtMecanografia->Text().trimmed();
+    errores.cEjercicio_2 = txtCopia->toPlainText().trimmed();
+    errores.lbCurso = QStringLiteral(" ") + QString::number(Curso) + QStringLiteral(" - ")
+                      + (CursoAdicional.isEmpty() ? lbCurso->text() : CursoAdicional);
+    errores.lbLeccion = QStringLiteral(" ") + lbLeccion->text();
+    errores.lbAlumno = QStringLiteral(" ") + QString::number(nAlumnoActual) + QStringLiteral(" - ")
+                       + lbAlumno->text();
+    errores.lbEjercicio =
         m_settings.analysisExerciseLine == AnalysisExerciseLine::NumberThenComment
             ? QStringLiteral(" ") + QString::number(Ejercicio) + QStringLiteral(" - ")
                   + lbComentario->text()
             : lbComentario->text();
-    request.modelText = txtMecanografia->Text().trimmed();
-    request.typedText = txtCopia->toPlainText().trimmed();
-    int fingerErrors = 0;
-    for (const tDef_Ma& hand : oMans)
-        fingerErrors += hand.nMenique + hand.nAnular + hand.nMedio + hand.nIndice + hand.nPulgar;
-    request.hiHaErrors = fingerErrors > 0;
-    request.mans = oMans;
-    request.files = oFiles;
-    request.lletres = oLletres;
-    request.resultats = Finestra_Resultats;
-    opener->open(request);
+    const auto fingers = [](const tDef_Ma& m) {
+        return m.nMenique + m.nAnular + m.nMedio + m.nIndice + m.nPulgar;
+    };
+    errores.HiHaErrors = fingers(oMans[0]) + fingers(oMans[1]) >= 1;
+    errores.mans = oMans;
+    errores.files = oFiles;
+    errores.lletres = oLletres;
+    errores.oResultats = Finestra_Resultats;
 }
 
 void ExerciseScreen::cmdErrores_Click()

@@ -20,6 +20,7 @@
 
 class Botonera;
 class Errors_Puls;
+struct ErrorAnalysisInput;
 enum class ResultScreen;
 class Finestra_Resultats;
 class KeystrokeScorer;
@@ -184,6 +185,7 @@ private:
     void Calcular_Errors();
     bool Guardar_Resultats();
     ExerciseResult resultOfAttempt() const;
+    void Omplir_Errores(ErrorAnalysisInput& errores) const;
     void passColoursToKeyboard();
     QString commentLine(int exercise, const QString& comment) const;
     QString captionIniciar() const;

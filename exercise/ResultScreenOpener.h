@@ -1,15 +1,7 @@
 #pragma once
 
-#include "exercise/tDef.h"
-#include "exercise/tError.h"
-
-#include <QList>
-#include <QString>
-
-#include <array>
-
+struct ErrorAnalysisInput;
 class Errors_Puls;
-class Finestra_Resultats;
 class QWidget;
 
 // The screens an exercise screen opens on its result: the error analysis, the speed chart of
@@ -29,23 +21,10 @@ struct ResultScreenRequest
     // The error records of the attempt just made (nullptr when there is none); owned by the
     // exercise screen and valid while the opened screen runs.
     const Errors_Puls* errors = nullptr;
+    // The last finished attempt as the error analysis shows it (nullptr when the screen
+    // hands none); valid while the opened screen runs.
+    const ErrorAnalysisInput* analysis = nullptr;
     QWidget* parent = nullptr;
-
-    // What the error analysis and its printout show, read from the exercise screen at the
-    // call: the captions of its course, lesson, student and exercise lines, the model and the
-    // typed text (trimmed), the error totals of the last stored run and the letters of the
-    // current one, and the screen's results panel (valid while the opened screen runs).
-    QString cursoCaption;
-    QString leccionCaption;
-    QString alumnoCaption;
-    QString ejercicioCaption;
-    QString modelText;
-    QString typedText;
-    bool hiHaErrors = false;
-    std::array<tDef_Ma, 2> mans{};
-    tDef_fila files;
-    QList<tError> lletres;
-    const Finestra_Resultats* resultats = nullptr;
 };
 
 class ResultScreenOpener

@@ -6,6 +6,7 @@
 #include "data/FixtureDatabase.h"
 #include "exercise/Aprendizaje.h"
 #include "exercise/Cronometro.h"
+#include "exercise/ErrorAnalysisInput.h"
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/ResultScreenOpener.h"
 #include "exercise/TypingBox.h"
@@ -40,8 +41,13 @@ class RecordingResultOpener final : public ResultScreenOpener
 {
 public:
     bool exists(ResultScreen) const override { return true; }
-    void open(const ResultScreenRequest& request) override { requests.append(request); }
+    void open(const ResultScreenRequest& request) override
+    {
+        requests.append(request);
+        analyses.append(request.analysis ? *request.analysis : ErrorAnalysisInput());
+    }
     QList<ResultScreenRequest> requests;
+    QList<ErrorAnalysisInput> analyses;  // the request's copy is valid during open only
 };
 
 const QString capsLockMessage = QStringLiteral(
@@ -465,18 +471,20 @@ private slots:
         QVERIFY(a.cmdErrores->isEnabled());
         a.cmdErrores->click();
         QCOMPARE(opener.requests.size(), 1);
-        const ResultScreenRequest& r = opener.requests[0];
-        QCOMPARE(r.screen, ResultScreen::Errores);
-        QCOMPARE(r.cursoCaption, QStringLiteral(" 1 - APRENDIZAJE"));
-        QCOMPARE(r.leccionCaption, QStringLiteral("  1 - Fila dominante"));
-        QCOMPARE(r.alumnoCaption, QStringLiteral(" 1 - ANA PUIG"));
-        QCOMPARE(r.ejercicioCaption, QStringLiteral(" 1 - 1-asdf"));
-        QCOMPARE(r.modelText, QStringLiteral("asdf ñlkj"));
-        QCOMPARE(r.typedText, QStringLiteral("asdx ñlkj"));
-        QVERIFY(r.hiHaErrors);
+        QCOMPARE(opener.requests[0].screen, ResultScreen::Errores);
+        const ErrorAnalysisInput& r = opener.analyses[0];
+        QCOMPARE(r.nCurso, 1);
+        QCOMPARE(r.nEjercicio, 1);
+        QCOMPARE(r.lbCurso, QStringLiteral(" 1 - APRENDIZAJE"));
+        QCOMPARE(r.lbLeccion, QStringLiteral("  1 - Fila dominante"));
+        QCOMPARE(r.lbAlumno, QStringLiteral(" 1 - ANA PUIG"));
+        QCOMPARE(r.lbEjercicio, QStringLiteral(" 1 - 1-asdf"));
+        QCOMPARE(r.cEjercicio_1, QStringLiteral("asdf ñlkj"));
+        QCOMPARE(r.cEjercicio_2, QStringLiteral("asdx ñlkj"));
+        QVERIFY(r.HiHaErrors);
         QCOMPARE(r.mans[0].nIndice, 1);
         QCOMPARE(r.lletres.size(), 1);
-        QCOMPARE(r.resultats, a.Finestra_Resultats);
+        QCOMPARE(r.oResultats, a.Finestra_Resultats);
 
         a.cmdImprimir->click();
         QCOMPARE(opener.requests.size(), 2);
@@ -484,7 +492,7 @@ private slots:
 
         a.CursoAdicional = QStringLiteral("Mi curso");
         a.cmdErrores->click();
-        QCOMPARE(opener.requests[2].cursoCaption, QStringLiteral(" 1 - Mi curso"));
+        QCOMPARE(opener.analyses[2].lbCurso, QStringLiteral(" 1 - Mi curso"));
     }
 
     void fingerColoursReachTheKeys()

@@ -8,6 +8,8 @@
 #include "exercise/Cronometro.h"
 #include "exercise/DictationAudioFile.h"
 #include "exercise/Dictados.h"
+#include "exercise/ErrorAnalysisInput.h"
+#include "exercise/ResultScreenOpener.h"
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/TypingBox.h"
 #include "exercise/txtMecanografia.h"
@@ -49,6 +51,17 @@ public:
 
     QStringList events;
     RecordingPresenter* presenter = nullptr;
+};
+
+class RecordingResultOpener final : public ResultScreenOpener
+{
+public:
+    bool exists(ResultScreen) const override { return true; }
+    void open(const ResultScreenRequest& request) override
+    {
+        analyses.append(request.analysis ? *request.analysis : ErrorAnalysisInput());
+    }
+    QList<ErrorAnalysisInput> analyses;
 };
 
 const QString noRecording = QStringLiteral(
@@ -330,6 +343,22 @@ private slots:
         const QVariantList r = row(QStringLiteral("SELECT PPM, Errores FROM EJER_ALUM WHERE Curso=4 AND Ejercicio=%1").arg(exercise));
         QTEST(r.value(0).toInt(), "keystrokes");
         QTEST(r.value(1).toInt(), "errors");
+    }
+
+    void theErrorAnalysisGetsTheCaptionsAsShown()
+    {
+        RecordingResultOpener opener;
+        ResultScreenOpener::install(&opener);
+        execute(QStringLiteral("UPDATE CONFIG SET verdictat=1"));
+        Dictados& d = open();
+        start();
+        typeAttempt(QStringLiteral("casx"));
+        d.cmdErrores->click();
+        ResultScreenOpener::install(nullptr);
+        QCOMPARE(opener.analyses.size(), 1);
+        QCOMPARE(opener.analyses[0].lbCurso, QStringLiteral(" 4 - DICTADOS MECANOGRÁFICOS"));
+        QCOMPARE(opener.analyses[0].lbEjercicio, QStringLiteral(" 1 - Casa"));
+        QCOMPARE(opener.analyses[0].cEjercicio_1, QStringLiteral("Casa"));  // the hidden text too
     }
 
     void captionsInEnglish()
