@@ -6,6 +6,7 @@
 #include "app/AdviceWindow.h"
 #include "app/TutorialLauncher.h"
 #include "exercise/Lecciones.h"
+#include "reports/Lisclases.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -47,6 +48,10 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     screens_.insert(QStringLiteral("Alumnos"), [parent](const ScreenRequest&) {
         Alumnos students(parent);
         students.Activar();
+    });
+    screens_.insert(QStringLiteral("Lisclases"), [parent](const ScreenRequest&) {
+        Lisclases listing(parent);
+        listing.Activar();
     });
 }
 
