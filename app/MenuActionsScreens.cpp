@@ -6,6 +6,9 @@
 #include "app/AdviceWindow.h"
 #include "app/TutorialLauncher.h"
 #include "exercise/Lecciones.h"
+#include "reports/LisCursos.h"
+#include "reports/LisEjercicios.h"
+#include "reports/LisLecciones.h"
 #include "reports/Lisclases.h"
 
 #include <QPointer>
@@ -51,6 +54,18 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     });
     screens_.insert(QStringLiteral("Lisclases"), [parent](const ScreenRequest&) {
         Lisclases listing(parent);
+        listing.Activar();
+    });
+    screens_.insert(QStringLiteral("LisCursos"), [parent](const ScreenRequest&) {
+        LisCursos listing(parent);
+        listing.Activar();
+    });
+    screens_.insert(QStringLiteral("LisLecciones"), [parent](const ScreenRequest&) {
+        LisLecciones listing(parent);
+        listing.Activar();
+    });
+    screens_.insert(QStringLiteral("LisEjercicios"), [parent](const ScreenRequest&) {
+        LisEjercicios listing(parent);
         listing.Activar();
     });
 }

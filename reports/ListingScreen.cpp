@@ -9,7 +9,9 @@
 #include "widgets/GridHelpers.h"
 #include "widgets/ScreenHelpers.h"
 
+#include <QComboBox>
 #include <QDate>
+#include <QSignalBlocker>
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -91,6 +93,28 @@ int ListingScreen::addRow(const QStringList& cells)
         m_grid->setItem(row, c, item);
     }
     return row;
+}
+
+void ListingScreen::setRowBold(int row)
+{
+    Situar_Cela(m_grid, 0, row);
+    Fila_Negreta(m_grid, true);
+}
+
+int ListingScreen::fillCodeList(QComboBox* list, Recordset& rows, const QString& codeField, const QString& nameField,
+                                int wanted)
+{
+    const QSignalBlocker blocker(list);
+    list->clear();
+    int position = 0;
+    while (!rows.Eof()) {
+        const int code = rows.Fields(codeField).toInt();
+        if (code == wanted && position == 0 && list->count() > 0)
+            position = list->count();
+        list->addItem(rows.Fields(nameField).toString().toUpper(), code);
+        rows.MoveNext();
+    }
+    return position;
 }
 
 void ListingScreen::finishFill(int minimumRows)

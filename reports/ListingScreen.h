@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 
+class QComboBox;
 class QTableWidget;
 class Recordset;
 class ImpInforme;
@@ -69,6 +70,8 @@ protected:
     void clearRows();
     // Appends a row of cell texts (aligned as its column); returns its row number.
     int addRow(const QStringList& cells);
+    // Makes `row` the current row and sets it bold; the current cell ends in the last column.
+    void setRowBold(int row);
     // Stores the filled rows (rows below the heading row now in the grid), then pads the grid
     // with blank rows to `minimumRows` rows, heading row included.
     void finishFill(int minimumRows);
@@ -76,6 +79,11 @@ protected:
     void setReportLayout(const QString& layoutName, const QStringList& fields);
     // Fills the report's own labels (the page footer's centre and date are filled already).
     virtual void fillReport(Report& report);
+
+    // Fills a list from a table's rows: the upper-cased name as text, the code as item data.
+    // Returns the position of the entry whose code is `wanted`, 0 when none is.
+    static int fillCodeList(QComboBox* list, Recordset& rows, const QString& codeField, const QString& nameField,
+                            int wanted);
 
     QTableWidget* m_grid = nullptr;
 
