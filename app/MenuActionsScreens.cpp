@@ -6,9 +6,11 @@
 #include "app/AdviceWindow.h"
 #include "app/TutorialLauncher.h"
 #include "exercise/Lecciones.h"
+#include "reports/LisAlumnos.h"
 #include "reports/LisCursos.h"
 #include "reports/LisEjercicios.h"
 #include "reports/LisLecciones.h"
+#include "reports/LisRankingPPM.h"
 #include "reports/Lisclases.h"
 
 #include <QPointer>
@@ -66,6 +68,14 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     });
     screens_.insert(QStringLiteral("LisEjercicios"), [parent](const ScreenRequest&) {
         LisEjercicios listing(parent);
+        listing.Activar();
+    });
+    screens_.insert(QStringLiteral("LisAlumnos"), [parent](const ScreenRequest&) {
+        LisAlumnos listing(parent);
+        listing.Activar();
+    });
+    screens_.insert(QStringLiteral("LisRankingPPM"), [parent](const ScreenRequest&) {
+        LisRankingPPM listing(parent);
         listing.Activar();
     });
 }

@@ -2,6 +2,7 @@
 
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
+#include "db/Cliente.h"
 #include "db/Recordset.h"
 #include "db/RecordsetHelpers.h"
 #include "reports/ImpInforme.h"
@@ -115,6 +116,24 @@ int ListingScreen::fillCodeList(QComboBox* list, Recordset& rows, const QString&
         rows.MoveNext();
     }
     return position;
+}
+
+void ListingScreen::fillClassFilter(QComboBox* list)
+{
+    Recordset classes = oCliente->ObrirRecordset(QStringLiteral("SELECT * FROM CLASES ORDER BY CLASE"));
+    fillCodeList(list, classes, QStringLiteral("CLASE"), QStringLiteral("NOMBRE"), 0);
+    const QSignalBlocker blocker(list);
+    list->addItem(QStringLiteral("TODAS LAS CLASES"), -1);
+    list->setCurrentIndex(list->count() - 1);
+}
+
+void ListingScreen::fillCourseFilter(QComboBox* list)
+{
+    Recordset courses = oCliente->ObrirRecordset(QStringLiteral("SELECT * FROM CURSOS ORDER BY CURSO"));
+    fillCodeList(list, courses, QStringLiteral("CURSO"), QStringLiteral("NOMBRE"), 0);
+    const QSignalBlocker blocker(list);
+    list->addItem(QStringLiteral("TODOS LOS CURSOS"), -1);
+    list->setCurrentIndex(list->count() - 1);
 }
 
 void ListingScreen::finishFill(int minimumRows)

@@ -58,6 +58,11 @@ public:
     // Called with the output dialog just before it is shown (tests drive it from here).
     static void setDialogHook(std::function<void(ImpInforme&)> hook);
 
+    // The class and course filters of the student listings: CLASES / CURSOS in code order,
+    // upper-cased, then "TODAS LAS CLASES" / "TODOS LOS CURSOS" (-1), which is selected.
+    static void fillClassFilter(QComboBox* list);
+    static void fillCourseFilter(QComboBox* list);
+
     // A count as the listings show it: one blank in place of the sign (3 → " 3").
     static QString countText(qlonglong count);
 
