@@ -141,6 +141,8 @@ void ListingScreen::finishFill(int minimumRows)
     m_filledRows = m_grid->rowCount() - 1;
     while (m_grid->rowCount() < minimumRows)
         addRow({});
+    // The heading row is an ordinary row: show it, wherever the fill left the current cell.
+    m_grid->scrollToTop();
 }
 
 void ListingScreen::setReportLayout(const QString& layoutName, const QStringList& fields)

@@ -3,6 +3,7 @@
 #include "db/Recordset.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -11,6 +12,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -240,6 +243,10 @@ void Report::showPreview(QWidget* parent) const
     printer.setPageLayout(pageLayout());
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(m_caption);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        preview.resize(std::min(area.width(), area.height() * 3 / 4), area.height() * 9 / 10);
+    }
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [this](QPrinter* target) { render(target); });
     preview.exec();
