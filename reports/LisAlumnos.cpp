@@ -178,7 +178,8 @@ void LisAlumnos::Llistat_Alumnos()
         courseFilter = QStringLiteral("AND CURSO=?");
         filterValues.append(curso);
     }
-    // No sort: the classes come as the database gives them.
+    // No sort: the classes come as the database gives them. The conditions are the program's
+    // own texts; the codes are bound.
     Recordset classes = oCliente->ObrirRecordset(
         QStringLiteral("SELECT DISTINCT(CLASE) AS AULA FROM ALUMNOS WHERE CODIGO>0 %1 %2").arg(classFilter, courseFilter),
         filterValues);
@@ -210,6 +211,7 @@ void LisAlumnos::Llistat_Alumnos()
             courseCondition = QStringLiteral("AND a.Curso=?");
             values.append(curso);
         }
+        // studentsSql with the program's own conditions; the codes are bound.
         Recordset students = oCliente->ObrirRecordset(studentsSql.arg(classCondition, courseCondition), values);
         qlonglong count = 0;
         while (!students.Eof()) {

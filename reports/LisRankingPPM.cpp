@@ -154,6 +154,7 @@ Recordset LisRankingPPM::rankedStudents(int clase, int curso, Order order)
         courseFilter = QStringLiteral("AND a.CURSO=?");
         values.append(curso);
     }
+    // rankingSql with the program's own filter texts and order clause; the codes are bound.
     return oCliente->ObrirRecordset(rankingSql.arg(classFilter, courseFilter, orderClause(order == Order::Gross)), values);
 }
 
@@ -187,6 +188,7 @@ void LisRankingPPM::Ranking_Cursos(int clase, int curso, Order order)
         courseFilter = QStringLiteral("AND a.CURSO=?");
         values.append(curso);
     }
+    // The program's own filter text; the code is bound.
     Recordset courses = oCliente->ObrirRecordset(
         QStringLiteral("SELECT a.CURSO,a.NOMBRE FROM CURSOS a WHERE a.CURSO>0 %1 ORDER BY a.CURSO").arg(courseFilter), values);
     while (!courses.Eof()) {

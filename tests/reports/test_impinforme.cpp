@@ -145,6 +145,19 @@ private slots:
         QVERIFY(f.dialog.findChild<TxtBoxDB*>(QStringLiteral("txtFile_3")));
     }
 
+    void captionsOfTheLanguage()
+    {
+        ReportsFixture f(2);
+        ImpInforme dialog;
+        QCOMPARE(dialog.Option1[0]->text(), f.idioma.frmImpInforme()->VistaPreliminar());
+        QCOMPARE(dialog.cmdCancelar->text(), f.idioma.Salir());
+        QCOMPARE(dialog.Option1[5]->text(), QStringLiteral("Microsoft &Excel"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Imprimir"));
+        dialog.cmdFile[0]->click();
+        QCOMPARE(f.messages.shown.size(), 1);
+        QCOMPARE(f.messages.shown[0].text, QStringLiteral("You must tick the box to look for a file"));
+    }
+
     void printingAtOnceGivesThePreview()
     {
         DialogFixture f;
