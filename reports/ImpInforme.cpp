@@ -320,11 +320,14 @@ void ImpInforme::setPrinter(std::unique_ptr<QPrinter> printer)
 
 void ImpInforme::cmdSeleccion_Click()
 {
+    // A cancelled choice keeps the printer used so far (none: the system's default).
+    const bool hadPrinter = m_printer != nullptr;
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrintDialog dialog(m_printer.get(), this);
     dialog.setWindowTitle(QStringLiteral("Selección de la impresora"));
-    dialog.exec();
+    if (dialog.exec() != QDialog::Accepted && !hadPrinter)
+        m_printer.reset();
 }
 
 void ImpInforme::cmdCancelar_Click()
