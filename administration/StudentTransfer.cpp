@@ -303,6 +303,9 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
             transaction.Commit();
             transfer.TancarBD();
         }
+        // A temporary file is private to its owner; the transfer file is an ordinary one.
+        QFile::setPermissions(temporary.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                        | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         renameOver(temporary.fileName(), target);
         temporary.setAutoRemove(false);
         advance(step, 5);

@@ -206,6 +206,13 @@ private slots:
             QVERIFY(s->Mensajes->topLevelItem(1)->text(0).startsWith("BERNAT - DIA "));
             QCOMPARE(s->Mensajes->topLevelItem(0)->checkState(0), Qt::Checked);
             QCOMPARE(s->Mensajes->topLevelItem(1)->checkState(0), Qt::Unchecked);
+            // Ticking the box by hand reads nothing and writes nothing.
+            const QRect box = s->Mensajes->visualItemRect(s->Mensajes->topLevelItem(1));
+            QTest::mouseClick(s->Mensajes->viewport(), Qt::LeftButton, {}, QPoint(box.left() + 8, box.center().y()));
+            QCOMPARE(s->Mensajes->topLevelItem(1)->checkState(0), Qt::Checked);
+            QVERIFY(s->txtMensaje->toPlainText().isEmpty());
+            QCOMPARE(db.value("SELECT LEIDO FROM INTRANET WHERE CODIGO=?", {late}).toInt(), 0);
+            s->Mensajes->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
             clickEntry(s->Mensajes, 1);
             QCOMPARE(s->Mensajes->topLevelItem(1)->checkState(0), Qt::Checked);
             QCOMPARE(s->txtMensaje->toPlainText(), QString("segundo"));
