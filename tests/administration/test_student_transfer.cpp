@@ -313,6 +313,39 @@ private slots:
         QVERIFY(db.messages.shown.first().text.startsWith("No se ha encontrado ningun archivo de tipo MDB"));
     }
 
+    void retriesAreQueuedAndEnd_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("locked twice, then written") << 2 << int(StudentTransfer::Error::PermissionDenied) << 3 << true;
+        QTest::newRow("locked for ever") << 99 << int(StudentTransfer::Error::PermissionDenied) << 4 << false;
+        QTest::newRow("other failure: no retry") << 99 << int(StudentTransfer::Error::Other) << 1 << false;
+    }
+    void retriesAreQueuedAndEnd()
+    {
+        QFETCH(int, failures);
+        QFETCH(int, kind);
+        QFETCH(int, attempts);
+        QFETCH(bool, succeeds);
+        TransferRetry retry(StudentTransfer::Error::PermissionDenied, 5);
+        int tried = 0;
+        int outcome = 0; // 1 succeeded, 2 failed
+        retry.job = [&] {
+            if (++tried <= failures)
+                throw StudentTransfer::Error(70, "Permission denied", StudentTransfer::Error::Kind(kind));
+        };
+        retry.succeeded = [&] { outcome = 1; };
+        retry.failed = [&](const StudentTransfer::Error&) { outcome = 2; };
+        retry.start();
+        if (attempts > 1)
+            QCOMPARE(tried, 1); // the next try waits for the event loop
+        QTRY_VERIFY(outcome != 0);
+        QCOMPARE(tried, attempts);
+        QCOMPARE(outcome, succeeds ? 1 : 2);
+    }
+
     void noVolumeAsks54()
     {
         TransferFixture db;
