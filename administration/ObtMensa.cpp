@@ -6,6 +6,7 @@
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
 #include "localisation/CIdioma.h"
+#include "localisation/MessagePresenter.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -176,10 +177,16 @@ void ObtMensa::Mensajes_NodeClick(QTreeWidgetItem* item)
     Recordset row = oCliente->ObrirRecordset(QStringLiteral("SELECT * FROM INTRANET WHERE CODIGO=?"), {code});
     if (row.Eof())
         return;
-    if (rsMensajes_.IsOpen() && rsMensajes_.FindFirst({{QStringLiteral("CODIGO"), code}})) {
-        rsMensajes_.Edit();
-        rsMensajes_.Fields(QStringLiteral("LEIDO")) = 1;
-        rsMensajes_.Update();
+    try {
+        if (rsMensajes_.IsOpen() && rsMensajes_.FindFirst({{QStringLiteral("CODIGO"), code}})) {
+            rsMensajes_.Edit();
+            rsMensajes_.Fields(QStringLiteral("LEIDO")) = 1;
+            rsMensajes_.Update();
+        }
+    } catch (const DatabaseError& error) {
+        if (rsMensajes_.EditMode() != 0)
+            rsMensajes_.CancelUpdate();
+        MsgBox(error.Description(), 48, windowTitle());
     }
     setTicked(item, true);
     txtMensaje->setPlainText(row.Fields(QStringLiteral("TEXTO")).toString());
@@ -203,10 +210,15 @@ void ObtMensa::cmdBorrar_Click()
         return;
     }
     const int code = item->data(0, Qt::UserRole).toString().toInt();
-    if (rsMensajes_.IsOpen() && rsMensajes_.FindFirst({{QStringLiteral("CODIGO"), code}})) {
-        rsMensajes_.Delete();
-        delete item;
-        txtMensaje->clear();
+    try {
+        if (rsMensajes_.IsOpen() && rsMensajes_.FindFirst({{QStringLiteral("CODIGO"), code}})) {
+            rsMensajes_.Delete();
+            delete item;
+            txtMensaje->clear();
+        }
+    } catch (const DatabaseError& error) {
+        MsgBox(error.Description(), 48, windowTitle());
+        return;
     }
     if (Mensajes->topLevelItemCount() == 0) {
         cmdBorrar->setEnabled(false);
