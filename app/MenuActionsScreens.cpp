@@ -2,6 +2,10 @@
 
 #include "administration/Alumnos.h"
 #include "administration/Configuracion.h"
+#include "administration/EnvMensa.h"
+#include "administration/ExportDatos.h"
+#include "administration/Importar.h"
+#include "administration/ObtMensa.h"
 #include "app/AboutBox.h"
 #include "app/AdviceWindow.h"
 #include "app/TutorialLauncher.h"
@@ -28,7 +32,8 @@ QVariant property(const ScreenRequest& request, const QString& name)
 
 } // namespace
 
-ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, std::function<void()> leaveProgram)
+ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, std::function<void()> leaveProgram,
+                               std::function<void()> hideMailIcons)
 {
     QPointer<QWidget> parent(window);
     screens_.insert(QStringLiteral("AcercaDe"), [parent, openWeb](const ScreenRequest&) {
@@ -78,6 +83,18 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
         LisRankingPPM listing(parent);
         listing.Activar();
     });
+    screens_.insert(QStringLiteral("EnvMensa"), [parent](const ScreenRequest&) {
+        EnvMensa compose(parent);
+        compose.exec();
+    });
+    screens_.insert(QStringLiteral("ObtMensa"), [parent, hideMailIcons](const ScreenRequest& request) {
+        ObtMensa inbox(parent);
+        inbox.setHideMailIcons(hideMailIcons);
+        inbox.Automatic = property(request, QStringLiteral("Automatic")).toBool();
+        inbox.Activar();
+    });
+    screens_.insert(QStringLiteral("Importar"), [parent](const ScreenRequest&) { Importar(parent).Activar(); });
+    screens_.insert(QStringLiteral("ExportDatos"), [parent](const ScreenRequest&) { ExportDatos(parent).Activar(); });
 }
 
 bool ProgramScreens::exists(const QString& screen) const
