@@ -84,7 +84,6 @@ void Document::moveDown(int lines)
                 next = {caret_.block + 1, -1, -1, 0};
                 if (next.block >= body.size() || !body[next.block].paragraph) {
                     Paragraph empty;
-                    empty.mark = format_;
                     body.insert(next.block, Block{empty, nullptr});
                 }
             }
@@ -94,15 +93,18 @@ void Document::moveDown(int lines)
             next = {caret_.block + 1, body[caret_.block + 1].table ? 0 : -1,
                     body[caret_.block + 1].table ? 0 : -1, 0};
         }
-        // Moving into an empty paragraph carries the format along (what is typed next looks
-        // like what was typed last); a paragraph with text gives its own.
-        const CharFormat carried = format_;
+        // Moving into an empty paragraph carries the font and size along (text typed next
+        // matches the text typed last); emphasis is the paragraph's own, and a paragraph with
+        // text gives all of its own.
+        const CharFormat carried = typing_;
         placeCaret(next, false);
         Paragraph& paragraph = caretParagraph();
         if (paragraph.runs.isEmpty()) {
-            format_ = carried;
-            paragraph.mark = carried;
+            paragraph.mark.font = carried.font;
+            paragraph.mark.size = carried.size;
+            format_ = paragraph.mark;
         }
+        typing_ = format_;
     }
 }
 
@@ -132,6 +134,7 @@ void Document::typeText(const QString& text)
         if (caret_.run == paragraph.runs.size())
             paragraph.mark = format_;
     }
+    typing_ = format_;
 }
 
 void Document::typeParagraph()
@@ -311,6 +314,7 @@ void Document::caretToTableStart(int number)
         return;
     collapseSelection();
     placeCaret({block, 0, 0, 0}, false);
+    typing_ = format_;
 }
 
 // --- Formats ----------------------------------------------------------------------------------
@@ -320,6 +324,7 @@ void Document::applyCharacters(Change change)
 {
     if (selection_.isEmpty()) {
         change(format_);
+        change(typing_);
         Paragraph& paragraph = caretParagraph();
         if (caret_.run == paragraph.runs.size())
             change(paragraph.mark);

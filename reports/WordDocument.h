@@ -166,7 +166,11 @@ private:
     void applyParagraphs(Change change);
 
     Caret caret_;
+    // The format at the caret (what is typed next).
     CharFormat format_;
+    // The format last typed or set at a caret, as opposed to one read from a selected cell: the
+    // caret carries it into an empty paragraph it moves to.
+    CharFormat typing_;
     QList<ParagraphRef> selection_;
 };
 
