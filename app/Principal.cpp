@@ -1,6 +1,7 @@
 #include "app/Principal.h"
 
 #include "app/ExerciseLauncherScreens.h"
+#include "reports/DocumentWordOutput.h"
 
 #include "administration/GuardarDisket.h"
 #include "administration/Messaging.h"
@@ -100,6 +101,8 @@ ForwardingOpener& forwarding(ScreenOpener* opener)
 Principal::Principal(QWidget* parent) : QMainWindow(parent)
 {
     installProgramExerciseScreens();
+    static DocumentWordOutput wordOutput;
+    WordOutput::install(&wordOutput);
     setObjectName(QStringLiteral("Principal"));
     buildWindow();
 
