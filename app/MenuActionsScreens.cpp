@@ -6,6 +6,9 @@
 #include "app/AdviceWindow.h"
 #include "app/TutorialLauncher.h"
 #include "exercise/Lecciones.h"
+#include "maintenance/BorrarPAdmin.h"
+#include "maintenance/NuevoCurso.h"
+#include "maintenance/Optimizacion.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,7 +25,8 @@ QVariant property(const ScreenRequest& request, const QString& name)
 
 } // namespace
 
-ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, std::function<void()> leaveProgram)
+ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, std::function<void()> leaveProgram,
+                               std::function<void()> afterNewSchoolYear)
 {
     QPointer<QWidget> parent(window);
     screens_.insert(QStringLiteral("AcercaDe"), [parent, openWeb](const ScreenRequest&) {
@@ -47,6 +51,19 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     screens_.insert(QStringLiteral("Alumnos"), [parent](const ScreenRequest&) {
         Alumnos students(parent);
         students.Activar();
+    });
+    screens_.insert(QStringLiteral("NuevoCurso"), [parent, afterNewSchoolYear](const ScreenRequest&) {
+        NuevoCurso reset(parent);
+        reset.setRefrescarPrincipal(afterNewSchoolYear);
+        reset.Activar();
+    });
+    screens_.insert(QStringLiteral("Optimizacion"), [parent](const ScreenRequest&) {
+        Optimizacion compaction(parent);
+        compaction.Activar();
+    });
+    screens_.insert(QStringLiteral("BorrarPAdmin"), [parent](const ScreenRequest&) {
+        BorrarPAdmin purge(parent);
+        purge.Activar();
     });
 }
 

@@ -101,7 +101,8 @@ Principal::Principal(QWidget* parent) : QMainWindow(parent)
     buildWindow();
 
     auto forwardingOpener = std::make_unique<ForwardingOpener>();
-    ownOpener_ = std::make_unique<ProgramScreens>(this, [this] { mnuAyuda_Click(50); }, [this] { Sortir(false); });
+    ownOpener_ = std::make_unique<ProgramScreens>(this, [this] { mnuAyuda_Click(50); }, [this] { Sortir(false); },
+                                                  [this] { afterNewSchoolYear(); });
     forwardingOpener->target = ownOpener_.get();
     opener_ = forwardingOpener.release();
 
@@ -446,6 +447,13 @@ void Principal::Refrescar_usuari()
 
     if (opener_->exists(QStringLiteral("ObtMensa")))
         opener_->open({QStringLiteral("ObtMensa"), {{QStringLiteral("Automatic"), true}}, true});
+}
+
+void Principal::afterNewSchoolYear()
+{
+    lstTextos->clear();
+    txtUltimoTexto->clear();
+    Refrescar_usuari();
 }
 
 void Principal::clearLists()
