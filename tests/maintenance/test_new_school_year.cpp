@@ -212,6 +212,19 @@ private slots:
         cVersion = QStringLiteral("6.0");
         cCarpetaCopia = config.filePath("CopiaSeg");
         QVERIFY(ProgramScreens(nullptr, {}).exists("NuevoCurso"));
+        // A message waits for the teacher: had the reset kept it, the refresh for the teacher
+        // would open the received messages.
+        db.cliente.Execute("UPDATE INTRANET SET Receptor=-1");
+        QStringList inboxesShown;
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (auto* inbox = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                inbox && inbox->objectName() == "ObtMensa") {
+                inboxesShown << inbox->objectName();
+                inbox->reject();
+            }
+        });
+        guard.start(20);
         Principal w;
         nAlumnoActual = 1;
         lProfesor = true;
@@ -230,6 +243,7 @@ private slots:
         w.mnuHerram_Click(15);
 
         QCOMPARE(db.messages.shown.size(), 1);
+        QVERIFY(inboxesShown.isEmpty());
         QCOMPARE(nAlumnoActual, -1);
         QCOMPARE(w.Alumno[2]->text(), QString("PROFESOR"));
         QCOMPARE(w.lstTextos->topLevelItemCount(), 0);
