@@ -15,7 +15,6 @@
 #include "widgets/ScreenHelpers.h"
 #include "core/TimeHelpers.h"
 #include "exercise/Errors_Puls.h"
-#include "exercise/ExerciseTimeLimit.h"
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/KeystrokeScorer.h"
 #include "exercise/OnScreenKeyboardColours.h"
@@ -708,7 +707,7 @@ void ExerciseScreen::startAttempt()
 
     Finestra_Resultats->setActivar(true);
     Finestra_Resultats->setPresentar_Resultats(chResultados->isChecked());
-    Finestra_Resultats->setTiempo_Final(exerciseTimeLimit(cTempsConfig, m_exerciseTime));
+    Finestra_Resultats->setTiempo_Final(runTimeLimit(cTempsConfig, m_exerciseTime));
     Finestra_Resultats->setPenalizacion(nPenalitzacio);
     Finestra_Resultats->setObjecte_SuperarTemps(this);
 
