@@ -2,6 +2,8 @@
 
 #include "administration/Alumnos.h"
 #include "administration/Configuracion.h"
+#include "analysis/Valoracion.h"
+#include "analysis/optimizares.h"
 #include "app/AboutBox.h"
 #include "app/AdviceWindow.h"
 #include "app/TutorialLauncher.h"
@@ -47,6 +49,22 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     screens_.insert(QStringLiteral("Alumnos"), [parent](const ScreenRequest&) {
         Alumnos students(parent);
         students.Activar();
+    });
+    screens_.insert(QStringLiteral("Valoracion"), [parent](const ScreenRequest& request) {
+        Valoracion valuation(parent);
+        for (const auto& [name, value] : request.properties) {
+            if (name == QLatin1String("Curso"))
+                valuation.setCurso(value.toInt());
+            else if (name == QLatin1String("Leccion"))
+                valuation.setLeccion(value.toInt());
+            else if (name == QLatin1String("Alumno"))
+                valuation.setAlumno(value.toInt());
+        }
+        valuation.Activar();
+    });
+    screens_.insert(QStringLiteral("optimizares"), [parent](const ScreenRequest&) {
+        optimizares practice(parent);
+        practice.Activar();
     });
 }
 

@@ -1,6 +1,7 @@
 #include "app/Principal.h"
 
 #include "app/ExerciseLauncherScreens.h"
+#include "app/ResultScreens.h"
 
 #include "administration/Usuario.h"
 #include "core/Backup.h"
@@ -97,6 +98,7 @@ ForwardingOpener& forwarding(ScreenOpener* opener)
 Principal::Principal(QWidget* parent) : QMainWindow(parent)
 {
     installProgramExerciseScreens();
+    installProgramResultScreens();
     setObjectName(QStringLiteral("Principal"));
     buildWindow();
 

@@ -1,5 +1,6 @@
 #include "exercise/Velocidad.h"
 
+#include "exercise/ErrorAnalysisInput.h"
 #include "exercise/ResultScreenOpener.h"
 
 #include "widgets/Botonera.h"
@@ -759,8 +760,34 @@ void Velocidad::openResultScreen(ResultScreen screen)
     request.leccion = Leccion;
     request.ejercicio = Ejercicio;
     request.errors = oErrors.get();
+    ErrorAnalysisInput errores;
+    Omplir_Errores(errores);
+    request.analysis = &errores;
     request.parent = this;
     opener->open(request);
+}
+
+void Velocidad::Omplir_Errores(ErrorAnalysisInput& errores) const
+{
+    errores.nCurso = Curso;
+    errores.nLeccion = Leccion;
+    errores.nEjercicio = Ejercicio;
+    errores.cEjercicio_1 = txtMecanografia->Text().trimmed();
+    errores.cEjercicio_2 = txtCopia->toPlainText().trimmed();
+    errores.lbCurso = QStringLiteral(" ") + QString::number(Curso) + QStringLiteral(" - ")
+                      + (CursoAdicional.isEmpty() ? lbCurso->text() : CursoAdicional);
+    errores.lbLeccion = QStringLiteral(" ") + lbLeccion->text();
+    errores.lbAlumno = QStringLiteral(" ") + QString::number(nAlumnoActual) + QStringLiteral(" - ")
+                       + lbAlumno->text();
+    errores.lbEjercicio = lbComentario->text();
+    const auto fingers = [](const tDef_Ma& m) {
+        return m.nMenique + m.nAnular + m.nMedio + m.nIndice + m.nPulgar;
+    };
+    errores.HiHaErrors = fingers(oMans[0]) + fingers(oMans[1]) >= 1;
+    errores.mans = oMans;
+    errores.files = oFiles;
+    errores.lletres = oLletres;
+    errores.oResultats = Finestra_Resultats;
 }
 
 void Velocidad::cmdErrores_Click()
