@@ -30,6 +30,19 @@ std::pair<double, double> automaticRange(const QList<double>& values)
     return {low, high};
 }
 
+// The category axis keeps one category per distinct text, but a chart may label two points
+// alike (the fingers of both hands): a zero-width space keeps each label its own category.
+QStringList distinctCategories(const QStringList& labels)
+{
+    QStringList categories;
+    for (QString label : labels) {
+        while (categories.contains(label))
+            label += QChar(0x200B);
+        categories.append(label);
+    }
+    return categories;
+}
+
 } // namespace
 
 ChartWidget::ChartWidget(QWidget* parent)
@@ -149,7 +162,7 @@ void ChartWidget::rebuild()
     chart->legend()->setAlignment(Qt::AlignBottom);
 
     auto* categories = new QBarCategoryAxis;
-    categories->append(m_labels);
+    categories->append(distinctCategories(m_labels));
     categories->setTitleText(m_categoryAxisTitle);
     auto* axis = new QValueAxis;
     axis->setTitleText(m_valueAxisTitle);

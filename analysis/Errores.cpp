@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -165,9 +166,24 @@ void Errores::buildControls()
     fraDedos[2] = frame(QStringLiteral("Errores por dedos (Derecha)"), grDedos[2], this);
     fraFilas = frame(QStringLiteral("Errores por filas"), grFilas, this);
     fraLetras = frame(QStringLiteral("Errores por letras"), grLetras, this);
-    for (QTableWidget* grid : {grDedos[1], grDedos[2], grFilas})
-        grid->setFixedHeight(grid->rowCount() * grid->rowHeight(0) + 2 * grid->frameWidth());
-    grLetras->setMinimumHeight(minimumLetterRows * grLetras->rowHeight(0) + 2 * grLetras->frameWidth());
+    for (int c = 0; c < 3; ++c)
+        grLetras->setColumnWidth(c, twipsToPixels(letterWidthsTwips[c]));
+    // The finger and row grids show all their cells; the letters grid scrolls down past its
+    // first rows.
+    for (QTableWidget* grid : {grDedos[1], grDedos[2], grFilas, grLetras}) {
+        int width = 2 * grid->frameWidth();
+        for (int c = 0; c < grid->columnCount(); ++c)
+            width += grid->columnWidth(c);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        if (grid == grLetras) {
+            width += grid->verticalScrollBar()->sizeHint().width();
+            grid->setFixedHeight(minimumLetterRows * grid->rowHeight(0) + 2 * grid->frameWidth());
+        } else {
+            grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            grid->setFixedHeight(grid->rowCount() * grid->rowHeight(0) + 2 * grid->frameWidth());
+        }
+        grid->setFixedWidth(width);
+    }
 
     auto* fingersTitle = label(QStringLiteral("lbDedos"), QStringLiteral("DEDOS"));
     auto* leftTitle = label(QStringLiteral("lbManoIzquierda"), QStringLiteral("MANO IZQUIERDA"));
@@ -319,6 +335,9 @@ void Errores::fillLetters()
     for (int c = 0; c < 3; ++c)
         grLetras->setColumnWidth(c, twipsToPixels(letterWidthsTwips[c]));
     Columna_Negreta(grLetras, 0, true);
+    // Writing cells leaves the grid on its last cell, which the view would keep in sight.
+    grLetras->setCurrentItem(nullptr);
+    grLetras->scrollToTop();
 }
 
 void Errores::Mostrar()

@@ -20,6 +20,19 @@ const char* const leftFingerColumns[] = {"Menique_izq", "anular_izq", "medio_izq
 const char* const rightFingerColumns[] = {"Menique_der", "anular_der", "medio_der", "indice_der", "pulgar_der"};
 const char* const rowColumns[] = {"Superior", "Dominante", "Normal", "Inferior"};
 
+// The EJER_ALUM columns the valuation reads (not the typed text), from the constants above.
+QString valuationColumns()
+{
+    QStringList columns{QStringLiteral("a.tiempo"), QStringLiteral("a.PPM"), QStringLiteral("a.Errores"),
+                        QStringLiteral("a.PPM_BRUTAS"), QStringLiteral("a.PPM_NETAS"), QStringLiteral("a.Coef")};
+    for (const char* const* names : {leftFingerColumns, rightFingerColumns})
+        for (int f = 0; f < 5; ++f)
+            columns << QStringLiteral("a.") + QLatin1String(names[f]);
+    for (const char* row : rowColumns)
+        columns << QStringLiteral("a.") + QLatin1String(row);
+    return columns.join(QStringLiteral(", "));
+}
+
 AnalysisCell text(const QString& t)
 {
     return {0.0, t};
@@ -156,28 +169,30 @@ LessonResults readLessonResults(Cliente& cliente, int alumno, int curso, int lec
 {
     LessonResults results;
     Recordset rs = cliente.ObrirRecordset(
-        QStringLiteral("SELECT a.*, b.COMENTARIO AS NOM_EJER, b.TIEMPO AS TIEM_EJER "
+        QStringLiteral("SELECT %1, b.COMENTARIO AS NOM_EJER, b.TIEMPO AS TIEM_EJER "
                        "FROM EJER_ALUM a, EJERCICIOS b "
                        "WHERE a.ALUMNO=? AND a.CURSO=? AND a.LECCION=? "
                        "AND a.CURSO=b.CURSO AND a.LECCION=b.LECCION AND a.EJERCICIO=b.EJERCICIO "
-                       "ORDER BY a.EJERCICIO"),
+                       "ORDER BY a.EJERCICIO").arg(valuationColumns()),
         {alumno, curso, leccion});
+    // Fields by position, in the order of the column list: the rows are read many times over.
     while (!rs.Eof()) {
         ValuationExercise e;
-        e.nomEjer = rs.Fields(QStringLiteral("NOM_EJER")).toString();
-        e.tiemEjer = rs.Fields(QStringLiteral("TIEM_EJER")).toString();
-        e.tiempo = rs.Fields(QStringLiteral("tiempo")).toString();
-        e.ppm = rs.Fields(QStringLiteral("PPM")).toInt();
-        e.errores = qRound(rs.Fields(QStringLiteral("Errores")).toDouble());
-        e.brutas = rs.Fields(QStringLiteral("PPM_BRUTAS")).toDouble();
-        e.netas = rs.Fields(QStringLiteral("PPM_NETAS")).toDouble();
-        e.coef = rs.Fields(QStringLiteral("Coef")).toDouble();
-        for (int f = 0; f < 5; ++f) {
-            e.leftFingers[f] = rs.Fields(QString::fromLatin1(leftFingerColumns[f])).toInt();
-            e.rightFingers[f] = rs.Fields(QString::fromLatin1(rightFingerColumns[f])).toInt();
-        }
+        int column = 0;
+        e.tiempo = rs.Fields(column++).toString();
+        e.ppm = rs.Fields(column++).toInt();
+        e.errores = qRound(rs.Fields(column++).toDouble());
+        e.brutas = rs.Fields(column++).toDouble();
+        e.netas = rs.Fields(column++).toDouble();
+        e.coef = rs.Fields(column++).toDouble();
+        for (int f = 0; f < 5; ++f)
+            e.leftFingers[f] = rs.Fields(column++).toInt();
+        for (int f = 0; f < 5; ++f)
+            e.rightFingers[f] = rs.Fields(column++).toInt();
         for (int r = 0; r < 4; ++r)
-            e.rows[r] = rs.Fields(QString::fromLatin1(rowColumns[r])).toInt();
+            e.rows[r] = rs.Fields(column++).toInt();
+        e.nomEjer = rs.Fields(column++).toString();
+        e.tiemEjer = rs.Fields(column++).toString();
         results.exercises.append(e);
         rs.MoveNext();
     }
@@ -191,12 +206,12 @@ LessonResults readLessonResults(Cliente& cliente, int alumno, int curso, int lec
         {alumno, curso, leccion});
     QMap<QString, ValuationLetter> grouped;
     while (!letters.Eof()) {
-        const QString letra = letters.Fields(QStringLiteral("LETRA")).toString();
+        const QString letra = letters.Fields(0).toString();
         const QString key = isSpaceHalf(letra) ? letra : letra.toLower();
         ValuationLetter& l = grouped[key];
         if (l.letra.isEmpty())
             l.letra = letra;
-        l.total += qRound(letters.Fields(QStringLiteral("TOTAL")).toDouble());
+        l.total += qRound(letters.Fields(1).toDouble());
         letters.MoveNext();
     }
     letters.Close();

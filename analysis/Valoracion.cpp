@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -111,6 +112,13 @@ QTableWidget* makeGrid(const GridLayout& layout, QWidget* parent)
     return grid;
 }
 
+// Writing cells leaves the grid on its last cell, which the view would keep in sight.
+void showFromTheTop(QTableWidget* grid)
+{
+    grid->setCurrentItem(nullptr);
+    grid->scrollToTop();
+}
+
 void fillGrid(QTableWidget* grid, const QList<ValuationRow>& rows)
 {
     grid->setRowCount(1);
@@ -118,12 +126,34 @@ void fillGrid(QTableWidget* grid, const QList<ValuationRow>& rows)
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows.at(r).size(); ++c)
             Escriure_Cela(grid, rows.at(r).at(c).text, c, r + 1);
+    showFromTheTop(grid);
 }
 
+// Rows a grid shows without scrolling, header included.
+int visibleRows(const QTableWidget* grid)
+{
+    const QString name = grid->objectName();
+    if (name == QLatin1String("grEjercicios"))
+        return 13;
+    if (name == QLatin1String("grResumen"))
+        return 2;
+    if (name == QLatin1String("grFilas"))
+        return 5;
+    return 6;
+}
+
+// Column widths of the layout; the grid is sized to show them all and its first rows.
 void setWidths(QTableWidget* grid, const GridLayout& layout)
 {
-    for (int c = 0; c < static_cast<int>(layout.widths.size()); ++c)
+    int width = 2 * grid->frameWidth();
+    for (int c = 0; c < static_cast<int>(layout.widths.size()); ++c) {
         grid->setColumnWidth(c, twips(layout.widths[c]));
+        width += twips(layout.widths[c]);
+    }
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    width += grid->verticalScrollBar()->sizeHint().width();
+    grid->setFixedSize(width, visibleRows(grid) * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth());
 }
 
 void fixList(QComboBox* list)
@@ -195,6 +225,7 @@ void Valoracion::buildControls()
     data->addWidget(Label1, 2, 0);
     data->addWidget(cmbLecciones, 2, 1);
     data->setColumnStretch(1, 1);
+    lbAlumno->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     grEjercicios = makeGrid(exercisesLayout, this);
     grIZQUIERDA = makeGrid(leftLayout, this);
@@ -223,18 +254,19 @@ void Valoracion::buildControls()
         b->setEnabled(false);
     cmdImprimir->setVisible(false);
 
-    auto* grids = new QGridLayout;
-    grids->addWidget(Frame1, 0, 0);
-    grids->addWidget(Frame5, 0, 1);
-    grids->addWidget(Frame2, 1, 0, 1, 2);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(Frame3);
-    bottom->addWidget(Frame4);
-    bottom->addWidget(Frame6);
-    grids->addLayout(bottom, 2, 0, 1, 2);
-    grids->setRowStretch(1, 1);
-    grids->setRowStretch(2, 1);
-
+    auto* top = new QHBoxLayout;
+    top->addWidget(Frame1, 1);
+    top->addWidget(Image1);
+    auto* details = new QHBoxLayout;
+    details->addWidget(Frame3);
+    details->addWidget(Frame4);
+    details->addWidget(Frame6);
+    details->addStretch();
+    auto* grids = new QVBoxLayout;
+    grids->addLayout(top);
+    grids->addWidget(Frame2);
+    grids->addLayout(details);
+    grids->addWidget(Frame5);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {cmdGraficas, cmdDedos, cmdLetras, cmdFilas, cmdImprimir})
         buttons->addWidget(b);
@@ -242,7 +274,8 @@ void Valoracion::buildControls()
     buttons->addWidget(cmdSalir);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grids, 1);
+    layout->addLayout(grids);
+    layout->addStretch();
     layout->addLayout(buttons);
 
     connect(cmbCursos, &QComboBox::activated, this, &Valoracion::cmbCursos_Click);
@@ -379,6 +412,7 @@ void Valoracion::Omplir_Valoracio()
     fillGrid(grDERECHA, m_valuation.right);
     fillGrid(grLetras, m_valuation.letters);
     Columna_Negreta(grLetras, 0, true);
+    showFromTheTop(grLetras);
     fillGrid(grFilas, m_valuation.rows);
     fillGrid(grResumen, m_valuation.summary);
 }
@@ -390,8 +424,10 @@ void Valoracion::Amplades_Columnes()
         {grLetras, &lettersLayout},       {grFilas, &rowsLayout},     {grResumen, &summaryLayout}};
     for (const auto& [grid, layout] : grids)
         setWidths(grid, *layout);
-    for (QTableWidget* grid : {grIZQUIERDA, grDERECHA, grFilas})
+    for (QTableWidget* grid : {grIZQUIERDA, grDERECHA, grFilas}) {
         Columna_Negreta(grid, 0, true);
+        showFromTheTop(grid);
+    }
 }
 
 void Valoracion::Traduccio()

@@ -99,6 +99,8 @@ void optimizares::buildControls()
     lstLletres->setObjectName(QStringLiteral("lstLletres"));
     lstLletres->setRootIsDecorated(false);
     lstLletres->setHeaderLabels({QStringLiteral("Letra"), QStringLiteral("Errores"), QStringLiteral("% Error")});
+    lstLletres->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    lstLletres->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     chSel = new QCheckBox(QStringLiteral("Seleccionar todas las letras"), this);
     chSel->setObjectName(QStringLiteral("chSel"));
     auto* letters = group(QStringLiteral("Errores por letras"), this);

@@ -5,6 +5,7 @@
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
 
+#include <QBarCategoryAxis>
 #include <QChart>
 #include <QFileInfo>
 #include <QPrinter>
@@ -117,6 +118,10 @@ private slots:
         }
         QCOMPARE(chart.chart()->series().size(), 1);
         QCOMPARE(chart.chart()->title(), filling.title);
+        // Every point has its own place on the category axis, even under a repeated label.
+        const auto axes = chart.chart()->axes(Qt::Horizontal);
+        QCOMPARE(axes.size(), 1);
+        QCOMPARE(static_cast<QBarCategoryAxis*>(axes.first())->count(), filling.labels.size());
     }
 
     void valuesStayAsGivenInAnyLocale()
