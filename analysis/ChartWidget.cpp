@@ -5,6 +5,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QLineSeries>
 #include <QLocale>
 #include <QPainter>
@@ -149,7 +150,18 @@ QChart* ChartWidget::chart() const
 
 void ChartWidget::paint(QPainter* painter, const QRectF& target)
 {
-    m_view->render(painter, target, m_view->viewport()->rect(), Qt::KeepAspectRatio);
+    // The chart is laid out again at the target's proportions (a page, half a page), so it
+    // prints whole and sharp whatever size it has on screen, or if it was never shown.
+    constexpr qreal layoutWidth = 900.0;
+    if (target.width() <= 0 || target.height() <= 0)
+        return;
+    QChart* drawn = m_view->chart();
+    const QRectF shown = drawn->geometry();
+    drawn->setGeometry(QRectF(QPointF(0, 0), QSizeF(layoutWidth, layoutWidth * target.height() / target.width())));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    drawn->scene()->render(painter, target, drawn->geometry());
+    drawn->setGeometry(shown);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void ChartWidget::rebuild()

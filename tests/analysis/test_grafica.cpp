@@ -8,6 +8,8 @@
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -146,6 +148,22 @@ private slots:
         QCOMPARE(chart.labels(), QStringList{"x"});
         QVERIFY(!chart.seriesColor().isValid());
         QCOMPARE(chart.chart()->series().size(), 1);
+    }
+
+    void aChartNeverShownStillPaints()
+    {
+        ChartWidget chart;
+        chart.setPoints({1, 2, 3}, {"a", "b", "c"});
+        QImage page(800, 400, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        chart.paint(&painter, QRectF(0, 0, 800, 400));
+        painter.end();
+        int coloured = 0;
+        for (int y = 0; y < page.height(); y += 4)
+            for (int x = 0; x < page.width(); x += 4)
+                coloured += QColor(page.pixel(x, y)) != QColor(Qt::white) ? 1 : 0;
+        QVERIFY(coloured > 500);
     }
 
     void eachOpeningShowsItsOwnerOnly()
