@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -268,8 +269,12 @@ void optimizares::cmdAceptar_Click()
     NumberTable offered(0);
     if (found) {
         QList<std::array<qint32, 2>> kept;
+        QHash<int, int> typeOfCourse;
         for (int r = 1; r <= ranked.lastRow(); ++r) {
-            const int type = courseTypeOf(*oCliente, decodeExerciseKey(ranked(r, 1)).course);
+            const int course = decodeExerciseKey(ranked(r, 1)).course;
+            if (!typeOfCourse.contains(course))
+                typeOfCourse.insert(course, courseTypeOf(*oCliente, course));
+            const int type = typeOfCourse.value(course);
             if (type >= 1 && type <= 4 && chCursos[type - 1]->isChecked())
                 kept.append({ranked(r, 1), ranked(r, 2)});
         }
