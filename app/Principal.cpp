@@ -2,6 +2,7 @@
 
 #include "app/ExerciseLauncherScreens.h"
 #include "app/ResultScreens.h"
+#include "reports/DocumentWordOutput.h"
 
 #include "administration/GuardarDisket.h"
 #include "administration/Messaging.h"
@@ -102,6 +103,8 @@ Principal::Principal(QWidget* parent) : QMainWindow(parent)
 {
     installProgramExerciseScreens();
     installProgramResultScreens();
+    static DocumentWordOutput wordOutput;
+    WordOutput::install(&wordOutput);
     setObjectName(QStringLiteral("Principal"));
     buildWindow();
 
