@@ -2,6 +2,7 @@
 #include "analysis/TargetedPractice.h"
 #include "analysis/optimizares.h"
 #include "analysis/optimizares2.h"
+#include "app/MenuActionsScreens.h"
 #include "core/ProgramState.h"
 #include "core/RecordingExerciseOpener.h"
 #include "data/FixtureDatabase.h"
@@ -408,6 +409,26 @@ private slots:
         QCOMPARE(opener.opened.size(), 1);
         QCOMPARE(messages_->shown.size(), 2);
         QCOMPARE(messages_->shown[1].text, QStringLiteral("Acceso denegado al curso de aprendizaje"));
+    }
+
+    void theMenuOpensItInSpanishWhateverTheLanguage()
+    {
+        idioma_->setIdioma(2);
+        letterErrors(1, "q", 2);
+        ProgramScreens screens(nullptr, [] {});
+        QVERIFY(screens.exists(QStringLiteral("optimizares")));
+        QString caption;
+        int entries = -1;
+        screens_->onShow = [&](QDialog& dialog) {
+            caption = dialog.windowTitle();
+            entries = static_cast<optimizares&>(dialog).lstLletres->topLevelItemCount();
+        };
+        ScreenRequest request;
+        request.screen = QStringLiteral("optimizares");
+        screens.open(request);
+        QCOMPARE(screens_->shown, QStringList{"optimizares"});
+        QCOMPARE(caption, QStringLiteral("Optimización de resultados"));
+        QCOMPARE(entries, 1);
     }
 
     void aNullLessonNameShowsEmpty()
