@@ -12,6 +12,9 @@
 #include "app/AdviceWindow.h"
 #include "app/TutorialLauncher.h"
 #include "exercise/Lecciones.h"
+#include "maintenance/BorrarPAdmin.h"
+#include "maintenance/NuevoCurso.h"
+#include "maintenance/Optimizacion.h"
 #include "reports/LisAlumnos.h"
 #include "reports/LisCursos.h"
 #include "reports/LisEjercicios.h"
@@ -35,7 +38,7 @@ QVariant property(const ScreenRequest& request, const QString& name)
 } // namespace
 
 ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, std::function<void()> leaveProgram,
-                               std::function<void()> hideMailIcons)
+                               std::function<void()> hideMailIcons, std::function<void()> afterNewSchoolYear)
 {
     QPointer<QWidget> parent(window);
     screens_.insert(QStringLiteral("AcercaDe"), [parent, openWeb](const ScreenRequest&) {
@@ -112,6 +115,19 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     screens_.insert(QStringLiteral("optimizares"), [parent](const ScreenRequest&) {
         optimizares practice(parent);
         practice.Activar();
+    });
+    screens_.insert(QStringLiteral("NuevoCurso"), [parent, afterNewSchoolYear](const ScreenRequest&) {
+        NuevoCurso reset(parent);
+        reset.setRefrescarPrincipal(afterNewSchoolYear);
+        reset.Activar();
+    });
+    screens_.insert(QStringLiteral("Optimizacion"), [parent](const ScreenRequest&) {
+        Optimizacion compaction(parent);
+        compaction.Activar();
+    });
+    screens_.insert(QStringLiteral("BorrarPAdmin"), [parent](const ScreenRequest&) {
+        BorrarPAdmin purge(parent);
+        purge.Activar();
     });
 }
 

@@ -110,7 +110,7 @@ Principal::Principal(QWidget* parent) : QMainWindow(parent)
 
     auto forwardingOpener = std::make_unique<ForwardingOpener>();
     ownOpener_ = std::make_unique<ProgramScreens>(this, [this] { mnuAyuda_Click(50); }, [this] { Sortir(false); },
-                                                  [this] { hideMailIcons(); });
+                                                  [this] { hideMailIcons(); }, [this] { afterNewSchoolYear(); });
     forwardingOpener->target = ownOpener_.get();
     opener_ = forwardingOpener.release();
 
@@ -477,6 +477,13 @@ void Principal::hideMailIcons()
 {
     Image1[1]->setVisible(false);
     Image1[2]->setVisible(false);
+}
+
+void Principal::afterNewSchoolYear()
+{
+    lstTextos->clear();
+    txtUltimoTexto->clear();
+    Refrescar_usuari();
 }
 
 void Principal::clearLists()
