@@ -1,6 +1,7 @@
 #include "app/Principal.h"
 
 #include "app/ExerciseLauncherScreens.h"
+#include "app/ResultScreens.h"
 #include "reports/DocumentWordOutput.h"
 
 #include "administration/GuardarDisket.h"
@@ -101,6 +102,7 @@ ForwardingOpener& forwarding(ScreenOpener* opener)
 Principal::Principal(QWidget* parent) : QMainWindow(parent)
 {
     installProgramExerciseScreens();
+    installProgramResultScreens();
     static DocumentWordOutput wordOutput;
     WordOutput::install(&wordOutput);
     setObjectName(QStringLiteral("Principal"));
