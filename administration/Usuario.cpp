@@ -87,10 +87,15 @@ Usuario::Usuario(QWidget* parent) : QDialog(parent)
     buttons->addStretch();
     buttons->addWidget(cmdAceptar);
     buttons->addWidget(cmdCancelar);
-    auto* versions = new QHBoxLayout;
-    versions->addWidget(lbVersion[0]);
-    versions->addStretch();
-    versions->addWidget(lbVersion[1]);
+    // The two version labels lie on one another, the second a shade behind the first: one
+    // caption with a shadow, not the version twice.
+    auto* versions = new QGridLayout;
+    versions->addWidget(lbVersion[1], 0, 0);
+    versions->addWidget(lbVersion[0], 0, 0);
+    lbVersion[1]->setContentsMargins(2, 2, 0, 0);
+    lbVersion[0]->setContentsMargins(0, 0, 2, 2);
+    lbVersion[1]->setStyleSheet(QStringLiteral("color: gray"));
+    lbVersion[0]->raise();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(versions);
     layout->addLayout(fields);
@@ -284,13 +289,13 @@ void Usuario::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-// Enter in the password box moves on to the next control, as a Tab would.
+// Enter in the password box logs in at once: a student should not press it twice.
 bool Usuario::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txtAlumno && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextChild();
+            cmdAceptar->click();
             return true;
         }
     }

@@ -109,8 +109,7 @@ QString Startup::userDataFolder() const
 {
     if (!userDataFolder_.isEmpty())
         return userDataFolder_;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/pulsoria");
+    return FolderRules::DefaultDataFolder();
 }
 
 QString Startup::FolderOf(const QString& path)
@@ -220,9 +219,9 @@ bool Startup::Main()
 
 void Startup::prepareUserData()
 {
-    // A first start: no settings of this user and no database chosen for the installation.
-    if (QFileInfo::exists(SettingsFile::UserPath())
-        || !Llegir_INI(SettingsFile::InstalledPath(), Properties, QStringLiteral("RUTA")).trimmed().isEmpty())
+    // A first start, or settings that name no database (an empty or garbled file): the user's
+    // copy and the installation's give no RUTA, so the default data folder serves.
+    if (!SettingsFile::ReadProperty(QStringLiteral("RUTA")).trimmed().isEmpty())
         return;
     const QString from = shippedFolder();
     if (from.isEmpty())
