@@ -1,4 +1,5 @@
 #include "administration/Alumnos.h"
+#include "core/DatabaseErrorMessage.h"
 
 #include "administration/LimitForm.h"
 #include "widgets/Botonera.h"
@@ -600,7 +601,7 @@ void Alumnos::deleteStudent()
             // Nothing was removed: read the table again so the screen shows what is stored.
             const auto* databaseError = dynamic_cast<const DatabaseError*>(&error);
             MsgBox(QStringLiteral("No se ha podido borrar el registro.\r\r")
-                       + (databaseError ? databaseError->Description() : QString::fromUtf8(error.what())),
+                       + (databaseError ? DatabaseErrorText(*databaseError) : QString::fromUtf8(error.what())),
                    vbCritical, QStringLiteral("Borrar registro"));
             m_alumnos = oCliente->ObrirRecordset(QStringLiteral("ALUMNOS"));
             BotonsBD->setRecordset(m_alumnos);

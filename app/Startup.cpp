@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "core/FolderRules.h"
+#include "core/DatabaseErrorMessage.h"
 
 #include "administration/Configuracion.h"
 #include "db/Cliente.h"
@@ -312,7 +313,7 @@ bool Startup::handle(const std::exception_ptr& error)
                     + QStringLiteral(" y volver a ejecutar el programa"),
                 16, QStringLiteral("Pulsoria Pro ") + cTituloVersion, 87, folder);
         } else {
-            reportError(e.Number(), e.Description());
+            reportError(0, DatabaseErrorText(e));
         }
     } catch (const std::exception& e) {
         reportError(0, QString::fromLocal8Bit(e.what()));

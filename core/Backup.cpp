@@ -1,4 +1,5 @@
 #include "core/Backup.h"
+#include "core/DatabaseErrorMessage.h"
 
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
@@ -259,7 +260,7 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
         }
         stamp(cliente, now);
     } catch (const DatabaseError& e) {
-        return failed(file, e.Description());
+        return failed(file, DatabaseErrorText(e));
     } catch (const ZipError& e) {
         return failed(file, e.Description());
     } catch (const FileDeleteError& e) {

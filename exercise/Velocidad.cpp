@@ -15,6 +15,7 @@
 #include "exercise/Errors_Puls.h"
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/KeystrokeScorer.h"
+#include "exercise/ResultSaveRetry.h"
 #include "exercise/ResultSaving.h"
 #include "exercise/TypingBox.h"
 #include "exercise/txtMecanografia.h"
@@ -43,8 +44,6 @@ const QString minimumSpeedText =
     QStringLiteral("En el ejercicio realizado no se ha llegado a las pulsaciones mínimas de ");
 const QString lessonDoneText = QStringLiteral(
     "Ha finalizado el último ejercicio de la lección\r¿ Desea ver la valoración de la lección ?");
-const QString saveFailedText = QStringLiteral(
-    "No se ha podido guardar el resultado del ejercicio; no se ha guardado nada.\r");
 const QString noTimeLimit = QStringLiteral("0:00:00");
 
 constexpr int messageCoefficient = 14;
@@ -697,13 +696,7 @@ SpeedCourseResult Velocidad::resultOfAttempt() const
 bool Velocidad::Guardar_Resultats()
 {
     Calcular_Errors();
-    try {
-        saveSpeedCourseResult(*oCliente, resultOfAttempt(), nAlumnoActual);
-        return true;
-    } catch (const DatabaseError& e) {
-        MsgBox(saveFailedText + e.Description(), vbCritical, windowTitle());
-        return false;
-    }
+    return saveSpeedCourseResultWithRetry(*oCliente, resultOfAttempt(), nAlumnoActual, windowTitle());
 }
 
 bool Velocidad::resultCheck()

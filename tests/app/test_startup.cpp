@@ -279,7 +279,10 @@ private slots:
         QVERIFY(!startup().Main());
         QCOMPARE(startup_->exitCode(), 1);
         QCOMPARE(presenter_->shown.size(), 1);
-        QVERIFY(presenter_->shown[0].text.startsWith(QStringLiteral("Error 3343:")));
+        // What happened and what to do, in the user's language; the engine's words stay out.
+        QVERIFY(presenter_->shown[0].text.startsWith(
+            QStringLiteral("El archivo de datos está dañado o no es una base de datos de Pulsoria.")));
+        QVERIFY(presenter_->shown[0].text.contains(QStringLiteral("Recupere una copia de seguridad")));
         QVERIFY(!oCliente->IsOpen());
     }
 
