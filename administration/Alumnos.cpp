@@ -11,6 +11,7 @@
 #include "widgets/ScreenHelpers.h"
 #include "db/Transaction.h"
 #include "widgets/TxtBoxDB.h"
+#include "widgets/FieldLengths.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 
@@ -91,6 +92,9 @@ void Alumnos::buildControls()
         lblLabels[i]->setObjectName(QStringLiteral("lblLabels_%1").arg(i));
     }
     txtFields[8]->setNumeros(true);
+    // Name, address, postal code, town, telephone and password.
+    for (int i : {2, 3, 4, 5, 6, 9})
+        txtFields[i]->setMaxLength(FieldLengths::ShortText);
     txtFields[9]->Text1->setEchoMode(QLineEdit::Password);
 
     cmbCursos = new CmbComboBD(this);

@@ -11,6 +11,7 @@
 #include "keyboard/Teclat.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "widgets/FieldLengths.h"
 #include "localisation/MsgBoxCodes.h"
 
 #include <QCloseEvent>
@@ -70,6 +71,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Configuracion"));
     buildControls();
+    limitLengths();
     connectEvents();
 
     // Form load: languages, caption, keyboards.
@@ -249,6 +251,15 @@ QList<QLineEdit*> SettingsScreen::enterFields() const
     return {txtNombre, txtDireccion, txtPoblacion, txtProvincia, txtTelefono, txtEmail, txtDatos,
             txtSonidos, txtClave, txtCoeficiente, txtPenaliza, txtTiempo, txtTieBd, txtTieAlb,
             txtTiePrue, txtTiePC};
+}
+
+// The centre's texts and the password are short texts, the two folders paths.
+void SettingsScreen::limitLengths()
+{
+    for (QLineEdit* field : {txtNombre, txtDireccion, txtPoblacion, txtProvincia, txtTelefono, txtEmail, txtClave})
+        field->setMaxLength(FieldLengths::ShortText);
+    for (QLineEdit* field : {txtDatos, txtSonidos})
+        field->setMaxLength(FieldLengths::LongText);
 }
 
 void SettingsScreen::connectEvents()

@@ -112,6 +112,7 @@ protected:
 
 private:
     void buildControls();
+    void limitLengths();
     void connectEvents();
     void putFields(const CentreSettings::CentreFields& fields);
     CentreSettings::CentreFields takeFields() const;

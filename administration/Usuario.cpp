@@ -7,6 +7,7 @@
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
+#include "widgets/FieldLengths.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -59,6 +60,7 @@ Usuario::Usuario(QWidget* parent) : QDialog(parent)
     txtAlumno = new QLineEdit(this);
     txtAlumno->setObjectName(QStringLiteral("txtAlumno"));
     txtAlumno->setEchoMode(QLineEdit::Password);
+    txtAlumno->setMaxLength(FieldLengths::ShortText);
     txtAlumno->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     lbClase->setBuddy(cmbClases);
     Label1->setBuddy(cmbAlumnos);

@@ -10,6 +10,7 @@
 #include "core/KeyHandling.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/ScreenHelpers.h"
 #include "core/TimeHelpers.h"
 #include "exercise/Errors_Puls.h"
@@ -143,6 +144,7 @@ void Velocidad::buildControls(MonotonicClock* clock)
 
     Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Alumno:"), this);
     lbAlumno = makeLabel(QStringLiteral("lbAlumno"), QString(), this);
+    ElideLabel(lbAlumno); // a long name never pushes the screen off the desktop
     Label8 = makeLabel(QStringLiteral("Label8"), QStringLiteral("Lección:"), this);
     lbLeccion = makeLabel(QStringLiteral("lbLeccion"), QString(), this);
     Label9 = makeLabel(QStringLiteral("Label9"), QStringLiteral("Comentario:"), this);
