@@ -89,15 +89,13 @@ Usuario::Usuario(QWidget* parent) : QDialog(parent)
     buttons->addStretch();
     buttons->addWidget(cmdAceptar);
     buttons->addWidget(cmdCancelar);
-    // The two version labels lie on one another, the second a shade behind the first: one
-    // caption with a shadow, not the version twice.
-    auto* versions = new QGridLayout;
-    versions->addWidget(lbVersion[1], 0, 0);
-    versions->addWidget(lbVersion[0], 0, 0);
-    lbVersion[1]->setContentsMargins(2, 2, 0, 0);
-    lbVersion[0]->setContentsMargins(0, 0, 2, 2);
-    lbVersion[1]->setStyleSheet(QStringLiteral("color: gray"));
-    lbVersion[0]->raise();
+    // The second version label was the first one's shadow; drawn apart it read as the version
+    // twice, so only the first is shown.
+    auto* versions = new QHBoxLayout;
+    versions->addWidget(lbVersion[0]);
+    versions->addWidget(lbVersion[1]);
+    versions->addStretch();
+    lbVersion[1]->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(versions);
     layout->addLayout(fields);
