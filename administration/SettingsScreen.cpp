@@ -340,7 +340,7 @@ int SettingsScreen::Activar()
     }
     txtPenaliza->setInputMask(QStringLiteral("999"));
     for (QLineEdit* field : timeFields())
-        field->setInputMask(QStringLiteral("99:99:99"));
+        field->setInputMask(TimeMask(field->text()));
     txtDatos->setText(cRutaBD);
     txtNombre->setFocus();
     exec();
@@ -530,9 +530,17 @@ void SettingsScreen::aceptar()
         txtClave->selectAll();
         return;
     }
+    CentreFields fields = takeFields();
+    const int invalidTime = FirstInvalidTime(fields);
+    if (invalidTime >= 0) {
+        MsgBox(InvalidTimeText(fields.tiempos[size_t(invalidTime)], oIdioma ? oIdioma->Idioma() : 0),
+               vbExclamation, windowTitle());
+        timeFields()[invalidTime]->setFocus();
+        return;
+    }
+    // The slow check last, once the cheap ones passed.
     if (!checkTeacherPassword())
         return;
-    CentreFields fields = takeFields();
     if (ApplyCoefficientRule(fields)) {
         oIdioma->MessageBox(
             QStringLiteral("Se ha entrado un coeficiente de error máximo, por tanto ") + CR
