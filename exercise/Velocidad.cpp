@@ -12,6 +12,7 @@
 #include "core/ProgramState.h"
 #include "widgets/ScreenHelpers.h"
 #include "core/TimeHelpers.h"
+#include "exercise/CapsLockText.h"
 #include "exercise/Errors_Puls.h"
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/KeystrokeScorer.h"
@@ -34,9 +35,6 @@
 
 namespace {
 
-const QString capsLockText = QStringLiteral(
-    "El teclado está activado en mayusculas \r\rPara empezar a realizar el ejercicio debe \r"
-    "poner el teclado en minusculas ");
 const QString coefficientText =
     QStringLiteral("Se ha superado el máximo de coeficiente de error\rDeberá repetir el ejercicio ");
 const QString minimumSpeedText =
