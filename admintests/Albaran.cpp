@@ -95,6 +95,7 @@ Albaran::Albaran(QWidget* parent, MonotonicClock* clock) : DataEntryTest(kind, p
     setObjectName(QStringLiteral("Albaran"));
     grGrid1->setColumnCount(2);
     grGrid1->setRowCount(modelRows);
+    fitModelGrid();
     grGrid2->setColumnCount(fieldCount);
     grGrid2->setRowCount(entryRows);
     lbCurso->setText(QStringLiteral("ALBARANES DE VENTA"));

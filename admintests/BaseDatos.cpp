@@ -15,7 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +75,7 @@ BaseDatos::BaseDatos(QWidget* parent, MonotonicClock* clock) : DataEntryTest(kin
     setObjectName(QStringLiteral("BaseDatos"));
     grGrid1->setColumnCount(2);
     grGrid1->setRowCount(modelRows);
+    fitModelGrid();
     grGrid2->setColumnCount(2);
     grGrid2->setRowCount(entryRows);
     lbCurso->setText(QStringLiteral("PRUEBAS BASE DE DATOS"));
@@ -85,8 +86,8 @@ BaseDatos::BaseDatos(QWidget* parent, MonotonicClock* clock) : DataEntryTest(kin
     // The listing and the chart of this test come with their own screens.
     cmdBaseDatos->setVisible(false);
     cmdGrafica->setVisible(false);
-    m_buttons->addWidget(cmdBaseDatos);
-    m_buttons->addWidget(cmdGrafica);
+    addButton(cmdBaseDatos);
+    addButton(cmdGrafica);
 }
 
 bool BaseDatos::Preparar()

@@ -99,6 +99,8 @@ void DataEntryTest::buildControls(MonotonicClock* clock)
     txtPenaliza->setObjectName(QStringLiteral("txtPenaliza"));
     txtTiempo = new QLineEdit(m_options);
     txtTiempo->setObjectName(QStringLiteral("txtTiempo"));
+    Label4[7]->setBuddy(txtPenaliza);
+    Label4[8]->setBuddy(txtTiempo);
     chResultados = new QCheckBox(QStringLiteral("Presen&tar resultados"), m_options);
     chResultados->setObjectName(QStringLiteral("chResultados"));
     // Shown only: every run shows its results.
@@ -130,24 +132,41 @@ void DataEntryTest::buildControls(MonotonicClock* clock)
     top->addStretch();
     top->addWidget(Label1);
     top->addWidget(lbAlumno);
-    auto* grids = new QVBoxLayout;
-    grids->addWidget(grGrid1, 2);
-    grids->addWidget(grGrid2, 3);
-    m_buttons = new QVBoxLayout;
-    m_buttons->addWidget(Finestra_Resultats);
-    m_buttons->addWidget(m_options);
-    m_buttons->addWidget(cmdIniciar);
+    txtPenaliza->setFixedWidth(60);
+    txtTiempo->setFixedWidth(80);
+    m_options->setFixedWidth(200);
+    Label5->setFixedWidth(200);
     auto* side = new QVBoxLayout;
-    side->addLayout(m_buttons);
+    side->addWidget(m_options);
     side->addStretch();
     side->addWidget(Label5);
-    side->addWidget(cmdSalir);
-    auto* body = new QHBoxLayout;
-    body->addLayout(grids, 1);
-    body->addLayout(side);
+    auto* model = new QHBoxLayout;
+    model->addWidget(grGrid1, 1);
+    model->addLayout(side);
+    // The entry grid takes the whole width; the buttons go below it.
+    m_buttons = new QHBoxLayout;
+    m_buttons->addWidget(cmdIniciar);
+    m_buttons->addStretch();
+    m_buttons->addWidget(cmdSalir);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addLayout(body, 1);
+    layout->addWidget(Finestra_Resultats);
+    layout->addLayout(model, 2);
+    layout->addWidget(grGrid2, 3);
+    layout->addLayout(m_buttons);
+}
+
+void DataEntryTest::fitModelGrid()
+{
+    grGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grGrid1->setMinimumHeight(grGrid1->verticalHeader()->defaultSectionSize() * grGrid1->rowCount()
+                              + 2 * grGrid1->frameWidth());
+}
+
+void DataEntryTest::addButton(QWidget* button)
+{
+    m_buttons->insertWidget(m_buttons->count() - 2, button);
 }
 
 void DataEntryTest::Activar()

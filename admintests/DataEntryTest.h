@@ -17,7 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
-class QVBoxLayout;
+class QHBoxLayout;
 class TypingBox;
 
 // What sets one data-entry test apart from the others in the frame.
@@ -127,7 +127,12 @@ protected:
 
     const DataEntryKind& m_kind;
     QWidget* m_options = nullptr;
-    QVBoxLayout* m_buttons = nullptr;
+    // Makes the model grid tall enough for its rows, without a horizontal scroll bar.
+    void fitModelGrid();
+    // A test's own button, in the row beside cmdIniciar.
+    void addButton(QWidget* button);
+
+    QHBoxLayout* m_buttons = nullptr;
 
 private:
     void buildControls(MonotonicClock* clock);

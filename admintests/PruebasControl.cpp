@@ -30,6 +30,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -118,10 +120,10 @@ void PruebasControl::buildControls(MonotonicClock* clock)
     grTexto->installEventFilter(this);
 
     txtInput = makeCellBox(QStringLiteral("txtInput"), this);
-    QFont courier(QStringLiteral("Courier New"));
-    courier.setStyleHint(QFont::Monospace);
-    txtInput->setFont(courier);
     txtErrores = makeCellBox(QStringLiteral("txtErrores"), this);
+    QTextOption right = txtErrores->document()->defaultTextOption();
+    right.setAlignment(Qt::AlignRight);
+    txtErrores->document()->setDefaultTextOption(right);
     m_inputOverlay = new CellOverlay(grTexto, txtInput);
     m_errorsOverlay = new CellOverlay(grTexto, txtErrores);
     connect(txtInput, &TypingBox::KeyDown, this, &PruebasControl::txtInput_KeyDown, Qt::DirectConnection);
@@ -209,30 +211,33 @@ void PruebasControl::buildControls(MonotonicClock* clock)
     title->addWidget(Label9);
     title->addWidget(txtTitulo, 1);
 
-    auto* options = new QGridLayout;
-    options->addWidget(Label2, 0, 0);
-    options->addWidget(txtPenaliza, 0, 1);
-    options->addWidget(Label3, 1, 0);
-    options->addWidget(txtTiempo, 1, 1);
-    options->addWidget(chResultados, 2, 0, 1, 2);
-    auto* side = new QVBoxLayout;
-    side->addWidget(Finestra_Resultats);
-    side->addLayout(options);
+    // The grid takes the whole width (its columns are as wide as the screen); options and
+    // buttons go below it.
+    auto* options = new QHBoxLayout;
+    options->addWidget(Label2);
+    options->addWidget(txtPenaliza);
+    options->addSpacing(12);
+    options->addWidget(Label3);
+    options->addWidget(txtTiempo);
+    options->addSpacing(12);
+    options->addWidget(chResultados);
+    options->addStretch();
+    txtPenaliza->setFixedWidth(50);
+    txtTiempo->setFixedWidth(80);
+    auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {cmdIniciar, cmdCorregir, cmdResumen, cmdImprimir, cmdSalvar, cmdCargar})
-        side->addWidget(b);
-    side->addStretch();
-    side->addWidget(cmdSalir);
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(cmdSalir);
 
-    auto* left = new QVBoxLayout;
-    left->addLayout(title);
-    left->addWidget(grTexto, 1);
-    left->addWidget(Aviso);
-    auto* body = new QHBoxLayout;
-    body->addLayout(left, 1);
-    body->addLayout(side);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addLayout(body, 1);
+    layout->addWidget(Finestra_Resultats);
+    layout->addLayout(title);
+    layout->addWidget(grTexto, 1);
+    layout->addWidget(Aviso);
+    layout->addLayout(options);
+    layout->addLayout(buttons);
 
     writeHeadings();
 }

@@ -17,7 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 
 #include <cmath>
 
@@ -66,6 +66,7 @@ PruebasNumericas::PruebasNumericas(QWidget* parent, MonotonicClock* clock) : Dat
         grid->setColumnCount(blocks);
         grid->setRowCount(totalRow + 1);
     }
+    fitModelGrid();
     lbCurso->setText(QStringLiteral("PRUEBAS NUMÉRICAS"));
     Label4[7]->setText(QStringLiteral("Penali&zación"));
     Label4[8]->setText(QStringLiteral("&Tiempo"));
@@ -77,6 +78,7 @@ PruebasNumericas::PruebasNumericas(QWidget* parent, MonotonicClock* clock) : Dat
     Label4[0]->setObjectName(QStringLiteral("Label4_0"));
     txtejercicios = new QLineEdit(m_options);
     txtejercicios->setObjectName(QStringLiteral("txtejercicios"));
+    txtejercicios->setFixedWidth(40);
     Label4[0]->setBuddy(txtejercicios);
     auto* options = static_cast<QGridLayout*>(m_options->layout());
     options->addWidget(Label4[0], 4, 0);
@@ -90,7 +92,7 @@ PruebasNumericas::PruebasNumericas(QWidget* parent, MonotonicClock* clock) : Dat
         b->setAutoDefault(false);
         // The listing and the chart of this test come with their own screens.
         b->setVisible(false);
-        m_buttons->addWidget(b);
+        addButton(b);
     }
 }
 

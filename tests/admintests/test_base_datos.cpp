@@ -141,6 +141,12 @@ private slots:
         QVERIFY(s.findChild<QLabel*>(QStringLiteral("Label4_8")));
         QVERIFY(!s.cmdBaseDatos->isVisible());
         QCOMPARE(s.grGrid1->item(3, 0)->text(), QStringLiteral("Dirección"));
+        start();
+        QVERIFY(s.txtInput->isVisible());
+        QCOMPARE(QApplication::focusWidget(), s.txtInput);
+        // The entry box lies over row 1, column 1 of the entry grid.
+        QCOMPARE(s.txtInput->mapTo(&s, QPoint()),
+                 s.grGrid2->viewport()->mapTo(&s, s.grGrid2->visualRect(s.grGrid2->model()->index(1, 1)).topLeft()));
     }
 
     void runsStoreOneRow_data()
