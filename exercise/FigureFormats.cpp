@@ -2,10 +2,6 @@
 
 #include <QLocale>
 
-namespace {
-
-} // namespace
-
 QString formatFigure(double value, int decimals)
 {
     QLocale locale;
@@ -32,6 +28,7 @@ QString formatFigure(double value, int decimals)
 
 QString formatCount(double value) { return formatFigure(value, 0); }
 QString formatRate(double value) { return formatFigure(value, 1); }
+QString formatShare(double value) { return formatFigure(value, 2); }
 QString formatCoefficient(double value) { return formatFigure(value, 2) + QStringLiteral(" %"); }
 
 double readFigure(const QString& text)
