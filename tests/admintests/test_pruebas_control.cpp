@@ -473,6 +473,30 @@ private slots:
         QCOMPARE(cell(52, 1), QStringLiteral("104"));
     }
 
+    void keyOnTheGridReopensALine()
+    {
+        PruebasControl& s = open();
+        start();
+        clock_.advanceSeconds(5);
+        type(QStringLiteral("abc\rde"));
+        s.grTexto->setCurrentCell(1, 0);
+        s.grTexto->setFocus();
+        QTest::keyClick(s.grTexto, Qt::Key_X);
+        QCOMPARE(s.txtInput->Text(), QStringLiteral("x"));
+        QCOMPARE(QApplication::focusWidget(), s.txtInput);
+        QCOMPARE(panelKeys(), 6);
+        // A key below 33 takes the cell's own text, the caret at its end.
+        s.grTexto->setCurrentCell(1, 0);
+        s.grTexto->setFocus();
+        QTest::keyClick(s.grTexto, Qt::Key_Space);
+        QCOMPARE(s.txtInput->Text(), QStringLiteral("abc"));
+        type(QStringLiteral("d\r"));
+        QCOMPARE(cell(1, 0), QStringLiteral("abcd"));
+        QCOMPARE(s.run().nTotalLinies(), 1);
+        QCOMPARE(s.run().linia(1).Pulsacions, 8);
+        QCOMPARE(s.grTexto->currentRow(), 2);
+    }
+
     void closeStopsThePanel()
     {
         PruebasControl& s = open();
