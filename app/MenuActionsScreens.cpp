@@ -6,6 +6,10 @@
 #include "administration/ExportDatos.h"
 #include "administration/Importar.h"
 #include "administration/ObtMensa.h"
+#include "admintests/Albaran.h"
+#include "admintests/BaseDatos.h"
+#include "admintests/PruebasControl.h"
+#include "admintests/PruebasNumericas.h"
 #include "analysis/Valoracion.h"
 #include "analysis/optimizares.h"
 #include "app/AboutBox.h"
@@ -100,6 +104,24 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     });
     screens_.insert(QStringLiteral("Importar"), [parent](const ScreenRequest&) { Importar(parent).Activar(); });
     screens_.insert(QStringLiteral("ExportDatos"), [parent](const ScreenRequest&) { ExportDatos(parent).Activar(); });
+
+    // Administrative tests.
+    screens_.insert(QStringLiteral("PruebasControl"), [parent](const ScreenRequest&) {
+        PruebasControl test(parent);
+        test.Activar();
+    });
+    screens_.insert(QStringLiteral("BaseDatos"), [parent](const ScreenRequest&) {
+        BaseDatos test(parent);
+        test.Activar();
+    });
+    screens_.insert(QStringLiteral("PruebasNumericas"), [parent](const ScreenRequest&) {
+        PruebasNumericas test(parent);
+        test.Activar();
+    });
+    screens_.insert(QStringLiteral("Albaran"), [parent](const ScreenRequest&) {
+        Albaran test(parent);
+        test.Activar();
+    });
     screens_.insert(QStringLiteral("Valoracion"), [parent](const ScreenRequest& request) {
         Valoracion valuation(parent);
         for (const auto& [name, value] : request.properties) {
