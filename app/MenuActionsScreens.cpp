@@ -16,6 +16,7 @@
 #include "app/AdviceWindow.h"
 #include "app/TutorialLauncher.h"
 #include "exercise/Lecciones.h"
+#include "maintenance/Actualizar.h"
 #include "maintenance/BorrarPAdmin.h"
 #include "maintenance/NuevoCurso.h"
 #include "maintenance/Optimizacion.h"
@@ -150,6 +151,10 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     screens_.insert(QStringLiteral("BorrarPAdmin"), [parent](const ScreenRequest&) {
         BorrarPAdmin purge(parent);
         purge.Activar();
+    });
+    screens_.insert(QStringLiteral("Actualizar"), [parent](const ScreenRequest&) {
+        Actualizar update(parent);
+        update.Activar(true);
     });
 }
 
