@@ -1,11 +1,17 @@
 #include "app/MenuActionsScreens.h"
 
 #include "administration/Alumnos.h"
+#include "administration/Clases.h"
 #include "administration/Configuracion.h"
 #include "app/AboutBox.h"
 #include "app/AdviceWindow.h"
 #include "app/TutorialLauncher.h"
 #include "exercise/Lecciones.h"
+#include "maintenance/CopiaSeg.h"
+#include "maintenance/Cursos.h"
+#include "maintenance/EJERCICI.h"
+#include "maintenance/Leccion.h"
+#include "maintenance/RecuperarCopia.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -47,6 +53,33 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     screens_.insert(QStringLiteral("Alumnos"), [parent](const ScreenRequest&) {
         Alumnos students(parent);
         students.Activar();
+    });
+    screens_.insert(QStringLiteral("Clases"), [parent](const ScreenRequest&) {
+        Clases classes(parent);
+        classes.Activar();
+    });
+    screens_.insert(QStringLiteral("Cursos"), [parent](const ScreenRequest&) {
+        Cursos courses(parent);
+        courses.Activar();
+    });
+    screens_.insert(QStringLiteral("Leccion"), [parent](const ScreenRequest& request) {
+        Leccion lessons(parent);
+        lessons.Curso = property(request, QStringLiteral("Curso")).toInt();
+        lessons.Activar();
+    });
+    screens_.insert(QStringLiteral("EJERCICI"), [parent](const ScreenRequest& request) {
+        EJERCICI exercises(parent);
+        exercises.Curso = property(request, QStringLiteral("Curso")).toInt();
+        exercises.Leccion = property(request, QStringLiteral("Leccion")).toInt();
+        exercises.Activar();
+    });
+    screens_.insert(QStringLiteral("CopiaSeg"), [parent](const ScreenRequest&) {
+        CopiaSeg backup(parent);
+        backup.Activar();
+    });
+    screens_.insert(QStringLiteral("RecuperarCopia"), [parent](const ScreenRequest&) {
+        RecuperarCopia restore(parent);
+        restore.Activar();
     });
 }
 
