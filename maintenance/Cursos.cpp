@@ -62,8 +62,7 @@ Cursos::Cursos(QWidget* parent)
     cmdLecciones = new QPushButton(QStringLiteral("&Lecciones"), this);
     cmdLecciones->setObjectName(QStringLiteral("cmdLecciones"));
     cmdLecciones->setToolTip(QStringLiteral("Presentar lecciones del curso"));
-    Botons->addWidget(cmdLecciones);
-    Botons->addStretch();
+    addButton(cmdLecciones);
     connect(cmdLecciones, &QPushButton::clicked, this, &Cursos::openLessons);
     // The course listing is another screen's; the button waits for it.
     cmdImprimir->setEnabled(false);

@@ -56,8 +56,7 @@ Leccion::Leccion(QWidget* parent)
     cmdEjercicios = new QPushButton(QStringLiteral("Eje&rcicios"), this);
     cmdEjercicios->setObjectName(QStringLiteral("cmdEjercicios"));
     cmdEjercicios->setToolTip(QString::fromUtf8("Presentar ejercicios de la lección"));
-    Botons->addWidget(cmdEjercicios);
-    Botons->addStretch();
+    addButton(cmdEjercicios);
     connect(cmdEjercicios, &QPushButton::clicked, this, &Leccion::openExercises);
     connect(txtFields[1], &TxtBoxDB::GotFocus, this, &Leccion::codeFieldEntered);
     // The lesson listing is another screen's; the button waits for it.

@@ -92,6 +92,7 @@ RecuperarCopia::RecuperarCopia(QWidget* parent) : QDialog(parent)
     txtCopia = new QLineEdit(this);
     txtCopia->setObjectName(QStringLiteral("txtCopia"));
     txtCopia->setReadOnly(true);
+    txtCopia->setFocusPolicy(Qt::NoFocus);
     QPalette yellow = txtCopia->palette();
     yellow.setColor(QPalette::Base, QColor(255, 255, 185));
     txtCopia->setPalette(yellow);

@@ -56,6 +56,7 @@ MaintenanceScreen::MaintenanceScreen(const QString& objectName, const QString& e
     Campos->setColumnStretch(1, 1);
     Botons = new QHBoxLayout;
     Botons->addWidget(cmdImprimir);
+    Botons->addStretch();
     auto* bars = new QHBoxLayout;
     bars->addWidget(Botonera);
     bars->addStretch();
@@ -68,10 +69,16 @@ MaintenanceScreen::MaintenanceScreen(const QString& objectName, const QString& e
     layout->addLayout(Botons);
     layout->addLayout(bars);
 
+    setMinimumWidth(560);
     connectEvents();
 }
 
 MaintenanceScreen::~MaintenanceScreen() = default;
+
+void MaintenanceScreen::addButton(QWidget* button)
+{
+    Botons->insertWidget(Botons->count() - 1, button);
+}
 
 void MaintenanceScreen::connectEvents()
 {

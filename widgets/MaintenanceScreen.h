@@ -56,8 +56,8 @@ public:
 protected:
     // Grid of labels and fields, for the screen to fill.
     QGridLayout* Campos;
-    // Row of buttons beside the print button, for the screen's own buttons.
-    QHBoxLayout* Botons;
+    // A screen's own button, in the row after the print button.
+    void addButton(QWidget* button);
 
     TxtBoxDB* addField(int element, QLabel* label, int row, int maxLength = 0, bool digits = false);
     QLabel* addLabel(int element, const QString& caption);
@@ -102,6 +102,7 @@ protected:
 private:
     void connectEvents();
 
+    QHBoxLayout* Botons;
     Recordset m_records;
     bool m_inKeyRule = false;
 };
