@@ -336,6 +336,32 @@ void Cliente::RestaurarBD(const QString& source)
         throw DatabaseError(DatabaseError::EngineError, QString::fromUtf8(sqlite3_errstr(result)));
 }
 
+void Cliente::CrearBD(const QString& path, const QStringList& statements)
+{
+    const QFileInfo file(path);
+    if (!folderUsable(file.absolutePath()))
+        throw DatabaseError(DatabaseError::InvalidPath, invalidPathMessage(file.absolutePath()));
+    if (file.exists() && (!file.isFile() || file.size() != 0))
+        throw DatabaseError(DatabaseError::EngineError,
+                            QStringLiteral("'%1' already exists.").arg(QDir::toNativeSeparators(path)));
+    {
+        ScopedConnection connection(path, "rwc");
+        if (!connection.isOpen())
+            throw SqliteSupport::errorFrom(connection.error(), path);
+        SqliteSupport::run(connection.db(), QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId));
+        SqliteSupport::run(connection.db(), QStringLiteral("BEGIN"));
+        try {
+            for (const QString& statement : statements)
+                SqliteSupport::run(connection.db(), statement);
+            SqliteSupport::run(connection.db(), QStringLiteral("COMMIT"));
+        } catch (...) {
+            QSqlQuery(connection.db()).exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    }
+    syncToDisk(path);
+}
+
 void Cliente::setBusyTimeout(int milliseconds)
 {
     busyTimeoutMs_ = milliseconds;
