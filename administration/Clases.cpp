@@ -1,5 +1,6 @@
 #include "administration/Clases.h"
 
+#include "reports/Lisclases.h"
 #include "widgets/Botonera.h"
 #include "widgets/BotonsBD.h"
 #include "widgets/TxtBoxDB.h"
@@ -32,8 +33,7 @@ Clases::Clases(QWidget* parent)
     Label1->setText(QStringLiteral("CLASES"));
     addField(1, addLabel(0, QStringLiteral("C&lase:")), 0, 3, true);
     addField(2, addLabel(1, QStringLiteral("N&ombre:")), 1);
-    // The class listing is another screen's; the button waits for it.
-    cmdImprimir->setEnabled(false);
+    connect(cmdImprimir, &QToolButton::clicked, this, [this] { Lisclases(this).Activar(); });
     Traduccio();
 }
 

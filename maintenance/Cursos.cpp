@@ -1,6 +1,7 @@
 #include "maintenance/Cursos.h"
 
 #include "maintenance/Leccion.h"
+#include "reports/LisCursos.h"
 #include "widgets/Botonera.h"
 #include "widgets/BotonsBD.h"
 #include "widgets/TxtBoxDB.h"
@@ -64,8 +65,7 @@ Cursos::Cursos(QWidget* parent)
     cmdLecciones->setToolTip(QStringLiteral("Presentar lecciones del curso"));
     addButton(cmdLecciones);
     connect(cmdLecciones, &QPushButton::clicked, this, &Cursos::openLessons);
-    // The course listing is another screen's; the button waits for it.
-    cmdImprimir->setEnabled(false);
+    connect(cmdImprimir, &QToolButton::clicked, this, [this] { LisCursos(this).Activar(); });
     Traduccio();
 }
 

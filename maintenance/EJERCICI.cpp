@@ -2,11 +2,15 @@
 
 #include "maintenance/ExerciseRules.h"
 #include "maintenance/LetterIndexLimit.h"
+#include "reports/ImpInforme.h"
+#include "reports/Report.h"
+#include "reports/clsWord.h"
 #include "widgets/Botonera.h"
 #include "widgets/BotonsBD.h"
 #include "widgets/CmbComboBD.h"
 #include "widgets/TxtBoxDB.h"
 #include "core/LetterIndex.h"
+#include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
 #include "db/RecordsetHelpers.h"
@@ -15,6 +19,7 @@
 #include "localisation/MsgBoxCodes.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -84,8 +89,7 @@ EJERCICI::EJERCICI(QWidget* parent)
     txtMemo->installEventFilter(this);
     connect(BotonsBD, &::BotonsBD::DeletingRow, this, &EJERCICI::deleteLetterIndex,
             Qt::DirectConnection);
-    // The printout needs the output dialog, another screen's; the button waits for it.
-    cmdImprimir->setEnabled(false);
+    connect(cmdImprimir, &QToolButton::clicked, this, &EJERCICI::print);
     Traduccio();
 }
 
@@ -358,4 +362,69 @@ Recordset EJERCICI::printRecord() const
     rs.Update();
     rs.MoveFirst();
     return rs;
+}
+
+void EJERCICI::print()
+{
+    Recordset record = printRecord();
+    ImpInforme dialog(this);
+    dialog.oFormulari = this;
+    dialog.setCursorTemp(record);
+    dialog.setWindowTitle(dialog.windowTitle() + QLatin1Char(' ') + windowTitle());
+    dialog.exec();
+    record.Close();
+}
+
+QString EJERCICI::reportCaption() const
+{
+    return windowTitle();
+}
+
+std::shared_ptr<Report> EJERCICI::Construir_report()
+{
+    Q_INIT_RESOURCE(maintenance_layouts);
+    QString error;
+    std::unique_ptr<Report> loaded = Report::load(QStringLiteral("rptEjer"), &error);
+    if (!loaded)
+        throw std::runtime_error(error.toStdString());
+    m_report = std::move(loaded);
+    QString centre;
+    try {
+        centre = Nom_Centre().toString();
+    } catch (const std::exception&) {
+        // A database without its settings row prints no centre name.
+    }
+    m_report->setControlCaption(QStringLiteral("Pie"), QStringLiteral("txtAcademia"), centre);
+    m_report->setControlCaption(QStringLiteral("Pie"), QStringLiteral("txtFecha"),
+                                QDate::currentDate().toString(QStringLiteral("dd/MM/yy")));
+    return m_report;
+}
+
+void EJERCICI::Vista_Preliminar(ImpInforme& oImpInforme)
+{
+    if (!m_report)
+        return;
+    m_report->setDataSource(oImpInforme.data1());
+    m_report->setCaption(windowTitle());
+    m_report->showPreview(this);
+    m_report.reset();
+}
+
+// Labels in Spanish in every language; the title is the screen's caption.
+void EJERCICI::Report_To_Word(clsWord& oToWord, Recordset& rstTemp)
+{
+    oToWord.Titol(windowTitle().toUpper());
+    oToWord.Nova_Linea();
+    const std::pair<const char*, const char*> lines[] = {
+        {"CURSO: ", "Curso"},           {"LECCIÓN: ", "Leccion"}, {"EJERCICIO: ", "Ejercicio"},
+        {"COMENTARIO: ", "Comentario"}, {"TIEMPO: ", "Tiempo"},   {"VELOCIDAD: ", "Velocidad"},
+    };
+    for (const auto& [label, field] : lines) {
+        oToWord.Escriure(QString::fromUtf8(label) + rstTemp.Fields(QString::fromLatin1(field)).toString());
+        oToWord.Nova_Linea();
+    }
+    oToWord.Nova_Linea();
+    oToWord.Escriure(QStringLiteral("TEXTO: "));
+    oToWord.Nova_Linea();
+    oToWord.Escriure(rstTemp.Fields(QStringLiteral("Texto")).toString());
 }

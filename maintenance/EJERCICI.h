@@ -1,6 +1,9 @@
 #pragma once
 
+#include "reports/ReportSource.h"
 #include "widgets/MaintenanceScreen.h"
+
+#include <memory>
 
 class CmbComboBD;
 class QPlainTextEdit;
@@ -8,13 +11,14 @@ class QPlainTextEdit;
 // Exercise maintenance: the teacher browses the exercises by course, lesson and number, adds
 // exercises to any lesson, changes an exercise's comment, time, speed and model text (its letter
 // index is rebuilt with it) and deletes exercises of his own courses. With `Leccion` set, it
-// starts on that lesson's first exercise.
+// starts on that lesson's first exercise. Its print button sends the exercise shown, saved or
+// not, to the output dialog.
 //
 //   EJERCICI screen(parent);
 //   screen.Curso = 5;
 //   screen.Leccion = 3;               // 0: no preset
 //   screen.Activar();                 // modal
-class EJERCICI : public MaintenanceScreen
+class EJERCICI : public MaintenanceScreen, public ReportSource
 {
     Q_OBJECT
 
@@ -30,6 +34,13 @@ public:
     // The exercise as the screen shows it, saved or not, as the printout's one-row table:
     // CURSO, LECCION (names, upper-cased), EJERCICIO, COMENTARIO, TIEMPO, VELOCIDAD, TEXTO.
     Recordset printRecord() const;
+
+    // The output dialog's call-backs: the report "IMPRESIÓN DE EJERCICIOS" (Spanish in every
+    // language), its preview, and the word-processor document.
+    std::shared_ptr<Report> Construir_report() override;
+    void Vista_Preliminar(ImpInforme& oImpInforme) override;
+    void Report_To_Word(clsWord& oToWord, Recordset& rstTemp) override;
+    QString reportCaption() const override;
 
     CmbComboBD* cmbCursos;
     CmbComboBD* cmbLecciones;
@@ -59,7 +70,9 @@ private:
     void fieldEntered();
     void deleteLetterIndex();
     void refuse(int refusal);
+    void print();
 
     Recordset m_cursos;
     Recordset m_lecciones;
+    std::shared_ptr<Report> m_report;
 };

@@ -2,6 +2,7 @@
 
 #include "maintenance/EJERCICI.h"
 #include "maintenance/LetterIndexLimit.h"
+#include "reports/LisLecciones.h"
 #include "widgets/Botonera.h"
 #include "widgets/BotonsBD.h"
 #include "widgets/CmbComboBD.h"
@@ -59,8 +60,7 @@ Leccion::Leccion(QWidget* parent)
     addButton(cmdEjercicios);
     connect(cmdEjercicios, &QPushButton::clicked, this, &Leccion::openExercises);
     connect(txtFields[1], &TxtBoxDB::GotFocus, this, &Leccion::codeFieldEntered);
-    // The lesson listing is another screen's; the button waits for it.
-    cmdImprimir->setEnabled(false);
+    connect(cmdImprimir, &QToolButton::clicked, this, &Leccion::printLessons);
     Traduccio();
 }
 
@@ -230,6 +230,14 @@ void Leccion::codeFieldEntered()
 {
     if (cmbCursos->Clau() == 0)
         cmbCursos->setFocus();
+}
+
+// The listing opens on the selected course (the first course when none is).
+void Leccion::printLessons()
+{
+    LisLecciones listing(this);
+    listing.setCurso(cmbCursos->Clau());
+    listing.Activar();
 }
 
 // A name with no code opens the exercises with no lesson preset.

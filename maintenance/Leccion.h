@@ -44,6 +44,7 @@ private:
     void startOnCourse();
     void codeFieldEntered();
     void openExercises();
+    void printLessons();
     bool refuseLargeNumber(int code);
 
     Recordset m_cursos;

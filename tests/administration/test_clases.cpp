@@ -15,6 +15,7 @@ class TestClases : public QObject
 private slots:
     void events_data();
     void events();
+    void printButtonOpensTheClassListing();
 };
 
 void TestClases::events_data()
@@ -78,6 +79,16 @@ void TestClases::events()
     QTEST(db.shown(), "messages");
     QTEST(fields, "fields");
     QTEST(stillEditing, "editing");
+}
+
+void TestClases::printButtonOpensTheClassListing()
+{
+    ContentFixture db;
+    Clases screen;
+    QString title;
+    whenShown([&] { title = printButtonOpens(screen); });
+    screen.Activar();
+    QVERIFY2(title.contains(QStringLiteral("clases"), Qt::CaseInsensitive), qPrintable(title));
 }
 
 QTEST_MAIN(TestClases)

@@ -188,3 +188,22 @@ inline bool editing(MaintenanceScreen& screen)
 {
     return screen.BotonsBD->cmdBotons[BotonsBD::Actualizar]->isEnabled();
 }
+
+// Presses the print button and reports the title of the modal screen it opened (closed at once)
+// and, when that screen has a course list, the course shown in it.
+inline QString printButtonOpens(MaintenanceScreen& screen, QString* course = nullptr)
+{
+    QString title;
+    QTimer::singleShot(0, [&] {
+        QWidget* opened = QApplication::activeModalWidget();
+        if (!opened || opened == &screen)
+            return;
+        title = opened->windowTitle();
+        if (course)
+            if (auto* list = opened->findChild<QComboBox*>(QStringLiteral("cmbCursos")))
+                *course = list->currentText();
+        opened->close();
+    });
+    QTest::mouseClick(screen.cmdImprimir, Qt::LeftButton);
+    return title;
+}

@@ -21,6 +21,7 @@ private slots:
     void cancelLeavesTypeOneDisabled();
     void lessonsButtonNeedsAName();
     void catalanCaptions();
+    void printButtonOpensTheCourseListing();
 };
 
 void TestCursos::events_data()
@@ -139,6 +140,16 @@ void TestCursos::catalanCaptions()
     QCOMPARE(screen.windowTitle(), QStringLiteral("Manteniment de cursos"));
     QCOMPARE(screen.opgModulo[1]->text(), QStringLiteral("Aprenentatge"));
     QCOMPARE(screen.BotonsBD->cmdBotons[BotonsBD::Nuevo]->text(), QStringLiteral("&Nou"));
+}
+
+void TestCursos::printButtonOpensTheCourseListing()
+{
+    ContentFixture db;
+    Cursos screen;
+    QString title;
+    whenShown([&] { title = printButtonOpens(screen); });
+    screen.Activar();
+    QVERIFY2(title.contains(QStringLiteral("cursos"), Qt::CaseInsensitive), qPrintable(title));
 }
 
 QTEST_MAIN(TestCursos)

@@ -3,6 +3,12 @@
 #include "MaintenanceDriver.h"
 #include "maintenance/EJERCICI.h"
 
+#include "core/Lookups.h"
+#include "reports/ImpInforme.h"
+#include "reports/Report.h"
+#include "reports/clsWord.h"
+
+#include <QDate>
 #include <QPlainTextEdit>
 
 namespace {
@@ -41,6 +47,9 @@ private slots:
     void printRecord_data();
     void printRecord();
     void megabyteTextSaved();
+    void documentInCatalan();
+    void longTextPrintedWhole();
+    void printButtonOpensTheOutputDialog();
 };
 
 void TestEjercici::events_data()
@@ -238,6 +247,102 @@ void TestEjercici::megabyteTextSaved()
     screen.Activar();
     QCOMPARE(db.rows(QStringLiteral("SELECT length(Texto) FROM EJERCICIOS WHERE Curso=5")),
              QString::number(text.size() - 1));
+}
+
+namespace {
+
+// Every text of a word-processor document, paragraphs and table cells, one per line.
+QString documentText(const word::Document& document)
+{
+    QStringList lines;
+    for (const word::Block& block : document.body) {
+        if (block.paragraph)
+            lines << block.paragraph->text();
+        if (block.table)
+            for (const word::Row& row : block.table->rows)
+                for (const word::Cell& cell : row.cells)
+                    for (const word::Paragraph& paragraph : cell.paragraphs)
+                        lines << paragraph.text();
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+// The title in the language, the labels Spanish, the page upright.
+void TestEjercici::documentInCatalan()
+{
+    ContentFixture db(1);
+    EJERCICI screen;
+    screen.Curso = 1;
+    screen.Leccion = 1;
+    QString text;
+    bool landscape = true;
+    whenShown([&] {
+        Recordset record = screen.printRecord();
+        clsWord writer;
+        screen.Report_To_Word(writer, record);
+        text = documentText(writer.document());
+        landscape = writer.document().landscape;
+    });
+    screen.Activar();
+    QVERIFY(!landscape);
+    for (const QString& expected : {QStringLiteral("MANTENIMENT D'EXERCICIS"), QStringLiteral("CURSO: APRENDIZAJE"),
+                                    QString::fromUtf8("LECCIÓN: FILA DOMINANTE"), QStringLiteral("EJERCICIO: 1"),
+                                    QStringLiteral("COMENTARIO: asdf"), QStringLiteral("TIEMPO: 00:02:00"),
+                                    QStringLiteral("VELOCIDAD: 0"), QStringLiteral("TEXTO: "),
+                                    QString::fromUtf8("asdf ñlkj")})
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in ") + text));
+}
+
+// The report's text box grows: a text of 5,000 characters is printed to its end.
+void TestEjercici::longTextPrintedWhole()
+{
+    ContentFixture db(2);
+    QStringList words;
+    for (int i = 0; words.join(QLatin1Char(' ')).size() < 5000; ++i)
+        words << QStringLiteral("palabra%1").arg(i);
+    const QString text = words.join(QLatin1Char(' '));
+    EJERCICI screen;
+    std::shared_ptr<Report> report;
+    whenShown([&] {
+        run(screen, db, QStringLiteral("last|E"));
+        screen.txtMemo->setPlainText(text);
+        Recordset record = screen.printRecord();
+        report = screen.Construir_report();
+        report->setDataSource(record);
+    });
+    screen.Activar();
+    QVERIFY(report);
+    QCOMPARE(report->controlCaption(QStringLiteral("Cabecera"), QStringLiteral("Etiqueta1")),
+             QString::fromUtf8("IMPRESIÓN DE EJERCICIOS"));
+    QCOMPARE(report->controlCaption(QStringLiteral("Pie"), QStringLiteral("txtAcademia")), Nom_Centre().toString());
+    QCOMPARE(report->controlCaption(QStringLiteral("Pie"), QStringLiteral("txtFecha")),
+             QDate::currentDate().toString(QStringLiteral("dd/MM/yy")));
+    QString exported = report->textExport();
+    exported.remove(QRegularExpression(QStringLiteral("\\s")));
+    QString expected = text;
+    expected.remove(QLatin1Char(' '));
+    QVERIFY(exported.contains(expected));
+}
+
+void TestEjercici::printButtonOpensTheOutputDialog()
+{
+    ContentFixture db;
+    EJERCICI screen;
+    QString title;
+    whenShown([&] {
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<ImpInforme*>(QApplication::activeModalWidget())) {
+                title = dialog->windowTitle();
+                QCOMPARE(dialog->data1().RecordCount(), 1);
+                dialog->close();
+            }
+        });
+        QTest::mouseClick(screen.cmdImprimir, Qt::LeftButton);
+    });
+    screen.Activar();
+    QVERIFY2(title.endsWith(QStringLiteral(" Mantenimiento de ejercicios")), qPrintable(title));
 }
 
 QTEST_MAIN(TestEjercici)

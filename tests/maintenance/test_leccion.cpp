@@ -20,6 +20,7 @@ private slots:
     void presetCourse_data();
     void presetCourse();
     void codeFieldWantsACourseFirst();
+    void printButtonListsTheSelectedCourse();
 };
 
 void TestLeccion::events_data()
@@ -137,6 +138,21 @@ void TestLeccion::codeFieldWantsACourseFirst()
         QVERIFY(screen.cmbCursos->isAncestorOf(QApplication::focusWidget()));
     });
     screen.Activar();
+}
+
+void TestLeccion::printButtonListsTheSelectedCourse()
+{
+    ContentFixture db;
+    Leccion screen;
+    QString title;
+    QString course;
+    whenShown([&] {
+        runSteps(screen, db, QStringLiteral("last"));
+        title = printButtonOpens(screen, &course);
+    });
+    screen.Activar();
+    QVERIFY2(!title.isEmpty(), "no listing opened");
+    QCOMPARE(course.toUpper(), QStringLiteral("CURSO PROPIO"));
 }
 
 QTEST_MAIN(TestLeccion)
