@@ -109,6 +109,7 @@ private slots:
     void restoreRefusals();
     void archiveNamedAsItsDatabase();
     void busyDatabaseIsLeftAlone();
+    void fileBoxSelectsAllAndEnterMovesOn();
 };
 
 // Backup, a change, restore: the row is back, the database open, a second workstation sees it.
@@ -330,6 +331,28 @@ void TestBackupScreens::busyDatabaseIsLeftAlone()
     QVERIFY2(shown.endsWith(QStringLiteral("Hay usuarios dentro del sistema")), qPrintable(shown));
     QVERIFY(db.cliente.IsOpen());
     QCOMPARE(db.comment(), QStringLiteral("cambiado"));
+}
+
+void TestBackupScreens::fileBoxSelectsAllAndEnterMovesOn()
+{
+    BackupFixture db;
+    CopiaSeg screen;
+    QString selected;
+    QWidget* after = nullptr;
+    QTimer::singleShot(0, [&] {
+        QApplication::setActiveWindow(&screen);
+        screen.cmdAceptar->setFocus();
+        screen.txtFichero->setFocus(Qt::MouseFocusReason);
+        QTest::qWait(20);
+        selected = screen.txtFichero->selectedText();
+        QTest::keyClick(screen.txtFichero, Qt::Key_Return);
+        after = QApplication::focusWidget();
+        screen.close();
+    });
+    screen.Activar();
+    QVERIFY(!selected.isEmpty());
+    QCOMPARE(selected, screen.txtFichero->text());
+    QVERIFY(after && after != screen.txtFichero);
 }
 
 QTEST_MAIN(TestBackupScreens)
