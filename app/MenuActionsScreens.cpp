@@ -11,10 +11,13 @@
 #include "app/AdviceWindow.h"
 #include "app/TutorialLauncher.h"
 #include "exercise/Lecciones.h"
+#include "maintenance/BorrarPAdmin.h"
 #include "maintenance/CopiaSeg.h"
 #include "maintenance/Cursos.h"
 #include "maintenance/EJERCICI.h"
 #include "maintenance/Leccion.h"
+#include "maintenance/NuevoCurso.h"
+#include "maintenance/Optimizacion.h"
 #include "maintenance/RecuperarCopia.h"
 #include "reports/LisAlumnos.h"
 #include "reports/LisCursos.h"
@@ -39,7 +42,7 @@ QVariant property(const ScreenRequest& request, const QString& name)
 } // namespace
 
 ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, std::function<void()> leaveProgram,
-                               std::function<void()> hideMailIcons)
+                               std::function<void()> hideMailIcons, std::function<void()> afterNewSchoolYear)
 {
     QPointer<QWidget> parent(window);
     screens_.insert(QStringLiteral("AcercaDe"), [parent, openWeb](const ScreenRequest&) {
@@ -128,6 +131,19 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     });
     screens_.insert(QStringLiteral("Importar"), [parent](const ScreenRequest&) { Importar(parent).Activar(); });
     screens_.insert(QStringLiteral("ExportDatos"), [parent](const ScreenRequest&) { ExportDatos(parent).Activar(); });
+    screens_.insert(QStringLiteral("NuevoCurso"), [parent, afterNewSchoolYear](const ScreenRequest&) {
+        NuevoCurso reset(parent);
+        reset.setRefrescarPrincipal(afterNewSchoolYear);
+        reset.Activar();
+    });
+    screens_.insert(QStringLiteral("Optimizacion"), [parent](const ScreenRequest&) {
+        Optimizacion compaction(parent);
+        compaction.Activar();
+    });
+    screens_.insert(QStringLiteral("BorrarPAdmin"), [parent](const ScreenRequest&) {
+        BorrarPAdmin purge(parent);
+        purge.Activar();
+    });
 }
 
 bool ProgramScreens::exists(const QString& screen) const

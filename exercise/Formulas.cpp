@@ -27,9 +27,14 @@ double errorCoefficient(qint64 keystrokes, qint64 errors)
     return static_cast<double>(errors) / static_cast<double>(keystrokes) * 100.0;
 }
 
+double effectivePenalty(double penalty)
+{
+    return penalty < 1.0 ? 1.0 : penalty;
+}
+
 qint64 penalisedErrors(qint64 reported, double penalty)
 {
-    return roundHalfEvenToInt(static_cast<double>(reported) + penalty - 1.0);
+    return roundHalfEvenToInt(static_cast<double>(reported) + effectivePenalty(penalty) - 1.0);
 }
 
 qint64 realErrors(qint64 penalised, double penalty)

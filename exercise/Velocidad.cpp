@@ -101,13 +101,6 @@ QPushButton* makeButton(const QString& name, const QString& text, QWidget* paren
     return button;
 }
 
-bool isNoTimeLimit(const QString& limit)
-{
-    // "0:00:00" (in any spelling of zero time) or nothing at all leaves each exercise its own
-    // time.
-    return limit.trimmed().isEmpty() || Hora_Segons(limit) == 0;
-}
-
 } // namespace
 
 Velocidad::Velocidad(QWidget* parent, MonotonicClock* clock) : QDialog(parent)
@@ -518,7 +511,7 @@ void Velocidad::startAttempt()
 
     Finestra_Resultats->setActivar(true);
     Finestra_Resultats->setPresentar_Resultats(chResultados->isChecked());
-    Finestra_Resultats->setTiempo_Final(isNoTimeLimit(cTempsConfig) ? m_exerciseTime : cTempsConfig);
+    Finestra_Resultats->setTiempo_Final(runTimeLimit(cTempsConfig, m_exerciseTime));
     Finestra_Resultats->setPenalizacion(nPenalitzacio);
     Finestra_Resultats->setObjecte_SuperarTemps(this);
 

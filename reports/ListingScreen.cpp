@@ -7,6 +7,8 @@
 #include "db/RecordsetHelpers.h"
 #include "reports/ImpInforme.h"
 #include "reports/Report.h"
+#include "reports/clsRstCell.h"
+#include "reports/clsWord.h"
 #include "widgets/GridHelpers.h"
 #include "widgets/ScreenHelpers.h"
 
@@ -217,6 +219,20 @@ void ListingScreen::Vista_Preliminar(ImpInforme& oImpInforme)
     m_report.reset();
 }
 
-// The document is written by the word-processor writer from wordDocument(); until the writer
-// is part of the program the dialog offers no word output and this is never called.
-void ListingScreen::Report_To_Word(clsWord&, Recordset&) {}
+void ListingScreen::Report_To_Word(clsWord& oToWord, Recordset& rstTemp)
+{
+    const ListingDocument document = wordDocument();
+    oToWord.setPag_Horitzontal(document.landscape);
+    oToWord.Titol(document.title);
+    oToWord.Nova_Linea();
+    for (const QString& line : document.headingLines) {
+        oToWord.Escriure(line);
+        oToWord.Nova_Linea();
+    }
+    clsRstCell cells;
+    cells.cTitulos = document.cTitulos;
+    cells.cLens = document.cLens;
+    cells.cMargenes = document.cMargenes;
+    cells.lUltima_Fila_Negreta = document.lUltima_Fila_Negreta;
+    oToWord.Grid_Recordset(rstTemp, cells);
+}

@@ -434,12 +434,15 @@ bool clsWord::Copiar_Fitxer(const QString& cFitxer)
     return true;
 }
 
-bool clsWord::Salvar(const QString& cArxiu)
+bool clsWord::Salvar(const QString& cArxiu, QString* error)
 {
     QString why;
     if (!OdtPackage::write(document_, cArxiu, &why)) {
-        MsgBox(message(Message::NotSaved).arg(QDir::toNativeSeparators(cArxiu), why), vbCritical,
-               cTituloVersion);
+        if (error)
+            *error = why;
+        else
+            MsgBox(message(Message::NotSaved).arg(QDir::toNativeSeparators(cArxiu), why),
+                   vbCritical, cTituloVersion);
         return false;
     }
     saved_ = true;

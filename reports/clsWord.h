@@ -74,8 +74,9 @@ public:
     bool Copiar_Fitxer(const QString& cFitxer);
     void Comentario(const QString& cTitulo, const QString& cTexto);
     // Saves the document; false after saying why (the target untouched). Opens the saved file
-    // when the writer is visible.
-    bool Salvar(const QString& cArxiu);
+    // when the writer is visible. With `error` given, a failure is told there instead of in a
+    // message box (the caller reports it).
+    bool Salvar(const QString& cArxiu, QString* error = nullptr);
     void Escriure_Bold(int nTamany, const QString& cTexte);
 
     // The document written so far (what Salvar writes).

@@ -5,6 +5,7 @@
 #include "reports/LisEjercicios.h"
 #include "reports/LisLecciones.h"
 #include "reports/Report.h"
+#include "reports/clsWord.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QApplication>
@@ -192,6 +193,36 @@ private slots:
         QCOMPARE(document.title, QStringLiteral("LISTADO DE LECCIONES"));
         QCOMPARE(document.headingLines, QStringList({"CURSO: CURSO PROPIO", ""}));
         QVERIFY(document.lUltima_Fila_Negreta);
+    }
+
+    void lessonListingAsAWordDocument()
+    {
+        ReportsFixture f;
+        LisLecciones listing;
+        listing.Iniciar();
+        listing.cmbCursos->setCurrentIndex(2);
+        Recordset print = listing.printRecordset();
+        clsWord writer;
+        listing.Report_To_Word(writer, print);
+        const word::Document& document = writer.document();
+        QVERIFY(!document.landscape);
+        QStringList paragraphs;
+        const word::Table* grid = nullptr;
+        for (const word::Block& block : document.body) {
+            if (block.paragraph)
+                paragraphs.append(block.paragraph->text());
+            else
+                grid = block.table.get();
+        }
+        QVERIFY(paragraphs.contains(QStringLiteral("CURSO: CURSO PROPIO")));
+        QVERIFY(grid);
+        QCOMPARE(grid->rows.size(), 3); // heading, one lesson, the bold total row
+        const word::Paragraph& total = grid->rows.last().cells[1].paragraphs.first();
+        QCOMPARE(total.text(), QStringLiteral("TOTAL DE EJERCICIOS"));
+        QVERIFY(total.runs.first().format.bold);
+        QVERIFY(!grid->rows[1].cells[1].paragraphs.first().runs.first().format.bold);
+        QCOMPARE(document.table(1)->rows.first().cells.first().paragraphs.first().text(),
+                 QStringLiteral("LISTADO DE LECCIONES"));
     }
 
     void exercisesOfALesson()
