@@ -7,6 +7,8 @@
 #include "administration/ExportDatos.h"
 #include "administration/Importar.h"
 #include "administration/ObtMensa.h"
+#include "analysis/Valoracion.h"
+#include "analysis/optimizares.h"
 #include "app/AboutBox.h"
 #include "app/AdviceWindow.h"
 #include "app/TutorialLauncher.h"
@@ -131,6 +133,22 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     });
     screens_.insert(QStringLiteral("Importar"), [parent](const ScreenRequest&) { Importar(parent).Activar(); });
     screens_.insert(QStringLiteral("ExportDatos"), [parent](const ScreenRequest&) { ExportDatos(parent).Activar(); });
+    screens_.insert(QStringLiteral("Valoracion"), [parent](const ScreenRequest& request) {
+        Valoracion valuation(parent);
+        for (const auto& [name, value] : request.properties) {
+            if (name == QLatin1String("Curso"))
+                valuation.setCurso(value.toInt());
+            else if (name == QLatin1String("Leccion"))
+                valuation.setLeccion(value.toInt());
+            else if (name == QLatin1String("Alumno"))
+                valuation.setAlumno(value.toInt());
+        }
+        valuation.Activar();
+    });
+    screens_.insert(QStringLiteral("optimizares"), [parent](const ScreenRequest&) {
+        optimizares practice(parent);
+        practice.Activar();
+    });
     screens_.insert(QStringLiteral("NuevoCurso"), [parent, afterNewSchoolYear](const ScreenRequest&) {
         NuevoCurso reset(parent);
         reset.setRefrescarPrincipal(afterNewSchoolYear);

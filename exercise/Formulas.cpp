@@ -52,12 +52,16 @@ double Recalcular_PPM_Brutas(const QString& cTiempo, qint64 nPulsacions)
     return static_cast<double>(nPulsacions * 60) / static_cast<double>(seconds);
 }
 
-double Recalcular_PPM_Netas(const QString& cTiempo, qint64 nPulsacions, qint64 nErrors)
+double storedNetKpm(qint64 keystrokes, qint64 errors, qint64 seconds)
 {
-    const qint64 seconds = Hora_Segons(cTiempo);
     if (seconds == 0)
         return 0.0;
-    return static_cast<double>((nPulsacions - nErrors) * 60) / static_cast<double>(seconds);
+    return static_cast<double>((keystrokes - errors) * 60) / static_cast<double>(seconds);
+}
+
+double Recalcular_PPM_Netas(const QString& cTiempo, qint64 nPulsacions, qint64 nErrors)
+{
+    return storedNetKpm(nPulsacions, nErrors, Hora_Segons(cTiempo));
 }
 
 double Recalcular_COEF(qint64 nPulsacions, qint64 nErrors)

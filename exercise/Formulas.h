@@ -12,6 +12,9 @@ double grossKpm(qint64 keystrokes, qint64 seconds);
 // Net keystrokes per minute: (keystrokes − errors) × 60 ÷ seconds, never below 0 (the live
 // panel's rule; 0 when no time has passed).
 double netKpm(qint64 keystrokes, qint64 errors, qint64 seconds);
+// Net keystrokes per minute of stored results: (keystrokes − errors) × 60 ÷ seconds, not
+// floored (a stored row may hold more errors than keystrokes); 0 when no time has passed.
+double storedNetKpm(qint64 keystrokes, qint64 errors, qint64 seconds);
 // Error coefficient in percent: errors ÷ keystrokes × 100, 0 without keystrokes.
 double errorCoefficient(qint64 keystrokes, qint64 errors);
 
