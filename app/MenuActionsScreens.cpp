@@ -1,6 +1,7 @@
 #include "app/MenuActionsScreens.h"
 
 #include "administration/Alumnos.h"
+#include "administration/Clases.h"
 #include "administration/Configuracion.h"
 #include "administration/EnvMensa.h"
 #include "administration/ExportDatos.h"
@@ -18,8 +19,13 @@
 #include "exercise/Lecciones.h"
 #include "maintenance/Actualizar.h"
 #include "maintenance/BorrarPAdmin.h"
+#include "maintenance/CopiaSeg.h"
+#include "maintenance/Cursos.h"
+#include "maintenance/EJERCICI.h"
+#include "maintenance/Leccion.h"
 #include "maintenance/NuevoCurso.h"
 #include "maintenance/Optimizacion.h"
+#include "maintenance/RecuperarCopia.h"
 #include "reports/LisAlumnos.h"
 #include "reports/LisCursos.h"
 #include "reports/LisEjercicios.h"
@@ -68,6 +74,33 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     screens_.insert(QStringLiteral("Alumnos"), [parent](const ScreenRequest&) {
         Alumnos students(parent);
         students.Activar();
+    });
+    screens_.insert(QStringLiteral("Clases"), [parent](const ScreenRequest&) {
+        Clases classes(parent);
+        classes.Activar();
+    });
+    screens_.insert(QStringLiteral("Cursos"), [parent](const ScreenRequest&) {
+        Cursos courses(parent);
+        courses.Activar();
+    });
+    screens_.insert(QStringLiteral("Leccion"), [parent](const ScreenRequest& request) {
+        Leccion lessons(parent);
+        lessons.Curso = property(request, QStringLiteral("Curso")).toInt();
+        lessons.Activar();
+    });
+    screens_.insert(QStringLiteral("EJERCICI"), [parent](const ScreenRequest& request) {
+        EJERCICI exercises(parent);
+        exercises.Curso = property(request, QStringLiteral("Curso")).toInt();
+        exercises.Leccion = property(request, QStringLiteral("Leccion")).toInt();
+        exercises.Activar();
+    });
+    screens_.insert(QStringLiteral("CopiaSeg"), [parent](const ScreenRequest&) {
+        CopiaSeg backup(parent);
+        backup.Activar();
+    });
+    screens_.insert(QStringLiteral("RecuperarCopia"), [parent](const ScreenRequest&) {
+        RecuperarCopia restore(parent);
+        restore.Activar();
     });
     screens_.insert(QStringLiteral("Lisclases"), [parent](const ScreenRequest&) {
         Lisclases listing(parent);
