@@ -16,6 +16,7 @@
 #include "reports/LisLecciones.h"
 #include "reports/LisRankingPPM.h"
 #include "reports/Lisclases.h"
+#include "statistics/FollowUpScreens.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -93,6 +94,17 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
         inbox.Automatic = property(request, QStringLiteral("Automatic")).toBool();
         inbox.Activar();
     });
+    // The follow-up screens open one another through their own registry; the menu opens them
+    // there too.
+    for (const QString name : {QStringLiteral("LisErrores")}) {
+        screens_.insert(name, [parent, name](const ScreenRequest& request) {
+            FollowUpRequest followUp;
+            followUp.screen = name;
+            followUp.values = request.properties;
+            followUp.parent = parent;
+            FollowUpScreens::open(followUp);
+        });
+    }
     screens_.insert(QStringLiteral("Importar"), [parent](const ScreenRequest&) { Importar(parent).Activar(); });
     screens_.insert(QStringLiteral("ExportDatos"), [parent](const ScreenRequest&) { ExportDatos(parent).Activar(); });
 }

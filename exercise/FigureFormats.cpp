@@ -2,9 +2,7 @@
 
 #include <QLocale>
 
-namespace {
-
-QString formatted(double value, int decimals)
+QString formatDecimals(double value, int decimals)
 {
     QLocale locale;
     locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
@@ -14,11 +12,9 @@ QString formatted(double value, int decimals)
     return locale.toString(value, 'f', decimals);
 }
 
-} // namespace
-
-QString formatCount(double value) { return formatted(value, 0); }
-QString formatRate(double value) { return formatted(value, 1); }
-QString formatCoefficient(double value) { return formatted(value, 2) + QStringLiteral(" %"); }
+QString formatCount(double value) { return formatDecimals(value, 0); }
+QString formatRate(double value) { return formatDecimals(value, 1); }
+QString formatCoefficient(double value) { return formatDecimals(value, 2) + QStringLiteral(" %"); }
 
 double readFigure(const QString& text)
 {

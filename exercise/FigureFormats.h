@@ -6,6 +6,8 @@
 // How the results panel writes its figures, in the current locale's number format
 // (grouping and decimal separators of QLocale()).
 
+// A number with `decimals` decimals and digit grouping ("##,##0.00" is formatDecimals(v, 2)).
+QString formatDecimals(double value, int decimals);
 // "##,##0": a count (keystrokes, errors).
 QString formatCount(double value);
 // "##,##0.0": a rate in keystrokes per minute.

@@ -27,6 +27,13 @@ double errorCoefficient(qint64 keystrokes, qint64 errors)
     return static_cast<double>(errors) / static_cast<double>(keystrokes) * 100.0;
 }
 
+double summaryNetKpm(qint64 keystrokes, qint64 errors, qint64 seconds)
+{
+    if (seconds == 0)
+        return 0.0;
+    return static_cast<double>(keystrokes - errors) * 60.0 / static_cast<double>(seconds);
+}
+
 qint64 penalisedErrors(qint64 reported, double penalty)
 {
     return roundHalfEvenToInt(static_cast<double>(reported) + penalty - 1.0);
@@ -49,10 +56,7 @@ double Recalcular_PPM_Brutas(const QString& cTiempo, qint64 nPulsacions)
 
 double Recalcular_PPM_Netas(const QString& cTiempo, qint64 nPulsacions, qint64 nErrors)
 {
-    const qint64 seconds = Hora_Segons(cTiempo);
-    if (seconds == 0)
-        return 0.0;
-    return static_cast<double>((nPulsacions - nErrors) * 60) / static_cast<double>(seconds);
+    return summaryNetKpm(nPulsacions, nErrors, Hora_Segons(cTiempo));
 }
 
 double Recalcular_COEF(qint64 nPulsacions, qint64 nErrors)

@@ -14,6 +14,9 @@ double grossKpm(qint64 keystrokes, qint64 seconds);
 double netKpm(qint64 keystrokes, qint64 errors, qint64 seconds);
 // Error coefficient in percent: errors ÷ keystrokes × 100, 0 without keystrokes.
 double errorCoefficient(qint64 keystrokes, qint64 errors);
+// Net keystrokes per minute of summed results (follow-up totals, stored-row recalculations):
+// (keystrokes − errors) × 60 ÷ seconds, with no floor and no penalty; 0 when no time passed.
+double summaryNetKpm(qint64 keystrokes, qint64 errors, qint64 seconds);
 
 // Penalised error count F when a screen reports `reported` errors under penalty p: the
 // report adds p − 1 on top, so reporting the current count plus one adds p. Halves go to even.
