@@ -96,7 +96,7 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     });
     // The follow-up screens open one another through their own registry; the menu opens them
     // there too.
-    for (const QString name : {QStringLiteral("LisErrores")}) {
+    for (const QString name : {QStringLiteral("LisErrores"), QStringLiteral("SeguiEjer")}) {
         screens_.insert(name, [parent, name](const ScreenRequest& request) {
             FollowUpRequest followUp;
             followUp.screen = name;

@@ -1,6 +1,7 @@
 #include "statistics/FollowUpScreens.h"
 
 #include "statistics/LisErrores.h"
+#include "statistics/SeguiEjer.h"
 
 #include <QHash>
 #include <QPushButton>
@@ -27,12 +28,20 @@ QHash<QString, FollowUpScreens::Opener> ownScreens()
             screen.cmdGrafica->setEnabled(false);
         screen.Activar();
     });
+    screens.insert(QStringLiteral("SeguiEjer"), [](const FollowUpRequest& request) {
+        SeguiEjer screen(request.parent);
+        screen.Activar();
+    });
     return screens;
 }
 
 QHash<QString, FollowUpScreens::Opener>& registry()
 {
     static QHash<QString, FollowUpScreens::Opener> screens = ownScreens();
+    screens.insert(QStringLiteral("SeguiEjer"), [](const FollowUpRequest& request) {
+        SeguiEjer screen(request.parent);
+        screen.Activar();
+    });
     return screens;
 }
 

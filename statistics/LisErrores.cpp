@@ -115,9 +115,8 @@ void LisErrores::fillGrid(int curso, int leccion)
                        sumText(table.errores)};
     for (qint64 sum : table.dedos)
         totals << sumText(sum);
-    const int last = addRow(totals);
+    setRowBold(addRow(totals));
     finishFill(MinimumRows);
-    setRowBold(last);
 }
 
 void LisErrores::Traduccio()
