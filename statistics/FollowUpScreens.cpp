@@ -1,6 +1,8 @@
 #include "statistics/FollowUpScreens.h"
 
+#include "statistics/DatosGrafSegui.h"
 #include "statistics/LisErrores.h"
+#include "statistics/SeguiCursos.h"
 #include "statistics/SeguiEjer.h"
 
 #include <QHash>
@@ -32,6 +34,20 @@ QHash<QString, FollowUpScreens::Opener> ownScreens()
         SeguiEjer screen(request.parent);
         screen.Activar();
     });
+    screens.insert(QStringLiteral("DatosGrafSegui"), [](const FollowUpRequest& request) {
+        DatosGrafSegui screen(request.parent);
+        screen.Curso = request.value(QStringLiteral("Curso")).toInt();
+        screen.Alumno = request.value(QStringLiteral("Alumno")).toInt();
+        if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
+            screen.cmdGrafica->setEnabled(false);
+        screen.Activar();
+    });
+    screens.insert(QStringLiteral("SeguiCursos"), [](const FollowUpRequest& request) {
+        SeguiCursos screen(request.parent);
+        if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
+            screen.cmdGrafica->setEnabled(false);
+        screen.Activar();
+    });
     return screens;
 }
 
@@ -40,6 +56,20 @@ QHash<QString, FollowUpScreens::Opener>& registry()
     static QHash<QString, FollowUpScreens::Opener> screens = ownScreens();
     screens.insert(QStringLiteral("SeguiEjer"), [](const FollowUpRequest& request) {
         SeguiEjer screen(request.parent);
+        screen.Activar();
+    });
+    screens.insert(QStringLiteral("DatosGrafSegui"), [](const FollowUpRequest& request) {
+        DatosGrafSegui screen(request.parent);
+        screen.Curso = request.value(QStringLiteral("Curso")).toInt();
+        screen.Alumno = request.value(QStringLiteral("Alumno")).toInt();
+        if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
+            screen.cmdGrafica->setEnabled(false);
+        screen.Activar();
+    });
+    screens.insert(QStringLiteral("SeguiCursos"), [](const FollowUpRequest& request) {
+        SeguiCursos screen(request.parent);
+        if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
+            screen.cmdGrafica->setEnabled(false);
         screen.Activar();
     });
     return screens;
