@@ -171,15 +171,15 @@ void DatosGrafSegui::fillGrid()
     clearRows();
     writeHeadings(headingTexts());
     if (lessons.isEmpty()) {
-        finishFill(MinimumRows);
+        endFill(MinimumRows);
         return;
     }
     for (const FollowUpSum& lesson : lessons)
         addRow(rowTexts(QString::number(lesson.codigo), lesson.nombre, lesson));
     const QString label = oIdioma->Traduccio(QStringLiteral("MEDIA DEL CURSO"),
                                              oIdioma->frmSeguiLec() ? oIdioma->frmSeguiLec()->Titol_Final() : QString());
-    setRowBold(addRow(rowTexts(QStringLiteral("***"), label, totalOf(lessons))));
-    finishFill(MinimumRows);
+    markTotalsRow(addRow(rowTexts(QStringLiteral("***"), label, totalOf(lessons))));
+    endFill(MinimumRows);
 }
 
 void DatosGrafSegui::Traduccio()

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -39,16 +40,30 @@ void FollowUpScreen::setupFollowUpGrid(QTableWidget* grid, const QString& format
 {
     grid->setFont(font);
     setupGrid(grid, format, {});
-    const QFontMetrics metrics(font);
+    QFont headingFont = font;
+    headingFont.setBold(true);
+    const QFontMetrics metrics(headingFont);
+    int total = 0;
     for (int c = 0; c < grid->columnCount(); ++c) {
         const int twips = widthsTwips.value(c, 0);
         if (twips > 0)
             setColumnWidthTwips(c, twips);
         else
-            grid->setColumnWidth(c, metrics.horizontalAdvance(Llegir_Cela(grid, c, 0)) + 8);
+            grid->setColumnWidth(c, metrics.horizontalAdvance(Llegir_Cela(grid, c, 0)) + 12);
+        total += grid->columnWidth(c);
+        m_designWidths << grid->columnWidth(c);
     }
     grid->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
+    // Room for every column beside the vertical scroll bar: no horizontal scrolling at the
+    // screen's own size.
+    grid->setMinimumWidth(total + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * grid->frameWidth() + 4);
     styleFollowUpGrid(grid);
+}
+
+void FollowUpScreen::markTotalsRow(int row)
+{
+    setRowBold(row);
+    m_grid->setCurrentCell(row, 0);
 }
 
 void FollowUpScreen::writeHeadings(const QStringList& headings)
@@ -67,8 +82,7 @@ QStringList FollowUpScreen::headings() const
 
 void FollowUpScreen::styleFrame(QGroupBox* frame)
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
+    QFont font = sansSerif();
     font.setBold(true);
     frame->setFont(font);
     frame->setStyleSheet(QStringLiteral("QGroupBox::title { color: rgb(128,0,0); }"));
@@ -91,11 +105,35 @@ void FollowUpScreen::styleValueLabel(QLabel* label)
     label->setPalette(palette);
 }
 
-QFont FollowUpScreen::listFont()
+QFont FollowUpScreen::sansSerif()
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     font.setPointSizeF(8.25);
     return font;
+}
+
+QFont FollowUpScreen::listFont()
+{
+    return sansSerif();
+}
+
+void FollowUpScreen::endFill(int minimumRows)
+{
+    finishFill(minimumRows);
+    const QFontMetrics regular(m_grid->font());
+    QFont bold = m_grid->font();
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    for (int c = 0; c < m_grid->columnCount() && c < m_designWidths.size(); ++c) {
+        int needed = m_designWidths[c];
+        for (int r = 0; r < m_grid->rowCount(); ++r)
+            if (const QTableWidgetItem* item = m_grid->item(r, c); item && !item->text().isEmpty())
+                needed = qMax(needed, (item->font().bold() || r == 0 ? boldMetrics : regular)
+                                              .horizontalAdvance(item->text()) + 12);
+        if (m_grid->columnWidth(c) != needed)
+            m_grid->setColumnWidth(c, needed);
+    }
 }
 
 void FollowUpScreen::Report_To_Word(clsWord& oToWord, Recordset& rstTemp)

@@ -62,6 +62,8 @@ protected:
     // missing entry keeps the heading's width).
     void setupFollowUpGrid(QTableWidget* grid, const QString& format, const QList<int>& widthsTwips,
                            const QFont& font);
+    // The bold totals row, made the current row; the view stays on the first column.
+    void markTotalsRow(int row);
     // Writes heading texts into row 0, cell by cell; widths and alignments stay.
     void writeHeadings(const QStringList& headings);
 
@@ -73,6 +75,13 @@ protected:
     static void styleValueLabel(QLabel* label);
     // The screens' regular font for the lists in a frame (frames are bold).
     static QFont listFont();
+    // MS Sans Serif 8.25, or the Arial-metric font where the system has no MS Sans Serif.
+    static QFont sansSerif();
+    // Ends a fill: the filled rows are counted, the grid padded to `minimumRows` rows, and a
+    // column whose texts need more room than its designed width gets it.
+    void endFill(int minimumRows);
+private:
+    QList<int> m_designWidths;
 };
 
 // Loads the layouts of this folder's printouts into the resources (once).

@@ -57,8 +57,7 @@ LisErrores::LisErrores(QWidget* parent) : FollowUpScreen(parent, QStringLiteral(
     layout->addWidget(Frame2, 1);
     layout->addLayout(buttons);
 
-    QFont gridFont(QStringLiteral("MS Sans Serif"));
-    gridFont.setPointSizeF(8.25);
+    const QFont gridFont = sansSerif();
     setupFollowUpGrid(grEjercicios,
                       QStringLiteral("<Eje. |<Nombre del ejercicio |>Errores |>Meñique |>Anular |>Medio |>Índice "
                                      "|>Pulgar |>Pulgar |>Índice |>Medio |>Anular |>Meñique "),
@@ -100,7 +99,7 @@ void LisErrores::fillGrid(int curso, int leccion)
     const FingerErrorTable table = fingerErrors(*oCliente, Alumno, curso, leccion);
     clearRows();
     if (table.rows.isEmpty()) {
-        finishFill(MinimumRows);
+        endFill(MinimumRows);
         return;
     }
     for (const FingerErrorRow& row : table.rows) {
@@ -115,8 +114,8 @@ void LisErrores::fillGrid(int curso, int leccion)
                        sumText(table.errores)};
     for (qint64 sum : table.dedos)
         totals << sumText(sum);
-    setRowBold(addRow(totals));
-    finishFill(MinimumRows);
+    markTotalsRow(addRow(totals));
+    endFill(MinimumRows);
 }
 
 void LisErrores::Traduccio()

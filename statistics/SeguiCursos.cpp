@@ -71,8 +71,7 @@ SeguiCursos::SeguiCursos(QWidget* parent) : FollowUpScreen(parent, QStringLitera
     layout->addWidget(Frame2, 1);
     layout->addLayout(buttons);
 
-    QFont gridFont(QStringLiteral("MS Sans Serif"));
-    gridFont.setPointSizeF(8.25);
+    const QFont gridFont = sansSerif();
     setupFollowUpGrid(grCursos,
                       QStringLiteral("<Curso |<Nombre del curso |<T.Real |>Errores |>C.Err(%) |>Puls. |>PPM Brutas "
                                      "|>PPM Netas |>Rto(%)   "),
@@ -101,7 +100,7 @@ void SeguiCursos::Iniciar()
                 rate(s.coeficiente()), formatCount(double(s.pulsaciones)), rate(s.brutas()), rate(s.netas()),
                 rate(course.rendimiento)});
     }
-    finishFill(MinimumRows);
+    endFill(MinimumRows);
 }
 
 void SeguiCursos::Activar()

@@ -131,7 +131,7 @@ void SeguiEjer::fillGrid(int curso, int leccion)
     const ExerciseResultTable table = exerciseResults(*oCliente, m_alumno, curso, leccion);
     clearRows();
     if (table.rows.isEmpty()) {
-        finishFill(MinimumRows);
+        endFill(MinimumRows);
         return;
     }
     for (const ExerciseResultRow& row : table.rows)
@@ -145,8 +145,8 @@ void SeguiEjer::fillGrid(int curso, int leccion)
                              formatCount(double(errors)), rate(errorCoefficient(keys, errors)),
                              formatCount(double(keys)), rate(grossKpm(keys, seconds)),
                              rate(summaryNetKpm(keys, errors, seconds))});
-    setRowBold(last);
-    finishFill(MinimumRows);
+    markTotalsRow(last);
+    endFill(MinimumRows);
 }
 
 void SeguiEjer::Traduccio()
