@@ -154,6 +154,7 @@ void FollowUpScreen::Report_To_Word(clsWord& oToWord, Recordset& rstTemp)
     cells.cLens = document.cLens;
     cells.cMargenes = document.cMargenes;
     cells.lUltima_Fila_Negreta = document.lUltima_Fila_Negreta;
+    cells.lUltima_Fila_Sombra = lastRowShaded();
     oToWord.Grid_Recordset(rstTemp, cells);
 }
 

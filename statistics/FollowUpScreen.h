@@ -36,6 +36,8 @@ public:
         int leccion = 0;
     };
     virtual WordHeader wordHeader() const = 0;
+    // The document's last row shaded as well as bold.
+    virtual bool lastRowShaded() const { return false; }
 
 protected:
     // The frame of the student and the choice of course and lesson ("Datos Alumno": `Label3`

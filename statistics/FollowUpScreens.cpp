@@ -4,6 +4,7 @@
 #include "statistics/LisErrores.h"
 #include "statistics/SeguiCursos.h"
 #include "statistics/SeguiEjer.h"
+#include "statistics/errFilas.h"
 
 #include <QHash>
 #include <QPushButton>
@@ -26,6 +27,15 @@ QHash<QString, FollowUpScreens::Opener> ownScreens()
         screen.Curso = request.value(QStringLiteral("Curso")).toInt();
         screen.Leccion = request.value(QStringLiteral("Leccion")).toInt();
         screen.Alumno = request.value(QStringLiteral("Alumno")).toInt();
+        if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
+            screen.cmdGrafica->setEnabled(false);
+        screen.Activar();
+    });
+    screens.insert(QStringLiteral("errFilas"), [](const FollowUpRequest& request) {
+        errFilas screen(request.parent);
+        screen.Alumno = request.value(QStringLiteral("Alumno")).toInt();
+        screen.Curso = request.value(QStringLiteral("Curso")).toInt();
+        screen.Leccion = request.value(QStringLiteral("Leccion")).toInt();
         if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
             screen.cmdGrafica->setEnabled(false);
         screen.Activar();
@@ -54,24 +64,6 @@ QHash<QString, FollowUpScreens::Opener> ownScreens()
 QHash<QString, FollowUpScreens::Opener>& registry()
 {
     static QHash<QString, FollowUpScreens::Opener> screens = ownScreens();
-    screens.insert(QStringLiteral("SeguiEjer"), [](const FollowUpRequest& request) {
-        SeguiEjer screen(request.parent);
-        screen.Activar();
-    });
-    screens.insert(QStringLiteral("DatosGrafSegui"), [](const FollowUpRequest& request) {
-        DatosGrafSegui screen(request.parent);
-        screen.Curso = request.value(QStringLiteral("Curso")).toInt();
-        screen.Alumno = request.value(QStringLiteral("Alumno")).toInt();
-        if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
-            screen.cmdGrafica->setEnabled(false);
-        screen.Activar();
-    });
-    screens.insert(QStringLiteral("SeguiCursos"), [](const FollowUpRequest& request) {
-        SeguiCursos screen(request.parent);
-        if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
-            screen.cmdGrafica->setEnabled(false);
-        screen.Activar();
-    });
     return screens;
 }
 
