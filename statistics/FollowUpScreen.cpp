@@ -121,6 +121,11 @@ QFont FollowUpScreen::listFont()
 void FollowUpScreen::endFill(int minimumRows)
 {
     finishFill(minimumRows);
+    fitColumns();
+}
+
+void FollowUpScreen::fitColumns()
+{
     const QFontMetrics regular(m_grid->font());
     QFont bold = m_grid->font();
     bold.setBold(true);

@@ -82,6 +82,8 @@ protected:
     // Ends a fill: the filled rows are counted, the grid padded to `minimumRows` rows, and a
     // column whose texts need more room than its designed width gets it.
     void endFill(int minimumRows);
+    // A column whose texts need more room than its designed width gets it.
+    void fitColumns();
 private:
     QList<int> m_designWidths;
 };

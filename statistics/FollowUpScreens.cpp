@@ -1,6 +1,7 @@
 #include "statistics/FollowUpScreens.h"
 
 #include "statistics/DatosGrafSegui.h"
+#include "statistics/ErrLetras.h"
 #include "statistics/LisErrores.h"
 #include "statistics/SeguiCursos.h"
 #include "statistics/SeguiEjer.h"
@@ -27,6 +28,15 @@ QHash<QString, FollowUpScreens::Opener> ownScreens()
         screen.Curso = request.value(QStringLiteral("Curso")).toInt();
         screen.Leccion = request.value(QStringLiteral("Leccion")).toInt();
         screen.Alumno = request.value(QStringLiteral("Alumno")).toInt();
+        if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
+            screen.cmdGrafica->setEnabled(false);
+        screen.Activar();
+    });
+    screens.insert(QStringLiteral("ErrLetras"), [](const FollowUpRequest& request) {
+        ErrLetras screen(request.parent);
+        screen.Alumno = request.value(QStringLiteral("Alumno")).toInt();
+        screen.Curso = request.value(QStringLiteral("Curso")).toInt();
+        screen.Leccion = request.value(QStringLiteral("Leccion")).toInt();
         if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
             screen.cmdGrafica->setEnabled(false);
         screen.Activar();

@@ -137,7 +137,7 @@ private slots:
             SeguiEjer bare;
             QVERIFY(bare.cmdDedos->isEnabled());
             QVERIFY(bare.cmdFilas->isEnabled());
-            QVERIFY(!bare.cmdLetras->isEnabled());
+            QVERIFY(bare.cmdLetras->isEnabled());
             QVERIFY(!bare.cmdGrafica->isEnabled());
         }
         QList<FollowUpRequest> requests;
