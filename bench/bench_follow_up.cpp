@@ -1,7 +1,7 @@
 // The follow-up screens on a synthetic school year (920 students, about 300,000 results): the
 // data part of each (its queries and the sums in C++, no widget) summed over 100 students,
-// against the sqlite3 shell running the same queries in one statement over the same 100 keys
-// (its .timer, without the process start); and each screen built and filled.
+// against the sqlite3 shell running the same queries for the same 100 keys (the sum of its
+// .timer, without the process start); and each screen built and filled.
 //
 // The school year is made once per build folder (bench-school-year/ beside data/) by the script
 // named by PULSORIA_SCHOOL_YEAR, else ../shared/tools/school-year.py beside the sources.
@@ -88,13 +88,17 @@ struct Program
     }
     ~Program() { ResetProgramState(); }
 
-    // The keys as a VALUES list for the shell.
-    QString values() const
+    // One statement per key: "k.al", "k.cu" and "k.le" of `sql` replaced by the key's codes.
+    QString statements(const QString& sql) const
     {
-        QStringList rows;
+        QString script;
         for (const Key& k : keys)
-            rows << QStringLiteral("(%1,%2,%3)").arg(k.alumno).arg(k.curso).arg(k.leccion);
-        return QStringLiteral("WITH k(al,cu,le) AS (VALUES ") + rows.join(',') + QStringLiteral(") ");
+            script += QString(sql)
+                          .replace(QLatin1String("k.al"), QString::number(k.alumno))
+                          .replace(QLatin1String("k.cu"), QString::number(k.curso))
+                          .replace(QLatin1String("k.le"), QString::number(k.leccion))
+                      + QLatin1Char('\n');
+        return script;
     }
 };
 
@@ -124,7 +128,7 @@ double shellSeconds(const QString& database, const QString& sql)
 void runShell(benchmark::State& state, const QString& sql)
 {
     OPEN_OR_SKIP(program)
-    const QString full = sql.arg(program.values());
+    const QString full = program.statements(sql);
     for (auto _ : state)
         state.SetIterationTime(shellSeconds(schoolYear(), full));
 }
@@ -144,10 +148,10 @@ BENCHMARK(BM_FingerErrorsData)->Unit(benchmark::kMillisecond);
 
 void BM_FingerErrorsShell(benchmark::State& state)
 {
-    runShell(state, QStringLiteral("%1SELECT a.Ejercicio, b.Comentario, a.Errores, ") + Fingers +
-                        QStringLiteral(" FROM k, EJER_ALUM a, EJERCICIOS b WHERE a.Alumno=k.al AND a.Curso=k.cu"
+    runShell(state, QStringLiteral("SELECT a.Ejercicio, b.Comentario, a.Errores, ") + Fingers +
+                        QStringLiteral(" FROM EJER_ALUM a, EJERCICIOS b WHERE a.Alumno=k.al AND a.Curso=k.cu"
                                        " AND a.Leccion=k.le AND a.Curso=b.Curso AND a.Leccion=b.Leccion"
-                                       " AND a.Ejercicio=b.Ejercicio ORDER BY k.al, a.Ejercicio;"));
+                                       " AND a.Ejercicio=b.Ejercicio ORDER BY a.Ejercicio;"));
 }
 BENCHMARK(BM_FingerErrorsShell)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -163,10 +167,10 @@ BENCHMARK(BM_ExerciseResultsData)->Unit(benchmark::kMillisecond);
 void BM_ExerciseResultsShell(benchmark::State& state)
 {
     runShell(state, QStringLiteral(
-                        "%1SELECT a.Ejercicio, b.Comentario, b.tiempo, a.tiempo, a.Errores, a.Coef, a.PPM,"
-                        " a.PPM_BRUTAS, a.PPM_NETAS FROM k, EJER_ALUM a, EJERCICIOS b WHERE a.Alumno=k.al"
+                        "SELECT a.Ejercicio, b.Comentario, b.tiempo, a.tiempo, a.Errores, a.Coef, a.PPM,"
+                        " a.PPM_BRUTAS, a.PPM_NETAS FROM EJER_ALUM a, EJERCICIOS b WHERE a.Alumno=k.al"
                         " AND a.Curso=k.cu AND a.Leccion=k.le AND a.Curso=b.Curso AND a.Leccion=b.Leccion"
-                        " AND a.Ejercicio=b.Ejercicio ORDER BY k.al, a.Ejercicio;"));
+                        " AND a.Ejercicio=b.Ejercicio ORDER BY a.Ejercicio;"));
 }
 BENCHMARK(BM_ExerciseResultsShell)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -183,9 +187,9 @@ void BM_LessonSumsShell(benchmark::State& state)
 {
     // The grouping query with its time sum, as the original ran it.
     runShell(state, QStringLiteral(
-                        "%1SELECT a.Leccion, b.Nombre, SUM(a.tiempo), SUM(a.PPM), SUM(a.Errores) FROM k,"
+                        "SELECT a.Leccion, b.Nombre, SUM(a.tiempo), SUM(a.PPM), SUM(a.Errores) FROM"
                         " EJER_ALUM a INNER JOIN LECCIONES b ON a.Leccion=b.codigo AND a.Curso=b.Curso"
-                        " WHERE b.Curso=k.cu AND a.Alumno=k.al GROUP BY k.al, a.Leccion, b.Nombre;"));
+                        " WHERE b.Curso=k.cu AND a.Alumno=k.al GROUP BY a.Leccion, b.Nombre;"));
 }
 BENCHMARK(BM_LessonSumsShell)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -201,8 +205,8 @@ BENCHMARK(BM_CourseFiguresData)->Unit(benchmark::kMillisecond);
 void BM_CourseFiguresShell(benchmark::State& state)
 {
     runShell(state, QStringLiteral(
-                        "%1SELECT a.Curso, a.Nombre, SUM(b.tiempo), SUM(b.PPM), SUM(b.Errores) FROM k, CURSOS a,"
-                        " EJER_ALUM b WHERE b.Alumno=k.al AND a.Curso=b.Curso GROUP BY k.al, a.Curso, a.Nombre;"));
+                        "SELECT a.Curso, a.Nombre, SUM(b.tiempo), SUM(b.PPM), SUM(b.Errores) FROM CURSOS a,"
+                        " EJER_ALUM b WHERE b.Alumno=k.al AND a.Curso=b.Curso GROUP BY a.Curso, a.Nombre ORDER BY a.Curso;"));
 }
 BENCHMARK(BM_CourseFiguresShell)->UseManualTime()->Unit(benchmark::kMillisecond);
 
