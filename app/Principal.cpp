@@ -1,6 +1,8 @@
 #include "app/Principal.h"
+#include "widgets/ElidedLabel.h"
 
 #include "app/ExerciseLauncherScreens.h"
+#include "app/ResultScreens.h"
 #include "reports/DocumentWordOutput.h"
 
 #include "administration/GuardarDisket.h"
@@ -72,6 +74,8 @@ QFrame* strip(QWidget* parent, const QString& name, QLabel*& label, const QStrin
         label = new QLabel(frame);
         label->setObjectName(labelName);
     }
+    // A long name or centre is cut, never widening the window.
+    ElideLabel(label);
     auto* layout = new QHBoxLayout(frame);
     layout->setContentsMargins(4, 1, 4, 1);
     layout->addWidget(label, 1);
@@ -101,6 +105,7 @@ ForwardingOpener& forwarding(ScreenOpener* opener)
 Principal::Principal(QWidget* parent) : QMainWindow(parent)
 {
     installProgramExerciseScreens();
+    installProgramResultScreens();
     static DocumentWordOutput wordOutput;
     WordOutput::install(&wordOutput);
     setObjectName(QStringLiteral("Principal"));
@@ -108,7 +113,7 @@ Principal::Principal(QWidget* parent) : QMainWindow(parent)
 
     auto forwardingOpener = std::make_unique<ForwardingOpener>();
     ownOpener_ = std::make_unique<ProgramScreens>(this, [this] { mnuAyuda_Click(50); }, [this] { Sortir(false); },
-                                                  [this] { hideMailIcons(); });
+                                                  [this] { hideMailIcons(); }, [this] { afterNewSchoolYear(); });
     forwardingOpener->target = ownOpener_.get();
     opener_ = forwardingOpener.release();
 
@@ -475,6 +480,13 @@ void Principal::hideMailIcons()
 {
     Image1[1]->setVisible(false);
     Image1[2]->setVisible(false);
+}
+
+void Principal::afterNewSchoolYear()
+{
+    lstTextos->clear();
+    txtUltimoTexto->clear();
+    Refrescar_usuari();
 }
 
 void Principal::clearLists()

@@ -14,6 +14,7 @@ QString formatDecimals(double value, int decimals)
 
 QString formatCount(double value) { return formatDecimals(value, 0); }
 QString formatRate(double value) { return formatDecimals(value, 1); }
+QString formatShare(double value) { return formatDecimals(value, 2); }
 QString formatCoefficient(double value) { return formatDecimals(value, 2) + QStringLiteral(" %"); }
 
 double readFigure(const QString& text)

@@ -61,6 +61,7 @@ public:
     void setCoeficient(double value);
     bool Pausa() const;
     void setPausa(bool value);
+    // A penalty below 1 (none set, or "000" in the settings) counts as 1: every error counts.
     double Penalizacion() const { return m_penalty; }
     void setPenalizacion(double value);
     QString Tiempo_Final() const;
@@ -93,6 +94,7 @@ private:
     void recompute();
     void onTick();
     void paintFigures();
+    void fitHeadings();
 
     TimeLimitOwner* m_owner = nullptr;
     CIdioma* m_traduccio = nullptr;
@@ -105,5 +107,5 @@ private:
     double m_gross = 0.0;
     double m_net = 0.0;
     double m_coefficient = 0.0;
-    double m_penalty = 0.0;
+    double m_penalty = 1.0;
 };

@@ -1,5 +1,6 @@
 #include "exercise/Velocidad.h"
 
+#include "exercise/ErrorAnalysisInput.h"
 #include "exercise/ResultScreenOpener.h"
 
 #include "widgets/Botonera.h"
@@ -10,11 +11,13 @@
 #include "core/KeyHandling.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/ScreenHelpers.h"
 #include "core/TimeHelpers.h"
 #include "exercise/Errors_Puls.h"
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/KeystrokeScorer.h"
+#include "exercise/ResultSaveRetry.h"
 #include "exercise/ResultSaving.h"
 #include "exercise/TypingBox.h"
 #include "exercise/txtMecanografia.h"
@@ -43,8 +46,6 @@ const QString minimumSpeedText =
     QStringLiteral("En el ejercicio realizado no se ha llegado a las pulsaciones mínimas de ");
 const QString lessonDoneText = QStringLiteral(
     "Ha finalizado el último ejercicio de la lección\r¿ Desea ver la valoración de la lección ?");
-const QString saveFailedText = QStringLiteral(
-    "No se ha podido guardar el resultado del ejercicio; no se ha guardado nada.\r");
 const QString noTimeLimit = QStringLiteral("0:00:00");
 
 constexpr int messageCoefficient = 14;
@@ -101,13 +102,6 @@ QPushButton* makeButton(const QString& name, const QString& text, QWidget* paren
     return button;
 }
 
-bool isNoTimeLimit(const QString& limit)
-{
-    // "0:00:00" (in any spelling of zero time) or nothing at all leaves each exercise its own
-    // time.
-    return limit.trimmed().isEmpty() || Hora_Segons(limit) == 0;
-}
-
 } // namespace
 
 Velocidad::Velocidad(QWidget* parent, MonotonicClock* clock) : QDialog(parent)
@@ -144,6 +138,7 @@ void Velocidad::buildControls(MonotonicClock* clock)
 
     Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Alumno:"), this);
     lbAlumno = makeLabel(QStringLiteral("lbAlumno"), QString(), this);
+    ElideLabel(lbAlumno); // a long name never pushes the screen off the desktop
     Label8 = makeLabel(QStringLiteral("Label8"), QStringLiteral("Lección:"), this);
     lbLeccion = makeLabel(QStringLiteral("lbLeccion"), QString(), this);
     Label9 = makeLabel(QStringLiteral("Label9"), QStringLiteral("Comentario:"), this);
@@ -518,7 +513,7 @@ void Velocidad::startAttempt()
 
     Finestra_Resultats->setActivar(true);
     Finestra_Resultats->setPresentar_Resultats(chResultados->isChecked());
-    Finestra_Resultats->setTiempo_Final(isNoTimeLimit(cTempsConfig) ? m_exerciseTime : cTempsConfig);
+    Finestra_Resultats->setTiempo_Final(runTimeLimit(cTempsConfig, m_exerciseTime));
     Finestra_Resultats->setPenalizacion(nPenalitzacio);
     Finestra_Resultats->setObjecte_SuperarTemps(this);
 
@@ -697,13 +692,7 @@ SpeedCourseResult Velocidad::resultOfAttempt() const
 bool Velocidad::Guardar_Resultats()
 {
     Calcular_Errors();
-    try {
-        saveSpeedCourseResult(*oCliente, resultOfAttempt(), nAlumnoActual);
-        return true;
-    } catch (const DatabaseError& e) {
-        MsgBox(saveFailedText + e.Description(), vbCritical, windowTitle());
-        return false;
-    }
+    return saveSpeedCourseResultWithRetry(*oCliente, resultOfAttempt(), nAlumnoActual, windowTitle());
 }
 
 bool Velocidad::resultCheck()
@@ -759,8 +748,34 @@ void Velocidad::openResultScreen(ResultScreen screen)
     request.leccion = Leccion;
     request.ejercicio = Ejercicio;
     request.errors = oErrors.get();
+    ErrorAnalysisInput errores;
+    Omplir_Errores(errores);
+    request.analysis = &errores;
     request.parent = this;
     opener->open(request);
+}
+
+void Velocidad::Omplir_Errores(ErrorAnalysisInput& errores) const
+{
+    errores.nCurso = Curso;
+    errores.nLeccion = Leccion;
+    errores.nEjercicio = Ejercicio;
+    errores.cEjercicio_1 = txtMecanografia->Text().trimmed();
+    errores.cEjercicio_2 = txtCopia->toPlainText().trimmed();
+    errores.lbCurso = QStringLiteral(" ") + QString::number(Curso) + QStringLiteral(" - ")
+                      + (CursoAdicional.isEmpty() ? lbCurso->text() : CursoAdicional);
+    errores.lbLeccion = QStringLiteral(" ") + lbLeccion->text();
+    errores.lbAlumno = QStringLiteral(" ") + QString::number(nAlumnoActual) + QStringLiteral(" - ")
+                       + lbAlumno->text();
+    errores.lbEjercicio = lbComentario->text();
+    const auto fingers = [](const tDef_Ma& m) {
+        return m.nMenique + m.nAnular + m.nMedio + m.nIndice + m.nPulgar;
+    };
+    errores.HiHaErrors = fingers(oMans[0]) + fingers(oMans[1]) >= 1;
+    errores.mans = oMans;
+    errores.files = oFiles;
+    errores.lletres = oLletres;
+    errores.oResultats = Finestra_Resultats;
 }
 
 void Velocidad::cmdErrores_Click()

@@ -20,7 +20,7 @@ double FollowUpSum::brutas() const
 
 double FollowUpSum::netas() const
 {
-    return summaryNetKpm(pulsaciones, errores, segundos);
+    return storedNetKpm(pulsaciones, errores, segundos);
 }
 
 namespace {

@@ -144,7 +144,7 @@ void SeguiEjer::fillGrid(int curso, int leccion)
     const int last = addRow({QStringLiteral("***"), lessonText(), QString(), Segons_Hora(double(seconds)),
                              formatCount(double(errors)), rate(errorCoefficient(keys, errors)),
                              formatCount(double(keys)), rate(grossKpm(keys, seconds)),
-                             rate(summaryNetKpm(keys, errors, seconds))});
+                             rate(storedNetKpm(keys, errors, seconds))});
     markTotalsRow(last);
     endFill(MinimumRows);
 }

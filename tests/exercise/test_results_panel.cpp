@@ -57,12 +57,16 @@ private slots:
     void storedRowRecalculation();
     void panelShowsTheFigures();
     void figuresInTheCurrentLocale();
-    void nothingBeforeTheFirstSecond();
+    void countsBeforeTheFirstSecond();
+    void penaltyOnThePanel_data();
+    void penaltyOnThePanel();
     void activarZeroesEverything();
     void realErrorsColumn();
     void hiddenFigures();
     void timeLimitCallsTheOwnerOnce();
     void headingsInCatalan();
+    void headingsFitTheirColumns_data();
+    void headingsFitTheirColumns();
 
 private:
     FakeClock m_clock;
@@ -115,8 +119,10 @@ void TestResultsPanel::penalty_data()
     QTest::newRow("penalty 1") << 1.0 << 3 << QList<qint64>{1, 2, 3} << QList<qint64>{0, 0, 0};
     QTest::newRow("penalty 2") << 2.0 << 2 << QList<qint64>{2, 4} << QList<qint64>{1, 2};
     QTest::newRow("penalty 3") << 3.0 << 2 << QList<qint64>{3, 6} << QList<qint64>{1, 2};
-    QTest::newRow("penalty 0 adds nothing")
-        << 0.0 << 3 << QList<qint64>{0, 0, 0} << QList<qint64>{0, 0, 0};
+    QTest::newRow("penalty 0 counts as 1")
+        << 0.0 << 3 << QList<qint64>{1, 2, 3} << QList<qint64>{0, 0, 0};
+    QTest::newRow("penalty below 1 counts as 1")
+        << 0.4 << 3 << QList<qint64>{1, 2, 3} << QList<qint64>{0, 0, 0};
     QTest::newRow("half penalty rounds to even")
         << 1.5 << 3 << QList<qint64>{2, 4, 6} << QList<qint64>{1, 2, 4};
 }
@@ -215,7 +221,7 @@ void TestResultsPanel::figuresInTheCurrentLocale()
     QCOMPARE(panel.Errors(), 1234.0);  // read back whatever the grouping
 }
 
-void TestResultsPanel::nothingBeforeTheFirstSecond()
+void TestResultsPanel::countsBeforeTheFirstSecond()
 {
     Finestra_Resultats panel(nullptr, &m_clock);
     panel.setActivar(true);
@@ -224,13 +230,55 @@ void TestResultsPanel::nothingBeforeTheFirstSecond()
     reportErrors(panel, 1);
     QCOMPARE(panel.Pulsacions(), qint64(5));
     QCOMPARE(panel.Fallos(), qint64(1));
-    QVERIFY(panel.lbPulsaciones->text().isEmpty());
-    QVERIFY(panel.lbErrores->text().isEmpty());
+    // Keystrokes, errors and coefficient from the first key; the rates wait for a time.
+    QCOMPARE(panel.lbPulsaciones->text(), QString("5"));
+    QCOMPARE(panel.lbErrores->text(), QString("1"));
+    QCOMPARE(panel.Errors(), 1.0);
+    QCOMPARE(panel.Coeficient(), 20.0);
+    QVERIFY(!panel.lbCoeficiente->text().isEmpty());
+    QVERIFY(panel.lbPPMBrutas->text().isEmpty());
+    QVERIFY(panel.lbPPMNetas->text().isEmpty());
     QCOMPARE(panel.PPM_BRUTAS(), 0.0);
     m_clock.advanceSeconds(0.1);
     panel.setPulsacions(6);
     QCOMPARE(panel.lbPulsaciones->text(), QString("6"));
     QCOMPARE(panel.PPM_BRUTAS(), 360.0);
+}
+
+// However the screen sets the penalty, before or after the start, one below 1 counts every
+// error once.
+void TestResultsPanel::penaltyOnThePanel_data()
+{
+    QTest::addColumn<double>("penalty");
+    QTest::addColumn<bool>("setBeforeStart");
+    QTest::addColumn<double>("inForce");
+    QTest::addColumn<QString>("errors");
+    QTest::addColumn<bool>("realShown");
+    QTest::newRow("0 after the start") << 0.0 << false << 1.0 << "2" << false;
+    QTest::newRow("0 before the start") << 0.0 << true << 1.0 << "2" << false;
+    QTest::newRow("negative") << -2.0 << false << 1.0 << "2" << false;
+    QTest::newRow("1") << 1.0 << false << 1.0 << "2" << false;
+    QTest::newRow("3") << 3.0 << false << 3.0 << "6" << true;
+}
+
+void TestResultsPanel::penaltyOnThePanel()
+{
+    QFETCH(double, penalty);
+    QFETCH(bool, setBeforeStart);
+    Finestra_Resultats panel(nullptr, &m_clock);
+    if (setBeforeStart)
+        panel.setPenalizacion(penalty);
+    panel.setActivar(true);
+    if (!setBeforeStart)
+        panel.setPenalizacion(penalty);
+    QTEST(panel.Penalizacion(), "inForce");
+    m_clock.advanceSeconds(60);
+    panel.setPulsacions(100);
+    reportErrors(panel, 2);
+    QTEST(panel.lbErrores->text(), "errors");
+    QTEST(!panel.lbPenaliza->isHidden(), "realShown");
+    QVERIFY(panel.Coeficient() > 0.0);
+    QVERIFY(panel.PPM_NETAS() < panel.PPM_BRUTAS());
 }
 
 void TestResultsPanel::activarZeroesEverything()
@@ -330,6 +378,40 @@ void TestResultsPanel::headingsInCatalan()
     panel.setTraduccio(&m_idioma);
     QCOMPARE(panel.Label2->text(), QString("Pulsacions"));
     QCOMPARE(panel.Label7->text(), QString("Coef. Error(%)"));
+}
+
+void TestResultsPanel::headingsFitTheirColumns_data()
+{
+    QTest::addColumn<int>("idioma");
+    QTest::addColumn<double>("penalty");
+    QTest::newRow("Spanish") << 0 << 1.0;
+    QTest::newRow("Catalan") << 1 << 1.0;
+    QTest::newRow("English") << 2 << 1.0;
+    QTest::newRow("Catalan with the real errors") << 1 << 2.0;
+    QTest::newRow("English with the real errors") << 2 << 2.0;
+}
+
+void TestResultsPanel::headingsFitTheirColumns()
+{
+    QFETCH(int, idioma);
+    QFETCH(double, penalty);
+    m_idioma.setIdioma(idioma);
+    Finestra_Resultats panel(nullptr, &m_clock);
+    panel.setTraduccio(&m_idioma);
+    panel.setPenalizacion(penalty);
+    QList<QLabel*> headings{panel.Label10, panel.Label1, panel.Label2, panel.Label3,
+                            panel.Label4,  panel.Label5, panel.Label7};
+    if (penalty > 1.0)
+        headings << panel.lbReal;
+    for (int i = 0; i < headings.size(); ++i) {
+        QLabel* heading = headings[i];
+        const QRect box = heading->geometry();
+        QVERIFY2(heading->fontMetrics().horizontalAdvance(heading->text()) <= box.width(),
+                 qPrintable(heading->text()));
+        QVERIFY(box.left() >= 0 && box.right() < panel.width());
+        for (int j = i + 1; j < headings.size(); ++j)
+            QVERIFY2(!box.intersects(headings[j]->geometry()), qPrintable(heading->text()));
+    }
 }
 
 QTEST_MAIN(TestResultsPanel)

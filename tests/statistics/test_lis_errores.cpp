@@ -44,7 +44,7 @@ private slots:
         QFETCH(qint64, errors);
         QFETCH(qint64, seconds);
         QTEST(grossKpm(keys, seconds), "gross");
-        QTEST(summaryNetKpm(keys, errors, seconds), "net");
+        QTEST(storedNetKpm(keys, errors, seconds), "net");
         QTEST(errorCoefficient(keys, errors), "coefficient");
         QCOMPARE(formatDecimals(-11.111, 2), QStringLiteral("-11.11"));
         QCOMPARE(formatDecimals(1234.5, 2), QStringLiteral("1,234.50"));
