@@ -32,6 +32,7 @@
 #include "reports/LisLecciones.h"
 #include "reports/LisRankingPPM.h"
 #include "reports/Lisclases.h"
+#include "statistics/FollowUpScreens.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -136,6 +137,18 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
         inbox.Automatic = property(request, QStringLiteral("Automatic")).toBool();
         inbox.Activar();
     });
+    // The follow-up screens open one another through their own registry; the menu opens them
+    // there too.
+    for (const QString name : {QStringLiteral("SeguiEjer"), QStringLiteral("DatosGrafSegui"), QStringLiteral("SeguiCursos"),
+                               QStringLiteral("LisErrores"), QStringLiteral("ErrLetras"), QStringLiteral("errFilas")}) {
+        screens_.insert(name, [parent, name](const ScreenRequest& request) {
+            FollowUpRequest followUp;
+            followUp.screen = name;
+            followUp.values = request.properties;
+            followUp.parent = parent;
+            FollowUpScreens::open(followUp);
+        });
+    }
     screens_.insert(QStringLiteral("Importar"), [parent](const ScreenRequest&) { Importar(parent).Activar(); });
     screens_.insert(QStringLiteral("ExportDatos"), [parent](const ScreenRequest&) { ExportDatos(parent).Activar(); });
 
