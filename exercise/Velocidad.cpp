@@ -629,8 +629,10 @@ void Velocidad::finishAttempt()
 
 void Velocidad::cmdImprimir_Click()
 {
-    if (cmdImprimir->text() == captionImprimir())
-        return;  // the printout of the error analysis comes with that screen
+    if (cmdImprimir->text() == captionImprimir()) {
+        openResultScreen(ResultScreen::ImprimirErrores);
+        return;
+    }
     if (!Finestra_Resultats->Pausa()) {
         txtCopia->setEnabled(false);
         cmdImprimir->setText(captionReanudar());
