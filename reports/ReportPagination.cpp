@@ -33,14 +33,20 @@ QString formattedValue(const QString& format, const QString& text)
     return locale.toString(value, 'f', 2);
 }
 
+// A carriage return alone or before a line feed ends a line, as it does in the typed texts.
+QString withLineBreaks(QString text)
+{
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
 } // namespace
 
 QString controlText(const LayoutControl& control, const ReportRecords& records, int record)
 {
     if (control.kind == ControlKind::Label)
-        return control.caption;
+        return withLineBreaks(control.caption);
     if (control.kind == ControlKind::Field)
-        return formattedValue(control.format, records.value(record, control.field));
+        return withLineBreaks(formattedValue(control.format, records.value(record, control.field)));
     return QString();
 }
 

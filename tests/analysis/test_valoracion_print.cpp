@@ -206,6 +206,11 @@ private slots:
                                   caption("txtErr_1")}),
                      lists);
             QCOMPARE(caption("txtTotalLetras"), total);
+            // Each carriage return ends a printed line: the list grows by its three lines.
+            const ReportLayout& layout = report->layout();
+            for (const LayoutControl& c : layout.sections[layout.sectionIndex(QStringLiteral("Final"))].controls)
+                if (c.name == QLatin1String("txtLetra_1"))
+                    QVERIFY(reportTextHeight(c, controlText(c, {}, -1)) >= 3 * reportTextHeight(c, QStringLiteral("a")));
             // One little-finger error per result row: the hand and row totals add what the cells show.
             QCOMPARE(caption("txtMen_11"), Llegir_Cela(v.grIZQUIERDA, 1, 1));
             QCOMPARE(caption("txtTotal_1"), errors == 10000 ? QStringLiteral("10.000") : QStringLiteral("1"));
