@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "core/FolderRules.h"
+#include "core/DatabaseErrorMessage.h"
 
 #include "administration/Configuracion.h"
 #include "db/Cliente.h"
@@ -109,8 +110,7 @@ QString Startup::userDataFolder() const
 {
     if (!userDataFolder_.isEmpty())
         return userDataFolder_;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/pulsoria");
+    return FolderRules::DefaultDataFolder();
 }
 
 QString Startup::FolderOf(const QString& path)
@@ -220,9 +220,9 @@ bool Startup::Main()
 
 void Startup::prepareUserData()
 {
-    // A first start: no settings of this user and no database chosen for the installation.
-    if (QFileInfo::exists(SettingsFile::UserPath())
-        || !Llegir_INI(SettingsFile::InstalledPath(), Properties, QStringLiteral("RUTA")).trimmed().isEmpty())
+    // A first start, or settings that name no database (an empty or garbled file): the user's
+    // copy and the installation's give no RUTA, so the default data folder serves.
+    if (!SettingsFile::ReadProperty(QStringLiteral("RUTA")).trimmed().isEmpty())
         return;
     const QString from = shippedFolder();
     if (from.isEmpty())
@@ -313,7 +313,7 @@ bool Startup::handle(const std::exception_ptr& error)
                     + QStringLiteral(" y volver a ejecutar el programa"),
                 16, QStringLiteral("Pulsoria Pro ") + cTituloVersion, 87, folder);
         } else {
-            reportError(e.Number(), e.Description());
+            reportError(0, DatabaseErrorText(e));
         }
     } catch (const std::exception& e) {
         reportError(0, QString::fromLocal8Bit(e.what()));
