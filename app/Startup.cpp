@@ -4,6 +4,7 @@
 
 #include "administration/Configuracion.h"
 #include "db/Cliente.h"
+#include "db/DatabaseMessages.h"
 #include "app/Principal.h"
 #include "core/ProgramState.h"
 #include "db/SettingsFile.h"
@@ -22,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -312,6 +314,12 @@ bool Startup::handle(const std::exception_ptr& error)
                     + QStringLiteral("Pulsoria PRO recomienda compartir la carpeta ") + CR + folder
                     + QStringLiteral(" y volver a ejecutar el programa"),
                 16, QStringLiteral("Pulsoria Pro ") + cTituloVersion, 87, folder);
+        } else if (const QString plain =
+                       DatabaseMessages::Text(e.Number(), oIdioma ? oIdioma->Idioma() : 0, cRutaBD);
+                   !plain.isEmpty()) {
+            // The user reads what happened and what to do; the engine's detail is for support.
+            std::fprintf(stderr, "pulsoria: error %d: %s\n", e.Number(), qPrintable(e.Description()));
+            MsgBox(plain, vbCritical, QStringLiteral("Pulsoria Pro"));
         } else {
             reportError(e.Number(), e.Description());
         }

@@ -77,6 +77,28 @@ bool folderUsable(const QString& folder)
            && info.isExecutable();
 }
 
+// The kernel's answer, which also knows read-only mounts and immutable files (root included).
+bool canWrite(const QString& path)
+{
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+bool folderReadable(const QString& folder)
+{
+    const QFileInfo info(folder);
+    return info.exists() && info.isDir()
+           && ::access(QFile::encodeName(folder).constData(), R_OK | X_OK) == 0;
+}
+
+// A rollback journal still holding a change cut short: SQLite deletes the journal or zeroes its
+// header when a transaction ends, so a non-zero first byte means a save never finished.
+bool hasHotJournal(const QString& path)
+{
+    QFile journal(path + QStringLiteral("-journal"));
+    char first = 0;
+    return journal.open(QIODevice::ReadOnly) && journal.getChar(&first) && first != 0;
+}
+
 QString invalidPathMessage(const QString& folder)
 {
     return QStringLiteral("'%1' is not a valid path. Make sure that the path name is spelled "
@@ -125,42 +147,104 @@ bool Cliente::ClientServidor() const
     return false;
 }
 
-int Cliente::CheckDatabaseFile(const QString& path, QString* message, const QString& requiredTable)
+namespace {
+
+QString notOursMessage(const QString& path)
+{
+    return QStringLiteral("'%1' is not a Pulsoria database.").arg(QDir::toNativeSeparators(path));
+}
+
+// What can be told without the engine: the folder, the file, its header (the SQLite magic text
+// and, at offset 68, this program's application id) and whether it can be written. A foreign
+// file is refused here, before SQLite could leave a journal or anything else beside it.
+int checkFileOnDisk(const QString& path, Cliente::Access access, bool* writable, QString* message)
 {
     const QFileInfo file(path);
     const QString folder = file.absolutePath();
-    if (!folderUsable(folder))
+    if (!folderReadable(folder))
         return fail(DatabaseError::InvalidPath, invalidPathMessage(folder), message);
     if (!file.exists())
         return fail(DatabaseError::FileNotFound,
                     QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path)),
                     message);
-    if (!file.isReadable() || !file.isWritable())
-        return fail(DatabaseError::InvalidPath, invalidPathMessage(folder), message);
-
-    const QString notOurs =
-        QStringLiteral("'%1' is not a Pulsoria database.").arg(QDir::toNativeSeparators(path));
     QFile f(path);
     if (!file.isFile() || !f.open(QIODevice::ReadOnly))
-        return fail(DatabaseError::NotThisProgramsDatabase, notOurs, message);
-    // The SQLite header: a fixed 16-byte magic text and, at offset 68, the application id.
+        return fail(DatabaseError::NotThisProgramsDatabase, notOursMessage(path), message);
     const QByteArray header = f.read(100);
     f.close();
     if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0"))
-        || qFromBigEndian<qint32>(header.constData() + 68) != ApplicationId)
-        return fail(DatabaseError::NotThisProgramsDatabase, notOurs, message);
+        || qFromBigEndian<qint32>(header.constData() + 68) != Cliente::ApplicationId)
+        return fail(DatabaseError::NotThisProgramsDatabase, notOursMessage(path), message);
+    // A file shorter than its header says is a cut copy, unless a save cut short is still to be
+    // rolled back (the first page is written before the pages it adds).
+    const quint32 pageSize = qFromBigEndian<quint16>(header.constData() + 16) == 1
+                                 ? 65536u
+                                 : qFromBigEndian<quint16>(header.constData() + 16);
+    const bool sizeValid = qFromBigEndian<quint32>(header.constData() + 92)
+                           == qFromBigEndian<quint32>(header.constData() + 24);
+    const quint64 pages = qFromBigEndian<quint32>(header.constData() + 28);
+    if (sizeValid && quint64(file.size()) < pages * pageSize && !hasHotJournal(path))
+        return fail(DatabaseError::NotThisProgramsDatabase,
+                    notOursMessage(path) + QStringLiteral(" The file is cut short."), message);
 
-    ScopedConnection connection(path, "ro");
-    if (!connection.isOpen())
-        return fail(DatabaseError::NotThisProgramsDatabase, notOurs, message);
-    QSqlQuery q(connection.db());
-    q.prepare(QStringLiteral(
-        "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"));
-    q.addBindValue(requiredTable);
-    const bool hasTable = q.exec() && q.next();
-    q.finish();
-    if (!hasTable)
-        return fail(DatabaseError::NotThisProgramsDatabase, notOurs, message);
+    // SQLite writes its journal beside the file: both the folder and the file must be writable.
+    *writable = canWrite(folder) && canWrite(path);
+    if (access == Cliente::Access::ReadWrite && !*writable)
+        return fail(DatabaseError::ReadOnlyDatabase,
+                    QStringLiteral("'%1' or its folder is read-only.").arg(QDir::toNativeSeparators(path)),
+                    message);
+    return 0;
+}
+
+// The check of the kind of database, on the connection that will be used. On a read-write
+// connection the first read rolls a hot journal back, so a save cut short is undone here.
+int checkConnection(const QSqlDatabase& db, const QString& path, const QString& requiredTable,
+                    QString* message)
+{
+    QSqlError error = db.lastError();
+    bool hasTable = false;
+    if (db.isOpen()) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"));
+        q.addBindValue(requiredTable);
+        if (q.exec())
+            hasTable = q.next();
+        else
+            error = q.lastError();
+        q.finish();
+        if (hasTable)
+            return 0;
+        if (!error.isValid())
+            return fail(DatabaseError::NotThisProgramsDatabase, notOursMessage(path), message);
+    }
+    const DatabaseError engine = SqliteSupport::errorFrom(error, path);
+    if (engine.Number() == DatabaseError::RecordLocked)
+        return fail(DatabaseError::RecordLocked, engine.Description(), message);
+    if (hasHotJournal(path))
+        return fail(DatabaseError::NotClosedProperly,
+                    QStringLiteral("'%1' was not closed properly and its journal cannot be rolled "
+                                   "back here: %2")
+                        .arg(QDir::toNativeSeparators(path), engine.Description()),
+                    message);
+    return fail(DatabaseError::NotThisProgramsDatabase,
+                notOursMessage(path) + QLatin1Char(' ') + engine.Description(), message);
+}
+
+} // namespace
+
+int Cliente::CheckDatabaseFile(const QString& path, QString* message, const QString& requiredTable,
+                               Access access)
+{
+    bool writable = false;
+    if (const int number = checkFileOnDisk(path, access, &writable, message))
+        return number;
+    // A read-only source is read without writing, unless a save cut short must be rolled back
+    // first and the place allows it.
+    const bool readWrite = access == Access::ReadWrite || (writable && hasHotJournal(path));
+    ScopedConnection connection(path, readWrite ? "rw" : "ro");
+    if (const int number = checkConnection(connection.db(), path, requiredTable, message))
+        return number;
     if (message)
         message->clear();
     return 0;
@@ -170,16 +254,16 @@ void Cliente::ObrirBD(const QString& path, const QString& requiredTable)
 {
     TancarBD();
     QString message;
-    if (const int number = CheckDatabaseFile(path, &message, requiredTable))
+    bool writable = false;
+    if (const int number = checkFileOnDisk(path, Access::ReadWrite, &writable, &message))
         throw DatabaseError(number, message);
     QSqlDatabase db = addConnection(connectionName_, path, "rw", busyTimeoutMs_);
-    if (!db.open()) {
-        const QSqlError error = db.lastError();
+    db.open();
+    if (const int number = checkConnection(db, path, requiredTable, &message)) {
+        db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName_);
-        throw DatabaseError(DatabaseError::InvalidPath,
-                            invalidPathMessage(QFileInfo(path).absolutePath()) + QLatin1Char(' ')
-                                + error.text());
+        throw DatabaseError(number, message);
     }
     path_ = QFileInfo(path).absoluteFilePath();
     requiredTable_ = requiredTable;

@@ -6,6 +6,7 @@
 #include "app/Splash.h"
 #include "app/Startup.h"
 #include "data/FixtureDatabase.h"
+#include "data/ReadOnlyFolder.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
 
@@ -279,7 +280,33 @@ private slots:
         QVERIFY(!startup().Main());
         QCOMPARE(startup_->exitCode(), 1);
         QCOMPARE(presenter_->shown.size(), 1);
-        QVERIFY(presenter_->shown[0].text.startsWith(QStringLiteral("Error 3343:")));
+        // What happened and what to do, in the user's language; no engine number or text.
+        const QString text = presenter_->shown[0].text;
+        QVERIFY2(text.contains(QStringLiteral("no es una base de datos de Pulsoria")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("restaure una copia de seguridad")));
+        QVERIFY(!text.contains(QStringLiteral("3343")));
+        QVERIFY(!oCliente->IsOpen());
+    }
+
+    void readOnlySchoolFolderIsToldPlainly()
+    {
+        const QString folder = dir(QStringLiteral("readonly"));
+        makeSchool(folder);
+        writeSetting(QStringLiteral("IDIOMA"), QStringLiteral("2"));
+        writeSetting(QStringLiteral("RUTA"), folder + QStringLiteral("/ENGLISH.MDB"));
+        bool effective = false, started = false;
+        {
+            ReadOnlyFolder readOnly(folder);
+            effective = readOnly.effective();
+            started = effective && startup().Main();
+        }
+        if (!effective)
+            QSKIP("this system lets the test write into a read-only folder");
+        QVERIFY(!started);
+        QCOMPARE(presenter_->shown.size(), 1);
+        const QString text = presenter_->shown[0].text;
+        QVERIFY2(text.contains(QStringLiteral("read-only")), qPrintable(text));
+        QVERIFY(text.contains(folder + QStringLiteral("/ENGLISH.MDB")));
         QVERIFY(!oCliente->IsOpen());
     }
 

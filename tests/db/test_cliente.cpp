@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 int countOf(const QString& path, const QString& table)
@@ -144,20 +146,30 @@ private slots:
         QCOMPARE(cliente.ObrirRecordset(QStringLiteral("ALUMNOS")).RecordCount(), 2);
     }
 
-    void unreadableFolderIsAnInvalidPath()
+    void folderWithoutAccess_data()
     {
+        QTest::addColumn<int>("permissions");
+        QTest::addColumn<int>("error");
+        QTest::newRow("unreadable folder") << 0 << DatabaseError::InvalidPath;
+        QTest::newRow("read-only folder") << int(QFileDevice::ReadOwner | QFileDevice::ExeOwner)
+                                          << DatabaseError::ReadOnlyDatabase;
+    }
+    void folderWithoutAccess()
+    {
+        QFETCH(int, permissions);
+        QFETCH(int, error);
         QTemporaryDir locked;
         const QString path = FixtureDatabase::createFixtureDatabase(locked.filePath(QStringLiteral("Pulsoria.MDB")));
-        QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        const bool writable = QFileInfo(locked.path()).isWritable();
+        QFile::setPermissions(locked.path(), QFileDevice::Permissions(permissions));
+        const bool writable = ::access(QFile::encodeName(locked.path()).constData(), W_OK) == 0;
         if (writable) {
             QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             QSKIP("this user can write any folder");
         }
         Cliente cliente;
-        const int error = errorOf([&] { cliente.ObrirBD(path); });
+        const int opened = errorOf([&] { cliente.ObrirBD(path); });
         QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QCOMPARE(error, DatabaseError::InvalidPath);
+        QCOMPARE(opened, error);
     }
 
     void executeRunsOnlyChanges()
