@@ -42,6 +42,21 @@ QSqlDatabase addConnection(const QString& name, const QString& path, const char*
     return db;
 }
 
+// Every writing connection keeps SQLite's rollback journal (WAL needs shared memory, which a
+// network folder shared by several workstations does not give) but leaves the journal file in
+// place between commits with its header zeroed: no create, folder sync and delete per save.
+// Other workstations read a zeroed header as no hot journal. Commits stay durable (FULL); the
+// journal of a large change is cut back to a small size afterwards.
+void configureWriter(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    for (const char* pragma : {"PRAGMA journal_mode=PERSIST", "PRAGMA synchronous=FULL",
+                               "PRAGMA journal_size_limit=1048576"}) {
+        q.exec(QLatin1String(pragma));
+        q.finish();
+    }
+}
+
 // A connection used for one job and removed when the job ends.
 class ScopedConnection
 {
@@ -265,6 +280,7 @@ void Cliente::ObrirBD(const QString& path, const QString& requiredTable)
         QSqlDatabase::removeDatabase(connectionName_);
         throw DatabaseError(number, message);
     }
+    configureWriter(db);
     path_ = QFileInfo(path).absoluteFilePath();
     requiredTable_ = requiredTable;
 }
@@ -282,14 +298,14 @@ int Cliente::Execute(const QString& sql, const QVariantList& values)
     if (!change.match(sql).hasMatch())
         throw DatabaseError(DatabaseError::EngineError,
                             QStringLiteral("Only INSERT, UPDATE and DELETE statements are run."));
-    QSqlQuery q = SqliteSupport::run(SqliteSupport::openConnection(connectionName_), sql, values);
-    return q.numRowsAffected();
+    return SqliteSupport::runChange(connectionName_, sql, values).rowsAffected;
 }
 
 void Cliente::TancarBD()
 {
     if (!QSqlDatabase::contains(connectionName_))
         return;
+    SqliteSupport::forget(connectionName_);
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
         if (transactionDepth_ > 0 && db.isOpen()) {
@@ -321,6 +337,7 @@ void Cliente::CompactarBD(const QString& target)
         ScopedConnection live(path_, "rw", busyTimeoutMs_);
         if (!live.isOpen())
             throw SqliteSupport::errorFrom(live.error(), path_);
+        configureWriter(live.db());
         try {
             SqliteSupport::run(live.db(), QStringLiteral("VACUUM"));
         } catch (const DatabaseError& e) {
@@ -340,6 +357,7 @@ void Cliente::CompactarBD(const QString& target)
         ScopedConnection source(path_, "rw", busyTimeoutMs_);
         if (!source.isOpen())
             throw SqliteSupport::errorFrom(source.error(), path_);
+        configureWriter(source.db());
         // Nobody else may be writing: an exclusive lock taken and released proves it.
         try {
             SqliteSupport::run(source.db(), QStringLiteral("BEGIN EXCLUSIVE"));

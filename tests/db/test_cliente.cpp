@@ -172,6 +172,39 @@ private slots:
         QCOMPARE(opened, error);
     }
 
+    void savesKeepTheirJournalClosed()
+    {
+        // The journal stays between saves (no create and delete per save), its header zeroed,
+        // so no other workstation takes it for a save cut short.
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        for (int i = 0; i < 3; ++i)
+            cliente.Execute(QStringLiteral("UPDATE CONFIG SET Nombre=?"), {QString::number(i)});
+        QFile journal(path_ + QStringLiteral("-journal"));
+        QVERIFY(journal.open(QIODevice::ReadOnly));
+        QCOMPARE(journal.read(28), QByteArray(28, '\0'));
+        QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT Nombre FROM CONFIG")).value(0).toString(),
+                 QStringLiteral("2"));
+    }
+
+    void statementsKeptForOneFileOnly()
+    {
+        // The same statement after the database was closed and another file opened.
+        const QString other = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("CATALA.MDB")));
+        const QString insert = QStringLiteral("INSERT INTO CLASES (Clase, Nombre) VALUES (?, ?)");
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        QCOMPARE(cliente.Execute(insert, {90, QStringLiteral("A")}), 1);
+        cliente.ObrirBD(other);
+        QCOMPARE(cliente.Execute(insert, {90, QStringLiteral("B")}), 1);
+        QCOMPARE(errorOf([&] { cliente.Execute(insert, {90, QStringLiteral("C")}); }), DatabaseError::DuplicateKey);
+        QCOMPARE(cliente.Execute(insert, {91, QStringLiteral("D")}), 1); // usable after a failure
+        QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT Nombre FROM CLASES WHERE Clase=90")).value(0).toString(),
+                 QStringLiteral("A"));
+        QCOMPARE(FixtureDatabase::queryRow(other, QStringLiteral("SELECT group_concat(Nombre) FROM CLASES WHERE Clase>=90")).value(0).toString(),
+                 QStringLiteral("B,D"));
+    }
+
     void executeRunsOnlyChanges()
     {
         Cliente cliente;
