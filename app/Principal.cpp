@@ -483,8 +483,10 @@ void Principal::exitItem()
     hooks.setSalidaHecha = [](bool done) { lSalidaHecha = done; };
     hooks.backupOfDay = [] { Fer_Copia(QString(), true, nullptr); };
     hooks.tancarBD = [] {
-        if (oCliente)
+        if (oCliente) {
+            oCliente->OptimitzarBD(); // keeps the planner's statistics in step with the data
             oCliente->TancarBD();
+        }
     };
     hooks.unload = [this] {
         if (unload_)

@@ -346,6 +346,8 @@ void Cliente::CompactarBD(const QString& target)
                                     QStringLiteral("The database is in use by another workstation."));
             throw;
         }
+        if (IsOpen())
+            OptimitzarBD(); // this connection has seen the session's queries
         return;
     }
 
@@ -386,6 +388,45 @@ void Cliente::CompactarBD(const QString& target)
                                      QString::fromStdString(error.message())));
     temporary.setAutoRemove(false);
     syncToDisk(targetFolder);
+}
+
+bool Cliente::OptimitzarBD()
+{
+    try {
+        const QSqlDatabase db = SqliteSupport::openConnection(connectionName_);
+        // A sample of each table is enough for the planner and keeps this within milliseconds
+        // on a school year of results.
+        SqliteSupport::run(db, QStringLiteral("PRAGMA analysis_limit=1000"));
+        // Tables that hold rows but have no statistics yet (shipped empty, filled since): the
+        // planner would take each for a million rows, and SQLite's optimize only looks at
+        // tables with indexes. Table names come from the database's own schema.
+        const bool haveStatistics =
+            SqliteSupport::run(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='sqlite_stat1'")).next();
+        QSqlQuery tables = SqliteSupport::run(
+            db, haveStatistics ? QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
+                                                "AND name NOT LIKE 'sqlite_%' "
+                                                "AND name NOT IN (SELECT tbl FROM sqlite_stat1)")
+                               : QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
+                                                "AND name NOT LIKE 'sqlite_%'"));
+        QStringList unanalysed;
+        while (tables.next())
+            unanalysed << tables.value(0).toString();
+        tables.finish();
+        for (const QString& table : std::as_const(unanalysed)) {
+            const QString name = SqliteSupport::quoted(table);
+            if (SqliteSupport::run(db, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(name)).next())
+                SqliteSupport::run(db, QStringLiteral("ANALYZE %1").arg(name));
+        }
+        SqliteSupport::run(db, QStringLiteral("PRAGMA optimize"));
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    return true;
+}
+
+void Cliente::AnalitzarBD()
+{
+    SqliteSupport::run(SqliteSupport::openConnection(connectionName_), QStringLiteral("ANALYZE"));
 }
 
 void Cliente::setBusyTimeout(int milliseconds)

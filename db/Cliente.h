@@ -64,8 +64,18 @@ public:
     // - `target` is another file: a compacted copy goes to a temporary file in the target's
     //   folder, is checked, then renamed over the target; a failure leaves any existing target
     //   as it was. A target that is a live database of another workstation must not be given.
-    // Throws DatabaseInUse when another workstation is writing the database.
+    // Throws DatabaseInUse when another workstation is writing the database. The planner's
+    // statistics are refreshed afterwards (OptimitzarBD) when the database is open.
     void CompactarBD(const QString& target);
+
+    // Refreshes the query planner's statistics of the open database where the work of this
+    // connection showed them missing or stale (SQLite's PRAGMA optimize, on a sample of each
+    // table). Cheap, and harmless while other workstations work; run at the exit and after a
+    // compaction. A failure (a busy database) is not an error: false, and nothing changed.
+    bool OptimitzarBD();
+    // Gathers the query planner's statistics of every table and index of the open database
+    // (ANALYZE), for the databases the build ships.
+    void AnalitzarBD();
 
     // How long a statement waits for another workstation's lock (from the next ObrirBD on).
     void setBusyTimeout(int milliseconds);

@@ -205,6 +205,24 @@ private slots:
                  QStringLiteral("B,D"));
     }
 
+    void optimiseGathersMissingStatistics()
+    {
+        // A database shipped with the statistics of its empty tables, then filled: the exit's
+        // refresh gives the planner the row counts it lacks, and keeps the data as it was.
+        FixtureDatabase::queryRow(path_, QStringLiteral("ANALYZE"));
+        FixtureDatabase::queryRow(path_, QStringLiteral("DELETE FROM sqlite_stat1 WHERE tbl='ALUMNOS'"));
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        cliente.ObrirRecordset(QStringLiteral("SELECT * FROM EJER_ALUM WHERE Alumno=?"), {1});
+        QVERIFY(cliente.OptimitzarBD());
+        QVERIFY(cliente.IsOpen());
+        QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE tbl='ALUMNOS'")).value(0).toString(),
+                 QStringLiteral("2"));
+        QCOMPARE(countOf(path_, QStringLiteral("ALUMNOS")), 2);
+        cliente.TancarBD();
+        QVERIFY(!cliente.OptimitzarBD()); // closed: nothing to do, no error
+    }
+
     void executeRunsOnlyChanges()
     {
         Cliente cliente;
