@@ -1,12 +1,17 @@
 #include "administration/Usuario.h"
 
 #include "administration/Alumnos.h"
+#include "administration/DiscoLlave.h"
+#include "administration/Importar.h"
 #include "administration/LoginDisplay.h"
 #include "administration/LoginRules.h"
+#include "administration/StudentTransfer.h"
+#include "administration/Volumes.h"
 #include "db/Cliente.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
+#include "localisation/MsgBoxCodes.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -17,6 +22,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -103,14 +110,14 @@ Usuario::Usuario(QWidget* parent) : QDialog(parent)
     connect(cmdAceptar, &QPushButton::clicked, this, &Usuario::aceptar);
     connect(cmdCancelar, &QPushButton::clicked, this, &Usuario::cancelar);
     connect(cmdAlumno, &QPushButton::clicked, this, &Usuario::nouAlumne);
+    connect(cmdDisco, &QPushButton::clicked, this, &Usuario::leerDisco);
     connect(cmbClases, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             Omplir_Alumnes(cmbClases->itemData(index).toInt());
     });
 
     Traduccio();
-    // The diskette road needs the transfer screens; it stays hidden until they exist.
-    cmdDisco->setVisible(false);
+    cmdDisco->setVisible(diskMode());
 }
 
 Usuario::~Usuario() = default;
@@ -265,6 +272,83 @@ void Usuario::nouAlumne()
     const int code = alumnos.CodiNouAlumno;
     if (code != -1)
         Iniciar_Sessio(code, false);
+}
+
+void Usuario::leerDisco()
+{
+    QString root;
+    {
+        DiscoLlave disco(this);
+        disco.exec();
+        QCoreApplication::processEvents();
+        if (disco.cUnitatDisc.trimmed().isEmpty())
+            return;
+        root = disco.chosenRoot();
+    }
+    // A read that fails (volume taken out, unreadable) may be repeated at the user's word.
+    const auto read = [this](const std::function<void()>& step) {
+        for (;;) {
+            try {
+                step();
+                return true;
+            } catch (const StudentTransfer::Error&) {
+                const int answer = oIdioma->MessageBox(
+                    QStringLiteral("Ha habido un error en la lectura del disco") + QChar(13)
+                        + QStringLiteral("¿ Desea intentar volver a leer el disco ?"),
+                    52, windowTitle(), 19);
+                if (answer != vbYes)
+                    return false;
+            }
+        }
+    };
+
+    QStringList keyFiles;
+    if (!read([&] { keyFiles = StudentTransfer::FilesEndingIn(root, QStringLiteral(".KXT")); }))
+        return;
+    if (!keyFiles.isEmpty()) {
+        bool number = false;
+        const int code = keyFiles.first().left(4).toInt(&number);
+        const int index = number && code >= 1 ? cmbAlumnos->findData(code) : -1;
+        if (index >= 0) {
+            cmbAlumnos->setCurrentIndex(index);
+            txtAlumno->setFocus();
+            return;
+        }
+    }
+    QStringList databases;
+    if (!read([&] { databases = StudentTransfer::FilesEndingIn(root, QStringLiteral(".MDB")); }))
+        return;
+    if (databases.isEmpty()) {
+        oIdioma->MessageBox(QStringLiteral("Alumno no encontrado"), 48, windowTitle(), 18);
+        return;
+    }
+    Entrada_Disc(root);
+}
+
+void Usuario::Entrada_Disc(const QString& root)
+{
+    int code = 0;
+    {
+        Importar importar(this);
+        if (!VolumeList::select(importar.Unitat, root))
+            return;
+        importar.Automatic = true;
+        importar.Activar();
+        code = importar.Alumno();
+    }
+    // Only a file sealed by this program gets here: the automatic import refuses any other.
+    if (code < 1)
+        return;
+    Omplir_Alumnes(-1);
+    const int index = cmbAlumnos->findData(code);
+    if (index < 0)
+        return;
+    cmbAlumnos->setCurrentIndex(index);
+    m_alumno = code;
+    LoginRules::RecordAttendance(*oCliente, code);
+    if (m_display)
+        m_display->clearLists();
+    Iniciar_Sessio(code, false);
 }
 
 void Usuario::cancelar()

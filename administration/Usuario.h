@@ -20,8 +20,8 @@ class QPushButton;
 //   login.setDisplay(mainWindowDisplay);
 //   if (login.Activar() == Usuario::Cancelled) { /* Principal.Sortir(true): leave, no backup */ }
 //
-// The key-diskette road (reading a student from a removable drive) comes with the transfer
-// screens; until then its button stays hidden.
+// In key-diskette mode a student may also come from a removable volume (`cmdDisco`): his key
+// file selects him, or his transfer file is imported and he is logged in.
 class Usuario : public QDialog
 {
     Q_OBJECT
@@ -48,6 +48,9 @@ public:
     void Omplir_Alumnes(int clase);
     // The session set-up after a login; closes the screen.
     void Iniciar_Sessio(int code, bool teacherPassword);
+    // Imports the student of the transfer file on that volume and logs him in; nothing when
+    // no sealed file was imported.
+    void Entrada_Disc(const QString& root);
 
     QLabel* lbClase;
     QComboBox* cmbClases;
@@ -70,6 +73,7 @@ private:
     void aceptar();
     void cancelar();
     void nouAlumne();
+    void leerDisco();
     bool diskMode() const;
 
     Recordset m_students;

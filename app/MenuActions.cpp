@@ -17,7 +17,8 @@ ScreenOpener::~ScreenOpener() = default;
 
 namespace {
 
-enum class Rights { Anyone, Teacher, Student };
+// Messaging: anyone, while the centre's settings offer messaging.
+enum class Rights { Anyone, Teacher, Student, Messaging };
 
 enum Special {
     OpenScreen,
@@ -113,7 +114,7 @@ const QList<ActionRow> Actions = {
     {"mnuGrafSeguiAdmin", 20, Rights::Anyone, nullptr, 0, nullptr, OpenScreen, "GrafAlbVenta", {}, true},
     {"mnuGrafSeguiAdmin", 30, Rights::Anyone, nullptr, 0, nullptr, OpenScreen, "GrafPruebasNumericas", {}, true},
 
-    {"mnuMensajes", 10, Rights::Anyone, nullptr, 0, nullptr, OpenScreen, "EnvMensa", {}, false},
+    {"mnuMensajes", 10, Rights::Messaging, nullptr, 0, nullptr, OpenScreen, "EnvMensa", {}, false},
     {"mnuMensajes", 20, Rights::Anyone, nullptr, 0, nullptr, OpenScreen, "ObtMensa", {}, true},
 
     {"mnuHerram", 10, Rights::Teacher, nullptr, 0, nullptr, Settings, "Configuracion", {}, true},
@@ -186,6 +187,17 @@ QString storedWebAddress()
     return web;
 }
 
+bool configMessagingAvailable()
+{
+    if (!oCliente)
+        return false;
+    Recordset rs = oCliente->ObrirRecordset(QStringLiteral("SELECT DISKET,MENSAJERIA,MENSA_ALPRO FROM CONFIG"));
+    return !rs.Eof()
+           && MenuVisibility::messagingAvailable(rs.Fields(QStringLiteral("DISKET")).toBool(),
+                                                 rs.Fields(QStringLiteral("MENSAJERIA")).toBool(),
+                                                 rs.Fields(QStringLiteral("MENSA_ALPRO")).toBool());
+}
+
 bool openWithDesktop(const QString& target, bool isWeb)
 {
     return QDesktopServices::openUrl(isWeb ? QUrl(target) : QUrl::fromLocalFile(target));
@@ -209,6 +221,8 @@ MenuActions::MenuActions(ScreenOpener& opener, MenuActionHost host) : opener_(op
         };
     if (!host_.firstDoneText)
         host_.firstDoneText = [](int&, int&) { return false; };
+    if (!host_.messagingAvailable)
+        host_.messagingAvailable = configMessagingAvailable;
     if (!host_.openExternal)
         host_.openExternal = openWithDesktop;
     if (!host_.programFolder)
@@ -277,6 +291,8 @@ bool MenuActions::run(const QString& array, int index)
         && !MenuVisibility::mayUseTeacherItems(host_.alumnoActual(), host_.profesor()))
         return false;
     if (row->rights == Rights::Student && host_.alumnoActual() < 1)
+        return false;
+    if (row->rights == Rights::Messaging && !host_.messagingAvailable())
         return false;
     if (!accessAllowed(row->column, row->course, row->denied))
         return false;

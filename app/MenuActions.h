@@ -48,6 +48,8 @@ struct MenuActionHost
     std::function<bool(int course)> accesCurs;
     // Course and lesson of the first entry of the done-texts list; false when it is empty.
     std::function<bool(int& course, int& lesson)> firstDoneText;
+    // Whether messaging is offered now (default: CONFIG DISKET, MENSAJERIA, MENSA_ALPRO).
+    std::function<bool()> messagingAvailable;
     // The window's routines: refresh for the current user, change of student, exit.
     std::function<void()> refrescarUsuari;
     std::function<void()> canviAlumne;

@@ -2,10 +2,20 @@
 
 #include "administration/Alumnos.h"
 #include "administration/Configuracion.h"
+#include "administration/EnvMensa.h"
+#include "administration/ExportDatos.h"
+#include "administration/Importar.h"
+#include "administration/ObtMensa.h"
 #include "app/AboutBox.h"
 #include "app/AdviceWindow.h"
 #include "app/TutorialLauncher.h"
 #include "exercise/Lecciones.h"
+#include "reports/LisAlumnos.h"
+#include "reports/LisCursos.h"
+#include "reports/LisEjercicios.h"
+#include "reports/LisLecciones.h"
+#include "reports/LisRankingPPM.h"
+#include "reports/Lisclases.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,7 +32,8 @@ QVariant property(const ScreenRequest& request, const QString& name)
 
 } // namespace
 
-ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, std::function<void()> leaveProgram)
+ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, std::function<void()> leaveProgram,
+                               std::function<void()> hideMailIcons)
 {
     QPointer<QWidget> parent(window);
     screens_.insert(QStringLiteral("AcercaDe"), [parent, openWeb](const ScreenRequest&) {
@@ -48,6 +59,42 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
         Alumnos students(parent);
         students.Activar();
     });
+    screens_.insert(QStringLiteral("Lisclases"), [parent](const ScreenRequest&) {
+        Lisclases listing(parent);
+        listing.Activar();
+    });
+    screens_.insert(QStringLiteral("LisCursos"), [parent](const ScreenRequest&) {
+        LisCursos listing(parent);
+        listing.Activar();
+    });
+    screens_.insert(QStringLiteral("LisLecciones"), [parent](const ScreenRequest&) {
+        LisLecciones listing(parent);
+        listing.Activar();
+    });
+    screens_.insert(QStringLiteral("LisEjercicios"), [parent](const ScreenRequest&) {
+        LisEjercicios listing(parent);
+        listing.Activar();
+    });
+    screens_.insert(QStringLiteral("LisAlumnos"), [parent](const ScreenRequest&) {
+        LisAlumnos listing(parent);
+        listing.Activar();
+    });
+    screens_.insert(QStringLiteral("LisRankingPPM"), [parent](const ScreenRequest&) {
+        LisRankingPPM listing(parent);
+        listing.Activar();
+    });
+    screens_.insert(QStringLiteral("EnvMensa"), [parent](const ScreenRequest&) {
+        EnvMensa compose(parent);
+        compose.exec();
+    });
+    screens_.insert(QStringLiteral("ObtMensa"), [parent, hideMailIcons](const ScreenRequest& request) {
+        ObtMensa inbox(parent);
+        inbox.setHideMailIcons(hideMailIcons);
+        inbox.Automatic = property(request, QStringLiteral("Automatic")).toBool();
+        inbox.Activar();
+    });
+    screens_.insert(QStringLiteral("Importar"), [parent](const ScreenRequest&) { Importar(parent).Activar(); });
+    screens_.insert(QStringLiteral("ExportDatos"), [parent](const ScreenRequest&) { ExportDatos(parent).Activar(); });
 }
 
 bool ProgramScreens::exists(const QString& screen) const

@@ -16,8 +16,10 @@ class ProgramScreens : public ScreenOpener
 public:
     // `window` is the parent of the screens; `openWeb` runs the Help menu's web-page item
     // (the about box's link); `leaveProgram` leaves through the exit item with the backup of
-    // the day (a first run abandoned in the settings screen).
-    ProgramScreens(QWidget* window, std::function<void()> openWeb, std::function<void()> leaveProgram = {});
+    // the day (a first run abandoned in the settings screen); `hideMailIcons` hides the main
+    // window's mail icons (the received messages are all deleted).
+    ProgramScreens(QWidget* window, std::function<void()> openWeb, std::function<void()> leaveProgram = {},
+                   std::function<void()> hideMailIcons = {});
 
     bool exists(const QString& screen) const override;
     void open(const ScreenRequest& request) override;

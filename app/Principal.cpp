@@ -1,12 +1,16 @@
 #include "app/Principal.h"
 
 #include "app/ExerciseLauncherScreens.h"
+#include "reports/DocumentWordOutput.h"
 
+#include "administration/GuardarDisket.h"
+#include "administration/Messaging.h"
 #include "administration/Usuario.h"
 #include "core/Backup.h"
 #include "db/Cliente.h"
 #include "core/CourseLauncher.h"
 #include "app/CourseLists.h"
+#include "app/MailIcon.h"
 #include "app/MainMenu.h"
 #include "app/MenuActions.h"
 #include "app/MenuActionsScreens.h"
@@ -97,11 +101,14 @@ ForwardingOpener& forwarding(ScreenOpener* opener)
 Principal::Principal(QWidget* parent) : QMainWindow(parent)
 {
     installProgramExerciseScreens();
+    static DocumentWordOutput wordOutput;
+    WordOutput::install(&wordOutput);
     setObjectName(QStringLiteral("Principal"));
     buildWindow();
 
     auto forwardingOpener = std::make_unique<ForwardingOpener>();
-    ownOpener_ = std::make_unique<ProgramScreens>(this, [this] { mnuAyuda_Click(50); }, [this] { Sortir(false); });
+    ownOpener_ = std::make_unique<ProgramScreens>(this, [this] { mnuAyuda_Click(50); }, [this] { Sortir(false); },
+                                                  [this] { hideMailIcons(); });
     forwardingOpener->target = ownOpener_.get();
     opener_ = forwardingOpener.release();
 
@@ -228,6 +235,13 @@ void Principal::buildWindow()
     Academia[0]->setFont(bold);
     bottom->addWidget(Picture3[2], 7);
     bottom->addWidget(Picture3[3], 5);
+    for (int i : {1, 2}) {
+        auto* icon = new MailIcon(i == 2, central);
+        icon->setObjectName(QStringLiteral("Image1_%1").arg(i));
+        connect(icon, &MailIcon::doubleClicked, this, [this] { mnuMensajes_Click(20); });
+        Image1[i] = icon;
+        bottom->addWidget(icon);
+    }
     layout->addLayout(bottom);
     setCentralWidget(central);
 }
@@ -340,7 +354,8 @@ void Principal::writeBars()
 void Principal::changeStudent()
 {
     writeBars();
-    // Guardar_Disket (key-diskette save of the current student) joins here with the transfer screens.
+    if (nAlumnoActual >= 1)
+        Guardar_Disket(this);
     QApplication::processEvents();
     if (!login_()) {
         Sortir(true);
@@ -443,9 +458,23 @@ void Principal::Refrescar_usuari()
         Refrescar_Cursos();
     }
     applyMenuPlan(user);
+    showMailIcon(MenuVisibility::messagingAvailable(user.disket, user.mensajeria, user.mensaAlpro));
 
     if (opener_->exists(QStringLiteral("ObtMensa")))
         opener_->open({QStringLiteral("ObtMensa"), {{QStringLiteral("Automatic"), true}}, true});
+}
+
+void Principal::showMailIcon(bool messagingAvailable)
+{
+    hideMailIcons();
+    if (messagingAvailable && Messaging::HasMessages(*oCliente, nAlumnoActual))
+        Image1[1]->setVisible(true);
+}
+
+void Principal::hideMailIcons()
+{
+    Image1[1]->setVisible(false);
+    Image1[2]->setVisible(false);
 }
 
 void Principal::clearLists()
@@ -481,6 +510,7 @@ void Principal::exitItem()
     hooks.alumnoActual = [] { return nAlumnoActual; };
     hooks.salidaHecha = [] { return lSalidaHecha; };
     hooks.setSalidaHecha = [](bool done) { lSalidaHecha = done; };
+    hooks.guardarDisket = [this] { Guardar_Disket(this); };
     hooks.backupOfDay = [] { Fer_Copia(QString(), true, nullptr); };
     hooks.tancarBD = [] {
         if (oCliente) {

@@ -92,6 +92,8 @@ public:
     std::array<QLabel*, 3> Estado{};
     std::array<QLabel*, 3> Alumno{};   // only element 2 exists
     std::array<QLabel*, 1> Academia{};
+    // The mail icon (index 0 unused): shown when messages for the current user wait.
+    std::array<QLabel*, 3> Image1{};
     QTreeWidget* lstCursos = nullptr;
     QTreeWidget* lstTextos = nullptr;
     QTextEdit* txtUltimoTexto = nullptr;
@@ -121,6 +123,8 @@ private:
     void applyMenuPlan(const MenuUser& user);
     void disableMissingScreens();
     void changeStudent();
+    void hideMailIcons();
+    void showMailIcon(bool messagingAvailable);
     void handOver();
     void exitItem();
     bool firstDoneText(int& course, int& lesson) const;

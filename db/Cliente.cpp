@@ -312,6 +312,13 @@ void Cliente::TancarBD()
             QSqlQuery rollback(db);
             rollback.exec(QStringLiteral("ROLLBACK"));
         }
+        if (db.isOpen()) {
+            // Leaves no kept journal beside a closed file (a transfer file, a copy). SQLite
+            // deletes it only under the write lock, so another workstation's save in progress
+            // keeps its journal; theirs is made again at their next save.
+            QSqlQuery tidy(db);
+            tidy.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        }
         db.close();
     }
     transactionDepth_ = 0;
@@ -427,6 +434,32 @@ bool Cliente::OptimitzarBD()
 void Cliente::AnalitzarBD()
 {
     SqliteSupport::run(SqliteSupport::openConnection(connectionName_), QStringLiteral("ANALYZE"));
+}
+
+void Cliente::CrearBD(const QString& path, const QStringList& statements)
+{
+    const QFileInfo file(path);
+    if (!folderUsable(file.absolutePath()))
+        throw DatabaseError(DatabaseError::InvalidPath, invalidPathMessage(file.absolutePath()));
+    if (file.exists() && (!file.isFile() || file.size() != 0))
+        throw DatabaseError(DatabaseError::EngineError,
+                            QStringLiteral("'%1' already exists.").arg(QDir::toNativeSeparators(path)));
+    {
+        ScopedConnection connection(path, "rwc");
+        if (!connection.isOpen())
+            throw SqliteSupport::errorFrom(connection.error(), path);
+        SqliteSupport::run(connection.db(), QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId));
+        SqliteSupport::run(connection.db(), QStringLiteral("BEGIN"));
+        try {
+            for (const QString& statement : statements)
+                SqliteSupport::run(connection.db(), statement);
+            SqliteSupport::run(connection.db(), QStringLiteral("COMMIT"));
+        } catch (...) {
+            QSqlQuery(connection.db()).exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    }
+    syncToDisk(path);
 }
 
 void Cliente::setBusyTimeout(int milliseconds)

@@ -4,6 +4,7 @@
 #include "db/Recordset.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 // The data-access component: the one way into the program's database (an SQLite file, whatever
@@ -98,6 +99,12 @@ public:
     static int CheckDatabaseFile(const QString& path, QString* message = nullptr,
                                  const QString& requiredTable = QStringLiteral("CONFIG"),
                                  Access access = Access::ReadWrite);
+
+    // Creates a new database of this program (a transfer file): stamps the application id and
+    // runs `statements` (table definitions, from the program's own constants) in one
+    // transaction, then closes the file. `path` must be missing or empty (a temporary file just
+    // made); anything else is refused, so an existing database is never overwritten.
+    static void CrearBD(const QString& path, const QStringList& statements);
 
 private:
     friend class Transaction;

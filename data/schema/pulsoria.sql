@@ -109,6 +109,12 @@ CREATE TABLE INTRANET (
 );
 CREATE INDEX INTRANET_Receptor ON INTRANET (Receptor);
 
+-- The secret that seals the students' transfer files (one row of 32 random bytes, made on the
+-- first export or import). Never exported, never shown.
+CREATE TABLE CLAVE_TRASPASO (
+    Secreto      BLOB NOT NULL
+);
+
 CREATE TABLE CURSOS (
     Curso        INTEGER PRIMARY KEY,
     Nombre       TEXT COLLATE NOCASE,

@@ -184,7 +184,7 @@ void TestUsuario::noStudentsWithDisketShowsTheScreen()
     Usuario screen;
     QStringList entries;
     bool newStudentVisible = false;
-    bool diskVisible = true;
+    bool diskVisible = false;
     whenShown([&] {
         for (int i = 0; i < screen.cmbAlumnos->count(); ++i)
             entries << screen.cmbAlumnos->itemText(i);
@@ -195,8 +195,7 @@ void TestUsuario::noStudentsWithDisketShowsTheScreen()
     QCOMPARE(screen.Activar(), int(Usuario::Cancelled));
     QCOMPARE(entries, QStringList{QStringLiteral("PROFESOR")});
     QVERIFY(newStudentVisible);
-    // The diskette road comes with the transfer screens.
-    QVERIFY(!diskVisible);
+    QVERIFY(diskVisible);
 }
 
 void TestUsuario::attendanceOncePerDay()

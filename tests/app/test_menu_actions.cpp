@@ -60,6 +60,7 @@ private:
     int firstLesson_ = 0;
     QString web_;
     QString programFolder_;
+    bool messaging_ = true;
 
     MenuActions make()
     {
@@ -90,10 +91,25 @@ private:
         };
         host.programFolder = [this] { return programFolder_; };
         host.webAddress = [this] { return web_; };
+        host.messagingAvailable = [this] { return messaging_; };
         return MenuActions(opener_, host);
     }
 
 private slots:
+    // Sending is refused, even run by index, while the centre offers no messaging; reading stays.
+    void sendingNeedsMessaging()
+    {
+        messaging_ = false;
+        for (int user : {-1, 4}) {
+            user_ = user;
+            MenuActions actions = make();
+            QVERIFY(!actions.run(QStringLiteral("mnuMensajes"), 10));
+            QVERIFY(actions.run(QStringLiteral("mnuMensajes"), 20));
+        }
+        QCOMPARE(opener_.opened.size(), 2);
+        QCOMPARE(opener_.opened.first().screen, QStringLiteral("ObtMensa"));
+    }
+
     void init()
     {
         opener_ = RecordingOpener();
@@ -107,6 +123,7 @@ private slots:
         columnsRead_.clear();
         external_.clear();
         firstCourse_ = firstLesson_ = 0;
+        messaging_ = true;
         web_.clear();
         programFolder_ = QStringLiteral("/nonexistent");
     }

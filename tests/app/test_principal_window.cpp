@@ -117,6 +117,36 @@ private slots:
         QVERIFY(w.mnuSegui.value(100)->isVisible());
     }
 
+    void mailIconAfterRefresh_data()
+    {
+        QTest::addColumn<int>("disket");
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("messages waiting") << 0 << 1 << true;
+        QTest::newRow("no message") << 0 << 0 << false;
+        QTest::newRow("key-diskette mode") << 1 << 1 << false;
+    }
+    void mailIconAfterRefresh()
+    {
+        QFETCH(int, disket);
+        QFETCH(int, messages);
+        QFETCH(bool, shown);
+        cliente_.Execute("UPDATE CONFIG SET DISKET=?, MENSAJERIA=1, MENSA_ALPRO=1", {disket});
+        for (int i = 0; i < messages; ++i)
+            cliente_.Execute("INSERT INTO INTRANET (EMISOR, RECEPTOR, FECHA, TEXTO, LEIDO) VALUES (-1, 1, '2026-12-01', 'x', 1)");
+        Principal w;
+        RecordingOpener opener;
+        opener.existing << "ObtMensa";
+        w.setScreenOpener(&opener);
+        setUser(1, false);
+        w.Refrescar_usuari();
+        QCOMPARE(w.Image1[1]->isVisibleTo(&w), shown);
+        QVERIFY(!w.Image1[2]->isVisibleTo(&w));
+        QCOMPARE(opener.opened, QStringList{"ObtMensa"}); // the refresh's own automatic look
+        QTest::mouseDClick(w.Image1[1], Qt::LeftButton);
+        QCOMPARE(opener.opened, (QStringList{"ObtMensa", "ObtMensa"}));
+    }
+
     void menuItemsOpenTheirScreens()
     {
         Principal w;

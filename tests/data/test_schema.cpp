@@ -22,7 +22,7 @@ QStringList tablesOf(const QString& path)
 
 const QStringList schemaTables{
     "ALUMNOS", "ALUM_ALB", "ALUM_BD", "ALUM_PNUMER", "ARTICULOS", "Asistencia", "Aulas",
-    "BASEDATOS", "CLASES", "CONFIG", "CONVEJER", "CURSOS", "EDITORTEXTE", "EJERCICIOS",
+    "BASEDATOS", "CLASES", "CLAVE_TRASPASO", "CONFIG", "CONVEJER", "CURSOS", "EDITORTEXTE", "EJERCICIOS",
     "EJER_ALUM", "EJER_LETRAS", "INTRANET", "LECCIONES", "PCONTROL", "PULSORIA", "indletras"};
 
 } // namespace

@@ -185,6 +185,9 @@ private slots:
         QCOMPARE(journal.read(28), QByteArray(28, '\0'));
         QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT Nombre FROM CONFIG")).value(0).toString(),
                  QStringLiteral("2"));
+        journal.close();
+        cliente.TancarBD();
+        QVERIFY(!QFileInfo::exists(path_ + QStringLiteral("-journal"))); // nothing left beside a closed file
     }
 
     void statementsKeptForOneFileOnly()

@@ -66,7 +66,7 @@ void TestTextObjects::classesHaveTheirProperties_data()
     QTest::newRow("CGrafErrLetras") << "CGrafErrLetras" << 6;
     QTest::newRow("CGrafErrLec") << "CGrafErrLec" << 14;
     QTest::newRow("CEnvMensa") << "CEnvMensa" << 7;
-    QTest::newRow("CObtMensa") << "CObtMensa" << 5;
+    QTest::newRow("CObtMensa") << "CObtMensa" << 6; // with the reply button's caption
     QTest::newRow("CAcercaDe") << "CAcercaDe" << 5;
     QTest::newRow("CConflictos") << "CConflictos" << 3;
     QTest::newRow("CImportar") << "CImportar" << 4;

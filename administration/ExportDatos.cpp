@@ -1,0 +1,145 @@
+#include "administration/ExportDatos.h"
+
+#include "administration/StudentTransfer.h"
+#include "administration/TransferRetry.h"
+#include "administration/Volumes.h"
+#include "core/ProgramState.h"
+#include "db/Cliente.h"
+#include "localisation/CIdioma.h"
+#include "localisation/MessagePresenter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int Steps = 17;
+
+} // namespace
+
+ExportDatos::ExportDatos(QWidget* parent)
+    : QDialog(parent),
+      retry_(new TransferRetry(StudentTransfer::Error::PermissionDenied, TransferRetry::permissionDelayMs(), this))
+{
+    setObjectName(QStringLiteral("ExportDatos"));
+    setWindowTitle(QStringLiteral("Exportar datos y ejercicios del alumno"));
+    setModal(true);
+
+    Label1 = new QLabel(QStringLiteral("Los datos del alumno y toda la información acerca de sus ejercicios quedarán "
+                                       "almacenados en un disco flexible."),
+                        this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Label2 = new QLabel(QStringLiteral("Por favor seleccione una unidad de disco para guardar los datos:"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setWordWrap(true);
+    Unitat = new QComboBox(this);
+    Unitat->setObjectName(QStringLiteral("Unitat"));
+    chBorrar = new QCheckBox(QStringLiteral("&Borrar datos después de exportar"), this);
+    chBorrar->setObjectName(QStringLiteral("chBorrar"));
+    Gauge = new QProgressBar(this);
+    Gauge->setObjectName(QStringLiteral("Gauge"));
+    Gauge->setVisible(false);
+    cmdExportar = new QPushButton(QStringLiteral("&Exportar datos"), this);
+    cmdExportar->setObjectName(QStringLiteral("cmdExportar"));
+    cmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdExportar);
+    buttons->addWidget(cmdCancelar);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(Label2);
+    layout->addWidget(Unitat);
+    layout->addWidget(chBorrar);
+    layout->addWidget(Gauge);
+    layout->addLayout(buttons);
+    setMinimumWidth(440);
+
+    VolumeList::fill(Unitat);
+    connect(cmdExportar, &QPushButton::clicked, this, &ExportDatos::cmdExportar_Click);
+    connect(cmdCancelar, &QPushButton::clicked, this, &ExportDatos::reject);
+
+    retry_->job = [this] {
+        Gauge->setValue(0);
+        StudentTransfer::Export(*oCliente, nAlumnoActual, cNombreAlumno, VolumeList::selectedRoot(Unitat),
+                                chBorrar->isChecked(), [this] { Gauge->setValue(Gauge->value() + 1); });
+    };
+    retry_->succeeded = [this] {
+        exported_ = true;
+        running_ = false;
+        Gauge->setValue(Steps);
+        accept();
+    };
+    retry_->failed = [this](const StudentTransfer::Error& error) {
+        running_ = false;
+        MsgBox(QString::number(error.Number()) + QLatin1Char(' ') + error.Description(), vbOKOnly, windowTitle());
+        if (Automatic) {
+            // Nothing more the user can do here; the rows stay in the database.
+            QDialog::reject();
+            return;
+        }
+        cmdExportar->setEnabled(true);
+        cmdCancelar->setEnabled(true);
+    };
+    Traduccio();
+}
+
+void ExportDatos::Traduccio()
+{
+    if (!oIdioma || oIdioma->Idioma() == 0 || !oIdioma->frmExportar())
+        return;
+    const CExportar* texts = oIdioma->frmExportar();
+    setWindowTitle(texts->Caption());
+    Label1->setText(texts->LosDatosDelAlumno());
+    Label2->setText(texts->PorFavor());
+    chBorrar->setText(texts->BorrarDatos());
+    cmdExportar->setText(texts->BotonExportar());
+    cmdCancelar->setText(oIdioma->Cancelar());
+}
+
+void ExportDatos::Activar()
+{
+    if (Automatic) {
+        chBorrar->setChecked(true);
+        chBorrar->setEnabled(false);
+        cmdCancelar->setEnabled(false);
+        cmdExportar->setEnabled(false);
+        QTimer::singleShot(0, this, &ExportDatos::cmdExportar_Click);
+    }
+    exec();
+}
+
+void ExportDatos::cmdExportar_Click()
+{
+    if (running_)
+        return;
+    if (VolumeList::selectedRoot(Unitat).isEmpty()) {
+        MsgBox(QStringLiteral("No hay ningun disco en la unidad"), 48, windowTitle());
+        if (Automatic)
+            QDialog::reject();
+        return;
+    }
+    running_ = true;
+    cmdExportar->setEnabled(false);
+    cmdCancelar->setEnabled(false);
+    Gauge->setRange(0, Steps);
+    Gauge->setValue(0);
+    Gauge->setVisible(true);
+    retry_->start();
+}
+
+// Cancelar and Escape leave without writing, but never during the export or in automatic mode.
+void ExportDatos::reject()
+{
+    if (!running_ && cmdCancelar->isEnabled())
+        QDialog::reject();
+}

@@ -1,0 +1,176 @@
+#include "administration/Importar.h"
+
+#include "administration/StudentTransfer.h"
+#include "administration/TransferRetry.h"
+#include "administration/Volumes.h"
+#include "core/ProgramState.h"
+#include "db/Cliente.h"
+#include "localisation/CIdioma.h"
+#include "localisation/MessagePresenter.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int Steps = 12;
+
+} // namespace
+
+Importar::Importar(QWidget* parent)
+    : QDialog(parent),
+      retry_(new TransferRetry(StudentTransfer::Error::NotFound, TransferRetry::notFoundDelayMs(), this))
+{
+    setObjectName(QStringLiteral("Importar"));
+    setWindowTitle(QStringLiteral("Importar datos y ejercicios del alumno"));
+    setModal(true);
+
+    Label1 = new QLabel(QStringLiteral("Los datos del alumno y toda la información acerca de sus ejercicios quedarán "
+                                       "almacenados en el programa."),
+                        this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Label2 = new QLabel(QStringLiteral("Por favor seleccione una unidad de disco  para leer los datos:"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setWordWrap(true);
+    Unitat = new QComboBox(this);
+    Unitat->setObjectName(QStringLiteral("Unitat"));
+    Gauge = new QProgressBar(this);
+    Gauge->setObjectName(QStringLiteral("Gauge"));
+    Gauge->setVisible(false);
+    cmdImportar = new QPushButton(QStringLiteral("&Importar datos"), this);
+    cmdImportar->setObjectName(QStringLiteral("cmdImportar"));
+    cmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdImportar);
+    buttons->addWidget(cmdCancelar);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(Label2);
+    layout->addWidget(Unitat);
+    layout->addWidget(Gauge);
+    layout->addLayout(buttons);
+    setMinimumWidth(440);
+
+    VolumeList::fill(Unitat);
+    connect(cmdImportar, &QPushButton::clicked, this, &Importar::cmdImportar_Click);
+    connect(cmdCancelar, &QPushButton::clicked, this, &Importar::reject);
+
+    retry_->job = [this] {
+        Gauge->setValue(0);
+        const QString root = VolumeList::selectedRoot(Unitat);
+        const QStringList files = StudentTransfer::TransferFiles(root);
+        if (files.isEmpty()) {
+            newCode_ = 0;
+            return;
+        }
+        newCode_ = StudentTransfer::ImportFile(*oCliente, QDir(root).filePath(files.first()),
+                                               [this] { return acceptUnverified(); },
+                                               [this] { Gauge->setValue(Gauge->value() + 1); })
+                       .code;
+    };
+    retry_->succeeded = [this] {
+        running_ = false;
+        if (newCode_ < 1) {
+            oIdioma->MessageBox(QStringLiteral("No se ha encontrado ningun archivo de tipo MDB") + QChar(13)
+                                    + QStringLiteral("No se importaran los datos"),
+                                48, windowTitle(), 61);
+            if (Automatic) {
+                QDialog::reject();
+                return;
+            }
+            Gauge->setVisible(false);
+            cmdImportar->setEnabled(true);
+            cmdCancelar->setEnabled(true);
+            return;
+        }
+        imported_ = true;
+        if (Automatic)
+            alumno_ = newCode_;
+        Gauge->setValue(Steps);
+        accept();
+    };
+    retry_->failed = [this](const StudentTransfer::Error& error) {
+        running_ = false;
+        MsgBox(QString::number(error.Number()) + QStringLiteral(" - ") + error.Description(), 48, windowTitle());
+        if (Automatic) {
+            QDialog::reject();
+            return;
+        }
+        cmdImportar->setEnabled(true);
+        cmdCancelar->setEnabled(true);
+    };
+    Traduccio();
+}
+
+void Importar::Traduccio()
+{
+    if (!oIdioma || oIdioma->Idioma() == 0 || !oIdioma->frmImportar())
+        return;
+    const CImportar* texts = oIdioma->frmImportar();
+    setWindowTitle(texts->Caption());
+    Label1->setText(texts->LosDatosDelAlumno());
+    Label2->setText(texts->PorFavor());
+    cmdImportar->setText(texts->BotonImportar());
+    cmdCancelar->setText(oIdioma->Cancelar());
+}
+
+void Importar::Activar()
+{
+    alumno_ = 0;
+    imported_ = false;
+    if (Automatic) {
+        cmdCancelar->setEnabled(false);
+        cmdImportar->setEnabled(false);
+        QTimer::singleShot(0, this, &Importar::cmdImportar_Click);
+    }
+    exec();
+}
+
+// A file this program did not seal (or that was changed since) carries rights and a password
+// nobody vouches for: only a user with teacher rights may take it in, and only when asked.
+bool Importar::acceptUnverified()
+{
+    if (Automatic || (nAlumnoActual >= 1 && !lProfesor))
+        return false;
+    return MsgBox(QStringLiteral("El archivo no ha sido creado por este programa o ha sido modificado después.")
+                      + QChar(13) + QStringLiteral("¿ Desea importar los datos igualmente ?"),
+                  vbYesNo + vbExclamation + vbDefaultButton2, windowTitle())
+           == vbYes;
+}
+
+void Importar::cmdImportar_Click()
+{
+    if (running_)
+        return;
+    if (VolumeList::selectedRoot(Unitat).isEmpty()) {
+        oIdioma->MessageBox(QStringLiteral("No se ha encontrado ningun archivo de tipo MDB") + QChar(13)
+                                + QStringLiteral("No se importaran los datos"),
+                            48, windowTitle(), 61);
+        if (Automatic)
+            QDialog::reject();
+        return;
+    }
+    running_ = true;
+    cmdImportar->setEnabled(false);
+    cmdCancelar->setEnabled(false);
+    Gauge->setRange(0, Steps);
+    Gauge->setValue(0);
+    Gauge->setVisible(true);
+    retry_->start();
+}
+
+void Importar::reject()
+{
+    if (!running_ && cmdCancelar->isEnabled())
+        QDialog::reject();
+}

@@ -1,0 +1,235 @@
+#include "administration/ObtMensa.h"
+
+#include "administration/EnvMensa.h"
+#include "administration/Messaging.h"
+#include "core/Lookups.h"
+#include "core/ProgramState.h"
+#include "db/Cliente.h"
+#include "localisation/CIdioma.h"
+#include "localisation/MessagePresenter.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QLineEdit* readOnlyLine(QWidget* parent, const QString& name)
+{
+    auto* line = new QLineEdit(parent);
+    line->setObjectName(name);
+    line->setReadOnly(true);
+    return line;
+}
+
+} // namespace
+
+ObtMensa::ObtMensa(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ObtMensa"));
+    setWindowTitle(QStringLiteral("Obtener mensajes"));
+    setModal(true);
+
+    for (int index : {0, 1}) {
+        auto* frame = new QGroupBox(index == 1 ? QStringLiteral("Mensajes pendientes") : QStringLiteral("Texto enviado "), this);
+        frame->setObjectName(QStringLiteral("Frame2_%1").arg(index));
+        Frame2.insert(index, frame);
+    }
+    Mensajes = new QTreeWidget(Frame2[1]);
+    Mensajes->setObjectName(QStringLiteral("Mensajes"));
+    Mensajes->setHeaderHidden(true);
+    Mensajes->setRootIsDecorated(false);
+    Label1 = label(Frame2[1], QStringLiteral("Label1"),
+                   QStringLiteral("Pulsar click con el raton sobre el usuario para ver el mensaje enviado."));
+    Label1->setWordWrap(true);
+    Picture1 = label(Frame2[1], QStringLiteral("Picture1"), QString());
+    Picture1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    lbEmisor = label(Frame2[0], QStringLiteral("lbEmisor"), QStringLiteral("Emisor:"));
+    txtEmisor = readOnlyLine(Frame2[0], QStringLiteral("txtEmisor"));
+    Label2 = label(Frame2[0], QStringLiteral("Label2"), QStringLiteral("Fecha:"));
+    txtFecha = readOnlyLine(Frame2[0], QStringLiteral("txtFecha"));
+    txtMensaje = new QPlainTextEdit(Frame2[0]);
+    txtMensaje->setObjectName(QStringLiteral("txtMensaje"));
+    txtMensaje->setReadOnly(true);
+    cmdResponder = button(this, QStringLiteral("cmdResponder"), QStringLiteral("Responder al emisor"));
+    cmdBorrar = button(this, QStringLiteral("cmdBorrar"), QStringLiteral("&Borrar"));
+    cmdSalir = button(this, QStringLiteral("cmdSalir"), QStringLiteral("&Salir"));
+
+    auto* hint = new QHBoxLayout;
+    hint->addWidget(Picture1);
+    hint->addWidget(Label1, 1);
+    auto* listLayout = new QVBoxLayout(Frame2[1]);
+    listLayout->addWidget(Mensajes, 1);
+    listLayout->addLayout(hint);
+    auto* textLayout = new QGridLayout(Frame2[0]);
+    textLayout->addWidget(lbEmisor, 0, 0);
+    textLayout->addWidget(txtEmisor, 0, 1);
+    textLayout->addWidget(Label2, 0, 2);
+    textLayout->addWidget(txtFecha, 0, 3);
+    textLayout->addWidget(txtMensaje, 1, 0, 1, 4);
+    textLayout->setColumnStretch(1, 1);
+    auto* frames = new QHBoxLayout;
+    frames->addWidget(Frame2[1], 2);
+    frames->addWidget(Frame2[0], 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdResponder);
+    buttons->addWidget(cmdBorrar);
+    buttons->addWidget(cmdSalir);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(frames, 1);
+    layout->addLayout(buttons);
+    resize(720, 420);
+
+    // A tick set or cleared by hand changes nothing in the table; only a click on the entry
+    // reads the message.
+    connect(Mensajes, &QTreeWidget::itemChanged, this, [this] { userTicked_ = true; });
+    connect(Mensajes, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (userTicked_) {
+            userTicked_ = false;
+            return;
+        }
+        Mensajes_NodeClick(item);
+    });
+    connect(Mensajes, &QTreeWidget::itemPressed, this, [this] { userTicked_ = false; });
+    connect(cmdBorrar, &QPushButton::clicked, this, &ObtMensa::cmdBorrar_Click);
+    connect(cmdResponder, &QPushButton::clicked, this, &ObtMensa::cmdResponder_Click);
+    connect(cmdSalir, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ObtMensa::Traduccio()
+{
+    if (!oIdioma || oIdioma->Idioma() == 0 || !oIdioma->frmObtMensa())
+        return;
+    const CObtMensa* texts = oIdioma->frmObtMensa();
+    setWindowTitle(texts->Caption());
+    cmdBorrar->setText(texts->BotonBorrar());
+    Frame2[1]->setTitle(texts->Mensajes_Pen());
+    Frame2[0]->setTitle(texts->Texto());
+    Label1->setText(texts->Titol());
+    cmdResponder->setText(texts->Responder());
+    cmdSalir->setText(oIdioma->Salir());
+}
+
+bool ObtMensa::Activar()
+{
+    Traduccio();
+    rsMensajes_ = oCliente->ObrirRecordset(QStringLiteral("SELECT * FROM INTRANET WHERE RECEPTOR=? ORDER BY FECHA"),
+                                           {Messaging::UserCode(nAlumnoActual)});
+    int unread = 0;
+    for (const Messaging::Received& message : Messaging::Inbox(*oCliente, nAlumnoActual)) {
+        Afegir_Missatge(Messaging::EntryText(message), message.code, message.read);
+        if (!message.read)
+            ++unread;
+    }
+    if (Automatic && unread == 0) {
+        rsMensajes_.Close();
+        return false;
+    }
+    exec();
+    return true;
+}
+
+void ObtMensa::Afegir_Missatge(const QString& cMissatge, int nCodi, bool lLlegit)
+{
+    const QSignalBlocker block(Mensajes);
+    auto* item = new QTreeWidgetItem(Mensajes, {cMissatge.trimmed()});
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, lLlegit ? Qt::Checked : Qt::Unchecked);
+    item->setData(0, Qt::UserRole, QString::number(nCodi).trimmed());
+}
+
+void ObtMensa::setTicked(QTreeWidgetItem* item, bool ticked)
+{
+    const QSignalBlocker block(Mensajes);
+    item->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+void ObtMensa::Mensajes_NodeClick(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    const int code = item->data(0, Qt::UserRole).toString().toInt();
+    Recordset row = oCliente->ObrirRecordset(QStringLiteral("SELECT * FROM INTRANET WHERE CODIGO=?"), {code});
+    if (row.Eof())
+        return;
+    try {
+        if (rsMensajes_.IsOpen() && rsMensajes_.FindFirst({{QStringLiteral("CODIGO"), code}})) {
+            rsMensajes_.Edit();
+            rsMensajes_.Fields(QStringLiteral("LEIDO")) = 1;
+            rsMensajes_.Update();
+        }
+    } catch (const DatabaseError& error) {
+        if (rsMensajes_.EditMode() != 0)
+            rsMensajes_.CancelUpdate();
+        MsgBox(error.Description(), 48, windowTitle());
+    }
+    setTicked(item, true);
+    txtMensaje->setPlainText(row.Fields(QStringLiteral("TEXTO")).toString());
+    txtEmisor->setText(Nom_Alumno(*oCliente, row.Fields(QStringLiteral("EMISOR")).toInt()));
+    txtFecha->setText(QLocale::system()
+                          .toString(Messaging::StoredDate(row.Fields(QStringLiteral("FECHA")).Value()).date(),
+                                    QLocale::ShortFormat)
+                          .trimmed());
+}
+
+void ObtMensa::cmdBorrar_Click()
+{
+    const QString title = windowTitle();
+    if (Mensajes->topLevelItemCount() == 0) {
+        oIdioma->MessageBox(QStringLiteral("No hay mensajes pendientes"), 48, title, 42);
+        return;
+    }
+    QTreeWidgetItem* item = Mensajes->currentItem();
+    if (!item || !item->isSelected()) {
+        oIdioma->MessageBox(QStringLiteral("No se ha seleccionado el mensaje a borrar"), 48, title, 43);
+        return;
+    }
+    const int code = item->data(0, Qt::UserRole).toString().toInt();
+    try {
+        if (rsMensajes_.IsOpen() && rsMensajes_.FindFirst({{QStringLiteral("CODIGO"), code}})) {
+            rsMensajes_.Delete();
+            delete item;
+            txtMensaje->clear();
+        }
+    } catch (const DatabaseError& error) {
+        MsgBox(error.Description(), 48, windowTitle());
+        return;
+    }
+    if (Mensajes->topLevelItemCount() == 0) {
+        cmdBorrar->setEnabled(false);
+        if (hideMailIcons_)
+            hideMailIcons_();
+    }
+}
+
+void ObtMensa::cmdResponder_Click()
+{
+    EnvMensa reply(this);
+    reply.txtMensaje->setPlainText(Messaging::Quotation(txtEmisor->text(), txtFecha->text(), txtMensaje->toPlainText()));
+    reply.exec();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "db/Recordset.h"
+
+#include <QDialog>
+#include <QList>
+#include <memory>
+
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QPrinter;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class Report;
+class ReportSource;
+class TxtBoxDB;
+
+// The output dialog through which every report leaves the program: preview, printer, text
+// file, HTML file, word-processor document or spreadsheet (CSV) file of the caller's rows. It
+// calls the caller back afresh for every output and stays open until the user leaves it.
+class ImpInforme : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit ImpInforme(QWidget* parent = nullptr);
+    ~ImpInforme() override;
+
+    // The calling screen; every call-back goes to it.
+    ReportSource* oFormulari = nullptr;
+    // The caller's recordset (shared; the caller owns it), readable as `data1` by the caller's
+    // Vista_Preliminar.
+    void setCursorTemp(const Recordset& rstCursor);
+    Recordset& data1() { return m_data1; }
+
+    // When set, only preview and printer are offered: any other output gives message 56.
+    bool SoloImprimir = false;
+
+    // Captions of the current language (the window caption and Option1(5) stay Spanish).
+    void Traduccio();
+
+    // The printer of the printer output: the one chosen with cmdSeleccion, else the system's
+    // default; nullptr when the system has none.
+    QPrinter* selectedPrinter();
+    // Tests and callers may hand in the printer to use.
+    void setPrinter(std::unique_ptr<QPrinter> printer);
+
+    QList<QLabel*> Label1;
+    QList<QRadioButton*> Option1;
+    QList<TxtBoxDB*> txtFile;
+    QList<QToolButton*> cmdFile;
+    QPushButton* cmdImprimir;
+    QPushButton* cmdSeleccion;
+    QPushButton* cmdCancelar;
+    QFileDialog* Dialeg;
+    QGroupBox* Frame1;
+    QGroupBox* Frame2;
+    QLabel* Image1;
+
+    void Option1_Click(int index);
+    void cmdFile_Click(int index);
+    void cmdImprimir_Click();
+    void cmdSeleccion_Click();
+    void cmdCancelar_Click();
+
+private:
+    int selectedOption() const;
+    // The settled file name of file box `box`, or empty after message 57.
+    QString settleFileName(int box);
+    // Asks the caller for its report; nullptr after a message.
+    std::shared_ptr<Report> buildReport();
+    void outputFailed(const QString& what, const QString& detail);
+
+    Recordset m_data1;
+    std::shared_ptr<Report> m_report;
+    QString m_lastChosenName;
+    std::unique_ptr<QPrinter> m_printer;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class ImpInforme;
+class Recordset;
+class Report;
+class clsWord;
+class QWidget;
+
+// What a report screen answers to the output dialog `ImpInforme`: the dialog calls it back for
+// every output it produces.
+class ReportSource
+{
+public:
+    virtual ~ReportSource() = default;
+
+    // The printed report, its labels filled in and not yet bound to data (preview, printer,
+    // text and HTML files). A screen keeps its own reference for its preview.
+    virtual std::shared_ptr<Report> Construir_report() = 0;
+    // Shows the preview of the report last built: binds it to the dialog's `data1`, gives it the
+    // screen's caption and returns when the preview window closes.
+    virtual void Vista_Preliminar(ImpInforme& oImpInforme) = 0;
+    // Writes the whole word-processor document through the writer (not saved here).
+    virtual void Report_To_Word(clsWord& oToWord, Recordset& rstTemp) = 0;
+    // The screen's caption (the dialog's title and the report's).
+    virtual QString reportCaption() const = 0;
+};

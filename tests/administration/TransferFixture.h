@@ -1,0 +1,53 @@
+#pragma once
+
+// A student with results in the admin fixture, and volumes made of temporary folders.
+#include "AdminFixture.h"
+#include "administration/TransferRetry.h"
+#include "administration/Volumes.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+struct TransferFixture : AdminFixture
+{
+    QTemporaryDir media;
+    FolderVolumes volumes;
+
+    explicit TransferFixture(int language = 0) : AdminFixture(language)
+    {
+        TransferRetry::setDelays(20, 20);
+        addConfig(QStringLiteral("GUARDIANES"));
+    }
+    ~TransferFixture() { TransferRetry::setDelays(0, 0); }
+
+    // A volume: a folder under the temporary media folder, listed by the double.
+    QString mount(const QString& name, const QString& label = QString())
+    {
+        const QString root = media.filePath(name);
+        QDir().mkpath(root);
+        volumes.folders.append({label, root});
+        return root;
+    }
+
+    void addResults(int code, int exercises = 3)
+    {
+        for (int e = 1; e <= exercises; ++e) {
+            exec(QStringLiteral("INSERT INTO EJER_ALUM (fecha, Alumno, Curso, Leccion, Ejercicio, Texto, tiempo, PPM, "
+                                "PPM_NETAS, Errores, Coef) VALUES (?, ?, 1, 2, ?, ?, '00:01:30', 150, 98.5, 2, 0.75)"),
+                 {QStringLiteral("2026-11-0%1").arg(e), code, e, QStringLiteral("asdf jklñ %1").arg(e)});
+            exec(QStringLiteral("INSERT INTO EJER_LETRAS (Alumno, Curso, Leccion, Ejercicio, LETRA, Errores) "
+                                "VALUES (?, 1, 2, ?, 'ñ', 1)"),
+                 {code, e});
+        }
+    }
+
+    int count(const QString& table, int code)
+    {
+        const QString column = table == QLatin1String("ALUMNOS") ? QStringLiteral("CODIGO") : QStringLiteral("Alumno");
+        // table and column are the test's own constants.
+        return value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=?").arg(table, column), {code}).toInt();
+    }
+
+    // Runs raw SQL on the database file outside Cliente (triggers that inject a failure).
+    void raw(const QString& sql) { FixtureDatabase::queryRow(path, sql); }
+};

@@ -1,0 +1,345 @@
+#include "ReportsFixture.h"
+
+#include "reports/Report.h"
+#include "reports/ReportSource.h"
+#include "reports/WordOutput.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QTimer>
+#include <QToolButton>
+
+#include <stdexcept>
+
+namespace {
+
+// A report screen that records the dialog's call-backs.
+class FakeSource : public ReportSource
+{
+public:
+    QStringList calls;
+    int previewedRecords = -1;
+    bool failing = false;
+
+    std::shared_ptr<Report> Construir_report() override
+    {
+        calls.append(QStringLiteral("Construir_report"));
+        if (failing)
+            throw std::runtime_error("no layout");
+        auto report = Report::load(QStringLiteral("rptClases"));
+        report->setControlCaption(QStringLiteral("Pie"), QStringLiteral("txtAcademia"), QStringLiteral("ACADEMIA"));
+        return report;
+    }
+    void Vista_Preliminar(ImpInforme& dialog) override
+    {
+        calls.append(QStringLiteral("Vista_Preliminar"));
+        previewedRecords = dialog.data1().RecordCount();
+    }
+    void Report_To_Word(clsWord&, Recordset&) override { calls.append(QStringLiteral("Report_To_Word")); }
+    QString reportCaption() const override { return QStringLiteral("Listado falso"); }
+};
+
+class FakeWord : public WordOutput
+{
+public:
+    QStringList files;
+    bool write(ReportSource&, Recordset& records, const QString& fileName, QString*) override
+    {
+        files.append(fileName + QLatin1Char(':') + QString::number(records.RecordCount()));
+        return true;
+    }
+};
+
+Recordset classRows()
+{
+    Recordset rows(QStringList{QStringLiteral("CLASE"), QStringLiteral("NOM_CLAS"), QStringLiteral("ALUMNOS")});
+    const QList<QStringList> values{{QStringLiteral("1"), QStringLiteral("Primero, \"A\""), QStringLiteral(" 2")},
+                                    {QStringLiteral("2"), QStringLiteral("Segundo <B>"), QStringLiteral(" 0")}};
+    for (const QStringList& row : values) {
+        rows.AddNew();
+        for (int i = 0; i < row.size(); ++i)
+            rows.Fields(i) = row[i];
+        rows.Update();
+    }
+    return rows;
+}
+
+struct DialogFixture
+{
+    ReportsFixture base;
+    FakeSource source;
+    Recordset rows = classRows();
+    ImpInforme dialog;
+
+    DialogFixture()
+    {
+        dialog.oFormulari = &source;
+        dialog.setCursorTemp(rows);
+        dialog.setWindowTitle(dialog.windowTitle() + QStringLiteral(" Listado falso"));
+    }
+    QString documents() const { return defaultOutputFolder(); }
+};
+
+} // namespace
+
+class TestImpInforme : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void outputFileNames_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("expected");
+        const QString docs = QStringLiteral("<docs>/");
+        QTest::newRow("bare name") << "informe" << 0 << docs + "informe.TXT";
+        QTest::newRow("extension inside the name") << "resumen.txt.bak" << 0 << docs + "resumen.txt.bak";
+        QTest::newRow("html name") << "clase.html" << 1 << docs + "clase.html";
+        QTest::newRow("browsed htp name") << "clase.HTP" << 1 << docs + "clase.HTP.HTM";
+        QTest::newRow("backslash is a separator") << "C:\\listas\\clase.txt" << 0 << "C:/listas/clase.txt";
+        QTest::newRow("folder given") << "/tmp/notas" << 2 << "/tmp/notas.odt";
+        QTest::newRow("spreadsheet") << "notas" << 3 << docs + "notas.csv";
+    }
+
+    void outputFileNames()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, box);
+        QFETCH(QString, expected);
+        QCOMPARE(outputFileName(typed, outputFileKind(box).extension, QStringLiteral("<docs>")), expected);
+    }
+
+    void browsedNames_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("without extension") << "/d/clase" << 0 << "/d/clase.TXT";
+        QTest::newRow("extension in another case") << "/d/clase.Txt" << 0 << "/d/clase.Txt";
+        QTest::newRow("html proposes htp") << "/d/clase" << 1 << "/d/clase.HTP";
+        QTest::newRow("document") << " /d/clase " << 2 << "/d/clase.odt";
+    }
+
+    void browsedNames()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(int, box);
+        QFETCH(QString, expected);
+        QCOMPARE(browsedFileName(chosen, outputFileKind(box).browseExtension), expected);
+    }
+
+    void opensOnThePreviewWithEmptyDisabledBoxes()
+    {
+        DialogFixture f;
+        QVERIFY(f.dialog.Option1[0]->isChecked());
+        for (TxtBoxDB* box : f.dialog.txtFile) {
+            QVERIFY(!box->Enabled());
+            QVERIFY(box->Text().isEmpty());
+        }
+        QCOMPARE(f.dialog.cmdFile[0]->toolTip(), QStringLiteral("Buscar archivo"));
+        QCOMPARE(f.dialog.windowTitle(), QStringLiteral("Imprimir Listado falso"));
+        QVERIFY(f.dialog.findChild<QRadioButton*>(QStringLiteral("Option1_5")));
+        QVERIFY(f.dialog.findChild<TxtBoxDB*>(QStringLiteral("txtFile_3")));
+    }
+
+    void captionsOfTheLanguage()
+    {
+        ReportsFixture f(2);
+        ImpInforme dialog;
+        QCOMPARE(dialog.Option1[0]->text(), f.idioma.frmImpInforme()->VistaPreliminar());
+        QCOMPARE(dialog.cmdCancelar->text(), f.idioma.Salir());
+        QCOMPARE(dialog.Option1[5]->text(), QStringLiteral("Microsoft &Excel"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Imprimir"));
+        dialog.cmdFile[0]->click();
+        QCOMPARE(f.messages.shown.size(), 1);
+        QCOMPARE(f.messages.shown[0].text, QStringLiteral("You must tick the box to look for a file"));
+    }
+
+    void printingAtOnceGivesThePreview()
+    {
+        DialogFixture f;
+        f.dialog.cmdImprimir->click();
+        QCOMPARE(f.source.calls, QStringList({"Construir_report", "Vista_Preliminar"}));
+        QCOMPARE(f.source.previewedRecords, 2);
+        QVERIFY(f.base.messages.shown.isEmpty());
+    }
+
+    void anOptionClickEmptiesEveryBox()
+    {
+        DialogFixture f;
+        f.dialog.Option1[2]->click();
+        QVERIFY(f.dialog.txtFile[0]->Enabled());
+        f.dialog.txtFile[0]->setText(QStringLiteral("informe"));
+        f.dialog.Option1[3]->click();
+        QVERIFY(!f.dialog.txtFile[0]->Enabled());
+        QVERIFY(f.dialog.txtFile[0]->Text().isEmpty());
+        QVERIFY(f.dialog.txtFile[1]->Enabled());
+        f.dialog.Option1[1]->click();
+        for (TxtBoxDB* box : f.dialog.txtFile)
+            QVERIFY(!box->Enabled());
+    }
+
+    void browsingNeedsItsOwnOption()
+    {
+        DialogFixture f;
+        f.dialog.cmdFile[0]->click();
+        f.dialog.Option1[2]->click();
+        f.dialog.cmdFile[1]->click();
+        QCOMPARE(f.base.messages.shown.size(), 2);
+        for (const auto& shown : f.base.messages.shown) {
+            QCOMPARE(shown.text, QStringLiteral("Debe tener activa la casilla para buscar un archivo"));
+            QCOMPARE(shown.style, 64);
+            QCOMPARE(shown.title, QStringLiteral("Imprimir Listado falso"));
+        }
+    }
+
+    void aBrowsedNameGetsItsExtension()
+    {
+        DialogFixture f;
+        f.dialog.Option1[2]->click();
+        const QString chosen = QDir(f.base.dir.path()).filePath(QStringLiteral("clase"));
+        QString title;
+        QTimer::singleShot(0, &f.dialog, [&] {
+            title = f.dialog.Dialeg->windowTitle();
+            f.dialog.Dialeg->selectFile(chosen);
+            static_cast<QDialog*>(f.dialog.Dialeg)->accept();
+        });
+        f.dialog.cmdFile[0]->click();
+        QCOMPARE(title, QStringLiteral("Guardar como documento ASCII"));
+        QCOMPARE(f.dialog.txtFile[0]->Text(), chosen + QStringLiteral(".TXT"));
+    }
+
+    void anEmptyNameIsRefused()
+    {
+        DialogFixture f;
+        f.dialog.Option1[3]->click();
+        f.dialog.cmdImprimir->click();
+        QCOMPARE(f.base.messages.shown.size(), 1);
+        QCOMPARE(f.base.messages.shown[0].text, QStringLiteral("No se ha entrado el nombre del archivo"));
+        QCOMPARE(f.base.messages.shown[0].style, 48);
+        QVERIFY(f.source.calls.isEmpty());
+    }
+
+    void onlyPrintingWhenAsked()
+    {
+        DialogFixture f;
+        f.dialog.SoloImprimir = true;
+        f.dialog.Option1[2]->click();
+        f.dialog.txtFile[0]->setText(QStringLiteral("informe"));
+        f.dialog.cmdImprimir->click();
+        QCOMPARE(f.base.messages.shown.size(), 1);
+        QVERIFY(f.base.messages.shown[0].text.startsWith(QStringLiteral("Este informe sólo puede ser impreso")));
+        QVERIFY(f.source.calls.isEmpty());
+        f.dialog.Option1[0]->click();
+        f.dialog.cmdImprimir->click();
+        QCOMPARE(f.source.calls, QStringList({"Construir_report", "Vista_Preliminar"}));
+    }
+
+    void twoExportsCallBackTwice()
+    {
+        DialogFixture f;
+        f.dialog.Option1[2]->click();
+        f.dialog.txtFile[0]->setText(QStringLiteral("informe"));
+        f.dialog.cmdImprimir->click();
+        f.dialog.cmdImprimir->click();
+        QCOMPARE(f.source.calls, QStringList({"Construir_report", "Construir_report"}));
+        const QString expected = QDir(f.documents()).filePath(QStringLiteral("informe.TXT"));
+        QCOMPARE(f.dialog.txtFile[0]->Text(), expected);
+        const QString text = readText(expected);
+        QVERIFY(text.contains(QStringLiteral("Primero, \"A\"")));
+        QVERIFY(text.contains(QStringLiteral("Segundo <B>")));
+        QVERIFY(f.base.messages.shown.isEmpty());
+        QFile::remove(expected);
+    }
+
+    void htmlAndSpreadsheetFiles()
+    {
+        DialogFixture f;
+        const QString html = QDir(f.base.dir.path()).filePath(QStringLiteral("clase.html"));
+        f.dialog.Option1[3]->click();
+        f.dialog.txtFile[1]->setText(html);
+        f.dialog.cmdImprimir->click();
+        QVERIFY(readText(html).contains(QStringLiteral("<td>Segundo &lt;B&gt;</td>")));
+
+        const QString csv = QDir(f.base.dir.path()).filePath(QStringLiteral("clases"));
+        f.dialog.Option1[5]->click();
+        f.dialog.txtFile[3]->setText(csv);
+        f.dialog.cmdImprimir->click();
+        QCOMPARE(readText(csv + QStringLiteral(".csv")),
+                 QStringLiteral("CLASE,NOM_CLAS,ALUMNOS\r\n1,\"Primero, \"\"A\"\"\", 2\r\n2,Segundo <B>, 0\r\n"));
+        QVERIFY(f.base.messages.shown.isEmpty());
+    }
+
+    void aFailureLeavesNoFileAndTheDialogOpen()
+    {
+        DialogFixture f;
+        f.dialog.show();
+        f.source.failing = true;
+        const QString file = QDir(f.base.dir.path()).filePath(QStringLiteral("roto.TXT"));
+        f.dialog.Option1[2]->click();
+        f.dialog.txtFile[0]->setText(file);
+        f.dialog.cmdImprimir->click();
+        QCOMPARE(f.base.messages.shown.size(), 1);
+        QVERIFY(f.base.messages.shown[0].text.startsWith(QStringLiteral("No se ha podido preparar el informe")));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(f.dialog.isVisible());
+
+        f.source.failing = false;
+        const QString unwritable = QDir(f.base.dir.path()).filePath(QStringLiteral("x.TXT/inside.TXT"));
+        QFile(QDir(f.base.dir.path()).filePath(QStringLiteral("x.TXT"))).open(QIODevice::WriteOnly);
+        f.dialog.txtFile[0]->setText(unwritable);
+        f.dialog.cmdImprimir->click();
+        QCOMPARE(f.base.messages.shown.size(), 2);
+        QVERIFY(f.base.messages.shown[1].text.startsWith(QStringLiteral("No se ha podido escribir el archivo")));
+        QVERIFY(f.dialog.isVisible());
+    }
+
+    void printingGoesToTheChosenPrinter()
+    {
+        DialogFixture f;
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        const QString pdf = QDir(f.base.dir.path()).filePath(QStringLiteral("impreso.pdf"));
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        f.dialog.setPrinter(std::move(printer));
+        f.dialog.Option1[1]->click();
+        f.dialog.cmdImprimir->click();
+        QCOMPARE(f.source.calls, QStringList({"Construir_report"}));
+        QVERIFY(readText(pdf).startsWith(QStringLiteral("%PDF")));
+    }
+
+    void wordOutputOnlyWithAWriter()
+    {
+        {
+            DialogFixture f;
+            QVERIFY(!f.dialog.Option1[4]->isEnabled());
+        }
+        FakeWord word;
+        WordOutput::install(&word);
+        {
+            DialogFixture f;
+            QVERIFY(f.dialog.Option1[4]->isEnabled());
+            f.dialog.Option1[4]->click();
+            f.dialog.txtFile[2]->setText(QStringLiteral("/tmp/listado"));
+            f.dialog.cmdImprimir->click();
+            QCOMPARE(word.files, QStringList({"/tmp/listado.odt:2"}));
+            QVERIFY(f.source.calls.isEmpty());
+        }
+        WordOutput::install(nullptr);
+    }
+
+    void leavingReleasesTheCaller()
+    {
+        DialogFixture f;
+        f.dialog.show();
+        f.dialog.cmdCancelar->click();
+        QVERIFY(!f.dialog.isVisible());
+        QVERIFY(!f.dialog.oFormulari);
+    }
+};
+
+QTEST_MAIN(TestImpInforme)
+#include "test_impinforme.moc"
