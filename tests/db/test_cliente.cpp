@@ -190,6 +190,25 @@ private slots:
         QVERIFY(!QFileInfo::exists(path_ + QStringLiteral("-journal"))); // nothing left beside a closed file
     }
 
+    void twoWorkstationsSavingInTurnLoseNothing()
+    {
+        // Both keep their journal open between saves; neither takes the other's for a save cut
+        // short, and every save of both is there.
+        Cliente first, second;
+        first.ObrirBD(path_);
+        second.ObrirBD(path_);
+        const QString insert = QStringLiteral("INSERT INTO EJER_LETRAS (Alumno, Curso, Leccion, Ejercicio, LETRA, Errores) "
+                                              "VALUES (?, 3, 1, 1, ?, 1)");
+        for (int i = 0; i < 20; ++i) {
+            Cliente& cliente = i % 2 ? second : first;
+            Transaction save(cliente);
+            cliente.Execute(insert, {1 + i % 2, QString::number(i)});
+            save.Commit();
+        }
+        first.TancarBD();
+        QCOMPARE(second.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS WHERE Curso=3")).Fields(0).toInt(), 20);
+    }
+
     void statementsKeptForOneFileOnly()
     {
         // The same statement after the database was closed and another file opened.
