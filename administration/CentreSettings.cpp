@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace CentreSettings {
 
 const std::array<Option, 14> Options = {{
@@ -135,7 +137,40 @@ CentreFields Load(const Recordset& config, int language, const CConfig* texts,
 
 QString NormaliseTime(const QString& text)
 {
+    // The mask gives "h:mm:ss" when the hours' second digit is left out: still a full time.
+    if (text.count(u':') == 2)
+        if (const std::optional<qint64> seconds = durationSeconds(text))
+            return Segons_Hora(double(*seconds));
     return text.trimmed().size() < 8 ? defaultTime : text;
+}
+
+QString TimeMask(const QString& time)
+{
+    const qsizetype hourDigits = std::max<qsizetype>(2, time.indexOf(u':'));
+    return QString(hourDigits, u'9') + QStringLiteral(":99:99");
+}
+
+int FirstInvalidTime(const CentreFields& fields)
+{
+    for (size_t i = 0; i < fields.tiempos.size(); ++i)
+        if (!durationSeconds(fields.tiempos[i]))
+            return int(i);
+    return -1;
+}
+
+QString InvalidTimeText(const QString& time, int language)
+{
+    // Spanish, Catalan, English; %1 is the time as typed.
+    static const char* const texts[] = {
+        "El tiempo «%1» no es válido. Escríbalo como horas:minutos:segundos (hh:mm:ss), con "
+        "los minutos y los segundos de 00 a 59.",
+        "El temps «%1» no és vàlid. Escriviu-lo com a hores:minuts:segons (hh:mm:ss), amb els "
+        "minuts i els segons de 00 a 59.",
+        "The time «%1» is not valid. Type it as hours:minutes:seconds (hh:mm:ss), with minutes "
+        "and seconds from 00 to 59.",
+    };
+    const int column = language >= 0 && language <= 2 ? language : 0;
+    return QString::fromUtf8(texts[column]).arg(time.trimmed());
 }
 
 QString PenaltyText(int penalty)

@@ -86,8 +86,17 @@ CentreFields Load(const Recordset& config, int language, const CConfig* texts,
 QList<OptionEntry> OptionList(const std::array<bool, 14>& ticked, bool translated,
                               const CConfig* texts);
 
-// Leaving a time field: a text shorter than 8 characters (trimmed) becomes "00:05:00".
+// Leaving a time field: a full duration ("1:02:03") is written "hh:mm:ss"; any other text
+// shorter than 8 characters (trimmed) becomes "00:05:00"; a longer one stays as typed, for the
+// save to refuse.
 QString NormaliseTime(const QString& text);
+// The input mask of a time field showing `time`: "99:99:99", with more hour places for a stored
+// time of 100 hours or more, so showing it never cuts it.
+QString TimeMask(const QString& time);
+// The first of the five times (0 to 4) that is not a duration ("00:75:00"); -1 when all are.
+int FirstInvalidTime(const CentreFields& fields);
+// Why the save refuses `time`, in the language given (0 Spanish, 1 Catalan, 2 English).
+QString InvalidTimeText(const QString& time, int language);
 // A penalty as shown: three digits.
 QString PenaltyText(int penalty);
 // A folder as stored: a "/" appended when it does not end in a separator.

@@ -8,6 +8,7 @@
 #include "db/SettingsFile.h"
 #include "keyboard/Teclat.h"
 #include "localisation/CIdioma.h"
+#include "localisation/MessagePresenter.h"
 #include "localisation/MsgBoxCodes.h"
 
 #include <QCloseEvent>
@@ -327,7 +328,7 @@ int SettingsScreen::Activar()
     }
     txtPenaliza->setInputMask(QStringLiteral("999"));
     for (QLineEdit* field : timeFields())
-        field->setInputMask(QStringLiteral("99:99:99"));
+        field->setInputMask(TimeMask(field->text()));
     txtDatos->setText(cRutaBD);
     txtNombre->setFocus();
     exec();
@@ -514,6 +515,13 @@ void SettingsScreen::aceptar()
         return;
     }
     CentreFields fields = takeFields();
+    const int invalidTime = FirstInvalidTime(fields);
+    if (invalidTime >= 0) {
+        MsgBox(InvalidTimeText(fields.tiempos[size_t(invalidTime)], oIdioma ? oIdioma->Idioma() : 0),
+               vbExclamation, windowTitle());
+        timeFields()[invalidTime]->setFocus();
+        return;
+    }
     if (ApplyCoefficientRule(fields)) {
         oIdioma->MessageBox(
             QStringLiteral("Se ha entrado un coeficiente de error máximo, por tanto ") + CR

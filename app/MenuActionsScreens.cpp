@@ -6,10 +6,15 @@
 #include "administration/ExportDatos.h"
 #include "administration/Importar.h"
 #include "administration/ObtMensa.h"
+#include "analysis/Valoracion.h"
+#include "analysis/optimizares.h"
 #include "app/AboutBox.h"
 #include "app/AdviceWindow.h"
 #include "app/TutorialLauncher.h"
 #include "exercise/Lecciones.h"
+#include "maintenance/BorrarPAdmin.h"
+#include "maintenance/NuevoCurso.h"
+#include "maintenance/Optimizacion.h"
 #include "reports/LisAlumnos.h"
 #include "reports/LisCursos.h"
 #include "reports/LisEjercicios.h"
@@ -33,7 +38,7 @@ QVariant property(const ScreenRequest& request, const QString& name)
 } // namespace
 
 ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, std::function<void()> leaveProgram,
-                               std::function<void()> hideMailIcons)
+                               std::function<void()> hideMailIcons, std::function<void()> afterNewSchoolYear)
 {
     QPointer<QWidget> parent(window);
     screens_.insert(QStringLiteral("AcercaDe"), [parent, openWeb](const ScreenRequest&) {
@@ -95,6 +100,35 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     });
     screens_.insert(QStringLiteral("Importar"), [parent](const ScreenRequest&) { Importar(parent).Activar(); });
     screens_.insert(QStringLiteral("ExportDatos"), [parent](const ScreenRequest&) { ExportDatos(parent).Activar(); });
+    screens_.insert(QStringLiteral("Valoracion"), [parent](const ScreenRequest& request) {
+        Valoracion valuation(parent);
+        for (const auto& [name, value] : request.properties) {
+            if (name == QLatin1String("Curso"))
+                valuation.setCurso(value.toInt());
+            else if (name == QLatin1String("Leccion"))
+                valuation.setLeccion(value.toInt());
+            else if (name == QLatin1String("Alumno"))
+                valuation.setAlumno(value.toInt());
+        }
+        valuation.Activar();
+    });
+    screens_.insert(QStringLiteral("optimizares"), [parent](const ScreenRequest&) {
+        optimizares practice(parent);
+        practice.Activar();
+    });
+    screens_.insert(QStringLiteral("NuevoCurso"), [parent, afterNewSchoolYear](const ScreenRequest&) {
+        NuevoCurso reset(parent);
+        reset.setRefrescarPrincipal(afterNewSchoolYear);
+        reset.Activar();
+    });
+    screens_.insert(QStringLiteral("Optimizacion"), [parent](const ScreenRequest&) {
+        Optimizacion compaction(parent);
+        compaction.Activar();
+    });
+    screens_.insert(QStringLiteral("BorrarPAdmin"), [parent](const ScreenRequest&) {
+        BorrarPAdmin purge(parent);
+        purge.Activar();
+    });
 }
 
 bool ProgramScreens::exists(const QString& screen) const

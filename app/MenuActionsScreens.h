@@ -17,9 +17,10 @@ public:
     // `window` is the parent of the screens; `openWeb` runs the Help menu's web-page item
     // (the about box's link); `leaveProgram` leaves through the exit item with the backup of
     // the day (a first run abandoned in the settings screen); `hideMailIcons` hides the main
-    // window's mail icons (the received messages are all deleted).
+    // window's mail icons (the received messages are all deleted); `afterNewSchoolYear` is the
+    // main window's part of a new school year (empty the done texts, refresh for the current user).
     ProgramScreens(QWidget* window, std::function<void()> openWeb, std::function<void()> leaveProgram = {},
-                   std::function<void()> hideMailIcons = {});
+                   std::function<void()> hideMailIcons = {}, std::function<void()> afterNewSchoolYear = {});
 
     bool exists(const QString& screen) const override;
     void open(const ScreenRequest& request) override;

@@ -1,6 +1,7 @@
 #include "app/Principal.h"
 
 #include "app/ExerciseLauncherScreens.h"
+#include "app/ResultScreens.h"
 #include "reports/DocumentWordOutput.h"
 
 #include "administration/GuardarDisket.h"
@@ -101,6 +102,7 @@ ForwardingOpener& forwarding(ScreenOpener* opener)
 Principal::Principal(QWidget* parent) : QMainWindow(parent)
 {
     installProgramExerciseScreens();
+    installProgramResultScreens();
     static DocumentWordOutput wordOutput;
     WordOutput::install(&wordOutput);
     setObjectName(QStringLiteral("Principal"));
@@ -108,7 +110,7 @@ Principal::Principal(QWidget* parent) : QMainWindow(parent)
 
     auto forwardingOpener = std::make_unique<ForwardingOpener>();
     ownOpener_ = std::make_unique<ProgramScreens>(this, [this] { mnuAyuda_Click(50); }, [this] { Sortir(false); },
-                                                  [this] { hideMailIcons(); });
+                                                  [this] { hideMailIcons(); }, [this] { afterNewSchoolYear(); });
     forwardingOpener->target = ownOpener_.get();
     opener_ = forwardingOpener.release();
 
@@ -475,6 +477,13 @@ void Principal::hideMailIcons()
 {
     Image1[1]->setVisible(false);
     Image1[2]->setVisible(false);
+}
+
+void Principal::afterNewSchoolYear()
+{
+    lstTextos->clear();
+    txtUltimoTexto->clear();
+    Refrescar_usuari();
 }
 
 void Principal::clearLists()

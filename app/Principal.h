@@ -128,6 +128,8 @@ private:
     void handOver();
     void exitItem();
     bool firstDoneText(int& course, int& lesson) const;
+    // After a new school year: the done texts go and the window follows the current user.
+    void afterNewSchoolYear();
 
     MainMenu* menu_ = nullptr;
     CourseLists* lists_ = nullptr;

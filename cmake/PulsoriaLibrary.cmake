@@ -47,6 +47,13 @@ function(pulsoria_layer folder)
   # moc output of the old file list and fails to link.
   set(source_list ${CMAKE_BINARY_DIR}/autogen-sources/${folder}.txt)
   string(REPLACE ";" "\n" listed "${sources}")
+  # Ninja takes that dependency as order-only, so a changed list also drops the autogen stamp.
+  if(EXISTS ${source_list})
+    file(READ ${source_list} previous)
+    if(NOT previous STREQUAL "${listed}\n")
+      file(REMOVE ${CMAKE_BINARY_DIR}/${target}_autogen/timestamp)
+    endif()
+  endif()
   file(CONFIGURE OUTPUT ${source_list} CONTENT "${listed}\n")
   set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${source_list})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})

@@ -5,9 +5,10 @@
 class CIdioma;
 class Cliente;
 
-// Compacts the program's database in place. The compacted copy is written to a temporary file
-// in the database's folder, checked and renamed over the database, so a failure leaves the
-// database as it was. Whatever happens, the database is open again afterwards.
+// Compacts the program's database in place with the engine's own VACUUM, which rewrites the
+// file inside one transaction: a failure rolls back and leaves the database as it was, and no
+// new file is renamed over a database other workstations have open. Whatever happens, the
+// database is open again afterwards.
 // Another workstation inside the database: message 85, and the program goes on with the
 // uncompacted database. Any other failure throws its DatabaseError once the database is open
 // again (the database itself is untouched).

@@ -6,6 +6,7 @@
 
 #include <QLatin1StringView>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -46,15 +47,18 @@ void Limits_Error(Cliente& cliente, int studentCode, int courseType, double& coe
         coefficient = hasRow ? student.Fields(QString(columns.coefficient)).toDouble() : 0.0;
         penalty = hasRow ? wholePenalty(student.Fields(QString(columns.penalty)).toDouble()) : 0;
     }
-    if (coefficient != 0.0 && penalty != 0)
-        return;
-    Recordset centre = cliente.ObrirRecordset(QStringLiteral("SELECT COEFERROR,PENALIZA FROM CONFIG"));
-    if (centre.RecordCount() == 0)
-        return;
-    if (coefficient == 0.0)
-        coefficient = centre.Fields(QStringLiteral("COEFERROR")).toDouble();
-    if (penalty == 0)
-        penalty = wholePenalty(centre.Fields(QStringLiteral("PENALIZA")).toDouble());
+    if (coefficient == 0.0 || penalty == 0) {
+        Recordset centre =
+            cliente.ObrirRecordset(QStringLiteral("SELECT COEFERROR,PENALIZA FROM CONFIG"));
+        if (centre.RecordCount() > 0) {
+            if (coefficient == 0.0)
+                coefficient = centre.Fields(QStringLiteral("COEFERROR")).toDouble();
+            if (penalty == 0)
+                penalty = wholePenalty(centre.Fields(QStringLiteral("PENALIZA")).toDouble());
+        }
+    }
+    // Neither the student nor the centre sets one: every error still counts once.
+    penalty = std::max(penalty, 1);
 }
 
 void Limits_Error(int courseType, double& coefficient, int& penalty)

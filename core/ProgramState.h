@@ -38,7 +38,7 @@ extern QString cRutaBD;           // full path of the open database file
 extern QString cCarpetaCopia;     // backup folder: database folder + "/CopiaSeg"
 extern QString cCarpetaActualiza; // local folder of downloaded updates
 extern QString cTituloVersion;    // "Versión 6.0" in the current language (+ " C/S")
-extern QString cCarpetaEdicion;   // folder of the update server placed before "/version6"
+extern QString cCarpetaEdicion;   // folder of the update server that follows "/version6"
 extern QString cArchivoActualiza; // name of the update archive on the update server
 extern QString cRutaAudio;        // folder of the dictation audio files (also the settings screen)
 

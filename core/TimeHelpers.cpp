@@ -2,6 +2,10 @@
 
 #include "core/Rounding.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace {
 
 // At least two digits, a minus sign in front of negative numbers.
@@ -42,8 +46,9 @@ double leadingNumber(const QString& text)
 
 int Hora_Segons(const QString& text)
 {
-    const double hours = leadingNumber(text.mid(0, 2));
-    const double minutes = leadingNumber(text.mid(3, 2));
+    const qsizetype hourWidth = std::max<qsizetype>(2, text.size() - 6);
+    const double hours = leadingNumber(text.mid(0, hourWidth));
+    const double minutes = leadingNumber(text.mid(hourWidth + 1, 2));
     const double seconds = leadingNumber(text.right(2));
     return static_cast<int>(roundHalfEvenToInt(hours * 3600.0) + roundHalfEvenToInt(minutes * 60.0)
                             + roundHalfEvenToInt(seconds));
@@ -57,4 +62,25 @@ QString Segons_Hora(double seconds)
     const qint64 hours = totalMinutes / 60;
     const qint64 mins = totalMinutes % 60;
     return twoDigits(hours) + u':' + twoDigits(mins) + u':' + twoDigits(secs);
+}
+
+std::optional<qint64> durationSeconds(const QString& text)
+{
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\s*([0-9]{1,9}):([0-9]{1,2})(?::([0-9]{1,2}))?\s*$)"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const qint64 hours = m.captured(1).toLongLong();
+    const int minutes = m.captured(2).toInt();
+    const int seconds = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+    if (minutes > 59 || seconds > 59)
+        return std::nullopt;
+    return (hours * 60 + minutes) * 60 + seconds;
+}
+
+QString runTimeLimit(const QString& centreLimit, const QString& exerciseTime)
+{
+    const std::optional<qint64> centre = durationSeconds(centreLimit);
+    return centre && *centre > 0 ? centreLimit : exerciseTime;
 }

@@ -4,10 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <zip.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -41,6 +42,56 @@ struct ArchiveCloser
 {
     void operator()(zip_t* archive) const { zip_discard(archive); }
 };
+
+// A file of the target that the unpacking would replace must be a plain file open to writing:
+// a read-only file is the user's and stays.
+void checkReplaceable(const QString& path, const QString& folder)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    // The file's own mode bits, not whether this user could write anyway (root can).
+    const auto writable = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (!info.isFile() || info.isSymLink() || !(QFile::permissions(path) & writable))
+        throw ZipError(QStringLiteral("'%1' in '%2' cannot be replaced.")
+                           .arg(info.fileName(), QDir::toNativeSeparators(folder)));
+}
+
+bool renameFile(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Moves the unpacked files into the target, the files they replace set aside first; if any
+// move fails, those done are undone and the set-aside files go back.
+void moveIn(const QStringList& names, const QDir& fresh, const QDir& previous, const QDir& target)
+{
+    struct Moved
+    {
+        QString name;
+        bool hadOld;
+    };
+    QList<Moved> moved;
+    for (const QString& name : names) {
+        const bool hadOld = QFileInfo::exists(target.filePath(name));
+        bool ok = !hadOld || renameFile(target.filePath(name), previous.filePath(name));
+        if (ok && !renameFile(fresh.filePath(name), target.filePath(name))) {
+            if (hadOld)
+                renameFile(previous.filePath(name), target.filePath(name));
+            ok = false;
+        }
+        if (!ok) {
+            for (auto it = moved.crbegin(); it != moved.crend(); ++it) {
+                QFile::remove(target.filePath(it->name));
+                if (it->hadOld)
+                    renameFile(previous.filePath(it->name), target.filePath(it->name));
+            }
+            throw ZipError(QStringLiteral("'%1' cannot be unpacked into '%2'.")
+                               .arg(name, QDir::toNativeSeparators(target.path())));
+        }
+        moved.append({name, hadOld});
+    }
+}
 
 } // namespace
 
@@ -148,20 +199,38 @@ void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti)
         entries.append({zip_uint64_t(i), bare});
     }
 
+    // A later entry may fail: everything is written into a temporary folder first and moved
+    // in only when complete. The folder sits inside the target, on the same file system, so
+    // the moves are renames.
+    QTemporaryDir staging(QDir(cDesti).filePath(QStringLiteral(".pulsoria-unzip-XXXXXX")));
+    if (!staging.isValid())
+        throw ZipError(QStringLiteral("The folder '%1' cannot be written.").arg(QDir::toNativeSeparators(cDesti)));
+    QDir(staging.path()).mkdir(QStringLiteral("new"));
+    QDir(staging.path()).mkdir(QStringLiteral("old"));
+    const QDir fresh(staging.filePath(QStringLiteral("new")));
+    const QDir previous(staging.filePath(QStringLiteral("old")));
+
+    QStringList names;
     for (const Entry& entry : entries) {
+        checkReplaceable(QDir(cDesti).filePath(entry.bareName), cDesti);
         zip_file_t* file = zip_fopen_index(archive.get(), entry.index, 0);
         if (!file)
             throw ZipError(QStringLiteral("'%1' cannot be read from the archive: %2")
                                .arg(entry.bareName, libzipError(archive.get())));
-        QSaveFile target(QDir(cDesti).filePath(entry.bareName));
-        bool ok = target.open(QIODevice::WriteOnly);
+        QFile target(fresh.filePath(entry.bareName));
+        bool ok = target.open(QIODevice::WriteOnly | QIODevice::Truncate);
         char buffer[65536];
         zip_int64_t read = 0;
         while (ok && (read = zip_fread(file, buffer, sizeof buffer)) > 0)
             ok = target.write(buffer, read) == read;
         zip_fclose(file);
-        if (!ok || read < 0 || !target.commit())
+        ok = ok && target.flush();
+        target.close();
+        if (!ok || read < 0)
             throw ZipError(QStringLiteral("'%1' cannot be unpacked into '%2'.")
                                .arg(entry.bareName, QDir::toNativeSeparators(cDesti)));
+        if (!names.contains(entry.bareName))
+            names.append(entry.bareName);
     }
+    moveIn(names, fresh, previous, QDir(cDesti));
 }

@@ -35,8 +35,10 @@ public:
     QString Comprimir(const QString& cArxiu);
 
     // Unpacks the archive named after `cArxiu` into the folder `cDesti`, each entry under its
-    // bare name, replacing files of the same name. An archive holding an entry with ".." or an
-    // absolute path is refused whole before anything is written.
+    // bare name, replacing files of the same name, all or nothing: every entry is written
+    // first and the files are replaced only once all are. An archive holding an entry with ".."
+    // or an absolute path is refused whole before anything is written; so is one that would
+    // replace a read-only file or a folder.
     void Descomprimir(const QString& cArxiu, const QString& cDesti);
 
     // Whether an entry name is safe to unpack: not empty, not absolute ("/x", "\x", "C:x"),

@@ -1,11 +1,11 @@
 #include "exercise/Cronometro.h"
 
+#include "core/TimeHelpers.h"
 #include "exercise/MonotonicClock.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 
 #include <QLabel>
-#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -13,23 +13,6 @@ namespace {
 constexpr int tickMs = 1000;
 constexpr int twipsPerPixel = 15;  // 1440 twips per inch at 96 dots per inch
 const QString noLimit = QStringLiteral("00:00:00");
-
-// A text that reads as a time of day ("0:05:00", "5:00") is written "hh:mm:ss"; any other
-// text is kept as it is.
-QString asTimeOfDay(const QString& value)
-{
-    static const QRegularExpression time(
-        QStringLiteral(R"(^\s*(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?\s*$)"));
-    const QRegularExpressionMatch m = time.match(value);
-    if (!m.hasMatch())
-        return value;
-    const int h = m.captured(1).toInt();
-    const int min = m.captured(2).toInt();
-    const int s = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
-    if (h > 23 || min > 59 || s > 59)
-        return value;
-    return stopwatchText((h * 60 + min) * 60 + s);
-}
 
 } // namespace
 
@@ -168,7 +151,7 @@ void Cronometro::setForeColor(const QColor& colour)
 
 void Cronometro::setTemps_Final(const QString& value)
 {
-    m_limit = asTimeOfDay(value).leftJustified(8, QLatin1Char(' '), true);
+    m_limitSeconds = durationSeconds(value).value_or(0);
 }
 
 void Cronometro::Timer1_Timer()
@@ -177,8 +160,8 @@ void Cronometro::Timer1_Timer()
     // shown twice and `Timer` follows its closing.
     if (m_warning)
         return;
-    const QString shown = refresh();
-    if (m_limit != noLimit && shown >= m_limit) {
+    refresh();
+    if (m_limitSeconds > 0 && elapsedSeconds() >= m_limitSeconds) {
         TiempoSuperado = true;
         warnLimit();
     }
@@ -187,7 +170,7 @@ void Cronometro::Timer1_Timer()
 
 void Cronometro::warnLimit()
 {
-    const QString limit = m_limit.trimmed();
+    const QString limit = Temps_Final();
     const QString text = QStringLiteral("Se ha superado el tiempo establecido de ") + limit;
     const QString title = QStringLiteral("Tiempo superado");
     m_warning = true;

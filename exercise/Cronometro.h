@@ -9,6 +9,9 @@ class MonotonicClock;
 class QLabel;
 class QTimer;
 
+// "hh:mm:ss" of a number of seconds.
+QString stopwatchText(qint64 seconds);
+
 // The stopwatch of an exercise: shows the elapsed time "hh:mm:ss", ticks every second, can be
 // paused (the paused span is not counted) and warns once the time limit is reached.
 // Time is measured on a monotonic clock, so a run across midnight or a clock change counts
@@ -48,9 +51,10 @@ public:
     bool Pausa() const { return m_paused; }
     void setPausa(bool value);
 
-    // The limit, "hh:mm:ss"; "00:00:00" is none. A text that reads as a time of day is written
-    // "hh:mm:ss"; anything else is kept as it is. Always 8 characters (padded or cut).
-    QString Temps_Final() const { return m_limit; }
+    // The limit, "hh:mm:ss" (more hour digits past 99 hours); "00:00:00" is none. A duration
+    // ("0:05:00", "5:00", "100:00:00") is written "hh:mm:ss"; any other text is no limit, so a
+    // broken limit never ends a run at once.
+    QString Temps_Final() const { return stopwatchText(m_limitSeconds); }
     void setTemps_Final(const QString& value);
 
     QLabel* lbTimer = nullptr;
@@ -81,8 +85,5 @@ private:
     bool m_warning = false;
     qint64 m_startMs = 0;
     qint64 m_pauseStartMs = 0;
-    QString m_limit = QString(8, QLatin1Char(' '));
+    qint64 m_limitSeconds = 0;  // 0: no limit
 };
-
-// "hh:mm:ss" of a number of seconds.
-QString stopwatchText(qint64 seconds);

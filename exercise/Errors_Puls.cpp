@@ -32,7 +32,7 @@ QString keyOf(const QString& cLletra)
 
 void Errors_Puls::setTeclat(const Teclat& oNewTeclat)
 {
-    m_teclat = &oNewTeclat;
+    m_teclat = oNewTeclat;
     m_records.clear();
     m_records.reserve(96);
     for (const KeyChartEntry& entry : defaultKeyChart()) {

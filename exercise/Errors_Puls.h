@@ -2,14 +2,14 @@
 
 #include "exercise/tDef.h"
 #include "exercise/tError.h"
+#include "keyboard/Teclat.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
-
-class Teclat;
 
 // The errors of one typing run, counted per key and classified by keyboard row, hand and
 // finger. One record per key of the default chart (placed by the keyboard object for the
@@ -64,5 +64,6 @@ private:
     QStringList names(Pred pred) const;
 
     std::vector<Entry> m_records;
-    const Teclat* m_teclat = nullptr;
+    // A copy: the language object replaces its keyboard object at each change of language.
+    std::optional<Teclat> m_teclat;
 };

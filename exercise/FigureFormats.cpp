@@ -18,6 +18,7 @@ QString formatted(double value, int decimals)
 
 QString formatCount(double value) { return formatted(value, 0); }
 QString formatRate(double value) { return formatted(value, 1); }
+QString formatShare(double value) { return formatted(value, 2); }
 QString formatCoefficient(double value) { return formatted(value, 2) + QStringLiteral(" %"); }
 
 double readFigure(const QString& text)

@@ -10,6 +10,8 @@
 QString formatCount(double value);
 // "##,##0.0": a rate in keystrokes per minute.
 QString formatRate(double value);
+// "##,##0.00": a share in percent (the analysis grids).
+QString formatShare(double value);
 // "##,##0.00" followed by " %": the error coefficient.
 QString formatCoefficient(double value);
 // The number a figure label shows, read back in the same locale (grouping allowed); 0 for a

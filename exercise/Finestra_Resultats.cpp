@@ -159,8 +159,6 @@ void Finestra_Resultats::setActivar(bool value)
         m_net = 0.0;
         m_coefficient = 0.0;
         TiempoSuperado = false;
-        if (m_penalty <= 0.0)
-            m_penalty = 1.0;
     }
     xCronometro->setEncendre(value);
 }
@@ -191,21 +189,22 @@ void Finestra_Resultats::recompute()
         m_callingOwner = false;
         return;
     }
-    const auto t = static_cast<qint64>(xCronometro->Temps_Segons());
-    if (t == 0)
-        return;
-    m_gross = grossKpm(m_pulsacions, t);
-    m_net = netKpm(m_pulsacions, m_fallos, t);
     m_coefficient = errorCoefficient(m_pulsacions, m_fallos);
-
     lbPulsaciones->setText(formatCount(static_cast<double>(m_pulsacions)));
-    lbPPMBrutas->setText(formatRate(m_gross));
-    lbPPMNetas->setText(formatRate(m_net));
     lbErrores->setText(formatCount(static_cast<double>(m_fallos)));
     if (m_pulsacions > 0)
         lbCoeficiente->setText(formatCoefficient(m_coefficient));
     if (m_penalty > 1.0)
         lbPenaliza->setText(formatCount(static_cast<double>(m_reals)));
+
+    // Rates need a time to divide by: they wait for the first whole second.
+    const auto t = static_cast<qint64>(xCronometro->Temps_Segons());
+    if (t == 0)
+        return;
+    m_gross = grossKpm(m_pulsacions, t);
+    m_net = netKpm(m_pulsacions, m_fallos, t);
+    lbPPMBrutas->setText(formatRate(m_gross));
+    lbPPMNetas->setText(formatRate(m_net));
 }
 
 void Finestra_Resultats::onTick()
@@ -254,8 +253,8 @@ void Finestra_Resultats::setPausa(bool value) { xCronometro->setPausa(value); }
 
 void Finestra_Resultats::setPenalizacion(double value)
 {
-    m_penalty = value;
-    const bool showReal = value > 1.0;
+    m_penalty = effectivePenalty(value);
+    const bool showReal = m_penalty > 1.0;
     lbErrores->setFixedWidth(px(showReal ? errorsNarrow : errorsWide));
     lbReal->setVisible(showReal);
     lbPenaliza->setVisible(showReal);

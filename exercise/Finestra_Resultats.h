@@ -61,6 +61,7 @@ public:
     void setCoeficient(double value);
     bool Pausa() const;
     void setPausa(bool value);
+    // A penalty below 1 (none set, or "000" in the settings) counts as 1: every error counts.
     double Penalizacion() const { return m_penalty; }
     void setPenalizacion(double value);
     QString Tiempo_Final() const;
@@ -105,5 +106,5 @@ private:
     double m_gross = 0.0;
     double m_net = 0.0;
     double m_coefficient = 0.0;
-    double m_penalty = 0.0;
+    double m_penalty = 1.0;
 };

@@ -27,9 +27,14 @@ double errorCoefficient(qint64 keystrokes, qint64 errors)
     return static_cast<double>(errors) / static_cast<double>(keystrokes) * 100.0;
 }
 
+double effectivePenalty(double penalty)
+{
+    return penalty < 1.0 ? 1.0 : penalty;
+}
+
 qint64 penalisedErrors(qint64 reported, double penalty)
 {
-    return roundHalfEvenToInt(static_cast<double>(reported) + penalty - 1.0);
+    return roundHalfEvenToInt(static_cast<double>(reported) + effectivePenalty(penalty) - 1.0);
 }
 
 qint64 realErrors(qint64 penalised, double penalty)
@@ -47,12 +52,16 @@ double Recalcular_PPM_Brutas(const QString& cTiempo, qint64 nPulsacions)
     return static_cast<double>(nPulsacions * 60) / static_cast<double>(seconds);
 }
 
-double Recalcular_PPM_Netas(const QString& cTiempo, qint64 nPulsacions, qint64 nErrors)
+double storedNetKpm(qint64 keystrokes, qint64 errors, qint64 seconds)
 {
-    const qint64 seconds = Hora_Segons(cTiempo);
     if (seconds == 0)
         return 0.0;
-    return static_cast<double>((nPulsacions - nErrors) * 60) / static_cast<double>(seconds);
+    return static_cast<double>((keystrokes - errors) * 60) / static_cast<double>(seconds);
+}
+
+double Recalcular_PPM_Netas(const QString& cTiempo, qint64 nPulsacions, qint64 nErrors)
+{
+    return storedNetKpm(nPulsacions, nErrors, Hora_Segons(cTiempo));
 }
 
 double Recalcular_COEF(qint64 nPulsacions, qint64 nErrors)

@@ -1,5 +1,6 @@
 #pragma once
 
+struct ErrorAnalysisInput;
 class Errors_Puls;
 class QWidget;
 
@@ -20,6 +21,9 @@ struct ResultScreenRequest
     // The error records of the attempt just made (nullptr when there is none); owned by the
     // exercise screen and valid while the opened screen runs.
     const Errors_Puls* errors = nullptr;
+    // The last finished attempt as the error analysis shows it (nullptr when the screen
+    // hands none); valid while the opened screen runs.
+    const ErrorAnalysisInput* analysis = nullptr;
     QWidget* parent = nullptr;
 };
 

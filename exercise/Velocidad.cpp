@@ -1,5 +1,6 @@
 #include "exercise/Velocidad.h"
 
+#include "exercise/ErrorAnalysisInput.h"
 #include "exercise/ResultScreenOpener.h"
 
 #include "widgets/Botonera.h"
@@ -99,13 +100,6 @@ QPushButton* makeButton(const QString& name, const QString& text, QWidget* paren
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
-}
-
-bool isNoTimeLimit(const QString& limit)
-{
-    // "0:00:00" (in any spelling of zero time) or nothing at all leaves each exercise its own
-    // time.
-    return limit.trimmed().isEmpty() || Hora_Segons(limit) == 0;
 }
 
 } // namespace
@@ -518,7 +512,7 @@ void Velocidad::startAttempt()
 
     Finestra_Resultats->setActivar(true);
     Finestra_Resultats->setPresentar_Resultats(chResultados->isChecked());
-    Finestra_Resultats->setTiempo_Final(isNoTimeLimit(cTempsConfig) ? m_exerciseTime : cTempsConfig);
+    Finestra_Resultats->setTiempo_Final(runTimeLimit(cTempsConfig, m_exerciseTime));
     Finestra_Resultats->setPenalizacion(nPenalitzacio);
     Finestra_Resultats->setObjecte_SuperarTemps(this);
 
@@ -759,8 +753,34 @@ void Velocidad::openResultScreen(ResultScreen screen)
     request.leccion = Leccion;
     request.ejercicio = Ejercicio;
     request.errors = oErrors.get();
+    ErrorAnalysisInput errores;
+    Omplir_Errores(errores);
+    request.analysis = &errores;
     request.parent = this;
     opener->open(request);
+}
+
+void Velocidad::Omplir_Errores(ErrorAnalysisInput& errores) const
+{
+    errores.nCurso = Curso;
+    errores.nLeccion = Leccion;
+    errores.nEjercicio = Ejercicio;
+    errores.cEjercicio_1 = txtMecanografia->Text().trimmed();
+    errores.cEjercicio_2 = txtCopia->toPlainText().trimmed();
+    errores.lbCurso = QStringLiteral(" ") + QString::number(Curso) + QStringLiteral(" - ")
+                      + (CursoAdicional.isEmpty() ? lbCurso->text() : CursoAdicional);
+    errores.lbLeccion = QStringLiteral(" ") + lbLeccion->text();
+    errores.lbAlumno = QStringLiteral(" ") + QString::number(nAlumnoActual) + QStringLiteral(" - ")
+                       + lbAlumno->text();
+    errores.lbEjercicio = lbComentario->text();
+    const auto fingers = [](const tDef_Ma& m) {
+        return m.nMenique + m.nAnular + m.nMedio + m.nIndice + m.nPulgar;
+    };
+    errores.HiHaErrors = fingers(oMans[0]) + fingers(oMans[1]) >= 1;
+    errores.mans = oMans;
+    errores.files = oFiles;
+    errores.lletres = oLletres;
+    errores.oResultats = Finestra_Resultats;
 }
 
 void Velocidad::cmdErrores_Click()

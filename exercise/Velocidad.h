@@ -17,6 +17,7 @@
 
 class Botonera;
 class Errors_Puls;
+struct ErrorAnalysisInput;
 enum class ResultScreen;
 class Finestra_Resultats;
 class KeystrokeScorer;
@@ -137,6 +138,7 @@ private:
     void Calcular_Errors();
     bool Guardar_Resultats();
     SpeedCourseResult resultOfAttempt() const;
+    void Omplir_Errores(ErrorAnalysisInput& errores) const;
     QString captionIniciar() const;
     QString captionParar() const;
     QString captionPausa() const;

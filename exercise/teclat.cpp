@@ -105,10 +105,10 @@ void teclat::setTraduccio(CIdioma* idioma)
             m_colourKeys = true;
 
     const Teclat& keyboard = idioma && idioma->Teclat() ? *idioma->Teclat() : referenceKeyboard();
-    if (!m_errors) {
-        m_errors = std::make_unique<Errors_Puls>();
-        m_errors->setTeclat(keyboard);
-    }
+    // Finger places follow the keyboard in force now; nothing keeps the language's keyboard
+    // object, which a change of language replaces.
+    m_errors = std::make_unique<Errors_Puls>();
+    m_errors->setTeclat(keyboard);
 
     m_keyColours.clear();
     for (const OnScreenKey& key : OnScreenKeyboardLayout::keys()) {

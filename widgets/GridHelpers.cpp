@@ -1,5 +1,6 @@
 #include "widgets/GridHelpers.h"
 
+#include <QFontMetrics>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 
@@ -13,11 +14,16 @@ void requireCell(const QTableWidget* grid, int column, int row)
         throw std::out_of_range("grid cell outside the grid");
 }
 
+const char* const alignmentsProperty = "pulsoriaColumnAlignments";
+
 QTableWidgetItem* itemFor(QTableWidget* grid, int column, int row)
 {
     QTableWidgetItem* item = grid->item(row, column);
     if (!item) {
         item = new QTableWidgetItem;
+        const QVariantList alignments = grid->property(alignmentsProperty).toList();
+        if (column < alignments.size())
+            item->setTextAlignment(alignments.at(column).toInt() | Qt::AlignVCenter);
         grid->setItem(row, column, item);
     }
     return item;
@@ -75,4 +81,40 @@ void Fila_Negreta(QTableWidget* grid, bool bold)
 int Posicio_Cela(int a, int b, int c)
 {
     return a * b + c;
+}
+
+QList<GridColumnFormat> readGridFormat(const QString& format)
+{
+    QList<GridColumnFormat> columns;
+    for (const QString& part : format.split(QLatin1Char('|'))) {
+        GridColumnFormat column;
+        column.text = part;
+        if (part.startsWith(QLatin1Char('<')) || part.startsWith(QLatin1Char('>'))) {
+            column.alignment = part.startsWith(QLatin1Char('>')) ? Qt::AlignRight : Qt::AlignLeft;
+            column.text = part.mid(1);
+        }
+        columns.append(column);
+    }
+    return columns;
+}
+
+void applyGridFormat(QTableWidget* grid, const QString& format)
+{
+    const QList<GridColumnFormat> columns = readGridFormat(format);
+    QVariantList alignments;
+    for (const GridColumnFormat& c : columns)
+        alignments.append(static_cast<int>(c.alignment));
+    grid->setProperty(alignmentsProperty, alignments);
+    grid->setColumnCount(static_cast<int>(columns.size()));
+    if (grid->rowCount() < 1)
+        grid->setRowCount(1);
+    const QFontMetrics metrics(grid->font());
+    for (int c = 0; c < columns.size(); ++c) {
+        QTableWidgetItem* heading = itemFor(grid, c, 0);
+        heading->setText(columns.at(c).text);
+        for (int row = 1; row < grid->rowCount(); ++row)
+            if (QTableWidgetItem* item = grid->item(row, c))
+                item->setTextAlignment(columns.at(c).alignment | Qt::AlignVCenter);
+        grid->setColumnWidth(c, metrics.horizontalAdvance(columns.at(c).text) + 8);
+    }
 }

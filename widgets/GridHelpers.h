@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <Qt>
 
 class QTableWidget;
 
@@ -24,3 +26,15 @@ void Fila_Negreta(QTableWidget* grid, bool bold);
 // Index of a cell in a grid's flat list of cell texts, row by row: callers pass
 // (row, column count, column) or (column count, row, column).
 int Posicio_Cela(int a, int b, int c);
+
+// A grid's header format string: columns separated by "|"; a column starts with "<" (left) or
+// ">" (right) and the rest, trailing blanks included, is its heading text and sets its width.
+struct GridColumnFormat
+{
+    QString text;
+    Qt::Alignment alignment = Qt::AlignLeft;
+};
+QList<GridColumnFormat> readGridFormat(const QString& format);
+// Gives the grid the format's columns: their count, row 0's texts, widths from the headings'
+// length, and the alignment every cell of the column gets when written (Escriure_Cela).
+void applyGridFormat(QTableWidget* grid, const QString& format);

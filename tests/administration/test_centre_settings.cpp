@@ -26,6 +26,7 @@ private slots:
     void storedFolder();
     void normaliseTime_data();
     void normaliseTime();
+    void invalidTimeMessage();
     void chooseSystem_data();
     void chooseSystem();
     void keyboardPosition();
@@ -223,16 +224,39 @@ void TestCentreSettings::normaliseTime_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("result");
-    QTest::newRow("short") << "12:3" << "00:05:00";
-    QTest::newRow("full") << "99:99:99" << "99:99:99";
-    QTest::newRow("empty") << "" << "00:05:00";
+    QTest::addColumn<bool>("valid");   // what the save thinks of the result
+    QTest::addColumn<QString>("mask");
+    QTest::newRow("short") << "12:3" << "00:05:00" << true << "99:99:99";
+    QTest::newRow("full") << "99:99:99" << "99:99:99" << false << "99:99:99";
+    QTest::newRow("empty") << "" << "00:05:00" << true << "99:99:99";
+    QTest::newRow("masked, empty") << "::" << "00:05:00" << true << "99:99:99";
+    QTest::newRow("no limit") << "00:00:00" << "00:00:00" << true << "99:99:99";
+    QTest::newRow("75 minutes") << "00:75:00" << "00:75:00" << false << "99:99:99";
+    QTest::newRow("one hour digit") << "1:02:03" << "01:02:03" << true << "99:99:99";
+    QTest::newRow("100 hours") << "100:00:00" << "100:00:00" << true << "999:99:99";
 }
 
 void TestCentreSettings::normaliseTime()
 {
     QFETCH(QString, entry);
     QFETCH(QString, result);
-    QCOMPARE(NormaliseTime(entry), result);
+    QFETCH(bool, valid);
+    const QString normalised = NormaliseTime(entry);
+    QCOMPARE(normalised, result);
+    QTEST(TimeMask(normalised), "mask");
+    CentreFields fields;
+    fields.tiempos.fill(QStringLiteral("00:05:00"));
+    fields.tiempos[3] = normalised;
+    QCOMPARE(FirstInvalidTime(fields), valid ? -1 : 3);
+}
+
+void TestCentreSettings::invalidTimeMessage()
+{
+    QCOMPARE(InvalidTimeText(" 00:75:00", 0),
+             QString("El tiempo «00:75:00» no es válido. Escríbalo como horas:minutos:segundos "
+                     "(hh:mm:ss), con los minutos y los segundos de 00 a 59."));
+    QVERIFY(InvalidTimeText("00:75:00", 1).startsWith("El temps «00:75:00» no és vàlid."));
+    QVERIFY(InvalidTimeText("00:75:00", 2).startsWith("The time «00:75:00» is not valid."));
 }
 
 void TestCentreSettings::chooseSystem_data()

@@ -82,6 +82,8 @@ private slots:
     void operatingSystemChoice();
     void fieldRulesOnLeaving();
     void locateModeAsksOnlyForTheFile();
+    void timeLimits_data();
+    void timeLimits();
 };
 
 void TestConfiguracion::firstRunProposesAndSaves()
@@ -390,6 +392,66 @@ void TestConfiguracion::locateModeAsksOnlyForTheFile()
     }
     QCOMPARE(db.messages.shown.size(), 4); // three "not found" notices, one wrong extension
     QCOMPARE(db.messages.shown[2].text, QStringLiteral("El archivo ") + wrong + QStringLiteral(" no tiene la extension .MDB"));
+}
+
+// A time limit is a duration: typed or stored, a valid one is saved as "hh:mm:ss" (more hour
+// digits past 99 hours), an invalid one is refused with a message and nothing is saved.
+void TestConfiguracion::timeLimits_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("typed");  // empty: nothing typed; "<delete>": the field cleared
+    QTest::addColumn<QString>("shown");  // after leaving the field
+    QTest::addColumn<QVariant>("saved"); // null: refused
+    QTest::newRow("no limit typed") << QVariant() << "000000" << "00:00:00" << QVariant("00:00:00");
+    QTest::newRow("cleared") << QVariant("00:02:00") << "<delete>" << "00:05:00" << QVariant("00:05:00");
+    QTest::newRow("75 minutes typed") << QVariant() << "007500" << "00:75:00" << QVariant();
+    QTest::newRow("one hour digit typed") << QVariant() << "1:02:03" << "01:02:03" << QVariant("01:02:03");
+    QTest::newRow("100 hours stored") << QVariant("100:00:00") << "" << "100:00:00" << QVariant("100:00:00");
+    QTest::newRow("75 minutes stored") << QVariant("00:75:00") << "" << "00:75:00" << QVariant();
+}
+
+void TestConfiguracion::timeLimits()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, saved);
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"));
+    db.exec(QStringLiteral("UPDATE CONFIG SET tiempo=?"), {stored});
+    Configuracion screen;
+    QString shown;
+    bool openAfterSave = false;
+    bool focusOnTheTime = false;
+    whenShown([&] {
+        if (typed == QLatin1String("<delete>")) {
+            screen.txtTiempo->setFocus();
+            screen.txtTiempo->selectAll();
+            QTest::keyClick(screen.txtTiempo, Qt::Key_Delete);
+        } else if (!typed.isEmpty()) {
+            type(screen.txtTiempo, typed);
+        }
+        screen.txtNombre->setFocus();
+        shown = screen.txtTiempo->text();
+        QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+        openAfterSave = screen.isVisible();
+        focusOnTheTime = screen.txtTiempo->hasFocus();
+        if (openAfterSave)
+            QTest::mouseClick(screen.cmdCancelar, Qt::LeftButton);
+    });
+    const int result = screen.Activar();
+    QTEST(shown, "shown");
+    if (saved.isNull()) {
+        QCOMPARE(result, int(SettingsScreen::Cancelled));
+        QVERIFY(openAfterSave);
+        QVERIFY(focusOnTheTime);
+        QCOMPARE(db.messages.shown.size(), 1);
+        QCOMPARE(db.messages.shown[0].text, CentreSettings::InvalidTimeText(shown, 0));
+        QCOMPARE(db.value(QStringLiteral("SELECT tiempo FROM CONFIG")), stored);
+    } else {
+        QCOMPARE(result, int(SettingsScreen::Saved));
+        QVERIFY(db.messages.shown.isEmpty());
+        QCOMPARE(db.value(QStringLiteral("SELECT tiempo FROM CONFIG")).toString(), saved.toString());
+    }
 }
 
 QTEST_MAIN(TestConfiguracion)

@@ -43,7 +43,8 @@ private slots:
         QTest::newRow("separators never tested") << "01x02y03" << 3723;
         QTest::newRow("blank-led pieces") << " 1: 2: 3" << 3723;
         QTest::newRow("no number counts 0") << "ab:cd:ef" << 0;
-        QTest::newRow("three-digit hour read from its first two characters") << "100:00:00" << 36000;
+        QTest::newRow("three-digit hour") << "100:00:00" << 360000;
+        QTest::newRow("hours past the old 16-bit minute limit") << "546:08:07" << 546 * 3600 + 487;
         QTest::newRow("shorter than a piece") << "7" << 7 * 3600 + 7;
     }
     void readsSecondsAtFixedPlaces()
@@ -73,10 +74,55 @@ private slots:
         QCOMPARE(Segons_Hora(seconds), text);
     }
 
-    void roundTripsTwoDigitHours()
+    void roundTripsAnyHours()
     {
-        for (int seconds : {0, 1, 59, 60, 3599, 3600, 86399, 86400, 99 * 3600 + 3599})
+        for (int seconds : {0, 1, 59, 60, 3599, 3600, 86399, 86400, 99 * 3600 + 3599, 100 * 3600,
+                            1000 * 3600 + 61, 32768 * 60})
             QCOMPARE(Hora_Segons(Segons_Hora(seconds)), seconds);
+    }
+
+    // Limits are durations: minutes and seconds up to 59, any number of hour digits.
+    void readsDurations_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("seconds");  // -1: not a duration
+        QTest::newRow("00:00:00") << "00:00:00" << qint64(0);
+        QTest::newRow("empty") << "" << qint64(-1);
+        QTest::newRow("75 minutes") << "00:75:00" << qint64(-1);
+        QTest::newRow("60 seconds") << "00:00:60" << qint64(-1);
+        QTest::newRow("one hour digit") << "1:02:03" << qint64(3723);
+        QTest::newRow("100 hours") << "100:00:00" << qint64(360000);
+        QTest::newRow("hours and minutes") << "5:00" << qint64(18000);
+        QTest::newRow("blanks around") << " 00:05:00 " << qint64(300);
+        QTest::newRow("blank inside") << "0 :05:00" << qint64(-1);
+        QTest::newRow("not a time") << "abc" << qint64(-1);
+        QTest::newRow("masked, incomplete") << "12:3:" << qint64(-1);
+        QTest::newRow("no separators") << "123456789" << qint64(-1);
+    }
+    void readsDurations()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, seconds);
+        QCOMPARE(durationSeconds(text).value_or(-1), seconds);
+    }
+
+    // The centre's limit holds unless it is no limit or no duration: then the exercise's time.
+    void choosesTheRunsLimit_data()
+    {
+        QTest::addColumn<QString>("centre");
+        QTest::addColumn<QString>("limit");
+        QTest::newRow("centre limit") << "00:05:00" << "00:05:00";
+        QTest::newRow("no centre limit") << "00:00:00" << "00:02:00";
+        QTest::newRow("no centre limit, short") << "0:00:00" << "00:02:00";
+        QTest::newRow("empty") << "" << "00:02:00";
+        QTest::newRow("75 minutes") << "00:75:00" << "00:02:00";
+        QTest::newRow("one hour digit") << "1:02:03" << "1:02:03";
+        QTest::newRow("100 hours") << "100:00:00" << "100:00:00";
+    }
+    void choosesTheRunsLimit()
+    {
+        QFETCH(QString, centre);
+        QTEST(runTimeLimit(centre, QStringLiteral("00:02:00")), "limit");
     }
 
     void readsLeadingNumbers_data()

@@ -42,6 +42,18 @@ void makeArchiveWithEntry(const QString& archivePath, const QByteArray& entryNam
     QVERIFY(zip_close(archive) == 0);
 }
 
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Every name in a folder, hidden ones included.
+QStringList listing(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 } // namespace
 
 class TestZip : public QObject
@@ -94,6 +106,43 @@ private slots:
         QVERIFY(a.open(QIODevice::ReadOnly));
         QCOMPARE(a.readAll(), QByteArray("alpha"));
         QVERIFY(QFile::exists(target.filePath("b.mdb")));
+        QCOMPARE(listing(target.path()), (QStringList{"a.mdb", "b.mdb"}));  // nothing left over
+    }
+
+    // All or nothing: when the third file cannot be replaced, the first two are not either.
+    void aFailingEntryLeavesTheFolderAsItWas_data()
+    {
+        QTest::addColumn<bool>("readOnlyFile");
+        QTest::newRow("read-only file") << true;
+        QTest::newRow("folder of the same name") << false;
+    }
+    void aFailingEntryLeavesTheFolderAsItWas()
+    {
+        QFETCH(bool, readOnlyFile);
+        QTemporaryDir source;
+        writeFile(source.filePath("a.mdb"), "new alpha");
+        writeFile(source.filePath("b.mdb"), "new beta");
+        writeFile(source.filePath("c.mdb"), "new gamma");
+        ZIP().Comprimir(source.filePath("a.mdb"));
+        QCOMPARE(entriesOf(source.filePath("a.zip")), (QStringList{"a.mdb", "b.mdb", "c.mdb"}));
+
+        QTemporaryDir target;
+        writeFile(target.filePath("a.mdb"), "old alpha");
+        writeFile(target.filePath("b.mdb"), "old beta");
+        if (readOnlyFile) {
+            writeFile(target.filePath("c.mdb"), "old gamma");
+            QFile::setPermissions(target.filePath("c.mdb"), QFile::ReadOwner | QFile::ReadUser);
+        } else {
+            QDir(target.path()).mkdir("c.mdb");
+        }
+        QVERIFY_THROWS_EXCEPTION(ZipError, ZIP().Descomprimir(source.filePath("a.zip"), target.path()));
+        QCOMPARE(contentOf(target.filePath("a.mdb")), QByteArray("old alpha"));
+        QCOMPARE(contentOf(target.filePath("b.mdb")), QByteArray("old beta"));
+        if (readOnlyFile)
+            QCOMPARE(contentOf(target.filePath("c.mdb")), QByteArray("old gamma"));
+        else
+            QVERIFY(QFileInfo(target.filePath("c.mdb")).isDir());
+        QCOMPARE(listing(target.path()), (QStringList{"a.mdb", "b.mdb", "c.mdb"}));
     }
 
     void hostileEntriesAreRefusedBeforeAnythingIsWritten_data()

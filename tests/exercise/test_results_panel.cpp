@@ -57,7 +57,9 @@ private slots:
     void storedRowRecalculation();
     void panelShowsTheFigures();
     void figuresInTheCurrentLocale();
-    void nothingBeforeTheFirstSecond();
+    void countsBeforeTheFirstSecond();
+    void penaltyOnThePanel_data();
+    void penaltyOnThePanel();
     void activarZeroesEverything();
     void realErrorsColumn();
     void hiddenFigures();
@@ -115,8 +117,10 @@ void TestResultsPanel::penalty_data()
     QTest::newRow("penalty 1") << 1.0 << 3 << QList<qint64>{1, 2, 3} << QList<qint64>{0, 0, 0};
     QTest::newRow("penalty 2") << 2.0 << 2 << QList<qint64>{2, 4} << QList<qint64>{1, 2};
     QTest::newRow("penalty 3") << 3.0 << 2 << QList<qint64>{3, 6} << QList<qint64>{1, 2};
-    QTest::newRow("penalty 0 adds nothing")
-        << 0.0 << 3 << QList<qint64>{0, 0, 0} << QList<qint64>{0, 0, 0};
+    QTest::newRow("penalty 0 counts as 1")
+        << 0.0 << 3 << QList<qint64>{1, 2, 3} << QList<qint64>{0, 0, 0};
+    QTest::newRow("penalty below 1 counts as 1")
+        << 0.4 << 3 << QList<qint64>{1, 2, 3} << QList<qint64>{0, 0, 0};
     QTest::newRow("half penalty rounds to even")
         << 1.5 << 3 << QList<qint64>{2, 4, 6} << QList<qint64>{1, 2, 4};
 }
@@ -215,7 +219,7 @@ void TestResultsPanel::figuresInTheCurrentLocale()
     QCOMPARE(panel.Errors(), 1234.0);  // read back whatever the grouping
 }
 
-void TestResultsPanel::nothingBeforeTheFirstSecond()
+void TestResultsPanel::countsBeforeTheFirstSecond()
 {
     Finestra_Resultats panel(nullptr, &m_clock);
     panel.setActivar(true);
@@ -224,13 +228,55 @@ void TestResultsPanel::nothingBeforeTheFirstSecond()
     reportErrors(panel, 1);
     QCOMPARE(panel.Pulsacions(), qint64(5));
     QCOMPARE(panel.Fallos(), qint64(1));
-    QVERIFY(panel.lbPulsaciones->text().isEmpty());
-    QVERIFY(panel.lbErrores->text().isEmpty());
+    // Keystrokes, errors and coefficient from the first key; the rates wait for a time.
+    QCOMPARE(panel.lbPulsaciones->text(), QString("5"));
+    QCOMPARE(panel.lbErrores->text(), QString("1"));
+    QCOMPARE(panel.Errors(), 1.0);
+    QCOMPARE(panel.Coeficient(), 20.0);
+    QVERIFY(!panel.lbCoeficiente->text().isEmpty());
+    QVERIFY(panel.lbPPMBrutas->text().isEmpty());
+    QVERIFY(panel.lbPPMNetas->text().isEmpty());
     QCOMPARE(panel.PPM_BRUTAS(), 0.0);
     m_clock.advanceSeconds(0.1);
     panel.setPulsacions(6);
     QCOMPARE(panel.lbPulsaciones->text(), QString("6"));
     QCOMPARE(panel.PPM_BRUTAS(), 360.0);
+}
+
+// However the screen sets the penalty, before or after the start, one below 1 counts every
+// error once.
+void TestResultsPanel::penaltyOnThePanel_data()
+{
+    QTest::addColumn<double>("penalty");
+    QTest::addColumn<bool>("setBeforeStart");
+    QTest::addColumn<double>("inForce");
+    QTest::addColumn<QString>("errors");
+    QTest::addColumn<bool>("realShown");
+    QTest::newRow("0 after the start") << 0.0 << false << 1.0 << "2" << false;
+    QTest::newRow("0 before the start") << 0.0 << true << 1.0 << "2" << false;
+    QTest::newRow("negative") << -2.0 << false << 1.0 << "2" << false;
+    QTest::newRow("1") << 1.0 << false << 1.0 << "2" << false;
+    QTest::newRow("3") << 3.0 << false << 3.0 << "6" << true;
+}
+
+void TestResultsPanel::penaltyOnThePanel()
+{
+    QFETCH(double, penalty);
+    QFETCH(bool, setBeforeStart);
+    Finestra_Resultats panel(nullptr, &m_clock);
+    if (setBeforeStart)
+        panel.setPenalizacion(penalty);
+    panel.setActivar(true);
+    if (!setBeforeStart)
+        panel.setPenalizacion(penalty);
+    QTEST(panel.Penalizacion(), "inForce");
+    m_clock.advanceSeconds(60);
+    panel.setPulsacions(100);
+    reportErrors(panel, 2);
+    QTEST(panel.lbErrores->text(), "errors");
+    QTEST(!panel.lbPenaliza->isHidden(), "realShown");
+    QVERIFY(panel.Coeficient() > 0.0);
+    QVERIFY(panel.PPM_NETAS() < panel.PPM_BRUTAS());
 }
 
 void TestResultsPanel::activarZeroesEverything()

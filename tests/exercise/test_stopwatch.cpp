@@ -45,9 +45,11 @@ private slots:
     void readingAfterStopCountsOn();
     void limitFormats_data();
     void limitFormats();
+    void limitReachedAsADuration_data();
+    void limitReachedAsADuration();
     void noLimitNeverWarns();
     void limitOfFiveSeconds();
-    void unsetLimitWarnsAtFirstTick();
+    void unsetLimitIsNone();
     void warningInCatalan();
     void tickDuringWarningIsDropped();
     void startClearsTheFlag();
@@ -135,10 +137,52 @@ void TestStopwatch::limitFormats_data()
     QTest::newRow("short hours") << "0:05:00" << "00:05:00";
     QTest::newRow("hours and minutes") << "5:00" << "05:00:00";
     QTest::newRow("already formatted") << "00:10:00" << "00:10:00";
-    QTest::newRow("empty") << "" << "        ";
-    QTest::newRow("not a time") << "abc" << "abc     ";
-    QTest::newRow("too long") << "123456789" << "12345678";
     QTest::newRow("hours past a day") << "25:00:00" << "25:00:00";
+    QTest::newRow("100 hours") << "100:00:00" << "100:00:00";
+    // Anything that is not a duration is no limit.
+    QTest::newRow("empty") << "" << "00:00:00";
+    QTest::newRow("not a time") << "abc" << "00:00:00";
+    QTest::newRow("too long") << "123456789" << "00:00:00";
+    QTest::newRow("75 minutes") << "00:75:00" << "00:00:00";
+}
+
+// When the warning comes: at the limit as a duration, never for no limit or a broken one
+// (which once expired at once, or "00:75:00" at 01:00:00 by comparing texts).
+void TestStopwatch::limitReachedAsADuration_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<qint64>("seconds");  // 0: never
+    QTest::newRow("00:00:00") << "00:00:00" << qint64(0);
+    QTest::newRow("empty") << "" << qint64(0);
+    QTest::newRow("75 minutes") << "00:75:00" << qint64(0);
+    QTest::newRow("1:02:03") << "1:02:03" << qint64(3723);
+    QTest::newRow("100:00:00") << "100:00:00" << qint64(360000);
+}
+
+void TestStopwatch::limitReachedAsADuration()
+{
+    QFETCH(QString, limit);
+    QFETCH(qint64, seconds);
+    RecordingPresenter presenter;
+    Cronometro c(nullptr, &m_clock);
+    c.setTraduccio(&m_idioma);
+    c.setTemps_Final(limit);
+    c.setEncendre(true);
+    const qint64 before = seconds > 0 ? seconds - 1 : 2 * 360000;
+    // Ticks at 1 s, then at each whole hour, then just before the limit.
+    tickAfter(c, 1);
+    for (qint64 at = 3600; at < before; at += 3600)
+        tickAfter(c, double(at - qint64(c.Temps_Segons())));
+    tickAfter(c, double(before - qint64(c.Temps_Segons())));
+    QVERIFY(!c.TiempoSuperado);
+    QVERIFY(presenter.shown.isEmpty());
+    if (seconds == 0)
+        return;
+    tickAfter(c, 1);
+    QVERIFY(c.TiempoSuperado);
+    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(presenter.shown[0].text,
+             "Se ha superado el tiempo establecido de " + c.Temps_Final());
 }
 
 void TestStopwatch::limitFormats()
@@ -183,15 +227,16 @@ void TestStopwatch::limitOfFiveSeconds()
     QCOMPARE(presenter.shown[0].title, QString("Tiempo superado"));
 }
 
-void TestStopwatch::unsetLimitWarnsAtFirstTick()
+void TestStopwatch::unsetLimitIsNone()
 {
     RecordingPresenter presenter;
     Cronometro c(nullptr, &m_clock);
     c.setTraduccio(&m_idioma);
     c.setEncendre(true);
     tickAfter(c, 1);
-    QVERIFY(c.TiempoSuperado);
-    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY(!c.TiempoSuperado);
+    QVERIFY(presenter.shown.isEmpty());
+    QCOMPARE(c.Temps_Final(), QString("00:00:00"));
 }
 
 void TestStopwatch::warningInCatalan()

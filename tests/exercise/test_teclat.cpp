@@ -214,6 +214,35 @@ private slots:
         QVERIFY(k.keyVisible(65));
     }
 
+    // The language object replaces its keyboard object at each change of language: the
+    // on-screen keyboard keeps none of it and places fingers by the keyboard now in force.
+    void changeOfLanguageAndLayout()
+    {
+        CIdioma language;
+        language.setIdioma(0);
+        language.setTECLADO(0);
+        teclat k;
+        QLabel host;
+        colourAll(k);
+        k.setLabel_ProximDit(&host);
+        k.setTraduccio(&language);
+        k.setLletra_Visible(true);
+        k.setProxima_lletra(code("&"));
+        QVERIFY(k.highlightColour() != ring);
+
+        language.setIdioma(2);
+        k.setProxima_lletra(code("a"));  // before the keyboard is rebuilt
+        QVERIFY(k.highlightShown());
+        QCOMPARE(k.highlight().keyId, 65);
+
+        language.setTECLADO(28);  // AZERTY: "&" on the "1" key, left ring finger
+        k.setTraduccio(&language);
+        k.setProxima_lletra(code("&"));
+        QCOMPARE(k.highlight().keyId, 49);
+        QCOMPARE(k.highlightColour(), ring);
+        QCOMPARE(k.keyColour(49), ring);
+    }
+
     void catalanCaptions()
     {
         CIdioma catalan;

@@ -1,0 +1,128 @@
+#include "analysis/Grafica.h"
+
+#include "analysis/ChartWidget.h"
+#include "analysis/ModalPresenter.h"
+#include "core/ProgramState.h"
+#include "localisation/CIdioma.h"
+#include "localisation/MessagePresenter.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Print failures are the window's own: no catalogue message covers them.
+struct PrintFailureText
+{
+    const char* text[3];
+};
+
+const PrintFailureText noPrinterText{{"No hay ninguna impresora instalada.",
+                                      "No hi ha cap impressora instal·lada.",
+                                      "No printer is installed."}};
+const PrintFailureText printFailedText{{"No se ha podido imprimir la gráfica.",
+                                        "No s'ha pogut imprimir la gràfica.",
+                                        "The chart could not be printed."}};
+
+QString inLanguage(const PrintFailureText& texts)
+{
+    const int language = oIdioma ? oIdioma->Idioma() : 0;
+    return QString::fromUtf8(texts.text[language >= 0 && language <= 2 ? language : 0]);
+}
+
+Grafica::PrinterFactory& printerFactory()
+{
+    static Grafica::PrinterFactory factory;
+    return factory;
+}
+
+std::unique_ptr<QPrinter> defaultPrinter()
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        return nullptr;
+    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+}
+
+} // namespace
+
+Grafica::Grafica(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Grafica"));
+    setWindowTitle(QStringLiteral("Gráfica de errores en los dedos"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    Chart = new ChartWidget(this);
+    Chart->setObjectName(QStringLiteral("Chart"));
+    cmdImprimir = new QPushButton(QStringLiteral("&Imprimir"), this);
+    cmdImprimir->setObjectName(QStringLiteral("cmdImprimir"));
+    cmdSalir = new QPushButton(QStringLiteral("&Salir"), this);
+    cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
+    cmdImprimir->setAutoDefault(false);
+    cmdSalir->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdImprimir);
+    buttons->addWidget(cmdSalir);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Chart, 1);
+    layout->addLayout(buttons);
+    resize(760, 520);
+    setFixedSize(size());
+
+    connect(cmdImprimir, &QPushButton::clicked, this, &Grafica::cmdImprimir_Click);
+    connect(cmdSalir, &QPushButton::clicked, this, &Grafica::cmdSalir_Click);
+    Traduccio();
+}
+
+Grafica::~Grafica() = default;
+
+void Grafica::Mostrar()
+{
+    showModal(*this);
+}
+
+void Grafica::setPrinterFactory(PrinterFactory factory)
+{
+    printerFactory() = std::move(factory);
+}
+
+void Grafica::Traduccio()
+{
+    if (!oIdioma || oIdioma->Idioma() <= 0)
+        return;
+    cmdImprimir->setText(oIdioma->Imprimir());
+    cmdSalir->setText(oIdioma->Salir());
+}
+
+void Grafica::cmdImprimir_Click()
+{
+    std::unique_ptr<QPrinter> printer = printerFactory() ? printerFactory()() : defaultPrinter();
+    if (!printer) {
+        MsgBox(inLanguage(noPrinterText), vbExclamation, windowTitle());
+        return;
+    }
+    printer->setPageOrientation(QPageLayout::Landscape);
+    QPainter painter;
+    if (!painter.begin(printer.get())) {
+        MsgBox(inLanguage(printFailedText), vbExclamation, windowTitle());
+        return;
+    }
+    // The chart fills the printable area of the page.
+    const QSize page = printer->pageLayout().paintRectPixels(printer->resolution()).size();
+    Chart->paint(&painter, QRectF(QPointF(0, 0), QSizeF(page)));
+    painter.end();
+}
+
+void Grafica::cmdSalir_Click()
+{
+    reject();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/Collections.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+// The exercises the targeted practice picked, grouped by course type under their lessons, best
+// first; "Realiz&ar ejercicio" starts the selected one and the list stays open behind it.
+class optimizares2 : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit optimizares2(QWidget* parent = nullptr);
+    ~optimizares2() override;
+
+    int Num_Exercicis = 0;
+    void Copiar_Exercicis(const NumberTable& ranked);
+    // Builds the tree and shows the screen modally; a database failure while building is
+    // reported and the screen is not shown.
+    void Activar();
+    // Builds the tree; false (after the report) when the database failed.
+    bool Preparar();
+
+    QLabel* Label1 = nullptr;
+    QTreeWidget* oTree = nullptr;
+    QPushButton* cmdEjercicio = nullptr;
+    QPushButton* cmdSalir = nullptr;
+
+public slots:
+    void cmdEjercicio_Click();
+
+private:
+    void buildTree();
+
+    NumberTable m_ranked;
+};

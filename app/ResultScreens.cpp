@@ -1,0 +1,74 @@
+#include "app/ResultScreens.h"
+
+#include "analysis/Errores.h"
+#include "analysis/Valoracion.h"
+#include "exercise/ErrorAnalysisInput.h"
+#include "exercise/ResultScreenOpener.h"
+
+#include <QLabel>
+
+namespace {
+
+void openErrores(const ResultScreenRequest& request)
+{
+    if (!request.analysis)
+        return;
+    const ErrorAnalysisInput& in = *request.analysis;
+    Errores screen(request.parent);
+    screen.nCurso = in.nCurso;
+    screen.nLeccion = in.nLeccion;
+    screen.nEjercicio = in.nEjercicio;
+    screen.cEjercicio_1 = in.cEjercicio_1;
+    screen.cEjercicio_2 = in.cEjercicio_2;
+    screen.lbCurso->setText(in.lbCurso);
+    screen.lbLeccion->setText(in.lbLeccion);
+    screen.lbAlumno->setText(in.lbAlumno);
+    screen.lbEjercicio->setText(in.lbEjercicio);
+    screen.setHiHaErrors(in.HiHaErrors);
+    screen.setErrMa_Esquerra(in.mans[0]);
+    screen.setErrMa_Dreta(in.mans[1]);
+    screen.setErrFila(in.files);
+    screen.setErrLletres(in.lletres);
+    screen.oResultats = in.oResultats;
+    screen.Mostrar();
+}
+
+void openValoracion(const ResultScreenRequest& request)
+{
+    Valoracion screen(request.parent);
+    screen.setCurso(request.curso);
+    screen.setLeccion(request.leccion);
+    screen.setAlumno(request.alumno);
+    screen.Activar();
+}
+
+class ProgramResultScreens final : public ResultScreenOpener
+{
+public:
+    bool exists(ResultScreen screen) const override
+    {
+        return screen == ResultScreen::Errores || screen == ResultScreen::Valoracion;
+    }
+
+    void open(const ResultScreenRequest& request) override
+    {
+        switch (request.screen) {
+        case ResultScreen::Errores:
+            openErrores(request);
+            break;
+        case ResultScreen::Valoracion:
+            openValoracion(request);
+            break;
+        default:
+            break;
+        }
+    }
+};
+
+} // namespace
+
+void installProgramResultScreens()
+{
+    static ProgramResultScreens opener;
+    ResultScreenOpener::install(&opener);
+}
