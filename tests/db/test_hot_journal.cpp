@@ -1,6 +1,7 @@
 // A save cut short by a killed program leaves a hot rollback journal beside the database; the
 // program must open its own database again (the half-done save rolled back), say plainly when
 // the place is read-only, and still refuse foreign files without touching them.
+#include "administration/StudentTransfer.h"
 #include "db/Cliente.h"
 #include "db/DatabaseMessages.h"
 #include "db/Transaction.h"
@@ -181,7 +182,10 @@ private slots:
             return;
         const QByteArray database = contentsOf(path_);
         const QByteArray journal = contentsOf(path_ + QStringLiteral("-journal"));
-        int opened = 0, checkedAsSource = 0;
+        int opened = 0, checkedAsSource = 0, imported = 0;
+        const QString mainPath = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("main.MDB")));
+        Cliente main;
+        main.ObrirBD(mainPath);
         {
             ReadOnlyFolder readOnly(folder_);
             if (!readOnly.effective())
@@ -191,7 +195,14 @@ private slots:
             QVERIFY(!cliente.IsOpen());
             checkedAsSource = Cliente::CheckDatabaseFile(path_, nullptr, QStringLiteral("CONFIG"),
                                                          Cliente::Access::ReadOnly);
+            // The same file offered as a student transfer file on a read-only volume.
+            try {
+                StudentTransfer::ImportFile(main, path_, {}, {});
+            } catch (const StudentTransfer::Error& e) {
+                imported = e.Number();
+            }
         }
+        QCOMPARE(imported, DatabaseError::NotClosedProperly);
         QCOMPARE(opened, DatabaseError::ReadOnlyDatabase);
         QCOMPARE(checkedAsSource, DatabaseError::NotClosedProperly);
         QCOMPARE(contentsOf(path_), database);
