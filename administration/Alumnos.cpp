@@ -1,4 +1,5 @@
 #include "administration/Alumnos.h"
+#include "core/DatabaseErrorMessage.h"
 
 #include "administration/LimitForm.h"
 #include "widgets/Botonera.h"
@@ -10,6 +11,7 @@
 #include "widgets/ScreenHelpers.h"
 #include "db/Transaction.h"
 #include "widgets/TxtBoxDB.h"
+#include "widgets/FieldLengths.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 
@@ -90,6 +92,9 @@ void Alumnos::buildControls()
         lblLabels[i]->setObjectName(QStringLiteral("lblLabels_%1").arg(i));
     }
     txtFields[8]->setNumeros(true);
+    // Name, address, postal code, town, telephone and password.
+    for (int i : {2, 3, 4, 5, 6, 9})
+        txtFields[i]->setMaxLength(FieldLengths::ShortText);
     txtFields[9]->Text1->setEchoMode(QLineEdit::Password);
 
     cmbCursos = new CmbComboBD(this);
@@ -600,7 +605,7 @@ void Alumnos::deleteStudent()
             // Nothing was removed: read the table again so the screen shows what is stored.
             const auto* databaseError = dynamic_cast<const DatabaseError*>(&error);
             MsgBox(QStringLiteral("No se ha podido borrar el registro.\r\r")
-                       + (databaseError ? databaseError->Description() : QString::fromUtf8(error.what())),
+                       + (databaseError ? DatabaseErrorText(*databaseError) : QString::fromUtf8(error.what())),
                    vbCritical, QStringLiteral("Borrar registro"));
             m_alumnos = oCliente->ObrirRecordset(QStringLiteral("ALUMNOS"));
             BotonsBD->setRecordset(m_alumnos);

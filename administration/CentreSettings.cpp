@@ -218,6 +218,12 @@ bool PasswordMissing(const QString& typed, const QString& storedHash)
     return typed.trimmed().isEmpty() && !Passwords::IsHash(storedHash);
 }
 
+bool OwnPasswordNeeded(const QString& typed, const QString& storedHash, const QString& shipped)
+{
+    return PasswordMissing(typed, storedHash)
+           || (!shipped.trimmed().isEmpty() && typed.trimmed() == shipped.trimmed());
+}
+
 void Write(Recordset& config, const CentreFields& f, int tecladoNumber, const QByteArray& logo,
            bool logoChosen, const QLocale& locale)
 {

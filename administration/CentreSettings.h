@@ -113,6 +113,10 @@ bool ApplyCoefficientRule(CentreFields& fields, const QLocale& locale = QLocale(
 
 // True when the save has no teacher password: nothing typed and nothing usable stored.
 bool PasswordMissing(const QString& typed, const QString& storedHash);
+// The teacher must type a password of their own: none is typed or stored, or the typed one is
+// the shipped first password (`shipped`, empty when the settings give none). Blanks around
+// either do not count.
+bool OwnPasswordNeeded(const QString& typed, const QString& storedHash, const QString& shipped);
 
 // Writes every column into the row being added or edited: centre texts (a blank for an empty
 // one), the password (a hash of the typed one; the stored one kept when nothing was typed),

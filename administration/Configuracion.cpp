@@ -1,9 +1,12 @@
 #include "administration/Configuracion.h"
 
+#include "core/FolderRules.h"
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 
@@ -29,13 +32,17 @@ QString Configuracion::locateDatabase()
 {
     oIdioma->MessageBox(QStringLiteral("El archivo PULSORIA.MDB no se ha encontrado ") + CR
                             + QStringLiteral("Por favor introduzca el directorio donde se encuentra"),
-                        48, windowTitle() + cTituloPrograma, 2);
+                        48, cTituloPrograma, 2);
 
     Dialeg->setWindowTitle(QStringLiteral("Buscar archivo PULSORIA.MDB"));
     Dialeg->setFileMode(QFileDialog::ExistingFile);
     Dialeg->setAcceptMode(QFileDialog::AcceptOpen);
     // File names keep their Windows case ("Pulsoria.MDB"); the filter takes both.
     Dialeg->setNameFilter(QStringLiteral("Acces (*.mdb *.MDB *.Mdb)"));
+    // Starts in the default data folder: its parent (~/.local) is hidden and never browsed to.
+    const QString start = QFileInfo(FolderRules::DefaultDatabaseFolder()).isDir() ? FolderRules::DefaultDatabaseFolder()
+                                                                                   : QDir::homePath();
+    Dialeg->setDirectory(start);
     Dialeg->selectFile(QString());
     if (Dialeg->exec() != QDialog::Accepted || Dialeg->selectedFiles().isEmpty())
         return {};

@@ -1,4 +1,6 @@
 #include "administration/SettingsScreen.h"
+#include "administration/LanguageChoice.h"
+#include "administration/TeacherPasswordCheck.h"
 
 #include "administration/Alumnos.h"
 #include "administration/LimitForm.h"
@@ -9,6 +11,7 @@
 #include "keyboard/Teclat.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "widgets/FieldLengths.h"
 #include "localisation/MsgBoxCodes.h"
 
 #include <QCloseEvent>
@@ -68,6 +71,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Configuracion"));
     buildControls();
+    limitLengths();
     connectEvents();
 
     // Form load: languages, caption, keyboards.
@@ -249,6 +253,15 @@ QList<QLineEdit*> SettingsScreen::enterFields() const
             txtTiePrue, txtTiePC};
 }
 
+// The centre's texts and the password are short texts, the two folders paths.
+void SettingsScreen::limitLengths()
+{
+    for (QLineEdit* field : {txtNombre, txtDireccion, txtPoblacion, txtProvincia, txtTelefono, txtEmail, txtClave})
+        field->setMaxLength(FieldLengths::ShortText);
+    for (QLineEdit* field : {txtDatos, txtSonidos})
+        field->setMaxLength(FieldLengths::LongText);
+}
+
 void SettingsScreen::connectEvents()
 {
     // Every field selects its text on entry and moves on with Enter (the event filter);
@@ -260,6 +273,7 @@ void SettingsScreen::connectEvents()
     connect(cmdBase, &QToolButton::clicked, this, &SettingsScreen::chooseDatabase);
     connect(cmdSonidos, &QToolButton::clicked, this, &SettingsScreen::chooseAudioFolder);
     connect(cmdLogo, &QPushButton::clicked, this, &SettingsScreen::chooseLogo);
+    connect(cmbIdioma, &QComboBox::activated, this, &SettingsScreen::chooseLanguage);
     for (int i = 1; i <= 5; ++i)
         connect(cmdFondo[i], &QPushButton::clicked, this, [this, i] { chooseColour(i); });
 }
@@ -276,9 +290,7 @@ bool SettingsScreen::eventFilter(QObject* watched, QEvent* event)
         QTimer::singleShot(0, field, &QLineEdit::selectAll);
         break;
     case QEvent::FocusOut:
-        if (field == txtClave)
-            checkTeacherPassword();
-        else if (field == txtCoeficiente)
+        if (field == txtCoeficiente)
             txtCoeficiente->setText(LimitForm::Normalise(txtCoeficiente->text()));
         else if (field == txtPenaliza)
             penaltyLeft();
@@ -314,10 +326,10 @@ int SettingsScreen::Activar()
     Recordset config = oCliente->ObrirRecordset(QStringLiteral("SELECT * FROM CONFIG"));
     m_rows = config.RecordCount();
     m_firstRun = m_rows == 0;
+    m_shippedPassword = SettingsFile::ReadProperty(QLatin1String(Passwords::InitialKey));
     if (m_firstRun) {
         const int windowsLayout = oIdioma && oIdioma->Teclat() ? oIdioma->Teclat()->Teclat_Windows() : 0;
-        putFields(FirstRun(cCarpetaCopia, windowsLayout,
-                           SettingsFile::ReadProperty(QLatin1String(Passwords::InitialKey))));
+        putFields(FirstRun(cCarpetaCopia, windowsLayout, m_shippedPassword));
     } else {
         Recordset stored = oCliente->ObrirRecordset(QStringLiteral("SELECT Clave FROM CONFIG"));
     m_storedHash = stored.Eof() ? QString() : stored.Fields(QStringLiteral("Clave")).toString();
@@ -463,27 +475,24 @@ void SettingsScreen::Establir_Valor_Node(const QString& key, bool)
 
 // --- Field rules -----------------------------------------------------------------------
 
-// A student whose password is the teacher's would always log in with teacher rights.
-bool SettingsScreen::teacherPasswordTaken(const QString& typed) const
+// A student whose password is the teacher's would always log in with teacher rights. Checked
+// once, on Aceptar, with a progress dialog: each stored password is a slow hash. True when the
+// password may be stored.
+bool SettingsScreen::checkTeacherPassword()
 {
-    if (typed.trimmed().isEmpty())
+    const auto outcome = TeacherPasswordCheck::CheckWithProgress(txtClave->text(), this);
+    if (outcome == TeacherPasswordCheck::Free)
+        return true;
+    if (outcome == TeacherPasswordCheck::Cancelled) {
+        txtClave->setFocus();
         return false;
-    Recordset students = oCliente->ObrirRecordset(QStringLiteral("SELECT CLAVE FROM ALUMNOS"));
-    for (; !students.Eof(); students.MoveNext())
-        if (Passwords::Verify(typed, students.Fields(QStringLiteral("CLAVE")).toString()))
-            return true;
-    return false;
-}
-
-void SettingsScreen::checkTeacherPassword()
-{
-    if (!teacherPasswordTaken(txtClave->text()))
-        return;
+    }
     oIdioma->MessageBox(QStringLiteral("Hay otro usuario con la misma clave que el profesor") + CR
                             + QStringLiteral("Por favor valide la clave"),
                         16, windowTitle(), 10);
     txtClave->clear();
     txtClave->setFocus();
+    return false;
 }
 
 void SettingsScreen::penaltyLeft()
@@ -498,20 +507,27 @@ void SettingsScreen::penaltyLeft()
     m_penaltyOnEntry = txtPenaliza->text();
 }
 
+// The list holds the languages in their order (0 Spanish): the choice is the row.
+void SettingsScreen::chooseLanguage(int idioma)
+{
+    if (LanguageChoice::Store(idioma))
+        MsgBox(LanguageChoice::Notice(idioma), vbInformation, windowTitle());
+    else
+        MsgBox(LanguageChoice::NotStoredNotice(idioma), vbCritical, windowTitle());
+}
+
 // --- Accept and leave ------------------------------------------------------------------
 
 void SettingsScreen::aceptar()
 {
-    // Without a teacher password nobody could manage the program: it is asked for.
-    if (PasswordMissing(txtClave->text(), m_storedHash)) {
+    // Without a teacher password nobody could manage the program, and the shipped first
+    // password is known to anyone who reads the README: a password of their own is asked for.
+    if (OwnPasswordNeeded(txtClave->text(), m_storedHash, m_shippedPassword)) {
         oIdioma->MessageBox(QStringLiteral("La clave del profesor no ha sido establecida") + CR
                                 + QStringLiteral("¿ Desea entrar la clave ?"),
                             52, windowTitle(), 4);
         txtClave->setFocus();
-        return;
-    }
-    if (teacherPasswordTaken(txtClave->text())) {
-        checkTeacherPassword();
+        txtClave->selectAll();
         return;
     }
     CentreFields fields = takeFields();
@@ -522,6 +538,9 @@ void SettingsScreen::aceptar()
         timeFields()[invalidTime]->setFocus();
         return;
     }
+    // The slow check last, once the cheap ones passed.
+    if (!checkTeacherPassword())
+        return;
     if (ApplyCoefficientRule(fields)) {
         oIdioma->MessageBox(
             QStringLiteral("Se ha entrado un coeficiente de error máximo, por tanto ") + CR

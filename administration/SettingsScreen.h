@@ -112,6 +112,7 @@ protected:
 
 private:
     void buildControls();
+    void limitLengths();
     void connectEvents();
     void putFields(const CentreSettings::CentreFields& fields);
     CentreSettings::CentreFields takeFields() const;
@@ -125,12 +126,12 @@ private:
     void aceptar();
     bool confirmLeaving();
     void cancelar();
-    bool teacherPasswordTaken(const QString& typed) const;
-    void checkTeacherPassword();
+    bool checkTeacherPassword();
     void penaltyLeft();
     void chooseDatabase();
     void chooseAudioFolder();
     void chooseLogo();
+    void chooseLanguage(int idioma);
     void chooseColour(int element);
     void showLogo(const QByteArray& bytes);
 
@@ -139,6 +140,7 @@ private:
     int m_result = Cancelled;
     bool m_closing = false;
     QString m_storedHash;
+    QString m_shippedPassword; // the settings' first teacher password, never to be kept
     QString m_penaltyOnEntry;
     QByteArray m_logo;
     bool m_logoChosen = false;

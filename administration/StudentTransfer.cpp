@@ -1,9 +1,7 @@
 #include "administration/StudentTransfer.h"
 
-#include "core/ProgramState.h"
+#include "core/DatabaseErrorMessage.h"
 #include "db/Cliente.h"
-#include "db/DatabaseMessages.h"
-#include "localisation/CIdioma.h"
 #include "db/SqliteSupport.h"
 #include "db/Transaction.h"
 
@@ -340,7 +338,7 @@ Import ImportFile(Cliente& main, const QString& file, const std::function<bool()
         if (Cliente::CheckDatabaseFile(file, nullptr, QStringLiteral("ALUMNOS"), Cliente::Access::ReadOnly)
             == DatabaseError::NotClosedProperly)
             throw Error(DatabaseError::NotClosedProperly,
-                        DatabaseMessages::Text(DatabaseError::NotClosedProperly, oIdioma ? oIdioma->Idioma() : 0, file));
+                        DatabaseErrorText(DatabaseError(DatabaseError::NotClosedProperly, file)));
         if (!work.isValid() || !QFile::copy(file, copy))
             throw Error(PathFileAccessError,
                         QStringLiteral("No se puede leer el archivo %1").arg(QDir::toNativeSeparators(file)));

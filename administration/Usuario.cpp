@@ -12,6 +12,7 @@
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MsgBoxCodes.h"
+#include "widgets/FieldLengths.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -66,6 +67,7 @@ Usuario::Usuario(QWidget* parent) : QDialog(parent)
     txtAlumno = new QLineEdit(this);
     txtAlumno->setObjectName(QStringLiteral("txtAlumno"));
     txtAlumno->setEchoMode(QLineEdit::Password);
+    txtAlumno->setMaxLength(FieldLengths::ShortText);
     txtAlumno->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     lbClase->setBuddy(cmbClases);
     Label1->setBuddy(cmbAlumnos);
@@ -94,10 +96,13 @@ Usuario::Usuario(QWidget* parent) : QDialog(parent)
     buttons->addStretch();
     buttons->addWidget(cmdAceptar);
     buttons->addWidget(cmdCancelar);
+    // The second version label was the first one's shadow; drawn apart it read as the version
+    // twice, so only the first is shown.
     auto* versions = new QHBoxLayout;
     versions->addWidget(lbVersion[0]);
-    versions->addStretch();
     versions->addWidget(lbVersion[1]);
+    versions->addStretch();
+    lbVersion[1]->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(versions);
     layout->addLayout(fields);
@@ -373,13 +378,13 @@ void Usuario::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-// Enter in the password box moves on to the next control, as a Tab would.
+// Enter in the password box logs in at once: a student should not press it twice.
 bool Usuario::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txtAlumno && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextChild();
+            cmdAceptar->click();
             return true;
         }
     }

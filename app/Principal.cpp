@@ -1,4 +1,5 @@
 #include "app/Principal.h"
+#include "widgets/ElidedLabel.h"
 
 #include "app/ExerciseLauncherScreens.h"
 #include "app/ResultScreens.h"
@@ -73,6 +74,8 @@ QFrame* strip(QWidget* parent, const QString& name, QLabel*& label, const QStrin
         label = new QLabel(frame);
         label->setObjectName(labelName);
     }
+    // A long name or centre is cut, never widening the window.
+    ElideLabel(label);
     auto* layout = new QHBoxLayout(frame);
     layout->setContentsMargins(4, 1, 4, 1);
     layout->addWidget(label, 1);

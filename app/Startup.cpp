@@ -1,10 +1,10 @@
 #include "app/Startup.h"
 
 #include "core/FolderRules.h"
+#include "core/DatabaseErrorMessage.h"
 
 #include "administration/Configuracion.h"
 #include "db/Cliente.h"
-#include "db/DatabaseMessages.h"
 #include "app/Principal.h"
 #include "core/ProgramState.h"
 #include "db/SettingsFile.h"
@@ -23,7 +23,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -111,8 +110,7 @@ QString Startup::userDataFolder() const
 {
     if (!userDataFolder_.isEmpty())
         return userDataFolder_;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/pulsoria");
+    return FolderRules::DefaultDataFolder();
 }
 
 QString Startup::FolderOf(const QString& path)
@@ -222,9 +220,9 @@ bool Startup::Main()
 
 void Startup::prepareUserData()
 {
-    // A first start: no settings of this user and no database chosen for the installation.
-    if (QFileInfo::exists(SettingsFile::UserPath())
-        || !Llegir_INI(SettingsFile::InstalledPath(), Properties, QStringLiteral("RUTA")).trimmed().isEmpty())
+    // A first start, or settings that name no database (an empty or garbled file): the user's
+    // copy and the installation's give no RUTA, so the default data folder serves.
+    if (!SettingsFile::ReadProperty(QStringLiteral("RUTA")).trimmed().isEmpty())
         return;
     const QString from = shippedFolder();
     if (from.isEmpty())
@@ -314,14 +312,8 @@ bool Startup::handle(const std::exception_ptr& error)
                     + QStringLiteral("Pulsoria PRO recomienda compartir la carpeta ") + CR + folder
                     + QStringLiteral(" y volver a ejecutar el programa"),
                 16, QStringLiteral("Pulsoria Pro ") + cTituloVersion, 87, folder);
-        } else if (const QString plain =
-                       DatabaseMessages::Text(e.Number(), oIdioma ? oIdioma->Idioma() : 0, cRutaBD);
-                   !plain.isEmpty()) {
-            // The user reads what happened and what to do; the engine's detail is for support.
-            std::fprintf(stderr, "pulsoria: error %d: %s\n", e.Number(), qPrintable(e.Description()));
-            MsgBox(plain, vbCritical, QStringLiteral("Pulsoria Pro"));
         } else {
-            reportError(e.Number(), e.Description());
+            reportError(0, DatabaseErrorText(e));
         }
     } catch (const std::exception& e) {
         reportError(0, QString::fromLocal8Bit(e.what()));

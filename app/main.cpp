@@ -1,4 +1,5 @@
 #include "db/DatabaseError.h"
+#include "core/DatabaseErrorMessage.h"
 #include "app/Startup.h"
 #include "localisation/MessagePresenter.h"
 
@@ -18,7 +19,7 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const DatabaseError& e) {
-            report(QStringLiteral("Error %1:").arg(e.Number()) + QChar(13) + e.Description());
+            report(DatabaseErrorText(e));
         } catch (const std::exception& e) {
             report(QString::fromLocal8Bit(e.what()));
         }

@@ -1,4 +1,5 @@
 #include "core/Backup.h"
+#include "core/DatabaseErrorMessage.h"
 
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
@@ -8,8 +9,14 @@
 #include "core/ZIP.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstdio>
 
 namespace {
 
@@ -18,6 +25,24 @@ const char* const LanguageDatabases[] = {"Pulsoria.MDB", "CATALA.MDB", "ENGLISH.
 
 const char* const WeekdayFolders[] = {"Domingo", "Lunes", "Martes", "Miercoles",
                                       "Jueves",  "Viernes", "Sabado"};
+
+// The database whose backup of the day keeps the bare date as its name.
+const char* const DefaultDatabase = "Pulsoria.MDB";
+
+// The work folder of the backup of the day, and the prefix of each backup's own folder in it.
+const char* const WorkFolder = "TMP";
+const char* const WorkPrefix = "copia-";
+
+// Leftovers younger than this may belong to a backup another workstation is making now.
+constexpr qint64 LeftoverAgeSeconds = 10 * 60;
+
+// Names of the backup's own making: a day copy ("ddmmyy" or "ddmmyy_NAME" with ".mdb"), a
+// partial archive that libzip leaves beside a day archive, a compaction work file.
+const QRegularExpression DayCopyName(QStringLiteral("^(\\d{6}(?:_[^./]+)?)\\.mdb$"),
+                                     QRegularExpression::CaseInsensitiveOption);
+const QRegularExpression PartialArchiveName(QStringLiteral("^\\d{6}(?:_[^./]+)?\\.zip\\.[A-Za-z0-9]{6}$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+const QRegularExpression CompactionWorkName(QStringLiteral("^\\.pulsoria-[A-Za-z0-9]{6}\\.tmp$"));
 
 void step(QProgressBar* bar, int value)
 {
@@ -54,6 +79,59 @@ void stamp(Cliente& cliente, const QDateTime& now)
     config.Close();
 }
 
+// The latest modification of a file, or of a folder and everything in it.
+QDateTime lastTouched(const QFileInfo& info)
+{
+    QDateTime latest = info.lastModified();
+    if (info.isDir()) {
+        QDirIterator it(info.absoluteFilePath(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            latest = std::max(latest, it.fileInfo().lastModified());
+        }
+    }
+    return latest;
+}
+
+bool removeEntry(const QFileInfo& info, QStringList& removed)
+{
+    const bool ok = info.isDir() ? QDir(info.absoluteFilePath()).removeRecursively()
+                                 : QFile::remove(info.absoluteFilePath());
+    if (ok)
+        removed << info.absoluteFilePath();
+    return ok;
+}
+
+// Compacts the open database alone into a work folder of its own below "TMP", packs it there
+// and renames the archive into place: a killed program leaves nothing in the weekday folder.
+void packDayBackup(Cliente& cliente, const QString& file, const QString& archive,
+                   const QString& carpetaCopia, QProgressBar* oProgreso)
+{
+    const QString workRoot = QDir(carpetaCopia).filePath(QLatin1String(WorkFolder));
+    QDir().mkpath(workRoot);
+    step(oProgreso, 1);
+    {
+        QTemporaryDir work(QDir(workRoot).filePath(QLatin1String(WorkPrefix) + QStringLiteral("XXXXXX")));
+        if (!work.isValid())
+            throw DatabaseError(DatabaseError::InvalidPath,
+                                QStringLiteral("No work folder can be made in ") + QDir::toNativeSeparators(workRoot));
+        const QString copy = work.filePath(QFileInfo(file).fileName());
+        step(oProgreso, 2);
+        step(oProgreso, 3);
+        cliente.CompactarBD(copy);
+        step(oProgreso, 4);
+        step(oProgreso, 5);
+        step(oProgreso, 6);
+        const QString packed = ZIP().Comprimir(copy);
+        step(oProgreso, 7);
+        if (std::rename(QFile::encodeName(packed).constData(), QFile::encodeName(archive).constData()) != 0)
+            throw ZipError(QStringLiteral("The archive '%1' cannot be written.").arg(QDir::toNativeSeparators(archive)));
+    }
+    QDir().rmdir(workRoot); // only when no other backup is using it
+    step(oProgreso, 10);
+}
+
 CopiaResultat failed(const QString& file, const QString& reason)
 {
     MsgBox(QStringLiteral("No se ha podido realizar la copia de seguridad ") + file + QChar(13) + QChar(13)
@@ -71,15 +149,45 @@ QString NomCarpetaDia(const QDate& date)
 
 QString Nom_Copia_Diaria(bool lComprimir)
 {
-    return Nom_Copia_Diaria(lComprimir, QDate::currentDate(), cCarpetaCopia);
+    return Nom_Copia_Diaria(lComprimir, QDate::currentDate(), cCarpetaCopia, cRutaBD);
 }
 
-QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& carpetaCopia)
+QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& carpetaCopia, const QString& database)
 {
     const QString dayFolder = QDir(carpetaCopia).filePath(NomCarpetaDia(date));
     QDir().mkpath(dayFolder);
-    return QDir(dayFolder).filePath(date.toString(QStringLiteral("ddMMyy"))
-                                    + (lComprimir ? QStringLiteral(".zip") : QStringLiteral(".mdb")));
+    QString stem = date.toString(QStringLiteral("ddMMyy"));
+    const QFileInfo databaseFile(database);
+    if (!database.isEmpty()
+        && databaseFile.fileName().compare(QLatin1String(DefaultDatabase), Qt::CaseInsensitive) != 0)
+        stem += QLatin1Char('_') + databaseFile.completeBaseName();
+    return QDir(dayFolder).filePath(stem + (lComprimir ? QStringLiteral(".zip") : QStringLiteral(".mdb")));
+}
+
+QStringList NetejarRestesCopia(const QString& carpetaCopia, const QDateTime& now)
+{
+    QStringList removed;
+    const QDateTime settled = now.addSecs(-LeftoverAgeSeconds);
+    const QDir work(QDir(carpetaCopia).filePath(QLatin1String(WorkFolder)));
+    for (const QFileInfo& info : work.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        if (info.fileName().startsWith(QLatin1String(WorkPrefix)) && lastTouched(info) < settled)
+            removeEntry(info, removed);
+    for (const char* weekday : WeekdayFolders) {
+        const QDir folder(QDir(carpetaCopia).filePath(QLatin1String(weekday)));
+        for (const QFileInfo& info : folder.entryInfoList(QDir::Files | QDir::Hidden)) {
+            const QString name = info.fileName();
+            const auto copy = DayCopyName.match(name);
+            if (copy.hasMatch()) {
+                // A day copy is removed only when its archive is complete: alone it is a backup.
+                if (QFileInfo(folder.filePath(copy.captured(1) + QStringLiteral(".zip"))).isFile())
+                    removeEntry(info, removed);
+            } else if ((PartialArchiveName.match(name).hasMatch() || CompactionWorkName.match(name).hasMatch())
+                       && info.lastModified() < settled) {
+                removeEntry(info, removed);
+            }
+        }
+    }
+    return removed;
 }
 
 bool DestiProhibit(const QString& target, const QString& liveDatabase)
@@ -114,7 +222,7 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
     }
     QString file;
     try {
-        file = cDestino.isEmpty() ? Nom_Copia_Diaria(false, now.date(), carpetaCopia) : cDestino;
+        file = cDestino.isEmpty() ? Nom_Copia_Diaria(false, now.date(), carpetaCopia, cliente.Path()) : cDestino;
     } catch (const std::exception& e) {
         return failed(cDestino, QString::fromLocal8Bit(e.what()));
     }
@@ -129,7 +237,10 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
         return failed(file, QStringLiteral("La base de datos no está abierta."));
 
     try {
-        if (lComprimir) {
+        if (cDestino.isEmpty() && lComprimir) {
+            NetejarRestesCopia(carpetaCopia, now);
+            packDayBackup(cliente, file, archive, carpetaCopia, oProgreso);
+        } else if (lComprimir) {
             step(oProgreso, 1);
             Esborrar_Fitxer(file);
             step(oProgreso, 2);
@@ -149,7 +260,7 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
         }
         stamp(cliente, now);
     } catch (const DatabaseError& e) {
-        return failed(file, e.Description());
+        return failed(file, DatabaseErrorText(e));
     } catch (const ZipError& e) {
         return failed(file, e.Description());
     } catch (const FileDeleteError& e) {

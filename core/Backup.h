@@ -33,15 +33,29 @@ struct CopiaResultat
 QString NomCarpetaDia(const QDate& date);
 
 // The path of the backup of the day inside `carpetaCopia`: weekday folder, then the date as
-// ddmmyy with ".zip" (compressed) or ".mdb". Creates the backup folder and the weekday folder
-// when they are missing. The first form uses today and cCarpetaCopia.
+// ddmmyy with ".zip" (compressed) or ".mdb". The per-language databases share the backup
+// folder, so each gets its own name: the date alone for "Pulsoria.MDB", the date, "_" and the
+// database's file name without extension for any other (`database`, a path or a bare name;
+// empty counts as "Pulsoria.MDB"). Creates the backup folder and the weekday folder when they
+// are missing. The first form uses today, cCarpetaCopia and cRutaBD.
 QString Nom_Copia_Diaria(bool lComprimir);
-QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& carpetaCopia);
+QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& carpetaCopia,
+                         const QString& database = QString());
+
+// Removes what an interrupted backup of the day (a killed program) left below `carpetaCopia`:
+// work folders in "TMP", partial archives ("<day archive>.XXXXXX") and compaction work files in
+// the weekday folders, and day copies (".mdb" named as a backup of the day) whose archive is
+// complete beside them. Only names of the backup's own making are touched, and only when
+// untouched for a while (another workstation may be making its backup now). Returns the paths
+// removed.
+QStringList NetejarRestesCopia(const QString& carpetaCopia, const QDateTime& now);
 
 // Copies the open database into `cDestino` (a name ending in ".mdb"; empty: the backup of the
 // day, made once a day). With `lComprimir` the copy is compacted and packed, with every other
 // ".mdb" of its folder, into the archive of the same name ending in "zip", and the ".mdb" is
-// removed. The progress bar, when given, runs from 0 to 10. After a copy CONFIG `copia` gets
+// removed. The backup of the day is compacted and packed alone in a work folder below
+// "TMP" and its archive renamed into place, after the leftovers of an interrupted one are
+// cleared (NetejarRestesCopia). The progress bar, when given, runs from 0 to 10. After a copy CONFIG `copia` gets
 // "dd/mm/yy hh:mm". A failure is shown to the user (critical box) and returned; the database
 // is open afterwards whatever happens.
 CopiaResultat Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* oProgreso);

@@ -1,5 +1,7 @@
 #include "core/FolderRules.h"
 
+#include <QStandardPaths>
+
 namespace FolderRules {
 
 QString FolderOf(const QString& path)
@@ -20,6 +22,16 @@ QString ProgramFolder(const QString& backupFolder)
 QString UpdateFolder(const QString& backupFolder)
 {
     return ProgramFolder(backupFolder) + QStringLiteral("/Actualiza");
+}
+
+QString DefaultDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/pulsoria");
+}
+
+QString DefaultDatabaseFolder()
+{
+    return DefaultDataFolder() + QStringLiteral("/CURSOS");
 }
 
 } // namespace FolderRules

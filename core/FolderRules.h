@@ -15,4 +15,9 @@ QString ProgramFolder(const QString& backupFolder);
 // The update folder of a backup folder: the program folder plus "/Actualiza".
 QString UpdateFolder(const QString& backupFolder);
 
+// The default data folder of this user (first start lays the school installation out in it):
+// $XDG_DATA_HOME/pulsoria; its databases sit in its "CURSOS" folder.
+QString DefaultDataFolder();
+QString DefaultDatabaseFolder();
+
 } // namespace FolderRules

@@ -55,7 +55,6 @@ bool isKeyLine(const QString& line, const QString& key)
 QString Llegir_INI(const QString& file, const QString& section, const QString& key)
 {
     const QString header = QLatin1Char('[') + section.trimmed().toUpper() + QLatin1Char(']');
-    const QString wanted = key.trimmed().toUpper();
     QStringList lines;
     if (!readLines(file, lines))
         return {};
@@ -63,11 +62,11 @@ QString Llegir_INI(const QString& file, const QString& section, const QString& k
     while (i < lines.size() && lines[i].trimmed().toUpper() != header)
         ++i;
     for (++i; i < lines.size(); ++i) {
-        if (!lines[i].toUpper().contains(wanted))
-            continue;
         const QString line = lines[i].trimmed();
-        const qsizetype count = line.size() - wanted.size() - 1;
-        return count > 0 ? line.right(count) : QString();
+        if (line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (isKeyLine(line, key))
+            return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
     }
     return {};
 }

@@ -9,11 +9,11 @@
 // current folder's copy). Every write goes to the user's copy; PROPIEDADES is read from the
 // user's copy first, then from the installed one, so a path once chosen is not asked again.
 
-// Reads one value with the program's own line rules: the section header is found by its
-// trimmed, upper-cased line; from there the first line containing the key anywhere (case
-// ignored, also past later sections) is the key line, and the value is its last L - K - 1
-// characters (L the trimmed line's length, K the key's). Missing file, section or key, an
-// unreadable file or a too short line give an empty text; it never fails.
+// Reads one value: the section header is found by its trimmed, upper-cased line; from there the
+// first line that starts with the key followed by "=" (blanks around either allowed, case
+// ignored, also past later sections) is the key line, and the value is what follows the "=",
+// trimmed. Comment lines (";" or "#") are skipped. Missing file, section or key or an unreadable
+// file give an empty text; it never fails.
 QString Llegir_INI(const QString& file, const QString& section, const QString& key);
 
 class SettingsFile

@@ -108,10 +108,19 @@ DatabaseError errorFrom(const QSqlError& error, const QString& context)
     // The driver reports SQLite's result code; the low byte is the primary code.
     const int code = error.nativeErrorCode().toInt() & 0xff;
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    constexpr int sqliteBusy = 5, sqliteLocked = 6, sqliteConstraint = 19;
+    constexpr int sqliteBusy = 5, sqliteLocked = 6, sqliteReadOnly = 8, sqliteCorrupt = 11, sqliteFull = 13,
+                  sqliteConstraint = 19, sqliteNotADatabase = 26;
     if (code == sqliteBusy || code == sqliteLocked)
         return DatabaseError(DatabaseError::RecordLocked,
                              QStringLiteral("The data is locked by another workstation: %1").arg(text));
+    if (code == sqliteFull)
+        return DatabaseError(DatabaseError::DiskFull, QStringLiteral("The disk is full: %1").arg(text));
+    if (code == sqliteReadOnly)
+        return DatabaseError(DatabaseError::ReadOnlyDatabase,
+                             QStringLiteral("The database cannot be written: %1").arg(text));
+    if (code == sqliteCorrupt || code == sqliteNotADatabase)
+        return DatabaseError(DatabaseError::DatabaseDamaged,
+                             QStringLiteral("The database file is damaged: %1 [%2]").arg(text, context.simplified()));
     if (code == sqliteConstraint
         && (text.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive)
             || text.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive)))

@@ -38,7 +38,8 @@ QStringList tableColumns(const QString& connectionName, const QString& table);
 void forget(const QString& connectionName);
 
 // Engine failure to a DatabaseError (busy and locked become RecordLocked, unique and key
-// violations DuplicateKey, everything else EngineError).
+// violations DuplicateKey, a full disk DiskFull, a read-only file ReadOnlyDatabase, a damaged
+// file DatabaseDamaged, everything else EngineError).
 DatabaseError errorFrom(const QSqlError& error, const QString& context);
 
 // SQL NULL of any type reads as the one Null of the program: QVariant().

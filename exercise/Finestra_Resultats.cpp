@@ -7,6 +7,7 @@
 #include "exercise/TimeLimitOwner.h"
 #include "localisation/CIdioma.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 
@@ -62,6 +63,21 @@ QFont figureFont()
     QFont font(QStringLiteral("Times New Roman"));
     font.setPointSizeF(10.5);
     return font;
+}
+
+// Each heading spans its column, from separator to separator, and its font shrinks until the
+// text fits: the headings of every language show whole ("PPM Brutas", "Coef. Error(%)").
+void fitHeading(QLabel* heading, int leftTwips, int rightTwips)
+{
+    const int left = px(leftTwips) + 3;
+    const int width = px(rightTwips) - left - 2;
+    heading->setGeometry(left, px(headingTop), width, px(valueTop - headingTop));
+    heading->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    QFont font = headingFont();
+    // Italic glyphs lean past their advance: a little room is kept.
+    while (font.pointSizeF() > 6.0 && QFontMetrics(font).horizontalAdvance(heading->text()) + 4 > width)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    heading->setFont(font);
 }
 
 void setTextColour(QLabel* label, const QColor& colour)
@@ -121,6 +137,7 @@ Finestra_Resultats::Finestra_Resultats(QWidget* parent, MonotonicClock* clock) :
     }
     lbReal->hide();
     lbPenaliza->hide();
+    fitHeadings();
     paintFigures();
 
     connect(xCronometro, &Cronometro::Timer, this, &Finestra_Resultats::onTick);
@@ -141,6 +158,7 @@ void Finestra_Resultats::setTraduccio(CIdioma* traduccio)
             Label7->setText(texts->CofError());
         }
     }
+    fitHeadings();
     xCronometro->setTraduccio(traduccio);
 }
 
@@ -258,6 +276,22 @@ void Finestra_Resultats::setPenalizacion(double value)
     lbErrores->setFixedWidth(px(showReal ? errorsNarrow : errorsWide));
     lbReal->setVisible(showReal);
     lbPenaliza->setVisible(showReal);
+    fitHeadings();
+}
+
+void Finestra_Resultats::fitHeadings()
+{
+    // Column bounds: the panel's edges and its separators; "Errores" shares its column with
+    // "Real" when the penalty shows the real errors.
+    constexpr int realLeft = 9150;
+    QLabel* headings[] = {Label10, Label1, Label2, Label3, Label4, Label5, Label7};
+    const int bounds[] = {0, separators[0], separators[1], separators[2], separators[3], separators[4],
+                          separators[5], panelWidth};
+    for (int i = 0; i < int(std::size(headings)); ++i) {
+        const int right = headings[i] == Label5 && lbReal->isVisibleTo(this) ? realLeft : bounds[i + 1];
+        fitHeading(headings[i], bounds[i], right);
+    }
+    fitHeading(lbReal, realLeft, separators[5]);
 }
 
 QString Finestra_Resultats::Tiempo_Final() const { return xCronometro->Temps_Final(); }

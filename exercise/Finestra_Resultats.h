@@ -94,6 +94,7 @@ private:
     void recompute();
     void onTick();
     void paintFigures();
+    void fitHeadings();
 
     TimeLimitOwner* m_owner = nullptr;
     CIdioma* m_traduccio = nullptr;

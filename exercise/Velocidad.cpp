@@ -11,11 +11,13 @@
 #include "core/KeyHandling.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/ScreenHelpers.h"
 #include "core/TimeHelpers.h"
 #include "exercise/Errors_Puls.h"
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/KeystrokeScorer.h"
+#include "exercise/ResultSaveRetry.h"
 #include "exercise/ResultSaving.h"
 #include "exercise/TypingBox.h"
 #include "exercise/txtMecanografia.h"
@@ -44,8 +46,6 @@ const QString minimumSpeedText =
     QStringLiteral("En el ejercicio realizado no se ha llegado a las pulsaciones mínimas de ");
 const QString lessonDoneText = QStringLiteral(
     "Ha finalizado el último ejercicio de la lección\r¿ Desea ver la valoración de la lección ?");
-const QString saveFailedText = QStringLiteral(
-    "No se ha podido guardar el resultado del ejercicio; no se ha guardado nada.\r");
 const QString noTimeLimit = QStringLiteral("0:00:00");
 
 constexpr int messageCoefficient = 14;
@@ -138,6 +138,7 @@ void Velocidad::buildControls(MonotonicClock* clock)
 
     Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Alumno:"), this);
     lbAlumno = makeLabel(QStringLiteral("lbAlumno"), QString(), this);
+    ElideLabel(lbAlumno); // a long name never pushes the screen off the desktop
     Label8 = makeLabel(QStringLiteral("Label8"), QStringLiteral("Lección:"), this);
     lbLeccion = makeLabel(QStringLiteral("lbLeccion"), QString(), this);
     Label9 = makeLabel(QStringLiteral("Label9"), QStringLiteral("Comentario:"), this);
@@ -691,13 +692,7 @@ SpeedCourseResult Velocidad::resultOfAttempt() const
 bool Velocidad::Guardar_Resultats()
 {
     Calcular_Errors();
-    try {
-        saveSpeedCourseResult(*oCliente, resultOfAttempt(), nAlumnoActual);
-        return true;
-    } catch (const DatabaseError& e) {
-        MsgBox(saveFailedText + e.Description(), vbCritical, windowTitle());
-        return false;
-    }
+    return saveSpeedCourseResultWithRetry(*oCliente, resultOfAttempt(), nAlumnoActual, windowTitle());
 }
 
 bool Velocidad::resultCheck()

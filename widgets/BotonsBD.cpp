@@ -1,4 +1,5 @@
 #include "widgets/BotonsBD.h"
+#include "core/DatabaseErrorMessage.h"
 
 #include "widgets/Botonera.h"
 #include "db/Cliente.h"
@@ -53,7 +54,7 @@ const FailureText failureTexts[] = {
 QString reasonOf(const std::exception& error)
 {
     if (const auto* databaseError = dynamic_cast<const DatabaseError*>(&error))
-        return databaseError->Description();
+        return DatabaseErrorText(*databaseError);
     return QString::fromUtf8(error.what());
 }
 

@@ -1,4 +1,5 @@
 #include "widgets/CmbComboBD.h"
+#include "core/DatabaseErrorMessage.h"
 
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
@@ -154,7 +155,7 @@ bool CmbComboBD::load()
         }
         m_recordset.MoveFirst();
     } catch (const DatabaseError& error) {
-        failLoad(DatabaseFailure, row, error.Description());
+        failLoad(DatabaseFailure, row, DatabaseErrorText(error));
     }
     Combo1->setCurrentIndex(-1);
     return m_loadError.isEmpty();

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTimer>
+#include "widgets/FieldLengths.h"
+
 #include <QtTest>
 
 #include <functional>
@@ -81,6 +83,7 @@ private slots:
     void studentSeesOnlyHisRecord();
     void firstRunTeacherHasRights();
     void emptyTableStartsANewRecordWithoutClasses();
+    void longNameIsCutAtItsMaximum();
 };
 
 void TestAlumnos::teacherCreatesAStudent()
@@ -365,3 +368,27 @@ void TestAlumnos::emptyTableStartsANewRecordWithoutClasses()
 
 QTEST_MAIN(TestAlumnos)
 #include "test_alumnos.moc"
+
+void TestAlumnos::longNameIsCutAtItsMaximum()
+{
+    AdminFixture db;
+    fill(db);
+    Alumnos screen;
+    int widthBefore = 0, widthAfter = 0;
+    whenShown([&] {
+        press(screen, BotonsBD::Nuevo);
+        widthBefore = screen.width();
+        // Pasted at once, as a user pasting a long text would.
+        screen.txtFields[2]->Text1->setFocus();
+        screen.txtFields[2]->Text1->insert(QString(10000, QLatin1Char('n')));
+        type(screen.txtFields[9], QStringLiteral("nova"));
+        press(screen, BotonsBD::Actualizar);
+        QCoreApplication::processEvents();
+        widthAfter = screen.width();
+        leave(screen);
+    });
+    screen.Activar();
+    QCOMPARE(widthAfter, widthBefore);
+    QCOMPARE(db.value(QStringLiteral("SELECT Nombre FROM ALUMNOS WHERE CODIGO=3")).toString(),
+             QString(FieldLengths::ShortText, QLatin1Char('n')));
+}

@@ -79,6 +79,9 @@ private slots:
     void coefficientUnticksExerciseSelection();
     void teacherPasswordKeptOrReplaced();
     void teacherPasswordOfAStudentIsRefused();
+    void shippedPasswordIsNeverKept();
+    void languageChoiceIsStoredAndExplained_data();
+    void languageChoiceIsStoredAndExplained();
     void operatingSystemChoice();
     void fieldRulesOnLeaving();
     void locateModeAsksOnlyForTheFile();
@@ -91,19 +94,25 @@ void TestConfiguracion::firstRunProposesAndSaves()
     AdminFixture db;
     setInitialPassword(db, QStringLiteral("GUARDIANES"));
     cCarpetaCopia = db.dir.filePath(QStringLiteral("CURSOS/CopiaSeg"));
-    db.messages.answers = {vbNo}; // no student now
+    db.messages.answers = {vbNo, vbNo}; // no password now; no student now
     Configuracion screen;
     QString proposedTime, proposedPenalty, shownPassword;
     QLineEdit::EchoMode echo = QLineEdit::Normal;
+    bool refusedTheShippedPassword = false;
     whenShown([&] {
         proposedTime = screen.txtTieAlb->text();
         proposedPenalty = screen.txtPenaliza->text();
         shownPassword = screen.txtClave->text();
         echo = screen.txtClave->echoMode();
         type(screen.txtNombre, QStringLiteral("Academia l'Estel"));
+        // The shipped password is proposed but never kept: one of the teacher's own is asked for.
+        QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+        refusedTheShippedPassword = screen.isVisible() && configRows(db) == 0;
+        type(screen.txtClave, QStringLiteral("Estel-2026"));
         QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
     });
     QCOMPARE(screen.Activar(), int(SettingsScreen::Saved));
+    QVERIFY(refusedTheShippedPassword);
     QCOMPARE(proposedTime, QStringLiteral("00:05:00"));
     QCOMPARE(proposedPenalty, QStringLiteral("001"));
     QCOMPARE(shownPassword, QStringLiteral("GUARDIANES"));
@@ -114,7 +123,8 @@ void TestConfiguracion::firstRunProposesAndSaves()
                                 "EJERCICIOS, MENSA_ALPRO, disket, col_men FROM CONFIG"));
     QCOMPARE(configRows(db), 1);
     QCOMPARE(row.value(0).toString(), QStringLiteral("Academia l'Estel"));
-    QVERIFY(Passwords::Verify(QStringLiteral("GUARDIANES"), row.value(1).toString()));
+    QVERIFY(Passwords::Verify(QStringLiteral("Estel-2026"), row.value(1).toString()));
+    QVERIFY(!Passwords::Verify(QStringLiteral("GUARDIANES"), row.value(1).toString()));
     QCOMPARE(row.value(2).toInt(), 1);
     QCOMPARE(row.value(3).toString(), QStringLiteral("00:05:00"));
     QCOMPARE(row.value(4).toString(), db.dir.filePath(QStringLiteral("AUDIO/")));
@@ -126,10 +136,13 @@ void TestConfiguracion::firstRunProposesAndSaves()
     QCOMPARE(cRutaAudio, db.dir.filePath(QStringLiteral("AUDIO/")));
     QCOMPARE(ini(db, QStringLiteral("RUTA")), db.path);
 
-    QCOMPARE(db.messages.shown.size(), 1);
-    QCOMPARE(db.messages.shown[0].style, 68);
-    QVERIFY(db.messages.shown[0].text.contains(QStringLiteral("¿ Desea crear un alumno ahora ?")));
-    QVERIFY(!db.messages.shown[0].text.contains(QStringLiteral("GUARDIANES")));
+    QCOMPARE(db.messages.shown.size(), 2);
+    QCOMPARE(db.messages.shown[0].style, 52);
+    QCOMPARE(db.messages.shown[0].text, QStringLiteral("La clave del profesor no ha sido establecida\r¿ Desea entrar la clave ?"));
+    QCOMPARE(db.messages.shown[1].style, 68);
+    QVERIFY(db.messages.shown[1].text.contains(QStringLiteral("¿ Desea crear un alumno ahora ?")));
+    for (const auto& box : db.messages.shown)
+        QVERIFY(!box.text.contains(QStringLiteral("GUARDIANES")));
 }
 
 void TestConfiguracion::firstRunOffersTheFirstStudent()
@@ -148,6 +161,7 @@ void TestConfiguracion::firstRunOffersTheFirstStudent()
                 QTest::mouseClick(students->cmdSalir1->cmdSalir, Qt::LeftButton);
             }
         });
+        type(screen.txtClave, QStringLiteral("propia"));
         QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
     });
     QCOMPARE(screen.Activar(), int(SettingsScreen::Saved));
@@ -218,6 +232,7 @@ void TestConfiguracion::firstRunLogoStoresNothingUntilSaved()
         QTest::mouseClick(screen.cmdLogo, Qt::LeftButton);
         rowsAfterLogo = configRows(db);
         QTest::mouseClick(screen.cmdCancelar, Qt::LeftButton); // No: stay
+        type(screen.txtClave, QStringLiteral("propia"));
         QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
     });
     QCOMPARE(screen.Activar(), int(SettingsScreen::Saved));
@@ -297,20 +312,76 @@ void TestConfiguracion::teacherPasswordOfAStudentIsRefused()
 {
     AdminFixture db;
     db.addConfig(QStringLiteral("Mestre"));
-    db.addStudent(1, QStringLiteral("Ana"), QStringLiteral("ana1"), QVariant());
+    for (int code = 1; code <= 12; ++code)
+        db.addStudent(code, QStringLiteral("Alumne %1").arg(code), QStringLiteral("clau%1").arg(code), QVariant());
+    db.addStudent(13, QStringLiteral("Ana"), QStringLiteral("ana1"), QVariant());
     Configuracion screen;
     QString boxAfter = QStringLiteral("unset");
+    int boxesOnLeavingTheField = -1;
     whenShown([&] {
         type(screen.txtClave, QStringLiteral("ana1"));
+        // Checked once, on Aceptar: leaving the field checks nothing.
+        screen.txtNombre->setFocus();
+        boxesOnLeavingTheField = db.messages.shown.size();
         QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
         boxAfter = screen.txtClave->text();
         QTest::mouseClick(screen.cmdCancelar, Qt::LeftButton);
     });
     QCOMPARE(screen.Activar(), int(SettingsScreen::Cancelled));
     QCOMPARE(boxAfter, QString());
+    QCOMPARE(boxesOnLeavingTheField, 0);
     QCOMPARE(db.messages.shown.size(), 1);
     QCOMPARE(db.messages.shown[0].text, QStringLiteral("Hay otro usuario con la misma clave que el profesor\rPor favor valide la clave"));
     QVERIFY(Passwords::Verify(QStringLiteral("Mestre"), db.value(QStringLiteral("SELECT Clave FROM CONFIG")).toString()));
+}
+
+void TestConfiguracion::shippedPasswordIsNeverKept()
+{
+    AdminFixture db;
+    setInitialPassword(db, QStringLiteral("GUARDIANES"));
+    db.addConfig(QStringLiteral("Mestre"));
+    db.messages.fallbackAnswer = vbNo;
+    Configuracion screen;
+    whenShown([&] {
+        type(screen.txtClave, QStringLiteral(" GUARDIANES "));
+        QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+        QTest::mouseClick(screen.cmdCancelar, Qt::LeftButton);
+    });
+    QCOMPARE(screen.Activar(), int(SettingsScreen::Cancelled));
+    QCOMPARE(db.messages.shown.size(), 1);
+    QCOMPARE(db.messages.shown[0].style, 52);
+    QVERIFY(Passwords::Verify(QStringLiteral("Mestre"), db.value(QStringLiteral("SELECT Clave FROM CONFIG")).toString()));
+}
+
+void TestConfiguracion::languageChoiceIsStoredAndExplained_data()
+{
+    QTest::addColumn<int>("idioma");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("Catalan") << 1 << "L'idioma triat s'aplicarà la propera vegada";
+    QTest::newRow("English") << 2 << "The chosen language will apply the next time";
+    QTest::newRow("Spanish") << 0 << "El idioma elegido se aplicará la próxima vez";
+}
+
+void TestConfiguracion::languageChoiceIsStoredAndExplained()
+{
+    QFETCH(int, idioma);
+    QFETCH(QString, notice);
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"));
+    Configuracion screen;
+    whenShown([&] {
+        QVERIFY(screen.cmbIdioma->count() >= 3);
+        screen.cmbIdioma->setFocus();
+        // Chosen as a user does: one arrow key from the neighbouring row.
+        screen.cmbIdioma->setCurrentIndex(idioma == 0 ? 1 : idioma - 1);
+        QTest::keyClick(screen.cmbIdioma, idioma == 0 ? Qt::Key_Up : Qt::Key_Down);
+        QTest::mouseClick(screen.cmdCancelar, Qt::LeftButton);
+    });
+    screen.Activar();
+    QCOMPARE(ini(db, QStringLiteral("IDIOMA")), QString::number(idioma));
+    QCOMPARE(db.messages.shown.size(), 1);
+    QVERIFY2(db.messages.shown[0].text.startsWith(notice), qPrintable(db.messages.shown[0].text));
+    QVERIFY(db.messages.shown[0].text.contains(QChar(13)));
 }
 
 void TestConfiguracion::operatingSystemChoice()

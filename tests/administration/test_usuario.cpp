@@ -77,7 +77,7 @@ private slots:
     void attendanceOncePerDay();
     void noClassListsEveryone();
     void studentsWithoutClassStillListed();
-    void enterMovesToTheNextControl();
+    void enterInThePasswordBoxLogsIn();
     void newStudentLogsIn();
 };
 
@@ -259,26 +259,24 @@ void TestUsuario::studentsWithoutClassStillListed()
     QCOMPARE(nAlumnoActual, 3);
 }
 
-void TestUsuario::enterMovesToTheNextControl()
+void TestUsuario::enterInThePasswordBoxLogsIn()
 {
     AdminFixture db;
     db.addConfig(QStringLiteral("Mestre"));
     db.addStudent(1, QStringLiteral("Ana Puig"), QStringLiteral("a"), QVariant());
     Usuario screen;
-    bool boxLostFocus = false;
-    bool loggedInByEnter = false;
+    bool stillOpen = true;
     whenShown([&] {
         screen.activateWindow();
         screen.txtAlumno->setFocus();
         QTest::keyClicks(screen.txtAlumno, QStringLiteral("a"));
         QTest::keyClick(screen.txtAlumno, Qt::Key_Return);
-        boxLostFocus = !screen.txtAlumno->hasFocus();
-        loggedInByEnter = nAlumnoActual == 1;
-        QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+        stillOpen = screen.isVisible();
+        if (stillOpen)
+            QTest::mouseClick(screen.cmdCancelar, Qt::LeftButton);
     });
     QCOMPARE(screen.Activar(), int(Usuario::LoggedIn));
-    QVERIFY(boxLostFocus);
-    QVERIFY(!loggedInByEnter);
+    QVERIFY(!stillOpen);
     QCOMPARE(nAlumnoActual, 1);
 }
 

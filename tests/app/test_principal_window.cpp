@@ -92,6 +92,25 @@ private slots:
         QVERIFY(w.mnuHerram.value(10)->isEnabled());
     }
 
+    void longNamesDoNotWidenTheWindow()
+    {
+        const QString name(10000, QLatin1Char('N'));
+        Principal w;
+        RecordingOpener opener;
+        w.setScreenOpener(&opener);
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int width = w.width();
+        setUser(1, false);
+        w.Refrescar_usuari();
+        w.showSession(QLatin1Char(' ') + name, name, QString()); // as the login labels the window
+        QTest::qWait(50); // the layouts settle
+        QCOMPARE(w.width(), width);
+        QVERIFY(w.minimumSizeHint().width() < 1024);
+        QVERIFY(w.Alumno[2]->text().contains(name)); // the whole name is kept, only its display is cut
+    }
+
     void studentAfterTheTeacher()
     {
         Principal w;

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
+#include <filesystem>
+
 class TestBackup : public QObject
 {
     Q_OBJECT
@@ -25,6 +28,32 @@ private:
     QString stamp()
     {
         return FixtureDatabase::queryRow(database_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString();
+    }
+
+    QStringList archiveEntries(const QString& archive)
+    {
+        QTemporaryDir unpacked;
+        ZIP().Descomprimir(archive, unpacked.path());
+        return QDir(unpacked.path()).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    void makeFile(const QString& relative, const QDateTime& modified)
+    {
+        const QString path = QDir(backups_).filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+
+    void setFolderTime(const QString& relative, const QDateTime& modified)
+    {
+        const auto since = std::chrono::seconds(modified.toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch());
+        std::filesystem::last_write_time(QFile::encodeName(QDir(backups_).filePath(relative)).toStdString(),
+                                         std::filesystem::file_time_type::clock::now() + since);
     }
 
     void expectDatabaseUsable()
@@ -64,6 +93,82 @@ private slots:
         const QString name = Nom_Copia_Diaria(compress, date, backups_);
         QCOMPARE(name, QDir(backups_).filePath(relative));
         QVERIFY(QFileInfo(QFileInfo(name).absolutePath()).isDir());
+    }
+
+    void dailyNamePerDatabase_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("Spanish keeps the date alone") << "/srv/CURSOS/Pulsoria.MDB" << "Lunes/020226.zip";
+        QTest::newRow("Spanish, other case") << "PULSORIA.mdb" << "Lunes/020226.zip";
+        QTest::newRow("Catalan") << "/srv/CURSOS/CATALA.MDB" << "Lunes/020226_CATALA.zip";
+        QTest::newRow("English") << "ENGLISH.MDB" << "Lunes/020226_ENGLISH.zip";
+        QTest::newRow("a database of another name") << "/home/aula/escola.db.mdb" << "Lunes/020226_escola.db.zip";
+    }
+    void dailyNamePerDatabase()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, relative);
+        QCOMPARE(Nom_Copia_Diaria(true, now_.date(), backups_, database), QDir(backups_).filePath(relative));
+    }
+
+    void twoDatabasesOneDayTwoArchives()
+    {
+        RecordingPresenter boxes;
+        const QString catala = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("CATALA.MDB")));
+        Cliente catalan;
+        catalan.ObrirBD(catala);
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).estat, CopiaResultat::Feta);
+        const CopiaResultat second = Fer_Copia(catalan, QString(), true, nullptr, backups_, now_.addSecs(60));
+        QCOMPARE(second.estat, CopiaResultat::Feta);
+        QCOMPARE(second.fitxer, QDir(backups_).filePath(QStringLiteral("Lunes/020226_CATALA.zip")));
+        // Each archive holds its own database only.
+        QCOMPARE(archiveEntries(QDir(backups_).filePath(QStringLiteral("Lunes/020226.zip"))),
+                 QStringList{QStringLiteral("020226.mdb")});
+        QCOMPARE(archiveEntries(second.fitxer), QStringList{QStringLiteral("020226_CATALA.mdb")});
+        QCOMPARE(QDir(QDir(backups_).filePath(QStringLiteral("Lunes"))).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("020226.zip"), QStringLiteral("020226_CATALA.zip")}));
+        QVERIFY(!QFileInfo::exists(QDir(backups_).filePath(QStringLiteral("TMP"))));
+        // Later the same day neither is made again.
+        QCOMPARE(Fer_Copia(catalan, QString(), true, nullptr, backups_, now_.addSecs(3600)).estat,
+                 CopiaResultat::JaFeta);
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_.addSecs(3600)).estat,
+                 CopiaResultat::JaFeta);
+        QVERIFY(boxes.shown.isEmpty());
+        catalan.TancarBD();
+    }
+
+    void leftoversOfAKilledBackupAreCleared()
+    {
+        RecordingPresenter boxes;
+        const QDateTime old = now_.addDays(-7);
+        // Left by a backup killed a week ago, in the old layout and in the work folder.
+        makeFile(QStringLiteral("Lunes/260126.mdb"), old);
+        makeFile(QStringLiteral("Lunes/260126.zip"), old);
+        makeFile(QStringLiteral("Lunes/260126_CATALA.zip.a1B2c3"), old);
+        makeFile(QStringLiteral("Lunes/.pulsoria-Xy12Zz.tmp"), old);
+        makeFile(QStringLiteral("TMP/copia-AbC123/260126.mdb"), old);
+        setFolderTime(QStringLiteral("TMP/copia-AbC123"), old);
+        // Not of the backup's making, or too young to be sure, or the only copy of its day.
+        const QStringList kept{QStringLiteral("Lunes/notes.txt"), QStringLiteral("Lunes/copia.mdb"),
+                               QStringLiteral("Lunes/190126_CATALA.mdb"), QStringLiteral("Lunes/lista.zip.a1B2c3"),
+                               QStringLiteral("Martes/270126.zip")};
+        for (const QString& file : kept)
+            makeFile(file, old);
+        makeFile(QStringLiteral("Lunes/020226_ENGLISH.zip.QwErTy"), now_.addSecs(-60));
+        makeFile(QStringLiteral("TMP/copia-Young1/020226_ENGLISH.mdb"), now_.addSecs(-60));
+
+        const CopiaResultat result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
+        QCOMPARE(result.estat, CopiaResultat::Feta);
+        QCOMPARE(archiveEntries(result.fitxer), QStringList{QStringLiteral("020226.mdb")});
+        for (const QString& gone : {QStringLiteral("Lunes/260126.mdb"), QStringLiteral("Lunes/260126_CATALA.zip.a1B2c3"),
+                                    QStringLiteral("Lunes/.pulsoria-Xy12Zz.tmp"), QStringLiteral("TMP/copia-AbC123")})
+            QVERIFY2(!QFileInfo::exists(QDir(backups_).filePath(gone)), qPrintable(gone));
+        for (const QString& file : kept + QStringList{QStringLiteral("Lunes/260126.zip"),
+                                                      QStringLiteral("Lunes/020226_ENGLISH.zip.QwErTy"),
+                                                      QStringLiteral("TMP/copia-Young1/020226_ENGLISH.mdb")})
+            QVERIFY2(QFileInfo::exists(QDir(backups_).filePath(file)), qPrintable(file));
+        QVERIFY(boxes.shown.isEmpty());
     }
 
     void backupOfTheDayIsMadeOnceAndStamped()

@@ -45,7 +45,25 @@ private slots:
         QTest::newRow("key line in lower case")
             << QByteArray("[PROPIEDADES]\nidioma=2\n") << "PROPIEDADES" << "IDIOMA" << "2";
         QTest::newRow("blank before the equals sign")
-            << QByteArray("[PROPIEDADES]\nRUTA = /a/b\n") << "PROPIEDADES" << "RUTA" << "= /a/b";
+            << QByteArray("[PROPIEDADES]\nRUTA = /a/b\n") << "PROPIEDADES" << "RUTA" << "/a/b";
+        QTest::newRow("blanks and tabs around key, equals sign and value")
+            << QByteArray("[PROPIEDADES]\n\tIDIOMA\t=  1 \n") << "PROPIEDADES" << "IDIOMA" << "1";
+        QTest::newRow("blanks with Windows line ends")
+            << QByteArray("[PROPIEDADES]\r\nRUTA = /srv/x.MDB \r\nIDIOMA = 2\r\n") << "PROPIEDADES" << "IDIOMA" << "2";
+        QTest::newRow("an equals sign inside the value is kept")
+            << QByteArray("[PROPIEDADES]\nRUTA = /a=b/c\n") << "PROPIEDADES" << "RUTA" << "/a=b/c";
+        QTest::newRow("comment lines are skipped")
+            << QByteArray("[PROPIEDADES]\n;RUTA=/old\n# RUTA = /older\nRUTA=/new\n") << "PROPIEDADES" << "RUTA"
+            << "/new";
+        QTest::newRow("a comment mentioning the key does not win")
+            << QByteArray("[PROPIEDADES]\n; set IDIOMA to 1 for Catalan\nIDIOMA=2\n") << "PROPIEDADES"
+            << "IDIOMA" << "2";
+        QTest::newRow("only a commented key")
+            << QByteArray("[PROPIEDADES]\n;RUTA=/old\n") << "PROPIEDADES" << "RUTA" << "";
+        QTest::newRow("duplicate keys: the first wins")
+            << QByteArray("[PROPIEDADES]\nIDIOMA=1\nIDIOMA=2\n") << "PROPIEDADES" << "IDIOMA" << "1";
+        QTest::newRow("key without equals sign is no key line")
+            << QByteArray("[PROPIEDADES]\nRUTA /a\nRUTA=/b\n") << "PROPIEDADES" << "RUTA" << "/b";
         QTest::newRow("line with only the key")
             << QByteArray("[PROPIEDADES]\nRUTA\n") << "PROPIEDADES" << "RUTA" << "";
         QTest::newRow("key plus equals sign only")
@@ -60,9 +78,9 @@ private slots:
             << QByteArray("[BARRAS]\nVERTICAL_X=5\n[OTRA]\nHORIT_X=77\n") << "BARRAS" << "HORIT_X" << "77";
         QTest::newRow("key inside another key's value")
             << QByteArray("[PROPIEDADES]\nRUTA=/home/idioma/Pulsoria.MDB\nIDIOMA=2\n") << "PROPIEDADES" << "IDIOMA"
-            << "ome/idioma/Pulsoria.MDB";
+            << "2";
         QTest::newRow("key inside another key's name")
-            << QByteArray("[PROPIEDADES]\nXRUTA=1234\nRUTA=/a\n") << "PROPIEDADES" << "RUTA" << "=1234";
+            << QByteArray("[PROPIEDADES]\nXRUTA=1234\nRUTA=/a\n") << "PROPIEDADES" << "RUTA" << "/a";
         QTest::newRow("blanks around the line")
             << QByteArray("[PROPIEDADES]\n   IDIOMA=2   \n") << "PROPIEDADES" << "IDIOMA" << "2";
         QTest::newRow("Windows line ends")

@@ -65,6 +65,8 @@ private slots:
     void hiddenFigures();
     void timeLimitCallsTheOwnerOnce();
     void headingsInCatalan();
+    void headingsFitTheirColumns_data();
+    void headingsFitTheirColumns();
 
 private:
     FakeClock m_clock;
@@ -376,6 +378,40 @@ void TestResultsPanel::headingsInCatalan()
     panel.setTraduccio(&m_idioma);
     QCOMPARE(panel.Label2->text(), QString("Pulsacions"));
     QCOMPARE(panel.Label7->text(), QString("Coef. Error(%)"));
+}
+
+void TestResultsPanel::headingsFitTheirColumns_data()
+{
+    QTest::addColumn<int>("idioma");
+    QTest::addColumn<double>("penalty");
+    QTest::newRow("Spanish") << 0 << 1.0;
+    QTest::newRow("Catalan") << 1 << 1.0;
+    QTest::newRow("English") << 2 << 1.0;
+    QTest::newRow("Catalan with the real errors") << 1 << 2.0;
+    QTest::newRow("English with the real errors") << 2 << 2.0;
+}
+
+void TestResultsPanel::headingsFitTheirColumns()
+{
+    QFETCH(int, idioma);
+    QFETCH(double, penalty);
+    m_idioma.setIdioma(idioma);
+    Finestra_Resultats panel(nullptr, &m_clock);
+    panel.setTraduccio(&m_idioma);
+    panel.setPenalizacion(penalty);
+    QList<QLabel*> headings{panel.Label10, panel.Label1, panel.Label2, panel.Label3,
+                            panel.Label4,  panel.Label5, panel.Label7};
+    if (penalty > 1.0)
+        headings << panel.lbReal;
+    for (int i = 0; i < headings.size(); ++i) {
+        QLabel* heading = headings[i];
+        const QRect box = heading->geometry();
+        QVERIFY2(heading->fontMetrics().horizontalAdvance(heading->text()) <= box.width(),
+                 qPrintable(heading->text()));
+        QVERIFY(box.left() >= 0 && box.right() < panel.width());
+        for (int j = i + 1; j < headings.size(); ++j)
+            QVERIFY2(!box.intersects(headings[j]->geometry()), qPrintable(heading->text()));
+    }
 }
 
 QTEST_MAIN(TestResultsPanel)

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -461,6 +462,43 @@ private slots:
         QVERIFY(running());
         QCOMPARE(comment(), QStringLiteral(" 1 - Uno"));
         QCOMPARE(presenter_->shown.size(), 1);
+    }
+
+    void aFailedSaveIsKeptAndStoredOnRetry()
+    {
+        FixtureDatabase::queryRow(path_, QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON ALUMNOS BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        // The first box is answered Retry while the fault persists, the second after clearing it.
+        struct Answerer final : MessagePresenter
+        {
+            std::function<void()> clearFault;
+            QList<RecordingPresenter::Shown> shown;
+            int show(const QString& text, int style, const QString& title) override
+            {
+                shown.append({text, style, title});
+                if (shown.size() == 2)
+                    clearFault();
+                return vbRetry;
+            }
+        } answerer;
+        answerer.clearFault = [&] { FixtureDatabase::queryRow(path_, QStringLiteral("DROP TRIGGER refuse")); };
+        MessagePresenter::install(&answerer);
+        open(1);
+        start();
+        typeAttempt(QStringLiteral("Ab cd"));
+        MessagePresenter::install(presenter_.get());
+
+        QCOMPARE(answerer.shown.size(), 2);
+        for (const auto& box : answerer.shown) {
+            QCOMPARE(box.style, vbRetryCancel + vbCritical);
+            QVERIFY(box.text.startsWith(QStringLiteral("No se ha podido guardar el resultado del ejercicio.")));
+            for (const char* engineWord : {"SELECT", "UPDATE", "INSERT", "disk full", "refuse"})
+                QVERIFY2(!box.text.contains(QLatin1String(engineWord)), qPrintable(box.text));
+        }
+        QCOMPARE(results(), 1);
+        QCOMPARE(row(QStringLiteral("SELECT Texto FROM EJER_ALUM WHERE Curso=3")).value(0).toString(),
+                 QStringLiteral("Ab cd"));
+        QVERIFY(cliente_->IsOpen());
     }
 
     void captionsInCatalan()

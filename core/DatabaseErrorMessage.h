@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class DatabaseError;
+
+// What a user is told about a DatabaseError: what happened and what to do, in the program's
+// language (0 Spanish, 1 Catalan, 2 English; anything else Spanish), never the engine's text or
+// its SQL. The engine's detail goes to standard error instead, for whoever supports the school.
+QString DatabaseErrorText(const DatabaseError& error, int idioma);
+// The same in the language of the running program (oIdioma), the detail written to standard error.
+QString DatabaseErrorText(const DatabaseError& error);
+// Writes the error's number and the engine's detail to standard error.
+void LogDatabaseError(const DatabaseError& error);
+// A critical box with `heading` (already in the user's language, may be empty) above the text.
+void ShowDatabaseError(const DatabaseError& error, const QString& title, const QString& heading = QString());

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class Cliente;
+struct SpeedCourseResult;
+
+// Stores a finished attempt without losing it to a passing fault (read-only folder, full disk,
+// a database locked by another workstation): while `save` throws DatabaseError the user is
+// told, in the program's language, what failed (never the engine's text) and offered Retry or
+// Cancel; the attempt stays in memory with the caller until it is stored (true) or the student
+// gives it up (false). `title` is the box's title.
+bool saveWithRetry(const std::function<void()>& save, const QString& title);
+
+// A speed-course attempt stored through saveWithRetry.
+bool saveSpeedCourseResultWithRetry(Cliente& cliente, const SpeedCourseResult& result, int studentCode,
+                                    const QString& title);

@@ -1,0 +1,102 @@
+// What a user reads about a database failure: the cause and the remedy in the three languages,
+// never the engine's text; and the engine's codes that lead to those causes.
+#include "core/DatabaseErrorMessage.h"
+#include "data/FixtureDatabase.h"
+#include "db/DatabaseError.h"
+#include "db/SqliteSupport.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestDatabaseErrorMessage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void texts_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("idioma");
+        QTest::addColumn<QString>("happened");
+        QTest::addColumn<QString>("toDo");
+        QTest::newRow("foreign file, Spanish") << int(DatabaseError::NotThisProgramsDatabase) << 0
+                                               << "no es una base de datos de Pulsoria" << "Recupere una copia";
+        QTest::newRow("damaged, Catalan") << int(DatabaseError::DatabaseDamaged) << 1 << "està malmès"
+                                          << "Recuperi una còpia";
+        QTest::newRow("damaged, English") << int(DatabaseError::DatabaseDamaged) << 2 << "is damaged"
+                                          << "Restore a backup";
+        QTest::newRow("full disk, English") << int(DatabaseError::DiskFull) << 2 << "The disk is full."
+                                            << "Free some space";
+        QTest::newRow("read-only, Catalan") << int(DatabaseError::ReadOnlyDatabase) << 1 << "només lectura"
+                                            << "permís d'escriptura";
+        QTest::newRow("locked, Spanish") << int(DatabaseError::RecordLocked) << 0 << "Otro puesto de trabajo"
+                                         << "Espere un momento";
+        QTest::newRow("unknown folder, English") << int(DatabaseError::InvalidPath) << 2 << "cannot be reached"
+                                                 << "can be read and written";
+        QTest::newRow("anything else, English") << int(DatabaseError::EngineError) << 2
+                                                << "could not complete the operation" << "restore a backup";
+        QTest::newRow("language out of range is Spanish") << int(DatabaseError::DiskFull) << 7
+                                                          << "El disco está lleno." << "Libere espacio";
+    }
+    void texts()
+    {
+        QFETCH(int, number);
+        QFETCH(int, idioma);
+        QFETCH(QString, happened);
+        QFETCH(QString, toDo);
+        const DatabaseError error(number, QStringLiteral("file is not a database [SELECT * FROM CONFIG]"));
+        const QString text = DatabaseErrorText(error, idioma);
+        QVERIFY2(text.contains(happened), qPrintable(text));
+        QVERIFY2(text.contains(toDo), qPrintable(text));
+        QVERIFY(text.indexOf(happened) < text.indexOf(toDo));
+        QVERIFY(text.endsWith(QStringLiteral("(error %1)").arg(number)));
+        QVERIFY(!text.contains(QLatin1String("SELECT")));
+        QVERIFY(!text.contains(QLatin1String("file is not a database")));
+    }
+
+    void engineCodesBecomeCauses()
+    {
+        QTemporaryDir dir;
+        const QString path = FixtureDatabase::createFixtureDatabase(dir.filePath(QStringLiteral("Pulsoria.MDB")));
+        auto errorOf = [](const QSqlDatabase& db, const QString& sql) {
+            try {
+                SqliteSupport::run(db, sql);
+            } catch (const DatabaseError& e) {
+                return e.Number();
+            }
+            return 0;
+        };
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("readonly"));
+            db.setDatabaseName(path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QVERIFY(db.open());
+            QCOMPARE(errorOf(db, QStringLiteral("DELETE FROM ALUMNOS")), DatabaseError::ReadOnlyDatabase);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("readonly"));
+
+        // Garbage over the middle of the file: the engine reports a damaged database.
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 size = file.size();
+            QVERIFY(size > 8192);
+            file.seek(4096);
+            file.write(QByteArray(size - 4096, '\x5a'));
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damaged"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QCOMPARE(errorOf(db, QStringLiteral("SELECT COUNT(*) FROM ALUMNOS")), DatabaseError::DatabaseDamaged);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("damaged"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseErrorMessage)
+#include "test_database_error_message.moc"
