@@ -9,14 +9,42 @@ Check CheckPassword(int code, const QString& typed, const QString& studentHash,
                     const QString& teacherHash)
 {
     Check result;
-    result.teacherPassword = Passwords::Verify(typed, teacherHash);
     if (code == TeacherEntry) {
-        result.accepted = result.teacherPassword;
-        result.teacherPassword = false;
+        result.accepted = Passwords::Verify(typed, teacherHash);
         return result;
     }
-    result.accepted = result.teacherPassword || Passwords::Verify(typed, studentHash);
+    if (Passwords::Verify(typed, studentHash)) {
+        result.accepted = true;
+        return result;
+    }
+    result.teacherPassword = Passwords::Verify(typed, teacherHash);
+    result.accepted = result.teacherPassword;
     return result;
+}
+
+bool UpgradeHash(Cliente& cliente, int code, const QString& typed, const Check& check,
+                 const QString& studentHash, const QString& teacherHash)
+{
+    if (!check.accepted)
+        return false;
+    const bool teachers = code == TeacherEntry || check.teacherPassword;
+    if (!Passwords::NeedsRehash(teachers ? teacherHash : studentHash))
+        return false;
+    try {
+        const QString fresh = Passwords::Hash(typed);
+        // Only the row whose hash matched, and only while it still holds that hash.
+        if (teachers)
+            return cliente.Execute(QStringLiteral("UPDATE CONFIG SET Clave=? WHERE Clave=?"),
+                                   {fresh, teacherHash})
+                   > 0;
+        return cliente.Execute(QStringLiteral("UPDATE ALUMNOS SET Clave=? WHERE CODIGO=? AND Clave=?"),
+                               {fresh, code, studentHash})
+               > 0;
+    } catch (const DatabaseError&) {
+        return false;
+    } catch (const std::runtime_error&) {
+        return false; // hashing failed (out of memory): the old hash still works
+    }
 }
 
 QString AttendanceDay(const QDate& day)

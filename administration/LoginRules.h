@@ -19,10 +19,18 @@ struct Check
 };
 
 // Teacher entry: the typed text must be the teacher's password. Student entry: his own
-// password or the teacher's; `teacherPassword` tells which. Stored values are hashes; a Null
-// or empty stored value matches nothing.
+// password or the teacher's; `teacherPassword` tells which. The student's own is checked first
+// and the teacher's only when it does not match (each check is a deliberately slow hash).
+// Stored values are hashes; a Null or empty stored value matches nothing.
 Check CheckPassword(int code, const QString& typed, const QString& studentHash,
                     const QString& teacherHash);
+
+// After an accepted login: when the hash that matched was made with older limits, stores a new
+// hash of the typed password in its place (CONFIG for the teacher's, the ALUMNOS row of `code`
+// for the student's). A failure to write (a busy database) is left for the next login. True
+// when a hash was replaced.
+bool UpgradeHash(Cliente& cliente, int code, const QString& typed, const Check& check,
+                 const QString& studentHash, const QString& teacherHash);
 
 // The attendance day as stored: "dd/mm/yy".
 QString AttendanceDay(const QDate& day);

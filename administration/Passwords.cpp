@@ -36,6 +36,18 @@ bool IsHash(const QString& stored)
            && stored.size() < crypto_pwhash_STRBYTES;
 }
 
+bool NeedsRehash(const QString& stored)
+{
+    if (!IsHash(stored))
+        return false;
+    ensureSodium();
+    const QByteArray hash = stored.toLatin1();
+    // -1 (not a hash of this algorithm) counts as nothing to upgrade: Verify refused it anyway.
+    return crypto_pwhash_str_needs_rehash(hash.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+           == 1;
+}
+
 bool Verify(const QString& typed, const QString& stored)
 {
     if (!IsHash(stored))

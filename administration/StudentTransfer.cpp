@@ -1,5 +1,6 @@
 #include "administration/StudentTransfer.h"
 
+#include "core/DatabaseErrorMessage.h"
 #include "db/Cliente.h"
 #include "db/SqliteSupport.h"
 #include "db/Transaction.h"
@@ -332,6 +333,12 @@ Import ImportFile(Cliente& main, const QString& file, const std::function<bool()
         if (!QFileInfo::exists(file))
             throw Error(FileNotFound, QStringLiteral("No se encuentra el archivo %1").arg(QDir::toNativeSeparators(file)),
                         Error::NotFound);
+        // A save into the file cut short leaves its journal beside it; a copy without the
+        // journal would be read half-written. Rolled back where the volume allows, else said.
+        if (Cliente::CheckDatabaseFile(file, nullptr, QStringLiteral("ALUMNOS"), Cliente::Access::ReadOnly)
+            == DatabaseError::NotClosedProperly)
+            throw Error(DatabaseError::NotClosedProperly,
+                        DatabaseErrorText(DatabaseError(DatabaseError::NotClosedProperly, file)));
         if (!work.isValid() || !QFile::copy(file, copy))
             throw Error(PathFileAccessError,
                         QStringLiteral("No se puede leer el archivo %1").arg(QDir::toNativeSeparators(file)));

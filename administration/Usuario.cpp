@@ -238,6 +238,11 @@ void Usuario::aceptar()
         txtAlumno->setFocus();
         return;
     }
+    LoginRules::UpgradeHash(*oCliente, m_alumno, typed, check,
+                            m_students.IsNothing() || m_alumno < 1
+                                ? QString()
+                                : m_students.Fields(QStringLiteral("CLAVE")).toString(),
+                            teacherHash);
     if (m_alumno >= 1 && !check.teacherPassword)
         LoginRules::RecordAttendance(*oCliente, m_alumno);
     if (m_display)

@@ -525,8 +525,10 @@ void Principal::exitItem()
     hooks.guardarDisket = [this] { Guardar_Disket(this); };
     hooks.backupOfDay = [] { Fer_Copia(QString(), true, nullptr); };
     hooks.tancarBD = [] {
-        if (oCliente)
+        if (oCliente) {
+            oCliente->OptimitzarBD(); // keeps the planner's statistics in step with the data
             oCliente->TancarBD();
+        }
     };
     hooks.unload = [this] {
         if (unload_)

@@ -42,6 +42,19 @@ const CauseText Causes[] = {
      {"Pida permiso de escritura en la carpeta de datos y vuelva a intentarlo.",
       "Demani permís d'escriptura a la carpeta de dades i torni-ho a provar.",
       "Ask for write permission on the data folder and try again."}},
+    {{DatabaseError::NotClosedProperly},
+     {"El archivo de datos no se cerró correctamente (el programa se interrumpió mientras "
+      "guardaba) y aquí no se puede reparar, porque es de solo lectura.",
+      "L'arxiu de dades no es va tancar correctament (el programa es va interrompre mentre "
+      "desava) i aquí no es pot reparar, perquè és de només lectura.",
+      "The data file was not closed properly (the program stopped while saving) and cannot be "
+      "repaired here, because it is read-only."},
+     {"Ábralo donde se pueda escribir, copiado junto con el archivo que termina en "
+      "\"-journal\" que tiene al lado: se reparará solo y los datos guardados no se pierden.",
+      "Obri'l on s'hi pugui escriure, copiat juntament amb l'arxiu que acaba en \"-journal\" "
+      "que té al costat: es repararà sol i les dades desades no es perden.",
+      "Open it where it can be written, copied together with the file ending in \"-journal\" "
+      "beside it: it repairs itself and the saved data is not lost."}},
     {{DatabaseError::DiskFull},
      {"El disco está lleno.", "El disc és ple.", "The disk is full."},
      {"Libere espacio en el disco y vuelva a intentarlo.",

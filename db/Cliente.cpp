@@ -45,6 +45,21 @@ QSqlDatabase addConnection(const QString& name, const QString& path, const char*
     return db;
 }
 
+// Every writing connection keeps SQLite's rollback journal (WAL needs shared memory, which a
+// network folder shared by several workstations does not give) but leaves the journal file in
+// place between commits with its header zeroed: no create, folder sync and delete per save.
+// Other workstations read a zeroed header as no hot journal. Commits stay durable (FULL); the
+// journal of a large change is cut back to a small size afterwards.
+void configureWriter(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    for (const char* pragma : {"PRAGMA journal_mode=PERSIST", "PRAGMA synchronous=FULL",
+                               "PRAGMA journal_size_limit=1048576"}) {
+        q.exec(QLatin1String(pragma));
+        q.finish();
+    }
+}
+
 // A connection used for one job and removed when the job ends.
 class ScopedConnection
 {
@@ -78,6 +93,28 @@ bool folderUsable(const QString& folder)
     const QFileInfo info(folder);
     return info.exists() && info.isDir() && info.isReadable() && info.isWritable()
            && info.isExecutable();
+}
+
+// The kernel's answer, which also knows read-only mounts and immutable files (root included).
+bool canWrite(const QString& path)
+{
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+bool folderReadable(const QString& folder)
+{
+    const QFileInfo info(folder);
+    return info.exists() && info.isDir()
+           && ::access(QFile::encodeName(folder).constData(), R_OK | X_OK) == 0;
+}
+
+// A rollback journal still holding a change cut short: SQLite deletes the journal or zeroes its
+// header when a transaction ends, so a non-zero first byte means a save never finished.
+bool hasHotJournal(const QString& path)
+{
+    QFile journal(path + QStringLiteral("-journal"));
+    char first = 0;
+    return journal.open(QIODevice::ReadOnly) && journal.getChar(&first) && first != 0;
 }
 
 QString invalidPathMessage(const QString& folder)
@@ -128,42 +165,104 @@ bool Cliente::ClientServidor() const
     return false;
 }
 
-int Cliente::CheckDatabaseFile(const QString& path, QString* message, const QString& requiredTable)
+namespace {
+
+QString notOursMessage(const QString& path)
+{
+    return QStringLiteral("'%1' is not a Pulsoria database.").arg(QDir::toNativeSeparators(path));
+}
+
+// What can be told without the engine: the folder, the file, its header (the SQLite magic text
+// and, at offset 68, this program's application id) and whether it can be written. A foreign
+// file is refused here, before SQLite could leave a journal or anything else beside it.
+int checkFileOnDisk(const QString& path, Cliente::Access access, bool* writable, QString* message)
 {
     const QFileInfo file(path);
     const QString folder = file.absolutePath();
-    if (!folderUsable(folder))
+    if (!folderReadable(folder))
         return fail(DatabaseError::InvalidPath, invalidPathMessage(folder), message);
     if (!file.exists())
         return fail(DatabaseError::FileNotFound,
                     QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path)),
                     message);
-    if (!file.isReadable() || !file.isWritable())
-        return fail(DatabaseError::InvalidPath, invalidPathMessage(folder), message);
-
-    const QString notOurs =
-        QStringLiteral("'%1' is not a Pulsoria database.").arg(QDir::toNativeSeparators(path));
     QFile f(path);
     if (!file.isFile() || !f.open(QIODevice::ReadOnly))
-        return fail(DatabaseError::NotThisProgramsDatabase, notOurs, message);
-    // The SQLite header: a fixed 16-byte magic text and, at offset 68, the application id.
+        return fail(DatabaseError::NotThisProgramsDatabase, notOursMessage(path), message);
     const QByteArray header = f.read(100);
     f.close();
     if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0"))
-        || qFromBigEndian<qint32>(header.constData() + 68) != ApplicationId)
-        return fail(DatabaseError::NotThisProgramsDatabase, notOurs, message);
+        || qFromBigEndian<qint32>(header.constData() + 68) != Cliente::ApplicationId)
+        return fail(DatabaseError::NotThisProgramsDatabase, notOursMessage(path), message);
+    // A file shorter than its header says is a cut copy, unless a save cut short is still to be
+    // rolled back (the first page is written before the pages it adds).
+    const quint32 pageSize = qFromBigEndian<quint16>(header.constData() + 16) == 1
+                                 ? 65536u
+                                 : qFromBigEndian<quint16>(header.constData() + 16);
+    const bool sizeValid = qFromBigEndian<quint32>(header.constData() + 92)
+                           == qFromBigEndian<quint32>(header.constData() + 24);
+    const quint64 pages = qFromBigEndian<quint32>(header.constData() + 28);
+    if (sizeValid && quint64(file.size()) < pages * pageSize && !hasHotJournal(path))
+        return fail(DatabaseError::NotThisProgramsDatabase,
+                    notOursMessage(path) + QStringLiteral(" The file is cut short."), message);
 
-    ScopedConnection connection(path, "ro");
-    if (!connection.isOpen())
-        return fail(DatabaseError::NotThisProgramsDatabase, notOurs, message);
-    QSqlQuery q(connection.db());
-    q.prepare(QStringLiteral(
-        "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"));
-    q.addBindValue(requiredTable);
-    const bool hasTable = q.exec() && q.next();
-    q.finish();
-    if (!hasTable)
-        return fail(DatabaseError::NotThisProgramsDatabase, notOurs, message);
+    // SQLite writes its journal beside the file: both the folder and the file must be writable.
+    *writable = canWrite(folder) && canWrite(path);
+    if (access == Cliente::Access::ReadWrite && !*writable)
+        return fail(DatabaseError::ReadOnlyDatabase,
+                    QStringLiteral("'%1' or its folder is read-only.").arg(QDir::toNativeSeparators(path)),
+                    message);
+    return 0;
+}
+
+// The check of the kind of database, on the connection that will be used. On a read-write
+// connection the first read rolls a hot journal back, so a save cut short is undone here.
+int checkConnection(const QSqlDatabase& db, const QString& path, const QString& requiredTable,
+                    QString* message)
+{
+    QSqlError error = db.lastError();
+    bool hasTable = false;
+    if (db.isOpen()) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"));
+        q.addBindValue(requiredTable);
+        if (q.exec())
+            hasTable = q.next();
+        else
+            error = q.lastError();
+        q.finish();
+        if (hasTable)
+            return 0;
+        if (!error.isValid())
+            return fail(DatabaseError::NotThisProgramsDatabase, notOursMessage(path), message);
+    }
+    const DatabaseError engine = SqliteSupport::errorFrom(error, path);
+    if (engine.Number() == DatabaseError::RecordLocked)
+        return fail(DatabaseError::RecordLocked, engine.Description(), message);
+    if (hasHotJournal(path))
+        return fail(DatabaseError::NotClosedProperly,
+                    QStringLiteral("'%1' was not closed properly and its journal cannot be rolled "
+                                   "back here: %2")
+                        .arg(QDir::toNativeSeparators(path), engine.Description()),
+                    message);
+    return fail(DatabaseError::NotThisProgramsDatabase,
+                notOursMessage(path) + QLatin1Char(' ') + engine.Description(), message);
+}
+
+} // namespace
+
+int Cliente::CheckDatabaseFile(const QString& path, QString* message, const QString& requiredTable,
+                               Access access)
+{
+    bool writable = false;
+    if (const int number = checkFileOnDisk(path, access, &writable, message))
+        return number;
+    // A read-only source is read without writing, unless a save cut short must be rolled back
+    // first and the place allows it.
+    const bool readWrite = access == Access::ReadWrite || (writable && hasHotJournal(path));
+    ScopedConnection connection(path, readWrite ? "rw" : "ro");
+    if (const int number = checkConnection(connection.db(), path, requiredTable, message))
+        return number;
     if (message)
         message->clear();
     return 0;
@@ -173,17 +272,18 @@ void Cliente::ObrirBD(const QString& path, const QString& requiredTable)
 {
     TancarBD();
     QString message;
-    if (const int number = CheckDatabaseFile(path, &message, requiredTable))
+    bool writable = false;
+    if (const int number = checkFileOnDisk(path, Access::ReadWrite, &writable, &message))
         throw DatabaseError(number, message);
     QSqlDatabase db = addConnection(connectionName_, path, "rw", busyTimeoutMs_);
-    if (!db.open()) {
-        const QSqlError error = db.lastError();
+    db.open();
+    if (const int number = checkConnection(db, path, requiredTable, &message)) {
+        db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName_);
-        throw DatabaseError(DatabaseError::InvalidPath,
-                            invalidPathMessage(QFileInfo(path).absolutePath()) + QLatin1Char(' ')
-                                + error.text());
+        throw DatabaseError(number, message);
     }
+    configureWriter(db);
     path_ = QFileInfo(path).absoluteFilePath();
     requiredTable_ = requiredTable;
 }
@@ -201,19 +301,26 @@ int Cliente::Execute(const QString& sql, const QVariantList& values)
     if (!change.match(sql).hasMatch())
         throw DatabaseError(DatabaseError::EngineError,
                             QStringLiteral("Only INSERT, UPDATE and DELETE statements are run."));
-    QSqlQuery q = SqliteSupport::run(SqliteSupport::openConnection(connectionName_), sql, values);
-    return q.numRowsAffected();
+    return SqliteSupport::runChange(connectionName_, sql, values).rowsAffected;
 }
 
 void Cliente::TancarBD()
 {
     if (!QSqlDatabase::contains(connectionName_))
         return;
+    SqliteSupport::forget(connectionName_);
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
         if (transactionDepth_ > 0 && db.isOpen()) {
             QSqlQuery rollback(db);
             rollback.exec(QStringLiteral("ROLLBACK"));
+        }
+        if (db.isOpen()) {
+            // Leaves no kept journal beside a closed file (a transfer file, a copy). SQLite
+            // deletes it only under the write lock, so another workstation's save in progress
+            // keeps its journal; theirs is made again at their next save.
+            QSqlQuery tidy(db);
+            tidy.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
         }
         db.close();
     }
@@ -240,6 +347,7 @@ void Cliente::CompactarBD(const QString& target)
         ScopedConnection live(path_, "rw", busyTimeoutMs_);
         if (!live.isOpen())
             throw SqliteSupport::errorFrom(live.error(), path_);
+        configureWriter(live.db());
         try {
             SqliteSupport::run(live.db(), QStringLiteral("VACUUM"));
         } catch (const DatabaseError& e) {
@@ -248,6 +356,8 @@ void Cliente::CompactarBD(const QString& target)
                                     QStringLiteral("The database is in use by another workstation."));
             throw;
         }
+        if (IsOpen())
+            OptimitzarBD(); // this connection has seen the session's queries
         return;
     }
 
@@ -259,6 +369,7 @@ void Cliente::CompactarBD(const QString& target)
         ScopedConnection source(path_, "rw", busyTimeoutMs_);
         if (!source.isOpen())
             throw SqliteSupport::errorFrom(source.error(), path_);
+        configureWriter(source.db());
         // Nobody else may be writing: an exclusive lock taken and released proves it.
         try {
             SqliteSupport::run(source.db(), QStringLiteral("BEGIN EXCLUSIVE"));
@@ -334,6 +445,45 @@ void Cliente::RestaurarBD(const QString& source)
                             QStringLiteral("The database is in use by another workstation."));
     if (result != SQLITE_OK && result != SQLITE_DONE)
         throw DatabaseError(DatabaseError::EngineError, QString::fromUtf8(sqlite3_errstr(result)));
+}
+
+bool Cliente::OptimitzarBD()
+{
+    try {
+        const QSqlDatabase db = SqliteSupport::openConnection(connectionName_);
+        // A sample of each table is enough for the planner and keeps this within milliseconds
+        // on a school year of results.
+        SqliteSupport::run(db, QStringLiteral("PRAGMA analysis_limit=1000"));
+        // Tables that hold rows but have no statistics yet (shipped empty, filled since): the
+        // planner would take each for a million rows, and SQLite's optimize only looks at
+        // tables with indexes. Table names come from the database's own schema.
+        const bool haveStatistics =
+            SqliteSupport::run(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='sqlite_stat1'")).next();
+        QSqlQuery tables = SqliteSupport::run(
+            db, haveStatistics ? QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
+                                                "AND name NOT LIKE 'sqlite_%' "
+                                                "AND name NOT IN (SELECT tbl FROM sqlite_stat1)")
+                               : QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
+                                                "AND name NOT LIKE 'sqlite_%'"));
+        QStringList unanalysed;
+        while (tables.next())
+            unanalysed << tables.value(0).toString();
+        tables.finish();
+        for (const QString& table : std::as_const(unanalysed)) {
+            const QString name = SqliteSupport::quoted(table);
+            if (SqliteSupport::run(db, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(name)).next())
+                SqliteSupport::run(db, QStringLiteral("ANALYZE %1").arg(name));
+        }
+        SqliteSupport::run(db, QStringLiteral("PRAGMA optimize"));
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    return true;
+}
+
+void Cliente::AnalitzarBD()
+{
+    SqliteSupport::run(SqliteSupport::openConnection(connectionName_), QStringLiteral("ANALYZE"));
 }
 
 void Cliente::CrearBD(const QString& path, const QStringList& statements)

@@ -33,11 +33,16 @@ public:
     // True for a client/server component; this one works on a local or shared file: false.
     bool ClientServidor() const;
 
+    // How a file checked by CheckDatabaseFile is going to be used.
+    enum class Access { ReadWrite, ReadOnly };
+
     // Opens the database file. Throws FileNotFound when it does not exist, InvalidPath when its
-    // folder is missing or cannot be read and written, NotThisProgramsDatabase when the file
-    // is not an SQLite database of this program. A database already open is closed first.
-    // Never creates a file. `requiredTable` is the table that marks the kind of database:
-    // CONFIG for the program's own; a transfer file names one of its tables instead.
+    // folder is missing or cannot be read, NotThisProgramsDatabase when the file is not an
+    // SQLite database of this program, ReadOnlyDatabase when the file or its folder cannot be
+    // written. A save cut short (a killed program, a power cut) is rolled back on the way.
+    // A database already open is closed first. Never creates a file. `requiredTable` is the
+    // table that marks the kind of database: CONFIG for the program's own; a transfer file
+    // names one of its tables instead.
     void ObrirBD(const QString& path, const QString& requiredTable = QStringLiteral("CONFIG"));
 
     // Opens a recordset on a SELECT (or WITH) statement or on a table name, with the values
@@ -60,7 +65,8 @@ public:
     // - `target` is another file: a compacted copy goes to a temporary file in the target's
     //   folder, is checked, then renamed over the target; a failure leaves any existing target
     //   as it was. A target that is a live database of another workstation must not be given.
-    // Throws DatabaseInUse when another workstation is writing the database.
+    // Throws DatabaseInUse when another workstation is writing the database. The planner's
+    // statistics are refreshed afterwards (OptimitzarBD) when the database is open.
     void CompactarBD(const QString& target);
 
     // Replaces the contents of the open database with those of `source` (an SQLite database of
@@ -68,6 +74,14 @@ public:
     // another workstation holds the database, NotThisProgramsDatabase (and the checks' other
     // numbers) for a file that is not ours; the database is unchanged after any failure.
     void RestaurarBD(const QString& source);
+    // Refreshes the query planner's statistics of the open database where the work of this
+    // connection showed them missing or stale (SQLite's PRAGMA optimize, on a sample of each
+    // table). Cheap, and harmless while other workstations work; run at the exit and after a
+    // compaction. A failure (a busy database) is not an error: false, and nothing changed.
+    bool OptimitzarBD();
+    // Gathers the query planner's statistics of every table and index of the open database
+    // (ANALYZE), for the databases the build ships.
+    void AnalitzarBD();
 
     // How long a statement waits for another workstation's lock (from the next ObrirBD on).
     void setBusyTimeout(int milliseconds);
@@ -80,10 +94,16 @@ public:
 
     // Checks that a file is an SQLite database of this program (header, application id and
     // `requiredTable`) without keeping it open. Returns 0 when it is, else the DatabaseError
-    // number (FileNotFound, InvalidPath, NotThisProgramsDatabase) and a message in *message.
-    // Used before a file is opened, restored or imported.
+    // number (FileNotFound, InvalidPath, NotThisProgramsDatabase, ReadOnlyDatabase, and for
+    // ReadOnly: NotClosedProperly) and the engine's detail in *message.
+    // ReadWrite (a database to be opened or replaced): the file and its folder must be
+    // writable, and a save cut short is rolled back. ReadOnly (a source only read: a transfer
+    // file, an import, a backup being restored): nothing is written, except that a save cut
+    // short is rolled back where the place is writable; where it is not, NotClosedProperly.
+    // A foreign file is never touched, and nothing is created beside it.
     static int CheckDatabaseFile(const QString& path, QString* message = nullptr,
-                                 const QString& requiredTable = QStringLiteral("CONFIG"));
+                                 const QString& requiredTable = QStringLiteral("CONFIG"),
+                                 Access access = Access::ReadWrite);
 
     // Creates a new database of this program (a transfer file): stamps the application id and
     // runs `statements` (table definitions, from the program's own constants) in one

@@ -16,7 +16,8 @@ public:
     static constexpr int UpdateWithoutEdit = 3020;  // a field written outside AddNew/Edit
     static constexpr int DuplicateKey = 3022;       // a key or unique value is already present
     static constexpr int FileNotFound = 3024;       // the database file does not exist
-    static constexpr int InvalidPath = 3044;        // the folder cannot be read and written
+    static constexpr int InvalidPath = 3044;        // the folder is missing or cannot be read
+    static constexpr int NotClosedProperly = 3050;  // a save was cut short; only a writer can repair
     static constexpr int DiskFull = 3026;           // no space left on the disk
     static constexpr int DatabaseDamaged = 3049;    // the file is damaged (malformed)
     static constexpr int ReadOnlyDatabase = 3051;   // the file or its folder cannot be written

@@ -3,6 +3,7 @@
 #include "db/SqliteSupport.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -133,6 +134,10 @@ struct RecordsetData
     QHash<QString, int> byName; // lower-case name -> first field of that name
     QVector<QVector<QVariant>> rows;
     QVector<qint64> rowids; // parallel to rows when a table is behind the recordset
+    // Rows written through the recordset and not read back yet: they hold the values written
+    // until a field of theirs is read, then the table's (defaults, conversions) replace them.
+    // A save that never reads its row back costs no query for it.
+    QSet<qint64> staleRowids;
     int pos = 0;            // -1 BOF, rows.size() EOF
     bool deletedCurrent = false;
     int editMode = 0;
@@ -214,6 +219,23 @@ struct RecordsetData
         return row;
     }
 
+    // Row r as the table holds it now, read back first when it was written since.
+    const QVector<QVariant>& row(int r)
+    {
+        if (!staleRowids.isEmpty() && r >= 0 && r < rowids.size()) {
+            const qint64 rowid = rowids.at(r);
+            if (staleRowids.remove(rowid)) {
+                try {
+                    if (const auto fresh = fetch(rowid))
+                        rows[r] = *fresh;
+                } catch (const DatabaseError&) {
+                    // The database was closed meanwhile: the values written stand.
+                }
+            }
+        }
+        return rows.at(r);
+    }
+
     // The changed fields, one value per table column (a column shown twice: last write wins).
     QList<QPair<QString, QVariant>> changes() const
     {
@@ -241,14 +263,9 @@ void RecordsetData::mapColumns()
     columns = QStringList(names.size());
     if (!source)
         return;
-    QSqlQuery q = SqliteSupport::run(SqliteSupport::openConnection(connection),
-                                     QStringLiteral("SELECT name FROM pragma_table_info(?)"),
-                                     {source->table});
     QHash<QString, QString> tableColumns; // lower -> as declared
-    while (q.next()) {
-        const QString column = q.value(0).toString();
+    for (const QString& column : SqliteSupport::tableColumns(connection, source->table))
         tableColumns.insert(column.toLower(), column);
-    }
 
     static const QRegularExpression plainItem(
         QStringLiteral(R"(^(?:([A-Za-z_]\w*)\.)?\[?([A-Za-z_]\w*)\]?(?:\s+(?:AS\s+)?\[?([A-Za-z_]\w*)\]?)?$)"),
@@ -292,7 +309,7 @@ QVariant Field::Value() const
     if (data_->editMode != 0)
         return data_->buffer.at(index_);
     data_->requireCurrent();
-    return data_->rows.at(data_->pos).at(index_);
+    return data_->row(data_->pos).at(index_);
 }
 
 void Field::setValue(const QVariant& value)
@@ -455,6 +472,7 @@ void Recordset::Move(int n)
     d.leaveRow();
     if (n == 0) {
         if (!d.detached() && d.source) {
+            d.staleRowids.remove(d.rowids.at(d.pos));
             if (const auto row = d.fetch(d.rowids.at(d.pos)))
                 d.rows[d.pos] = *row;
         }
@@ -480,7 +498,7 @@ void Recordset::Edit()
     d.requireUpdatable();
     d.requireCurrent();
     d.editMode = 1;
-    d.buffer = d.rows.at(d.pos);
+    d.buffer = d.row(d.pos);
     d.dirty = QVector<bool>(d.names.size(), false);
 }
 
@@ -501,7 +519,6 @@ void Recordset::Update()
         return;
     }
 
-    const QSqlDatabase db = SqliteSupport::openConnection(d.connection);
     const auto changes = d.changes();
     QStringList columns;
     QVariantList values;
@@ -519,11 +536,10 @@ void Recordset::Update()
                       .arg(table, columns.join(QLatin1Char(',')),
                            QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
         }
-        const QSqlQuery q = SqliteSupport::run(db, sql, values);
-        const qint64 rowid = q.lastInsertId().toLongLong();
-        const auto row = d.fetch(rowid);
-        d.rows.append(row ? *row : d.buffer);
+        const qint64 rowid = SqliteSupport::runChange(d.connection, sql, values).lastInsertId;
+        d.rows.append(d.buffer);
         d.rowids.append(rowid);
+        d.staleRowids.insert(rowid);
         d.pos = d.restoredPosition();
     } else {
         const qint64 rowid = d.rowids.at(d.pos);
@@ -532,16 +548,16 @@ void Recordset::Update()
             for (const QString& c : columns)
                 assignments << c + QStringLiteral("=?");
             values << rowid;
-            const QSqlQuery q = SqliteSupport::run(
-                db,
+            const auto change = SqliteSupport::runChange(
+                d.connection,
                 QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(table, assignments.join(QLatin1Char(','))),
                 values);
-            if (q.numRowsAffected() == 0)
+            if (change.rowsAffected == 0)
                 throw DatabaseError(DatabaseError::RecordIsDeleted,
                                     QStringLiteral("The record was deleted by another workstation."));
         }
-        if (const auto row = d.fetch(rowid))
-            d.rows[d.pos] = *row;
+        d.rows[d.pos] = d.buffer;
+        d.staleRowids.insert(rowid);
     }
     d.editMode = 0;
 }
@@ -561,10 +577,10 @@ void Recordset::Delete()
     d.requireUpdatable();
     d.requireCurrent();
     if (!d.detached()) {
-        SqliteSupport::run(SqliteSupport::openConnection(d.connection),
-                           QStringLiteral("DELETE FROM %1 WHERE rowid=?")
-                               .arg(SqliteSupport::quoted(d.source->table)),
-                           {d.rowids.at(d.pos)});
+        SqliteSupport::runChange(d.connection,
+                                 QStringLiteral("DELETE FROM %1 WHERE rowid=?")
+                                     .arg(SqliteSupport::quoted(d.source->table)),
+                                 {d.rowids.at(d.pos)});
         d.rowids.removeAt(d.pos);
     }
     d.rows.removeAt(d.pos);
@@ -583,7 +599,7 @@ bool Recordset::FindFirst(const Criteria& criteria)
     for (const Criterion& c : criteria)
         tests.append({d.indexOf(c.field), c.value});
     for (int r = 0; r < d.rows.size(); ++r) {
-        const auto& row = d.rows.at(r);
+        const auto& row = d.row(r);
         const bool all = std::all_of(tests.cbegin(), tests.cend(), [&](const auto& t) {
             return sameValue(row.at(t.first), t.second);
         });
@@ -607,4 +623,5 @@ void Recordset::Close()
     d_->open = false;
     d_->rows.clear();
     d_->rowids.clear();
+    d_->staleRowids.clear();
 }

@@ -119,7 +119,8 @@ public:
     // Changes
     void AddNew();
     void Edit();
-    // Writes the edit buffer; after an AddNew the new row is read back (counters included).
+    // Writes the edit buffer. The row's fields then read as the table holds it (counters and
+    // defaults included): it is read back when one of its fields is first read.
     void Update();
     // Drops the edit buffer of AddNew/Edit.
     void CancelUpdate();

@@ -164,7 +164,10 @@ QString SettingsFile::RegistryApplicationName()
 void SettingsFile::SaveCaptionSetting(const QString& caption)
 {
     QSettings settings(QStringLiteral("pulsoria"), RegistryApplicationName());
-    settings.setValue(QStringLiteral("PULSORIAPRO/Caption"), caption.trimmed());
+    const QString key = QStringLiteral("PULSORIAPRO/Caption");
+    // Rewritten (and flushed to the disk) only when it changed, not at every start.
+    if (settings.value(key).toString() != caption.trimmed())
+        settings.setValue(key, caption.trimmed());
 }
 
 void SettingsFile::setFolders(const QString& installedFolder, const QString& userFolder)

@@ -1,6 +1,29 @@
 #include "db/SqliteSupport.h"
 
+#include <QHash>
 #include <QSqlError>
+
+namespace {
+
+// What is kept per connection between statements. Connections belong to the thread that
+// opened them, and so does this.
+struct ConnectionCache
+{
+    QHash<QString, QSqlQuery> statements;
+    QHash<QString, QStringList> columns; // by lower-case table name
+};
+
+// A bound on the prepared statements kept per connection; texts are the program's own, so this
+// is only a guard.
+constexpr int MaxStatements = 256;
+
+QHash<QString, ConnectionCache>& caches()
+{
+    static QHash<QString, ConnectionCache> all;
+    return all;
+}
+
+} // namespace
 
 namespace SqliteSupport {
 
@@ -25,6 +48,59 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& va
     if (!query.exec())
         throw errorFrom(query.lastError(), sql);
     return query;
+}
+
+ChangeResult runChange(const QString& connectionName, const QString& sql, const QVariantList& values)
+{
+    const QSqlDatabase db = openConnection(connectionName);
+    ConnectionCache& cache = caches()[connectionName];
+    auto it = cache.statements.find(sql);
+    if (it == cache.statements.end()) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            throw errorFrom(query.lastError(), sql);
+        if (cache.statements.size() >= MaxStatements)
+            cache.statements.clear();
+        it = cache.statements.insert(sql, query);
+    }
+    QSqlQuery& query = *it;
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    const bool ok = query.exec();
+    ChangeResult result;
+    if (ok) {
+        result.rowsAffected = query.numRowsAffected();
+        result.lastInsertId = query.lastInsertId().toLongLong();
+    }
+    const QSqlError error = query.lastError();
+    query.finish();
+    if (!ok)
+        throw errorFrom(error, sql);
+    return result;
+}
+
+QStringList tableColumns(const QString& connectionName, const QString& table)
+{
+    const QString key = table.toLower();
+    ConnectionCache& cache = caches()[connectionName];
+    if (const auto it = cache.columns.constFind(key); it != cache.columns.constEnd())
+        return *it;
+    QSqlQuery q = run(openConnection(connectionName),
+                      QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    QStringList columns;
+    while (q.next())
+        columns << q.value(0).toString();
+    q.finish();
+    // A table that does not exist (yet) is asked again next time.
+    if (!columns.isEmpty())
+        cache.columns.insert(key, columns);
+    return columns;
+}
+
+void forget(const QString& connectionName)
+{
+    caches().remove(connectionName);
 }
 
 DatabaseError errorFrom(const QSqlError& error, const QString& context)

@@ -18,6 +18,25 @@ QSqlDatabase openConnection(const QString& connectionName);
 // Prepares, binds every value in order and executes; throws DatabaseError on failure.
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
+// What a change did: rows changed, and for an INSERT the rowid of the new row.
+struct ChangeResult
+{
+    int rowsAffected = 0;
+    qint64 lastInsertId = 0;
+};
+
+// Runs an INSERT, UPDATE or DELETE on the named connection through a statement prepared once
+// per connection and SQL text (the same save is prepared once, not at every save). The
+// statement is reset before returning, so it holds no lock. Throws DatabaseError on failure.
+ChangeResult runChange(const QString& connectionName, const QString& sql,
+                       const QVariantList& values = {});
+
+// The columns of a table of the named connection, as declared; read once per connection.
+QStringList tableColumns(const QString& connectionName, const QString& table);
+
+// Drops the statements and columns kept for a connection; called before it closes.
+void forget(const QString& connectionName);
+
 // Engine failure to a DatabaseError (busy and locked become RecordLocked, unique and key
 // violations DuplicateKey, a full disk DiskFull, a read-only file ReadOnlyDatabase, a damaged
 // file DatabaseDamaged, everything else EngineError).

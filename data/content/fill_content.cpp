@@ -177,10 +177,15 @@ int run(const QString& contentFolder, const QString& schemaOnly, const QString& 
             rows = fillTables(cliente, content);
             transaction.Commit();
         }
+        // The planner's statistics ship with the database, so its queries are planned well
+        // from the first start.
+        cliente.AnalitzarBD();
         cliente.TancarBD();
+        QFile::remove(building + QStringLiteral("-journal")); // the closed, kept journal
         replaceFile(building, output);
     } catch (...) {
         QFile::remove(building);
+        QFile::remove(building + QStringLiteral("-journal"));
         throw;
     }
     QTextStream(stdout) << output << ": " << exercises << " exercises, " << conversions

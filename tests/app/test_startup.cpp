@@ -6,6 +6,7 @@
 #include "app/Splash.h"
 #include "app/Startup.h"
 #include "data/FixtureDatabase.h"
+#include "data/ReadOnlyFolder.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
 
@@ -283,6 +284,27 @@ private slots:
         QVERIFY(presenter_->shown[0].text.startsWith(
             QStringLiteral("El archivo de datos está dañado o no es una base de datos de Pulsoria.")));
         QVERIFY(presenter_->shown[0].text.contains(QStringLiteral("Recupere una copia de seguridad")));
+        QVERIFY(!oCliente->IsOpen());
+    }
+
+    void readOnlySchoolFolderIsToldPlainly()
+    {
+        const QString folder = dir(QStringLiteral("readonly"));
+        makeSchool(folder);
+        writeSetting(QStringLiteral("IDIOMA"), QStringLiteral("2"));
+        writeSetting(QStringLiteral("RUTA"), folder + QStringLiteral("/ENGLISH.MDB"));
+        bool effective = false, started = false;
+        {
+            ReadOnlyFolder readOnly(folder);
+            effective = readOnly.effective();
+            started = effective && startup().Main();
+        }
+        if (!effective)
+            QSKIP("this system lets the test write into a read-only folder");
+        QVERIFY(!started);
+        QCOMPARE(presenter_->shown.size(), 1);
+        const QString text = presenter_->shown[0].text;
+        QVERIFY2(text.contains(QStringLiteral("read-only")), qPrintable(text));
         QVERIFY(!oCliente->IsOpen());
     }
 

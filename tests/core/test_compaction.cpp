@@ -134,9 +134,14 @@ private slots:
         QVERIFY(QFileInfo(path_).size() < before);
         QCOMPARE(studentCount(cliente_), 2);
         QVERIFY(presenter.shown.isEmpty());
-        // Nothing left behind beside the database.
-        QCOMPARE(QDir(folder_).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("Pulsoria.MDB")});
+        // Nothing left behind beside the database but its kept journal, closed (header zeroed).
+        QStringList files = QDir(folder_).entryList(QDir::Files | QDir::Hidden);
+        if (files.removeOne(QStringLiteral("Pulsoria.MDB-journal"))) {
+            QFile journal(path_ + QStringLiteral("-journal"));
+            QVERIFY(journal.open(QIODevice::ReadOnly));
+            QCOMPARE(journal.read(28).count('\0'), 28);
+        }
+        QCOMPARE(files, QStringList{QStringLiteral("Pulsoria.MDB")});
     }
 
     void closedDatabaseIsOpenAfterwards()

@@ -105,6 +105,20 @@ private:
 private slots:
     void cleanup() { cliente_.TancarBD(); }
 
+    void shippedWithPlannerStatistics_data() { addLanguageRows(); }
+    void shippedWithPlannerStatistics()
+    {
+        // The build gathers the statistics, so the first start already plans its queries well.
+        QFETCH(QString, database);
+        open(database);
+        Recordset rs = cliente_.ObrirRecordset(
+            QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE tbl=? COLLATE NOCASE"), {QStringLiteral("EJERCICIOS")});
+        QVERIFY(!rs.Eof());
+        QVERIFY(rs.Fields(0).toString().section(QLatin1Char(' '), 0, 0).toInt() > 0);
+        // Reading leaves nothing beside the shipped file.
+        QVERIFY(!QFileInfo::exists(dataDir + QLatin1Char('/') + database + QStringLiteral("-journal")));
+    }
+
     void everyCourseHasLessonsAndExercises_data() { addLanguageRows(); }
     void everyCourseHasLessonsAndExercises()
     {

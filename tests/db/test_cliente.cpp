@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 int countOf(const QString& path, const QString& table)
@@ -144,20 +146,103 @@ private slots:
         QCOMPARE(cliente.ObrirRecordset(QStringLiteral("ALUMNOS")).RecordCount(), 2);
     }
 
-    void unreadableFolderIsAnInvalidPath()
+    void folderWithoutAccess_data()
     {
+        QTest::addColumn<int>("permissions");
+        QTest::addColumn<int>("error");
+        QTest::newRow("unreadable folder") << 0 << DatabaseError::InvalidPath;
+        QTest::newRow("read-only folder") << int(QFileDevice::ReadOwner | QFileDevice::ExeOwner)
+                                          << DatabaseError::ReadOnlyDatabase;
+    }
+    void folderWithoutAccess()
+    {
+        QFETCH(int, permissions);
+        QFETCH(int, error);
         QTemporaryDir locked;
         const QString path = FixtureDatabase::createFixtureDatabase(locked.filePath(QStringLiteral("Pulsoria.MDB")));
-        QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        const bool writable = QFileInfo(locked.path()).isWritable();
+        QFile::setPermissions(locked.path(), QFileDevice::Permissions(permissions));
+        const bool writable = ::access(QFile::encodeName(locked.path()).constData(), W_OK) == 0;
         if (writable) {
             QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             QSKIP("this user can write any folder");
         }
         Cliente cliente;
-        const int error = errorOf([&] { cliente.ObrirBD(path); });
+        const int opened = errorOf([&] { cliente.ObrirBD(path); });
         QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QCOMPARE(error, DatabaseError::InvalidPath);
+        QCOMPARE(opened, error);
+    }
+
+    void savesKeepTheirJournalClosed()
+    {
+        // The journal stays between saves (no create and delete per save), its header zeroed,
+        // so no other workstation takes it for a save cut short.
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        for (int i = 0; i < 3; ++i)
+            cliente.Execute(QStringLiteral("UPDATE CONFIG SET Nombre=?"), {QString::number(i)});
+        QFile journal(path_ + QStringLiteral("-journal"));
+        QVERIFY(journal.open(QIODevice::ReadOnly));
+        QCOMPARE(journal.read(28), QByteArray(28, '\0'));
+        QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT Nombre FROM CONFIG")).value(0).toString(),
+                 QStringLiteral("2"));
+        journal.close();
+        cliente.TancarBD();
+        QVERIFY(!QFileInfo::exists(path_ + QStringLiteral("-journal"))); // nothing left beside a closed file
+    }
+
+    void twoWorkstationsSavingInTurnLoseNothing()
+    {
+        // Both keep their journal open between saves; neither takes the other's for a save cut
+        // short, and every save of both is there.
+        Cliente first, second;
+        first.ObrirBD(path_);
+        second.ObrirBD(path_);
+        const QString insert = QStringLiteral("INSERT INTO EJER_LETRAS (Alumno, Curso, Leccion, Ejercicio, LETRA, Errores) "
+                                              "VALUES (?, 3, 1, 1, ?, 1)");
+        for (int i = 0; i < 20; ++i) {
+            Cliente& cliente = i % 2 ? second : first;
+            Transaction save(cliente);
+            cliente.Execute(insert, {1 + i % 2, QString::number(i)});
+            save.Commit();
+        }
+        first.TancarBD();
+        QCOMPARE(second.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS WHERE Curso=3")).Fields(0).toInt(), 20);
+    }
+
+    void statementsKeptForOneFileOnly()
+    {
+        // The same statement after the database was closed and another file opened.
+        const QString other = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("CATALA.MDB")));
+        const QString insert = QStringLiteral("INSERT INTO CLASES (Clase, Nombre) VALUES (?, ?)");
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        QCOMPARE(cliente.Execute(insert, {90, QStringLiteral("A")}), 1);
+        cliente.ObrirBD(other);
+        QCOMPARE(cliente.Execute(insert, {90, QStringLiteral("B")}), 1);
+        QCOMPARE(errorOf([&] { cliente.Execute(insert, {90, QStringLiteral("C")}); }), DatabaseError::DuplicateKey);
+        QCOMPARE(cliente.Execute(insert, {91, QStringLiteral("D")}), 1); // usable after a failure
+        QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT Nombre FROM CLASES WHERE Clase=90")).value(0).toString(),
+                 QStringLiteral("A"));
+        QCOMPARE(FixtureDatabase::queryRow(other, QStringLiteral("SELECT group_concat(Nombre) FROM CLASES WHERE Clase>=90")).value(0).toString(),
+                 QStringLiteral("B,D"));
+    }
+
+    void optimiseGathersMissingStatistics()
+    {
+        // A database shipped with the statistics of its empty tables, then filled: the exit's
+        // refresh gives the planner the row counts it lacks, and keeps the data as it was.
+        FixtureDatabase::queryRow(path_, QStringLiteral("ANALYZE"));
+        FixtureDatabase::queryRow(path_, QStringLiteral("DELETE FROM sqlite_stat1 WHERE tbl='ALUMNOS'"));
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        cliente.ObrirRecordset(QStringLiteral("SELECT * FROM EJER_ALUM WHERE Alumno=?"), {1});
+        QVERIFY(cliente.OptimitzarBD());
+        QVERIFY(cliente.IsOpen());
+        QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE tbl='ALUMNOS'")).value(0).toString(),
+                 QStringLiteral("2"));
+        QCOMPARE(countOf(path_, QStringLiteral("ALUMNOS")), 2);
+        cliente.TancarBD();
+        QVERIFY(!cliente.OptimitzarBD()); // closed: nothing to do, no error
     }
 
     void executeRunsOnlyChanges()

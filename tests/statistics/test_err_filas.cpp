@@ -46,8 +46,8 @@ private slots:
         screen.Leccion = 2;
         screen.Iniciar();
         QCOMPARE(gridRows(screen.grFilas, 5),
-                 QStringList({"1|qwer|4|1|1|1|1", "2|Ejercicio 2|2|0|2|0|0", "3|Ejercicio 3|3000|1000|1000|500|500",
-                              "***|SUMA TOTAL|3006|1001|1003|501|501", "||||||"}));
+                 QStringList({"1|qwer|4|1|1|1|1", "2|Ejercicio 2|2|0|2|0|0", "3|Ejercicio 3|3.000|1.000|1.000|500|500",
+                              "***|SUMA TOTAL|3.006|1.001|1.003|501|501", "||||||"}));
         QCOMPARE(screen.filledRows(), 4);
         QCOMPARE(screen.grFilas->rowCount(), 19);
         QVERIFY(rowBold(screen.grFilas, 4));
@@ -59,7 +59,7 @@ private slots:
         QCOMPARE(print.FieldNames(),
                  QStringList({"EJERCICIO", "NOM_EJER", "ERRORES", "SUPERIOR", "DOMINANTE", "NORMAL", "INFERIOR"}));
         QCOMPARE(recordRows(print).size(), 4);
-        QCOMPARE(recordRows(print).last(), QStringLiteral("***|SUMA TOTAL|3006|1001|1003|501|501"));
+        QCOMPARE(recordRows(print).last(), QStringLiteral("***|SUMA TOTAL|3.006|1.001|1.003|501|501"));
 
         std::shared_ptr<Report> report = screen.Construir_report();
         QCOMPARE(report->controlCaption("Cabecera", "Etiqueta1"), QStringLiteral("ERRORES POR FILAS"));
