@@ -200,8 +200,6 @@ void Errores::buildControls()
     cmdFilas = makeButton(QStringLiteral("cmdFilas"), QStringLiteral("Gráfica Errores &filas"), this);
     cmdLetras = makeButton(QStringLiteral("cmdLetras"), QStringLiteral("Gráfica Errores &letras"), this);
     cmdSalir = makeButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
-    // The print-out of the analysis is not part of this screen yet.
-    cmdImprimir->setVisible(false);
 
     auto* hands = new QGridLayout;
     hands->addWidget(fingersTitle, 0, 0, 1, 2);
@@ -230,6 +228,7 @@ void Errores::buildControls()
     connect(cmdDedos, &QPushButton::clicked, this, &Errores::cmdDedos_Click);
     connect(cmdFilas, &QPushButton::clicked, this, &Errores::cmdFilas_Click);
     connect(cmdLetras, &QPushButton::clicked, this, &Errores::cmdLetras_Click);
+    connect(cmdImprimir, &QPushButton::clicked, this, &Errores::cmdImprimir_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &Errores::cmdSalir_Click);
 }
 

@@ -3,6 +3,7 @@
 #include "analysis/ErrorAnalysis.h"
 #include "exercise/tDef.h"
 #include "exercise/tError.h"
+#include "reports/ReportSource.h"
 
 #include <QDialog>
 #include <QList>
@@ -10,8 +11,10 @@
 
 #include <array>
 #include <map>
+#include <memory>
 
 class Finestra_Resultats;
+class ImpInforme;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -20,7 +23,7 @@ class QTableWidget;
 // The errors of the exercise just typed, per finger of each hand, per keyboard row and per
 // character, each as a count and a share, with a chart of any of the three. Everything shown
 // is handed in by the exercise screen; the screen reads no table.
-class Errores : public QDialog
+class Errores : public QDialog, public ReportSource
 {
     Q_OBJECT
 
@@ -43,6 +46,14 @@ public:
 
     // Shows the screen modally through the installed ModalPresenter.
     void Mostrar();
+    // Prints the analysis through the output dialog without showing the screen, then closes it.
+    void Imprimir();
+
+    // The output dialog's call-backs.
+    std::shared_ptr<Report> Construir_report() override;
+    void Vista_Preliminar(ImpInforme& oImpInforme) override;
+    void Report_To_Word(clsWord& oToWord, Recordset& rstTemp) override;
+    QString reportCaption() const override { return windowTitle(); }
 
     // What the grids show, with their numbers (the print-out reads it).
     const ErrorAnalysis& analysis() const { return m_analysis; }
@@ -64,6 +75,7 @@ public:
     QPushButton* cmdSalir = nullptr;
 
 public slots:
+    void cmdImprimir_Click();
     void cmdDedos_Click();
     void cmdFilas_Click();
     void cmdLetras_Click();
@@ -93,4 +105,5 @@ private:
     tDef_fila m_rows;
     QList<tError> m_letters;
     ErrorAnalysis m_analysis;
+    std::shared_ptr<Report> m_report;
 };

@@ -248,11 +248,10 @@ void Valoracion::buildControls()
     cmdFilas = makeButton("cmdFilas", QStringLiteral("Gráfica de errores por &filas"), this);
     cmdImprimir = makeButton("cmdImprimir", QStringLiteral("&Imprimir resumen"), this);
     cmdSalir = makeButton("cmdSalir", QStringLiteral("&Salir"), this);
-    // The chart screens of the progress tracking and the print-out are not part of the program
-    // yet: their buttons wait for them.
+    // The chart screens of the progress tracking are not part of the program yet: their buttons
+    // wait for them.
     for (QPushButton* b : {cmdGraficas, cmdDedos, cmdLetras, cmdFilas})
         b->setEnabled(false);
-    cmdImprimir->setVisible(false);
 
     auto* top = new QHBoxLayout;
     top->addWidget(Frame1, 1);
@@ -280,6 +279,7 @@ void Valoracion::buildControls()
 
     connect(cmbCursos, &QComboBox::activated, this, &Valoracion::cmbCursos_Click);
     connect(cmbLecciones, &QComboBox::activated, this, &Valoracion::cmbLecciones_Click);
+    connect(cmdImprimir, &QPushButton::clicked, this, &Valoracion::cmdImprimir_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &Valoracion::cmdSalir_Click);
 }
 

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "analysis/LessonValuation.h"
+#include "db/Recordset.h"
+#include "reports/ReportSource.h"
 
 #include <QDialog>
 
+#include <memory>
+
+class ImpInforme;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -16,7 +21,7 @@ class QTableWidget;
 //
 // Opening: setCurso, setLeccion (after setCurso), setAlumno (a code below 1 for course or
 // lesson is a free choice), then Activar(), which returns once the screen is closed.
-class Valoracion : public QDialog
+class Valoracion : public QDialog, public ReportSource
 {
     Q_OBJECT
 
@@ -40,6 +45,15 @@ public:
 
     // The last load, with the numbers behind the cells (the print-out reads it).
     const LessonValuation& valuation() const { return m_valuation; }
+
+    // The output dialog's call-backs.
+    std::shared_ptr<Report> Construir_report() override;
+    void Vista_Preliminar(ImpInforme& oImpInforme) override;
+    void Report_To_Word(clsWord& oToWord, Recordset& rstTemp) override;
+    QString reportCaption() const override { return windowTitle(); }
+
+    // The exercises of the print-out: grid rows 1 to 12 up to the first blank name.
+    Recordset printRecordset() const;
 
     QLabel* lbAlumno = nullptr;
     QComboBox* cmbCursos = nullptr;
@@ -70,6 +84,7 @@ public:
 public slots:
     void cmbCursos_Click();
     void cmbLecciones_Click();
+    void cmdImprimir_Click();
     void cmdSalir_Click();
 
 private:
@@ -83,4 +98,5 @@ private:
     int m_leccion = 0;
     int m_alumno = 0;
     LessonValuation m_valuation;
+    std::shared_ptr<Report> m_report;
 };

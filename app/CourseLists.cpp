@@ -9,7 +9,7 @@
 #include "core/ProgramState.h"
 #include "core/TextConversion.h"
 #include "core/TimeHelpers.h"
-#include "exercise/Velocidad.h"
+#include "exercise/ExerciseScreen.h"
 #include "localisation/CIdioma.h"
 
 #include <QDate>
@@ -118,8 +118,8 @@ CourseLists::CourseLists(QWidget* host) : QObject(host)
     connect(lstTextos, &QTreeWidget::itemClicked, this, [this] { lstTextos_Click(); });
 
     currentLists = this;
-    // The speed-course screen refreshes these lists when it closes.
-    Velocidad::setRefrescarCursos(&Refrescar_Cursos);
+    // The exercise screens refresh these lists when they close.
+    ExerciseScreen::setRefrescarCursos(&Refrescar_Cursos);
 }
 
 CourseLists::~CourseLists()

@@ -3,6 +3,9 @@
 #include "core/ExerciseLauncher.h"
 
 #include "core/ProgramState.h"
+#include "exercise/Alfanumerico.h"
+#include "exercise/Aprendizaje.h"
+#include "exercise/Dictados.h"
 #include "exercise/Velocidad.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
@@ -10,6 +13,7 @@
 #include <QApplication>
 
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -18,17 +22,28 @@ class ProgramOpener final : public ExerciseScreenOpener
 public:
     void open(const ExerciseRequest& request) override
     {
-        if (request.courseType != 3) {
-            MsgBox(exerciseScreenNotAvailable(), vbExclamation, cTituloVersion);
-            return;
+        std::unique_ptr<ExerciseScreen> screen = screenOfType(request.courseType);
+        if (!screen)
+            return;  // no course has another type
+        screen->CursoAdicional = request.cursoAdicional;
+        screen->Alumno = request.alumno;
+        screen->Curso = request.curso;
+        screen->Leccion = request.leccion;
+        screen->Ejercicio = request.ejercicio;
+        screen->Activar();
+    }
+
+private:
+    static std::unique_ptr<ExerciseScreen> screenOfType(int courseType)
+    {
+        QWidget* parent = QApplication::activeWindow();
+        switch (courseType) {
+        case 1: return std::make_unique<Aprendizaje>(parent);
+        case 2: return std::make_unique<Alfanumerico>(parent);
+        case 3: return std::make_unique<Velocidad>(parent);
+        case 4: return std::make_unique<Dictados>(parent);
+        default: return nullptr;
         }
-        Velocidad screen(QApplication::activeWindow());
-        screen.CursoAdicional = request.cursoAdicional;
-        screen.Alumno = request.alumno;
-        screen.Curso = request.curso;
-        screen.Leccion = request.leccion;
-        screen.Ejercicio = request.ejercicio;
-        screen.Activar();
     }
 };
 

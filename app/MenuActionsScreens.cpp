@@ -1,26 +1,38 @@
 #include "app/MenuActionsScreens.h"
 
 #include "administration/Alumnos.h"
+#include "administration/Clases.h"
 #include "administration/Configuracion.h"
 #include "administration/EnvMensa.h"
 #include "administration/ExportDatos.h"
 #include "administration/Importar.h"
 #include "administration/ObtMensa.h"
+#include "admintests/Albaran.h"
+#include "admintests/BaseDatos.h"
+#include "admintests/PruebasControl.h"
+#include "admintests/PruebasNumericas.h"
 #include "analysis/Valoracion.h"
 #include "analysis/optimizares.h"
 #include "app/AboutBox.h"
 #include "app/AdviceWindow.h"
 #include "app/TutorialLauncher.h"
 #include "exercise/Lecciones.h"
+#include "maintenance/Actualizar.h"
 #include "maintenance/BorrarPAdmin.h"
+#include "maintenance/CopiaSeg.h"
+#include "maintenance/Cursos.h"
+#include "maintenance/EJERCICI.h"
+#include "maintenance/Leccion.h"
 #include "maintenance/NuevoCurso.h"
 #include "maintenance/Optimizacion.h"
+#include "maintenance/RecuperarCopia.h"
 #include "reports/LisAlumnos.h"
 #include "reports/LisCursos.h"
 #include "reports/LisEjercicios.h"
 #include "reports/LisLecciones.h"
 #include "reports/LisRankingPPM.h"
 #include "reports/Lisclases.h"
+#include "statistics/FollowUpScreens.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -64,6 +76,33 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
         Alumnos students(parent);
         students.Activar();
     });
+    screens_.insert(QStringLiteral("Clases"), [parent](const ScreenRequest&) {
+        Clases classes(parent);
+        classes.Activar();
+    });
+    screens_.insert(QStringLiteral("Cursos"), [parent](const ScreenRequest&) {
+        Cursos courses(parent);
+        courses.Activar();
+    });
+    screens_.insert(QStringLiteral("Leccion"), [parent](const ScreenRequest& request) {
+        Leccion lessons(parent);
+        lessons.Curso = property(request, QStringLiteral("Curso")).toInt();
+        lessons.Activar();
+    });
+    screens_.insert(QStringLiteral("EJERCICI"), [parent](const ScreenRequest& request) {
+        EJERCICI exercises(parent);
+        exercises.Curso = property(request, QStringLiteral("Curso")).toInt();
+        exercises.Leccion = property(request, QStringLiteral("Leccion")).toInt();
+        exercises.Activar();
+    });
+    screens_.insert(QStringLiteral("CopiaSeg"), [parent](const ScreenRequest&) {
+        CopiaSeg backup(parent);
+        backup.Activar();
+    });
+    screens_.insert(QStringLiteral("RecuperarCopia"), [parent](const ScreenRequest&) {
+        RecuperarCopia restore(parent);
+        restore.Activar();
+    });
     screens_.insert(QStringLiteral("Lisclases"), [parent](const ScreenRequest&) {
         Lisclases listing(parent);
         listing.Activar();
@@ -98,8 +137,38 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
         inbox.Automatic = property(request, QStringLiteral("Automatic")).toBool();
         inbox.Activar();
     });
+    // The follow-up screens open one another through their own registry; the menu opens them
+    // there too.
+    for (const QString name : {QStringLiteral("SeguiEjer"), QStringLiteral("DatosGrafSegui"), QStringLiteral("SeguiCursos"),
+                               QStringLiteral("LisErrores"), QStringLiteral("ErrLetras"), QStringLiteral("errFilas")}) {
+        screens_.insert(name, [parent, name](const ScreenRequest& request) {
+            FollowUpRequest followUp;
+            followUp.screen = name;
+            followUp.values = request.properties;
+            followUp.parent = parent;
+            FollowUpScreens::open(followUp);
+        });
+    }
     screens_.insert(QStringLiteral("Importar"), [parent](const ScreenRequest&) { Importar(parent).Activar(); });
     screens_.insert(QStringLiteral("ExportDatos"), [parent](const ScreenRequest&) { ExportDatos(parent).Activar(); });
+
+    // Administrative tests.
+    screens_.insert(QStringLiteral("PruebasControl"), [parent](const ScreenRequest&) {
+        PruebasControl test(parent);
+        test.Activar();
+    });
+    screens_.insert(QStringLiteral("BaseDatos"), [parent](const ScreenRequest&) {
+        BaseDatos test(parent);
+        test.Activar();
+    });
+    screens_.insert(QStringLiteral("PruebasNumericas"), [parent](const ScreenRequest&) {
+        PruebasNumericas test(parent);
+        test.Activar();
+    });
+    screens_.insert(QStringLiteral("Albaran"), [parent](const ScreenRequest&) {
+        Albaran test(parent);
+        test.Activar();
+    });
     screens_.insert(QStringLiteral("Valoracion"), [parent](const ScreenRequest& request) {
         Valoracion valuation(parent);
         for (const auto& [name, value] : request.properties) {
@@ -128,6 +197,10 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     screens_.insert(QStringLiteral("BorrarPAdmin"), [parent](const ScreenRequest&) {
         BorrarPAdmin purge(parent);
         purge.Activar();
+    });
+    screens_.insert(QStringLiteral("Actualizar"), [parent](const ScreenRequest&) {
+        Actualizar update(parent);
+        update.Activar(true);
     });
 }
 

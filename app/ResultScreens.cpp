@@ -9,12 +9,8 @@
 
 namespace {
 
-void openErrores(const ResultScreenRequest& request)
+void fillErrores(Errores& screen, const ErrorAnalysisInput& in)
 {
-    if (!request.analysis)
-        return;
-    const ErrorAnalysisInput& in = *request.analysis;
-    Errores screen(request.parent);
     screen.nCurso = in.nCurso;
     screen.nLeccion = in.nLeccion;
     screen.nEjercicio = in.nEjercicio;
@@ -30,7 +26,25 @@ void openErrores(const ResultScreenRequest& request)
     screen.setErrFila(in.files);
     screen.setErrLletres(in.lletres);
     screen.oResultats = in.oResultats;
+}
+
+void openErrores(const ResultScreenRequest& request)
+{
+    if (!request.analysis)
+        return;
+    Errores screen(request.parent);
+    fillErrores(screen, *request.analysis);
     screen.Mostrar();
+}
+
+// Prints the analysis of the attempt without showing the screen.
+void printErrores(const ResultScreenRequest& request)
+{
+    if (!request.analysis)
+        return;
+    Errores screen(request.parent);
+    fillErrores(screen, *request.analysis);
+    screen.Imprimir();
 }
 
 void openValoracion(const ResultScreenRequest& request)
@@ -47,7 +61,8 @@ class ProgramResultScreens final : public ResultScreenOpener
 public:
     bool exists(ResultScreen screen) const override
     {
-        return screen == ResultScreen::Errores || screen == ResultScreen::Valoracion;
+        return screen == ResultScreen::Errores || screen == ResultScreen::Valoracion
+               || screen == ResultScreen::ImprimirErrores;
     }
 
     void open(const ResultScreenRequest& request) override
@@ -58,6 +73,9 @@ public:
             break;
         case ResultScreen::Valoracion:
             openValoracion(request);
+            break;
+        case ResultScreen::ImprimirErrores:
+            printErrores(request);
             break;
         default:
             break;

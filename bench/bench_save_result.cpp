@@ -24,9 +24,9 @@ QTemporaryDir& folder()
     return dir;
 }
 
-SpeedCourseResult attempt()
+ExerciseResult attempt()
 {
-    SpeedCourseResult r;
+    ExerciseResult r;
     r.fecha = QDate::currentDate();
     r.Alumno = 1;
     r.Curso = 3;
@@ -48,19 +48,19 @@ SpeedCourseResult attempt()
     return r;
 }
 
-void BM_SaveSpeedCourseResult(benchmark::State& state)
+void BM_SaveExerciseResult(benchmark::State& state)
 {
     const QString path = FixtureDatabase::createFixtureDatabase(
         folder().filePath(QStringLiteral("Pulsoria.MDB")));
     Cliente cliente;
     cliente.Iniciar(0);
     cliente.ObrirBD(path);
-    const SpeedCourseResult r = attempt();
+    const ExerciseResult r = attempt();
     for (auto _ : state)
-        saveSpeedCourseResult(cliente, r, 1);
+        saveExerciseResult(cliente, r, 1);
     cliente.TancarBD();
 }
-BENCHMARK(BM_SaveSpeedCourseResult)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveExerciseResult)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FsyncOfAFile(benchmark::State& state)
 {

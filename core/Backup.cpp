@@ -75,11 +75,6 @@ bool samePath(const QString& a, const QString& b)
     return canonical(a).compare(canonical(b), Qt::CaseInsensitive) == 0;
 }
 
-QString withExtension(const QString& path, const QString& extension)
-{
-    return path.left(path.lastIndexOf(QLatin1Char('.')) + 1) + extension;
-}
-
 void stamp(Cliente& cliente, const QDateTime& now)
 {
     Recordset config = cliente.ObrirRecordset(QStringLiteral("CONFIG"));
@@ -203,7 +198,7 @@ QStringList NetejarRestesCopia(const QString& carpetaCopia, const QDateTime& now
 
 bool DestiProhibit(const QString& target, const QString& liveDatabase)
 {
-    const QStringList candidates{target, withExtension(target, QStringLiteral("zip"))};
+    const QStringList candidates{target, withFileExtension(target, QStringLiteral("zip"))};
     const QString liveFolder = canonical(QFileInfo(liveDatabase).absolutePath());
     for (const QString& candidate : candidates) {
         if (samePath(candidate, liveDatabase))
@@ -237,7 +232,7 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
     } catch (const std::exception& e) {
         return failed(cDestino, QString::fromLocal8Bit(e.what()));
     }
-    const QString archive = withExtension(file, QStringLiteral("zip"));
+    const QString archive = withFileExtension(file, QStringLiteral("zip"));
     const bool exists = QFileInfo::exists(lComprimir ? archive : file);
     if (cDestino.isEmpty() && exists)
         return {CopiaResultat::JaFeta, lComprimir ? archive : file, QString()};

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 FileDeleteError::FileDeleteError(const QString& path)
     : std::runtime_error(QStringLiteral("The file %1 cannot be deleted.").arg(path).toStdString()),
       path_(path)
@@ -28,4 +30,12 @@ bool deleteFilesMatching(const QString& folder, const QString& pattern)
         if (!QFile::remove(dir.filePath(name)))
             throw FileDeleteError(dir.filePath(name));
     return !names.isEmpty();
+}
+
+QString withFileExtension(const QString& path, const QString& extension)
+{
+    const qsizetype nameStart = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1;
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot >= nameStart ? path.left(dot) : path;
+    return stem + QLatin1Char('.') + extension;
 }

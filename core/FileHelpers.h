@@ -24,3 +24,8 @@ bool Esborrar_Fitxer(const QString& path);
 // without regard to case; hidden files and sub-folders are left alone. Returns whether any
 // file matched; throws FileDeleteError at the first file that cannot be deleted.
 bool deleteFilesMatching(const QString& folder, const QString& pattern);
+
+// The path with the extension of its file name replaced: the name up to its last point, then
+// `extension` ("a/x.mdb" gives "a/x.zip"); a name without a point gets one. Points in folder
+// names are never taken for the extension.
+QString withFileExtension(const QString& path, const QString& extension);

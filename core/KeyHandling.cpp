@@ -30,7 +30,7 @@ constexpr std::array<CodeRange, 6> upperAccentedVowels{
 constexpr std::array<CodeRange, 6> lowerAccentedVowels{
     {{224, 226}, {228, 228}, {232, 239}, {242, 244}, {246, 246}, {249, 252}}};
 
-constexpr std::array<CodeRange, 4> errorCodes{{{0, 12}, {14, 26}, {28, 31}, {169, 189}}};
+constexpr std::array<CodeRange, 3> errorCodes{{{0, 12}, {14, 26}, {28, 31}}};
 constexpr std::array<int, 8> movementCodes{8, 33, 34, 36, 37, 38, 39, 40};
 
 // The Qt key of a character, as a key press of it would report it.

@@ -6,7 +6,7 @@
 // the administrative tests share. They run on every key press: fixed tables, no state.
 
 // Codes typed by mistake in the editor and the administrative tests: every control code
-// except Enter (13) and Escape (27), and the characters 169 to 189.
+// except Enter (13) and Escape (27). Printable characters ("º", "ª", "·" …) are typed text.
 bool Tecla_Error(int code);
 // Keys the typing boxes cancel: Backspace, Page Up, Page Down, Home and the four arrows.
 bool Tecla_Moviment(int code);

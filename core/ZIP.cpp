@@ -1,5 +1,7 @@
 #include "core/ZIP.h"
 
+#include "core/FileHelpers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -97,8 +99,7 @@ void moveIn(const QStringList& names, const QDir& fresh, const QDir& previous, c
 
 QString ZIP::NomArxiu(const QString& cArxiu)
 {
-    const int dot = cArxiu.lastIndexOf(QLatin1Char('.'));
-    return cArxiu.left(dot + 1) + QStringLiteral("zip");
+    return withFileExtension(cArxiu, QStringLiteral("zip"));
 }
 
 bool ZIP::EntradaSegura(const QString& entryName)

@@ -26,8 +26,8 @@ private:
 class ZIP
 {
 public:
-    // The archive named after a path: the path up to and including its last ".", then "zip"
-    // ("x.mdb" and "x.ZIP" give "x.zip"; a path without "." gives "zip").
+    // The archive named after a path: its file name's extension replaced by "zip" ("x.mdb" and
+    // "x.ZIP" give "x.zip"; a name without "." gets ".zip"; folders keep their points).
     static QString NomArxiu(const QString& cArxiu);
 
     // Packs every "*.mdb" file (case ignored) of the folder of `cArxiu` into the archive named

@@ -6,14 +6,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QtEndian>
 
 #include <atomic>
+#include <memory>
 #include <filesystem>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -284,6 +287,53 @@ void Cliente::CompactarBD(const QString& target)
                                      QString::fromStdString(error.message())));
     temporary.setAutoRemove(false);
     syncToDisk(targetFolder);
+}
+
+// The engine's online backup copies the file page by page into the open database under its
+// write lock: the file stays in place, so this and other workstations' connections stay valid
+// and see the restored rows. A failure leaves the database as it was.
+void Cliente::RestaurarBD(const QString& source)
+{
+    if (!IsOpen())
+        throw DatabaseError(DatabaseError::ObjectClosed, QStringLiteral("No database is open."));
+    if (transactionDepth_ > 0)
+        throw DatabaseError(DatabaseError::EngineError,
+                            QStringLiteral("The database cannot be restored inside a transaction."));
+    if (samePath(source, path_))
+        throw DatabaseError(DatabaseError::EngineError,
+                            QStringLiteral("The file to restore is the database in use."));
+    QString problem;
+    if (const int number = CheckDatabaseFile(source, &problem, requiredTable_))
+        throw DatabaseError(number, problem);
+
+    ScopedConnection live(path_, "rw", busyTimeoutMs_);
+    if (!live.isOpen())
+        throw SqliteSupport::errorFrom(live.error(), path_);
+    const QVariant handle = live.db().driver()->handle();
+    sqlite3* target = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                          ? *static_cast<sqlite3* const*>(handle.constData())
+                          : nullptr;
+    if (!target)
+        throw DatabaseError(DatabaseError::EngineError, QStringLiteral("No engine handle."));
+
+    sqlite3* from = nullptr;
+    const QByteArray sourceName = QFile::encodeName(QFileInfo(source).absoluteFilePath());
+    const int opened = sqlite3_open_v2(sourceName.constData(), &from, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(from, sqlite3_close);
+    if (opened != SQLITE_OK)
+        throw DatabaseError(DatabaseError::NotThisProgramsDatabase,
+                            QString::fromUtf8(sqlite3_errstr(opened)));
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", from, "main");
+    if (!backup)
+        throw DatabaseError(DatabaseError::EngineError, QString::fromUtf8(sqlite3_errmsg(target)));
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    const int result = stepped == SQLITE_DONE ? finished : stepped;
+    if (result == SQLITE_BUSY || result == SQLITE_LOCKED)
+        throw DatabaseError(DatabaseError::DatabaseInUse,
+                            QStringLiteral("The database is in use by another workstation."));
+    if (result != SQLITE_OK && result != SQLITE_DONE)
+        throw DatabaseError(DatabaseError::EngineError, QString::fromUtf8(sqlite3_errstr(result)));
 }
 
 void Cliente::CrearBD(const QString& path, const QStringList& statements)

@@ -63,6 +63,12 @@ public:
     // Throws DatabaseInUse when another workstation is writing the database.
     void CompactarBD(const QString& target);
 
+    // Replaces the contents of the open database with those of `source` (an SQLite database of
+    // this program, not the open file itself), keeping it open. Throws DatabaseInUse when
+    // another workstation holds the database, NotThisProgramsDatabase (and the checks' other
+    // numbers) for a file that is not ours; the database is unchanged after any failure.
+    void RestaurarBD(const QString& source);
+
     // How long a statement waits for another workstation's lock (from the next ObrirBD on).
     void setBusyTimeout(int milliseconds);
 

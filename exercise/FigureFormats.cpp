@@ -2,29 +2,44 @@
 
 #include <QLocale>
 
-namespace {
-
-QString formatted(double value, int decimals)
+QString formatFigure(double value, int decimals)
 {
     QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
     // A negative zero would print as "-0".
     if (value == 0.0)
         value = 0.0;
-    return locale.toString(value, 'f', decimals);
+    QString text = locale.toString(value, 'f', decimals);
+    // A separator every three digits, as "##,##0" groups, also where the locale would leave a
+    // four-digit number ungrouped (Spanish: 1.000, not 1000).
+    const QString group = locale.groupSeparator();
+    if (group.isEmpty())
+        return text;
+    qsizetype first = 0;
+    while (first < text.size() && !text.at(first).isDigit())
+        ++first;
+    qsizetype end = first;
+    while (end < text.size() && text.at(end).isDigit())
+        ++end;
+    for (qsizetype at = end - 3; at > first; at -= 3)
+        text.insert(at, group);
+    return text;
 }
 
-} // namespace
-
-QString formatCount(double value) { return formatted(value, 0); }
-QString formatRate(double value) { return formatted(value, 1); }
-QString formatShare(double value) { return formatted(value, 2); }
-QString formatCoefficient(double value) { return formatted(value, 2) + QStringLiteral(" %"); }
+QString formatCount(double value) { return formatFigure(value, 0); }
+QString formatRate(double value) { return formatFigure(value, 1); }
+QString formatShare(double value) { return formatFigure(value, 2); }
+QString formatCoefficient(double value) { return formatFigure(value, 2) + QStringLiteral(" %"); }
 
 double readFigure(const QString& text)
 {
     bool ok = false;
-    const double value = QLocale().toDouble(text.trimmed(), &ok);
+    const QLocale locale;
+    QString shown = text.trimmed();
+    // Every grouping separator the formats above write, wherever the locale would put one.
+    if (!locale.groupSeparator().isEmpty())
+        shown.remove(locale.groupSeparator());
+    const double value = locale.toDouble(shown, &ok);
     if (ok)
         return value;
     const double plain = text.trimmed().toDouble(&ok);

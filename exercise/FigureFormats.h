@@ -6,6 +6,9 @@
 // How the results panel writes its figures, in the current locale's number format
 // (grouping and decimal separators of QLocale()).
 
+// A number with `decimals` decimals and a grouping separator every three digits ("##,##0.00"
+// for 2 decimals).
+QString formatFigure(double value, int decimals);
 // "##,##0": a count (keystrokes, errors).
 QString formatCount(double value);
 // "##,##0.0": a rate in keystrokes per minute.

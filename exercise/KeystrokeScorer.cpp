@@ -17,6 +17,15 @@ QString charOf(int code)
     return code == 0 || c.isNull() ? QString() : QString(c);
 }
 
+bool sameLetterIgnoringCase(int typed, int expected)
+{
+    if (typed == expected)
+        return true;
+    const QString a = charOf(typed);
+    const QString b = charOf(expected);
+    return !a.isEmpty() && upperEachCharacter(a) == upperEachCharacter(b);
+}
+
 } // namespace
 
 KeystrokeScorer::KeystrokeScorer(ModelText& model) : m_model(model) {}
@@ -42,11 +51,32 @@ KeystrokeResult KeystrokeScorer::press(int k)
     r.expected = e;
 
     const int lineEnd = m_options.win2000 ? Codi_Intro(m_options.winXP) : lineFeed;
-    if (m_options.interlinado && (k == blank || k == enter) && e == lineEnd)
+    bool lineSpacingTookIt = false;
+    if (m_options.interlinado && (k == blank || k == enter) && e == lineEnd) {
         k = enter;
+        lineSpacingTookIt = true;
+        r.clearsDisplay = m_options.alphanumeric;
+    }
 
-    r.typingKey = isTypingKey(k);
-    r.correct = r.typingKey && (e == lineFeed ? k == enter : k == e);
+    r.typingKey = isTypingKey(k) || (m_options.alphanumeric && k == lineFeed);
+    if (!r.typingKey)
+        r.correct = false;
+    else if (e == lineFeed)
+        r.correct = k == enter;
+    else if (m_options.alphanumeric && e == blank) {
+        r.correct = k == blank || k == enter;
+        if (m_options.win2000)
+            k = blank;
+    } else if (m_options.ignoreCase)
+        r.correct = sameLetterIgnoringCase(k, e);
+    else
+        r.correct = k == e;
+
+    if (m_options.alphanumeric && !m_options.win2000 && k == enter && !lineSpacingTookIt) {
+        // Enter separates figures like a blank.
+        k = blank;
+        r.clearsDisplay = true;
+    }
 
     r.keystrokes = 1;
     if (r.correct) {
@@ -74,6 +104,8 @@ KeystrokeResult KeystrokeScorer::press(int k)
         }
     }
     r.typed = k;
+    if (r.correct && m_options.alphanumeric)
+        r.displayed = k;
 
     r.finished = m_model.atEnd();
 

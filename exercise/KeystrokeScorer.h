@@ -12,6 +12,12 @@ struct ScoringOptions
     bool interlinado = false;  // a blank or Enter at a line end counts as the line end
     bool win2000 = true;       // one Enter per line end, the line feed after it skipped
     int winXP = 0;             // line-end code flag (0: Enter is 13, 1: 10)
+    // Keypad exercises: Ctrl+Enter (line feed) types and is always wrong; at a blank of the
+    // model a blank or Enter is right, and under win2000 any typing key types a blank there;
+    // without win2000 an Enter the line spacing did not take types a blank.
+    bool alphanumeric = false;
+    // Letters are compared after Windows-1252 upper-casing (the model text is hidden).
+    bool ignoreCase = false;
 };
 
 // What one key did.
@@ -23,6 +29,10 @@ struct KeystrokeResult
     bool correct = false;
     int keystrokes = 0;  // keystrokes the key counts for
     bool finished = false; // the key was at the last position of the model text
+    // Keypad exercises' calculator display: emptied by this key (before `displayed` is
+    // added); the character a correct key adds to it (0 for none).
+    bool clearsDisplay = false;
+    int displayed = 0;
 };
 
 // Judges the keys of a run against the model text: one Windows-1252 character code in, the

@@ -41,8 +41,8 @@ bool saveWithRetry(const std::function<void()>& save, const QString& title)
     }
 }
 
-bool saveSpeedCourseResultWithRetry(Cliente& cliente, const SpeedCourseResult& result, int studentCode,
+bool saveExerciseResultWithRetry(Cliente& cliente, const ExerciseResult& result, int studentCode,
                                     const QString& title)
 {
-    return saveWithRetry([&] { saveSpeedCourseResult(cliente, result, studentCode); }, title);
+    return saveWithRetry([&] { saveExerciseResult(cliente, result, studentCode); }, title);
 }

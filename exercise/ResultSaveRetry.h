@@ -5,7 +5,7 @@
 #include <functional>
 
 class Cliente;
-struct SpeedCourseResult;
+struct ExerciseResult;
 
 // Stores a finished attempt without losing it to a passing fault (read-only folder, full disk,
 // a database locked by another workstation): while `save` throws DatabaseError the user is
@@ -14,6 +14,6 @@ struct SpeedCourseResult;
 // gives it up (false). `title` is the box's title.
 bool saveWithRetry(const std::function<void()>& save, const QString& title);
 
-// A speed-course attempt stored through saveWithRetry.
-bool saveSpeedCourseResultWithRetry(Cliente& cliente, const SpeedCourseResult& result, int studentCode,
+// An exercise attempt stored through saveWithRetry.
+bool saveExerciseResultWithRetry(Cliente& cliente, const ExerciseResult& result, int studentCode,
                                     const QString& title);

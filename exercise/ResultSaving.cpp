@@ -6,7 +6,7 @@
 
 namespace {
 
-void writeResultRow(Recordset& rs, const SpeedCourseResult& r)
+void writeResultRow(Recordset& rs, const ExerciseResult& r)
 {
     const int fingers[2][5] = {
         {r.manoIzquierda.nMenique, r.manoIzquierda.nAnular, r.manoIzquierda.nMedio,
@@ -40,7 +40,7 @@ void writeResultRow(Recordset& rs, const SpeedCourseResult& r)
 
 } // namespace
 
-void saveSpeedCourseResult(Cliente& cliente, const SpeedCourseResult& r, int studentCode)
+void saveExerciseResult(Cliente& cliente, const ExerciseResult& r, int studentCode)
 {
     const QVariantList key{r.Curso, r.Alumno, r.Leccion, r.Ejercicio};
 

@@ -9,9 +9,9 @@
 
 class Cliente;
 
-// One finished speed-course attempt as it is stored: the figures of the results panel and the
+// One finished exercise attempt as it is stored: the figures of the results panel and the
 // error totals of the error model.
-struct SpeedCourseResult
+struct ExerciseResult
 {
     QDate fecha;
     int Alumno = 0;
@@ -36,4 +36,4 @@ struct SpeedCourseResult
 // errors, and the ALUMNOS row of `studentCode` gets the attempt's course, lesson and exercise as
 // its position. All in one transaction: on any failure DatabaseError is thrown and nothing of
 // the attempt is kept.
-void saveSpeedCourseResult(Cliente& cliente, const SpeedCourseResult& result, int studentCode);
+void saveExerciseResult(Cliente& cliente, const ExerciseResult& result, int studentCode);

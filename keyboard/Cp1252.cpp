@@ -41,3 +41,14 @@ QChar cp1252Char(int code)
         return QChar(kHighTable[code - 0x80]);
     return QChar(char16_t(code));
 }
+
+QString upperEachCharacter(const QString& text)
+{
+    QString upper = text;
+    for (QChar& c : upper) {
+        const QChar capital = c.toUpper();
+        if (cp1252Code(capital) >= 0)
+            c = capital;
+    }
+    return upper;
+}

@@ -10,18 +10,6 @@ namespace {
 // The table holds 51 entries; the last three are always empty.
 constexpr int kTableEntries = 51;
 
-// Keyboard names and labels are upper-cased one character at a time: a character whose
-// capital is not a single Windows-1252 character ("ß", "´", "«", "µ") stays as it is.
-QString upperEachCharacter(const QString& text)
-{
-    QString upper = text;
-    for (QChar& c : upper) {
-        const QChar capital = c.toUpper();
-        if (cp1252Code(capital) >= 0)
-            c = capital;
-    }
-    return upper;
-}
 
 // Only blanks are trimmed, as a name typed in the keyboard list may hold nothing else.
 QString trimSpaces(const QString& text)

@@ -157,6 +157,10 @@ bool parseReportLayout(const QByteArray& json, ReportLayout& layout, QString* er
             if (!control.foreColor.isValid() || (c.contains(QStringLiteral("backColor")) && !control.backColor.isValid()))
                 return fail(error, QStringLiteral("%1: unreadable colour").arg(where));
             control.canGrow = c.value(QStringLiteral("canGrow")).toBool();
+            control.format = c.value(QStringLiteral("format")).toString();
+            if (!control.format.isEmpty() && control.format != QLatin1String("fixed2")
+                && control.format != QLatin1String("grouped2"))
+                return fail(error, QStringLiteral("%1: unknown format %2").arg(where, control.format));
             if (control.kind == ControlKind::Field && control.field.isEmpty())
                 return fail(error, QStringLiteral("%1: a field control names no field").arg(where));
             if (control.kind == ControlKind::FilledBox && !control.backColor.isValid())

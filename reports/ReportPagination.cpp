@@ -1,5 +1,7 @@
 #include "reports/ReportPagination.h"
 
+#include <QLocale>
+
 #include <algorithm>
 
 QString ReportRecords::value(int row, const QString& field) const
@@ -12,12 +14,39 @@ QString ReportRecords::value(int row, const QString& field) const
     return QString();
 }
 
+namespace {
+
+// A text that does not read as a number in the current locale prints as stored.
+QString formattedValue(const QString& format, const QString& text)
+{
+    if (format.isEmpty())
+        return text;
+    QLocale locale;
+    bool ok = false;
+    const double value = locale.toDouble(text.trimmed(), &ok);
+    if (!ok)
+        return text;
+    if (format == QLatin1String("fixed2"))
+        locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    else
+        locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', 2);
+}
+
+// A carriage return alone or before a line feed ends a line, as it does in the typed texts.
+QString withLineBreaks(QString text)
+{
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+} // namespace
+
 QString controlText(const LayoutControl& control, const ReportRecords& records, int record)
 {
     if (control.kind == ControlKind::Label)
-        return control.caption;
+        return withLineBreaks(control.caption);
     if (control.kind == ControlKind::Field)
-        return records.value(record, control.field);
+        return withLineBreaks(formattedValue(control.format, records.value(record, control.field)));
     return QString();
 }
 

@@ -162,6 +162,8 @@ bool BotonsBD::deleteCurrentRow()
         std::optional<Transaction> transaction;
         if (Cliente* cliente = oCliente; cliente && cliente->IsOpen())
             transaction.emplace(*cliente);
+        // The host's part first: when it fails, the row is still there, in the table and here.
+        emit DeletingRow();
         m_recordset.Delete();
         if (transaction)
             transaction->Commit();

@@ -63,6 +63,9 @@ signals:
     // Between the start of the add or edit and the update: write the fields into the row.
     void ClickCmdActualizar();
     void ClickCmdCancelar();
+    // Inside the delete's transaction, just before the current row goes: the host deletes what
+    // goes with the row (a throw undoes both, keeps the row and is reported). Connect directly.
+    void DeletingRow();
     // `proceed` arrives true; setting it false stops the step.
     void ValidateCmdActualizar(bool* proceed);
     void ValidateCmdEditar(bool* proceed);

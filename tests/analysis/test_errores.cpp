@@ -258,7 +258,8 @@ private slots:
         QVERIFY(!screen.cmdDedos->isEnabled());
         QVERIFY(!screen.cmdFilas->isEnabled());
         QVERIFY(!screen.cmdLetras->isEnabled());
-        QVERIFY(!screen.cmdImprimir->isVisibleTo(&screen));
+        // The print-out prints whatever the grids hold, no error included.
+        QVERIFY(screen.cmdImprimir->isVisibleTo(&screen));
         QCOMPARE(column(screen.grDedos[1], 0),
                  QStringList({"Meñique", "Anular", "Medio", "Índice", "Pulgar", "Total"}));
         QCOMPARE(column(screen.grDedos[2], 1), QStringList({"0", "0", "0", "0", "0", ""}));

@@ -74,8 +74,11 @@ private slots:
         QTest::newRow("a") << 97 << false << false << false << false;
         QTest::newRow("161 ¡") << 161 << false << false << false << false;
         QTest::newRow("168") << 168 << false << false << false << false;
-        QTest::newRow("169") << 169 << true << false << false << false;
-        QTest::newRow("189") << 189 << true << false << false << false;
+        QTest::newRow("169 ©") << 169 << false << false << false << false;
+        QTest::newRow("170 ª") << 170 << false << false << false << false;
+        QTest::newRow("183 ·") << 183 << false << false << false << false;
+        QTest::newRow("186 º") << 186 << false << false << false << false;
+        QTest::newRow("189") << 189 << false << false << false << false;
         QTest::newRow("190") << 190 << false << false << false << false;
         QTest::newRow("191 ¿") << 191 << false << false << true << false;
         QTest::newRow("À") << 192 << false << false << true << true;

@@ -70,7 +70,10 @@ private slots:
         QTest::newRow("mdb") << "/b/Lunes/010226.mdb" << "/b/Lunes/010226.zip";
         QTest::newRow("upper-case ZIP") << "/b/copia.ZIP" << "/b/copia.zip";
         QTest::newRow("two dots") << "/b/a.b.mdb" << "/b/a.b.zip";
-        QTest::newRow("no dot") << "copia" << "zip";
+        QTest::newRow("no dot") << "copia" << "copia.zip";
+        QTest::newRow("dotted folder") << "x.d/copia" << "x.d/copia.zip";
+        QTest::newRow("dotted home folder") << "/home/a/.local/share/p/Lunes/010226.mdb"
+                                            << "/home/a/.local/share/p/Lunes/010226.zip";
     }
     void archiveName()
     {

@@ -37,6 +37,19 @@ constexpr int None = 0;
 constexpr int Bloqueo = 1;
 constexpr int Interlinado = 2;
 constexpr int NoWin2000 = 4;
+constexpr int Alphanumeric = 8;
+constexpr int IgnoreCase = 16;
+
+ScoringOptions optionsOf(int options)
+{
+    ScoringOptions o;
+    o.bloqueo = options & Bloqueo;
+    o.interlinado = options & Interlinado;
+    o.win2000 = !(options & NoWin2000);
+    o.alphanumeric = options & Alphanumeric;
+    o.ignoreCase = options & IgnoreCase;
+    return o;
+}
 
 } // namespace
 
@@ -48,6 +61,8 @@ private slots:
     void scenarios_data();
     void scenarios();
     void finishedAtTheLastCharacter();
+    void keypadAndHiddenText_data();
+    void keypadAndHiddenText();
 };
 
 void TestKeystrokeScoring::scenarios_data()
@@ -120,11 +135,7 @@ void TestKeystrokeScoring::scenarios()
     text.setText(model);
     text.setPosition(1);
     KeystrokeScorer scorer(text);
-    ScoringOptions o;
-    o.bloqueo = options & Bloqueo;
-    o.interlinado = options & Interlinado;
-    o.win2000 = !(options & NoWin2000);
-    scorer.setOptions(o);
+    scorer.setOptions(optionsOf(options));
     scorer.start(&errors);
 
     const QList<int> codes = keysOf(keys);
@@ -163,6 +174,85 @@ void TestKeystrokeScoring::finishedAtTheLastCharacter()
     QVERIFY(last.correct);
     QVERIFY(last.finished);
     QCOMPARE(text.expected(), 0);
+}
+
+// The keypad rules of the alphanumeric exercises (with the calculator display they drive) and
+// the case-blind letters of a dictation whose text is hidden. "\n" is Ctrl+Enter.
+void TestKeystrokeScoring::keypadAndHiddenText_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("keystrokes");
+    QTest::addColumn<int>("errors");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("display");
+
+    const int A = Alphanumeric;
+    QTest::newRow("Enter for a blank, one Enter per line end")
+        << "12 34" << A << "12\r34" << 5 << 0 << "12 34" << "12 34";
+    QTest::newRow("Enter for a blank, classic line ends")
+        << "12 34" << (A | NoWin2000) << "12\r34" << 5 << 0 << "12 34" << " 34";
+    QTest::newRow("blank for a blank, classic line ends")
+        << "12 34" << (A | NoWin2000) << "12 34" << 5 << 0 << "12 34" << "12 34";
+    QTest::newRow("Ctrl+Enter is always wrong")
+        << "12" << A << "\n2" << 2 << 1 << "\r2" << "2";
+    QTest::newRow("Ctrl+Enter at a blank types a red blank")
+        << "1 2" << A << "1\n2" << 3 << 1 << "1 2" << "12";
+    QTest::newRow("figure at a blank types a red blank")
+        << "1 2" << A << "132" << 3 << 1 << "1 2" << "12";
+    QTest::newRow("figure at a blank, classic line ends")
+        << "1 2" << (A | NoWin2000) << "132" << 3 << 1 << "132" << "12";
+    QTest::newRow("line end: Enter types a blank")
+        << "1\n2" << (A | NoWin2000) << "1\r2" << 3 << 0 << "1 2" << " 2";
+    QTest::newRow("line end with spacing: Enter is a line end")
+        << "1\n2" << (A | NoWin2000 | Interlinado) << "1\r2" << 3 << 0 << "1\r2" << "2";
+    QTest::newRow("line end with spacing: a blank is a line end")
+        << "1\n2" << (A | NoWin2000 | Interlinado) << "1 2" << 3 << 0 << "1\r2" << "2";
+    QTest::newRow("wrong figure is not displayed")
+        << "12" << A << "13" << 2 << 1 << "13" << "1";
+
+    QTest::newRow("hidden text: small for capital") << "Casa" << IgnoreCase << "casa" << 4 << 0 << "casa" << "";
+    QTest::newRow("hidden text: capital for small") << "casa" << IgnoreCase << "Casa" << 5 << 0 << "Casa" << "";
+    QTest::newRow("shown text: case counts") << "Casa" << None << "casa" << 4 << 1 << "casa" << "";
+    QTest::newRow("hidden text: é for É") << "É" << IgnoreCase << "é" << 2 << 0 << "é" << "";
+    QTest::newRow("hidden text: É for é") << "é" << IgnoreCase << "É" << 3 << 0 << "É" << "";
+    QTest::newRow("hidden text: ñ for Ñ") << "Ñ" << IgnoreCase << "ñ" << 1 << 0 << "ñ" << "";
+    QTest::newRow("hidden text: Ÿ for ÿ") << "ÿ" << IgnoreCase << "Ÿ" << 1 << 0 << "Ÿ" << "";
+    QTest::newRow("hidden text: ß stays") << "ß" << IgnoreCase << "S" << 1 << 1 << "S" << "";
+    QTest::newRow("hidden text: other letter") << "a" << IgnoreCase << "B" << 1 << 1 << "B" << "";
+}
+
+void TestKeystrokeScoring::keypadAndHiddenText()
+{
+    QFETCH(QString, model);
+    QFETCH(int, options);
+    QFETCH(QString, keys);
+
+    ModelText text;
+    text.setText(model);
+    text.setPosition(1);
+    KeystrokeScorer scorer(text);
+    scorer.setOptions(optionsOf(options));
+    scorer.start(nullptr);
+
+    QString typed, display;
+    for (int k : keysOf(keys)) {
+        const KeystrokeResult r = scorer.press(k);
+        if (r.typed == 13 || r.typed == 10)
+            typed += QLatin1Char('\r');
+        else if (r.typed != 0)
+            typed += cp1252Char(r.typed);
+        if (r.clearsDisplay)
+            display.clear();
+        if (r.displayed >= 32)
+            display += cp1252Char(r.displayed);
+    }
+
+    QTEST(int(scorer.keystrokes()), "keystrokes");
+    QTEST(int(scorer.errors()), "errors");
+    QTEST(typed, "typed");
+    QTEST(display, "display");
 }
 
 QTEST_GUILESS_MAIN(TestKeystrokeScoring)

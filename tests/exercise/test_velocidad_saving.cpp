@@ -17,9 +17,9 @@ tError letter(const QString& name, int errors)
     return e;
 }
 
-SpeedCourseResult attempt(int exercise)
+ExerciseResult attempt(int exercise)
 {
-    SpeedCourseResult r;
+    ExerciseResult r;
     r.fecha = QDate(2026, 12, 14);
     r.Alumno = 1;
     r.Curso = 3;
@@ -72,7 +72,7 @@ private slots:
 
     void firstAttemptAddsTheRowItsLettersAndThePosition()
     {
-        saveSpeedCourseResult(cliente_, attempt(2), 1);
+        saveExerciseResult(cliente_, attempt(2), 1);
 
         const QVariantList r = row(QStringLiteral(
             "SELECT fecha, Texto, tiempo, PPM, PPM_BRUTAS, PPM_NETAS, Errores, Coef, Menique_izq, "
@@ -101,8 +101,8 @@ private slots:
 
     void laterAttemptRewritesTheRowAndReplacesItsLetters()
     {
-        saveSpeedCourseResult(cliente_, attempt(2), 1);
-        SpeedCourseResult again = attempt(2);
+        saveExerciseResult(cliente_, attempt(2), 1);
+        ExerciseResult again = attempt(2);
         again.Texto = QStringLiteral("Ab cd ");
         again.Errores = 0;
         again.Coef = 0;
@@ -110,7 +110,7 @@ private slots:
         again.manoDerecha = {};
         again.filas = {};
         again.letras.clear();
-        saveSpeedCourseResult(cliente_, again, 1);
+        saveExerciseResult(cliente_, again, 1);
 
         QCOMPARE(count(QStringLiteral("EJER_ALUM")), 1);
         QCOMPARE(row(QStringLiteral("SELECT Texto, Errores, Menique_izq, Normal FROM EJER_ALUM "
@@ -121,36 +121,36 @@ private slots:
 
     void otherKeysAreLeftAlone()
     {
-        saveSpeedCourseResult(cliente_, attempt(1), 1);
-        saveSpeedCourseResult(cliente_, attempt(2), 1);
-        SpeedCourseResult clean = attempt(2);
+        saveExerciseResult(cliente_, attempt(1), 1);
+        saveExerciseResult(cliente_, attempt(2), 1);
+        ExerciseResult clean = attempt(2);
         clean.letras.clear();
-        saveSpeedCourseResult(cliente_, clean, 1);
+        saveExerciseResult(cliente_, clean, 1);
         QCOMPARE(count(QStringLiteral("EJER_ALUM")), 2);
         QCOMPARE(row(QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS WHERE Ejercicio=1")).value(0).toInt(), 2);
     }
 
     void emptyTextIsStoredAsOneBlank()
     {
-        SpeedCourseResult r = attempt(1);
+        ExerciseResult r = attempt(1);
         r.Texto.clear();
-        saveSpeedCourseResult(cliente_, r, 1);
+        saveExerciseResult(cliente_, r, 1);
         QCOMPARE(row(QStringLiteral("SELECT Texto FROM EJER_ALUM WHERE Curso=3")).value(0).toString(),
                  QStringLiteral(" "));
     }
 
     void aFailureKeepsNothing()
     {
-        saveSpeedCourseResult(cliente_, attempt(2), 1);
+        saveExerciseResult(cliente_, attempt(2), 1);
         // The last of the three writes fails.
         FixtureDatabase::queryRow(path_, QStringLiteral(
             "CREATE TRIGGER refuse BEFORE UPDATE ON ALUMNOS BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        SpeedCourseResult r = attempt(2);
+        ExerciseResult r = attempt(2);
         r.Texto = QStringLiteral("changed");
         r.letras = {letter(QStringLiteral("z"), 4)};
         r.Leccion = 1;
 
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, saveSpeedCourseResult(cliente_, r, 1));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, saveExerciseResult(cliente_, r, 1));
 
         QVERIFY(cliente_.IsOpen());
         QVERIFY(!cliente_.InTransaction());

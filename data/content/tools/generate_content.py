@@ -34,8 +34,9 @@ DRILL_WIDTH = 48         # drill lines are shorter: beginners read them at a gla
 DRILL_LINES = 4
 MAX_EXERCISES = 12       # a lesson holds at most 12 exercises (the lesson chooser relies on it)
 CRLF = "\r\n"
-# Codes 169 to 189 are error keys in the data-entry tests, so the test tables avoid them.
-ENTRY_ERROR_CODES = range(169, 190)
+# Control codes other than Enter and Escape are error keys in the data-entry tests, so the test
+# tables avoid them.
+ENTRY_ERROR_CODES = [code for code in range(32) if code not in (13, 27)]
 
 
 class ContentError(Exception):

@@ -1,0 +1,6 @@
+#include "exercise/Aprendizaje.h"
+
+Aprendizaje::Aprendizaje(QWidget* parent, MonotonicClock* clock)
+    : ExerciseScreen(aprendizajeSettings(), parent, clock)
+{
+}

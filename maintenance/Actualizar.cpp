@@ -1,0 +1,255 @@
+#include "maintenance/Actualizar.h"
+
+#include "core/ProgramState.h"
+#include "core/ZIP.h"
+#include "db/Cliente.h"
+#include "db/DatabaseError.h"
+#include "db/SettingsFile.h"
+#include "localisation/MessagePresenter.h"
+#include "maintenance/DialogParts.h"
+#include "maintenance/UpdateDecision.h"
+#include "maintenance/ftp.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Nl = QStringLiteral("\r\n");
+
+QString joinFolder(const QString& folder, const QString& part)
+{
+    QString head = folder;
+    while (head.endsWith(QLatin1Char('/')))
+        head.chop(1);
+    return head + part;
+}
+
+struct UpdateServer
+{
+    QString host;
+    quint16 port = 0;
+    QString user;
+    QString password;
+};
+
+// The host of the PULSORIA row when it holds a name, else the workstation setting; the account
+// is only ever a setting.
+UpdateServer updateServer()
+{
+    UpdateServer server;
+    try {
+        Recordset rs = oCliente->ObrirRecordset(QStringLiteral("Pulsoria"));
+        if (!rs.Eof())
+            server.host = rs.Fields(QStringLiteral("ftp")).Value().toString().trimmed();
+    } catch (const DatabaseError&) {
+    }
+    if (server.host.isEmpty())
+        server.host = SettingsFile::ReadProperty(QStringLiteral("FTP_SERVIDOR")).trimmed();
+    server.port = SettingsFile::ReadProperty(QStringLiteral("FTP_PORT")).trimmed().toUShort();
+    server.user = SettingsFile::ReadProperty(QStringLiteral("FTP_USUARI")).trimmed();
+    server.password = SettingsFile::ReadProperty(QStringLiteral("FTP_CONTRASENYA"));
+    return server;
+}
+
+} // namespace
+
+Actualizar::Actualizar(QWidget* parent) : QDialog(parent)
+{
+    using namespace DialogParts;
+    setObjectName(QStringLiteral("Actualizar"));
+    setModal(true);
+
+    Label1 = Explanation(this, "Label1",
+                         QStringLiteral("Este proceso realizará una comprobación para determinar si existe "
+                                        "alguna versión más reciente del programa PULSORIA PRO. En caso que "
+                                        "hubiese una versión posterior el sistema realizará una actualización "
+                                        "automática del programa."));
+    Frame1 = new QGroupBox(QStringLiteral("Estado de la actualización"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    lbEstado = new QLabel(Frame1);
+    lbEstado->setObjectName(QStringLiteral("lbEstado"));
+    oGaugeGen = new QProgressBar(Frame1);
+    oGaugeGen->setObjectName(QStringLiteral("oGaugeGen"));
+    oGaugeGen->setRange(0, 5);
+    oGaugeGen->setValue(0);
+    oGaugePart = new QProgressBar(Frame1);
+    oGaugePart->setObjectName(QStringLiteral("oGaugePart"));
+    oGaugePart->setValue(0);
+    auto* state = new QVBoxLayout(Frame1);
+    state->addWidget(lbEstado);
+    state->addWidget(oGaugeGen);
+    state->addWidget(oGaugePart);
+
+    cmdActualizar = Button(this, "cmdActualizar", QStringLiteral("&Actualizar"));
+    cmdCancelar = Button(this, "cmdCancelar", QStringLiteral("&Cancelar"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdActualizar);
+    buttons->addWidget(cmdCancelar);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(Frame1, 1);
+    layout->addLayout(buttons);
+    setMinimumWidth(480);
+
+    connect(cmdActualizar, &QPushButton::clicked, this, &Actualizar::cmdActualizar_Click);
+    connect(cmdCancelar, &QPushButton::clicked, this, &Actualizar::reject);
+}
+
+void Actualizar::Activar(bool)
+{
+    setWindowTitle(QStringLiteral("Actualización de PULSORIA Pro ") + cTituloVersion);
+    exec();
+}
+
+void Actualizar::reject()
+{
+    if (running_) {
+        cancelled_ = true;
+        if (client_)
+            client_->Cancelar();
+        return;
+    }
+    QDialog::reject();
+}
+
+void Actualizar::setEstado(const QString& text)
+{
+    lbEstado->setText(text);
+    lbEstado->repaint();
+    QCoreApplication::processEvents();
+}
+
+void Actualizar::advance(int steps)
+{
+    oGaugeGen->setValue(qMin(oGaugeGen->value() + steps, oGaugeGen->maximum()));
+}
+
+void Actualizar::cmdActualizar_Click()
+{
+    if (running_)
+        return;
+    running_ = true;
+    cancelled_ = false;
+    cmdActualizar->setEnabled(false);
+    cmdCancelar->setEnabled(false);
+    run();
+    running_ = false;
+    cmdActualizar->setEnabled(true);
+    cmdCancelar->setEnabled(true);
+}
+
+void Actualizar::run()
+{
+    const UpdateServer server = updateServer();
+    if (server.host.isEmpty() || server.user.isEmpty()) {
+        MsgBox(QStringLiteral("El servidor de actualizaciones no está configurado.") + Nl + Nl
+                   + QStringLiteral("Opción no disponible."),
+               vbCritical, windowTitle());
+        return;
+    }
+    if (!ftp::Alcanzable(server.host, server.port)) {
+        MsgBox(QStringLiteral("El sistema no está conectado a internet.") + Nl + Nl
+                   + QStringLiteral("Para poder actualizar el sistema debe estar ") + Nl
+                   + QStringLiteral("conectado a internet.") + Nl + Nl + QStringLiteral("Opción no disponible."),
+               vbCritical, windowTitle());
+        return;
+    }
+
+    const QString remotePart = QStringLiteral("/version6") + cCarpetaEdicion;
+    QDir().mkpath(cCarpetaActualiza);
+    const QString localPath = cCarpetaActualiza + QLatin1Char('/') + cArchivoActualiza;
+    oGaugeGen->setMaximum(5);
+    oGaugeGen->setValue(0);
+    {
+        ftp client;
+        client_ = &client;
+        client.Usuari = server.user;
+        client.Contrasenya = server.password;
+        client.Servidor = server.host;
+        client.Port = server.port;
+        client.Barra = oGaugePart;
+        setEstado(QStringLiteral("Conectando con el servidor ..."));
+        if (client.Conectar()) {
+            const QString folder = joinFolder(client.Carpeta_Actual(), remotePart);
+            advance(1);
+            client.setCarpeta_Actual(folder);
+            advance(2);
+            setEstado(QStringLiteral("Bajando el archivo ") + cArchivoActualiza);
+            const bool fetched =
+                Bajar_Archivo(client, folder + QLatin1Char('/') + cArchivoActualiza, localPath);
+            advance(1);
+            if (!fetched && !cancelled_)
+                MsgBox(QStringLiteral("No se ha podido bajar el archivo de actualización ")
+                           + cArchivoActualiza + QStringLiteral(" del servidor."),
+                       vbExclamation, windowTitle());
+        } else if (!cancelled_) {
+            MsgBox(QStringLiteral("No se ha podido conectar con el servidor de actualizaciones."),
+                   vbExclamation, windowTitle());
+        }
+        client_ = nullptr;
+    }
+    if (cancelled_) {
+        QDialog::reject();
+        return;
+    }
+    if (QFile::exists(localPath))
+        unpack(localPath);
+    else
+        accept();
+}
+
+void Actualizar::unpack(const QString& localPath)
+{
+    setEstado(QStringLiteral("Descomprimiendo archivos ..."));
+    try {
+        ZIP().Descomprimir(localPath, cCarpetaActualiza);
+    } catch (const ZipError& error) {
+        // Deleted, so the next update fetches it again.
+        QFile::remove(localPath);
+        MsgBox(QStringLiteral("El archivo de actualización recibido no es válido y se ha borrado; no se ha "
+                              "actualizado nada.")
+                   + Nl + Nl + error.Description(),
+               vbCritical, windowTitle());
+        accept();
+        return;
+    }
+    QFile::remove(localPath);
+    advance(1);
+    MsgBox(QStringLiteral("Para que el sistema acabe de actualizar el programa ") + Nl
+               + QStringLiteral("deberá salir del programa y volver a entrar"),
+           vbInformation, windowTitle());
+    accept();
+}
+
+bool Actualizar::Bajar_Archivo(ftp& client, const QString& remotePath, const QString& localPath)
+{
+    const quint32 stamp = client.Data_Arxiu(remotePath);
+    quint32 stored = 0;
+    try {
+        Recordset rs = oCliente->ObrirRecordset(QStringLiteral("Pulsoria"));
+        if (!rs.Eof() && !rs.Fields(QStringLiteral("EXE")).IsNull())
+            stored = quint32(rs.Fields(QStringLiteral("EXE")).Value().toLongLong());
+    } catch (const DatabaseError&) {
+    }
+    if (!CalBajarArchivo(QFile::exists(localPath), stored, stamp))
+        return true;
+    const quint32 size = client.Tamany_Arxiu(remotePath);
+    if (!client.GetFile(remotePath, localPath, size))
+        return false;
+    try {
+        oCliente->Execute(QStringLiteral("UPDATE PULSORIA SET EXE=?"), {qint64(stamp)});
+    } catch (const DatabaseError&) {
+        // The archive is there; without its stamp the next update fetches it again.
+    }
+    return true;
+}

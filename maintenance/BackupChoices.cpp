@@ -1,0 +1,105 @@
+#include "maintenance/BackupChoices.h"
+
+#include "core/Backup.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace BackupChoices {
+
+namespace {
+
+// Sunday first; Wednesday without its accent, Saturday with it, as the screens have always shown.
+const char* const weekdayPrefixes[7] = {"Domingo, ", "Lunes, ", "Martes, ", "Miercoles, ",
+                                        "Jueves, ", "Viernes, ", "Sábado, "};
+
+QDate dateOf(const QString& copia)
+{
+    const QDate date = QDate::fromString(copia.left(8), QStringLiteral("dd/MM/yy"));
+    return date.isValid() ? date.addYears(100) : date;
+}
+
+// Day number 1 (Sunday) to 7 of a date.
+int dayNumber(const QDate& date)
+{
+    return date.dayOfWeek() % 7 + 1;
+}
+
+// The date a ddmmyy name stands for; invalid for other names.
+QDate nameDate(const QFileInfo& file)
+{
+    const QDate date = QDate::fromString(file.completeBaseName(), QStringLiteral("ddMMyy"));
+    return date.isValid() ? date.addYears(100) : date;
+}
+
+QString newest(const QDir& folder, const QString& pattern)
+{
+    QFileInfoList files = folder.entryInfoList({pattern}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        return QString();
+    // Dated names, newest first; others after them, by name (the filter ignores case).
+    std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return nameDate(a) > nameDate(b);
+    });
+    return files.first().absoluteFilePath();
+}
+
+} // namespace
+
+int diaCopia(const QString& copia)
+{
+    if (copia.trimmed().isEmpty())
+        return 0;
+    const QDate date = dateOf(copia);
+    return date.isValid() ? dayNumber(date) : 0;
+}
+
+QString textCopia(const QString& initial, const QString& copia)
+{
+    const int day = diaCopia(copia);
+    if (copia.trimmed().isEmpty())
+        return initial;
+    const QString prefix = day > 0 ? QString::fromUtf8(weekdayPrefixes[day - 1]) : QString();
+    return initial + prefix + copia;
+}
+
+QString COPIA_SEGURETAT(int day, const QString& carpetaCopia)
+{
+    // 2023-01-01 was a Sunday: day n is n - 1 days later.
+    const QString name = day >= 1 && day <= 7 ? NomCarpetaDia(QDate(2023, 1, 1).addDays(day - 1))
+                                              : QString();
+    const QDir folder(QDir(carpetaCopia).filePath(name));
+    for (const QString& pattern : {QStringLiteral("*.zip"), QStringLiteral("*.mdb")}) {
+        const QString found = newest(folder, pattern);
+        if (!found.isEmpty())
+            return found;
+    }
+    return QDir(carpetaCopia).filePath(name) + QLatin1Char('/');
+}
+
+QString tipusFitxer(const QString& file)
+{
+    return file.right(3).toUpper();
+}
+
+DatabaseChoice databaseInArchive(const QString& folder, const QString& archiveName)
+{
+    const QStringList databases =
+        QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QString wanted = QFileInfo(archiveName).completeBaseName() + QStringLiteral(".mdb");
+    for (const QString& name : databases)
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return {QDir(folder).filePath(name), QString()};
+    if (databases.size() == 1)
+        return {QDir(folder).filePath(databases.first()), QString()};
+    if (databases.isEmpty())
+        return {QString(), QStringLiteral("El archivo de copia no contiene ninguna base de datos.")};
+    return {QString(), QStringLiteral("El archivo de copia contiene varias bases de datos (%1); "
+                                      "no se sabe cuál recuperar.")
+                           .arg(databases.join(QStringLiteral(", ")))};
+}
+
+} // namespace BackupChoices

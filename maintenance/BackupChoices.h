@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The rules of the backup and restore screens that need no window: the text of the last backup,
+// the automatic backup offered for a weekday, and the database taken out of an archive.
+namespace BackupChoices {
+
+// Weekday of a stored backup stamp ("dd/mm/yy hh:mm", years 2000 + yy), Sunday 1 to Saturday 7;
+// 0 when the stamp is blank or not a date.
+int diaCopia(const QString& copia);
+
+// What the screens show of the last backup: `initial` + the weekday prefix ("Lunes, ") + the
+// stamp; `initial` alone when the stamp is blank.
+QString textCopia(const QString& initial, const QString& copia);
+
+// The automatic backup of a weekday (1 Sunday to 7 Saturday) in the backup folder: the newest
+// archive by its ddmmyy name, else the newest uncompressed copy (extensions without regard to
+// case); none: the weekday folder with a trailing "/".
+QString COPIA_SEGURETAT(int day, const QString& carpetaCopia);
+
+// The restore's file type: the last three characters, upper-cased ("ZIP", "MDB" or other).
+QString tipusFitxer(const QString& file);
+
+// The database to restore among the files an archive unpacked into `folder`: the one named as
+// the archive (ddmmyy.mdb for ddmmyy.zip), else the only one. `file` is empty and `refusal` says
+// why when there is none or several others.
+struct DatabaseChoice
+{
+    QString file;
+    QString refusal;
+};
+DatabaseChoice databaseInArchive(const QString& folder, const QString& archiveName);
+
+} // namespace BackupChoices

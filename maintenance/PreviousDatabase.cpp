@@ -1,0 +1,212 @@
+#include "maintenance/PreviousDatabase.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+std::unique_ptr<PreviousDatabase> OpenJetFile(const QString& path);
+
+namespace {
+
+QString quoted(const QString& name)
+{
+    QString inner = name;
+    return QLatin1Char('"') + inner.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+PreviousValue::Type typeOfDeclared(const QString& declared)
+{
+    using T = PreviousValue::Type;
+    const QString type = declared.toUpper();
+    if (type.contains(QLatin1String("BOOL")) || type.contains(QLatin1String("YESNO")) || type == QLatin1String("BIT"))
+        return T::YesNo;
+    if (type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIME")))
+        return T::DateTime;
+    if (type.contains(QLatin1String("INT")) || type.contains(QLatin1String("COUNTER")))
+        return T::WholeNumber;
+    if (type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) || type.contains(QLatin1String("DOUB"))
+        || type.contains(QLatin1String("NUM")) || type.contains(QLatin1String("DEC")) || type.contains(QLatin1String("MONEY"))
+        || type.contains(QLatin1String("CURRENCY")))
+        return T::Real;
+    if (type.contains(QLatin1String("BLOB")) || type.contains(QLatin1String("OLE")) || type.contains(QLatin1String("BINARY")))
+        return T::Bytes;
+    return T::Text;
+}
+
+PreviousValue typed(const QVariant& raw, PreviousValue::Type type)
+{
+    using T = PreviousValue::Type;
+    if (raw.isNull())
+        return {};
+    switch (type) {
+    case T::WholeNumber:
+        return {T::WholeNumber, raw.toLongLong()};
+    case T::Real:
+        return {T::Real, raw.toDouble()};
+    case T::YesNo:
+        return {T::YesNo, raw.toLongLong() != 0};
+    case T::DateTime: {
+        QDateTime when = QDateTime::fromString(raw.toString(), Qt::ISODate);
+        if (!when.isValid())
+            when = QDateTime::fromString(raw.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (when.isValid())
+            return {T::DateTime, when};
+        return {T::Text, raw.toString()};
+    }
+    case T::Bytes:
+        return {T::Bytes, raw.toByteArray()};
+    case T::Text:
+    case T::Null:
+        break;
+    }
+    return {T::Text, raw.toString()};
+}
+
+// A previous-version database kept as SQLite, opened read-only on a connection of its own
+// (it is not a database of this program, so the program's data path does not open it).
+class SqlitePreviousDatabase final : public PreviousDatabase
+{
+public:
+    explicit SqlitePreviousDatabase(const QString& path)
+    {
+        static QAtomicInt counter;
+        connection_ = QStringLiteral("previous-database-%1").arg(counter.fetchAndAddRelaxed(1));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open())
+            fail(QStringLiteral("No se puede abrir el archivo %1: %2").arg(path, db.lastError().text()));
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
+            fail(QStringLiteral("El archivo %1 no es una base de datos válida: %2").arg(path, query.lastError().text()));
+        while (query.next())
+            tables_ << query.value(0).toString();
+    }
+    ~SqlitePreviousDatabase() override
+    {
+        close();
+    }
+
+    QStringList Tables() const override { return tables_; }
+
+    QList<PreviousColumn> Columns(const QString& table) override
+    {
+        QList<PreviousColumn> columns;
+        QSqlQuery query(QSqlDatabase::database(connection_));
+        // The name is one of the file's own tables (checked above), quoted.
+        if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(actualName(table)))))
+            throw PreviousDatabaseError(query.lastError().text());
+        while (query.next())
+            columns.append({query.value(1).toString(), typeOfDeclared(query.value(2).toString())});
+        return columns;
+    }
+
+    void Rows(const QString& table, PreviousRows rows,
+              const std::function<bool(const QList<PreviousValue>&)>& visit) override
+    {
+        const QList<PreviousColumn> columns = Columns(table);
+        const int course = CourseColumn(columns);
+        QSqlQuery query(QSqlDatabase::database(connection_));
+        query.setForwardOnly(true);
+        QStringList names;
+        for (const PreviousColumn& column : columns)
+            names << quoted(column.name);
+        // Table and column names are the file's own, as its catalogue lists them, quoted.
+        if (!query.exec(QStringLiteral("SELECT %1 FROM %2").arg(names.join(QLatin1Char(',')), quoted(actualName(table)))))
+            throw PreviousDatabaseError(QStringLiteral("No se puede leer la tabla %1: %2").arg(table, query.lastError().text()));
+        QList<PreviousValue> row;
+        while (query.next()) {
+            row.clear();
+            for (int i = 0; i < columns.size(); ++i)
+                row.append(typed(query.value(i), columns[i].type));
+            if (Selected(row, course, rows) && !visit(row))
+                break;
+        }
+    }
+
+private:
+    [[noreturn]] void fail(const QString& message)
+    {
+        close();
+        throw PreviousDatabaseError(message);
+    }
+
+    void close()
+    {
+        if (connection_.isEmpty())
+            return;
+        QSqlDatabase::database(connection_, false).close();
+        QSqlDatabase::removeDatabase(connection_);
+        connection_.clear();
+    }
+
+    QString actualName(const QString& table) const
+    {
+        for (const QString& name : tables_)
+            if (name.compare(table, Qt::CaseInsensitive) == 0)
+                return name;
+        throw PreviousDatabaseError(QStringLiteral("Falta la tabla %1 en la base de datos de la versión anterior.").arg(table));
+    }
+
+    QString connection_;
+    QStringList tables_;
+};
+
+} // namespace
+
+PreviousDatabase::~PreviousDatabase() = default;
+
+PreviousDatabase::Kind PreviousDatabase::KindOf(const QByteArray& header)
+{
+    if (header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return Kind::Sqlite;
+    const QByteArray atFour = header.mid(4, 15);
+    if (atFour == QByteArrayLiteral("Standard Jet DB") || atFour == QByteArrayLiteral("Standard ACE DB"))
+        return Kind::Jet;
+    return Kind::Unknown;
+}
+
+std::unique_ptr<PreviousDatabase> PreviousDatabase::Open(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        throw PreviousDatabaseError(QStringLiteral("No se puede leer el archivo %1.").arg(path));
+    const QByteArray header = file.read(32);
+    file.close();
+    switch (KindOf(header)) {
+    case Kind::Sqlite:
+        return std::make_unique<SqlitePreviousDatabase>(path);
+    case Kind::Jet:
+        return OpenJetFile(path);
+    case Kind::Unknown:
+        break;
+    }
+    throw PreviousDatabaseError(
+        QStringLiteral("El archivo %1 no es una base de datos de PULSORIA Pro 5.0.").arg(path));
+}
+
+bool PreviousDatabase::HasTable(const QString& table) const
+{
+    return Tables().contains(table, Qt::CaseInsensitive);
+}
+
+int PreviousDatabase::CourseColumn(const QList<PreviousColumn>& columns)
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(QLatin1String("CURSO"), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool PreviousDatabase::Selected(const QList<PreviousValue>& row, int courseColumn, PreviousRows rows)
+{
+    if (rows == PreviousRows::All)
+        return true;
+    if (courseColumn < 0 || courseColumn >= row.size() || row[courseColumn].value.isNull())
+        return false;
+    return row[courseColumn].value.toDouble() >= 5;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+// A previous-version database that cannot be read (not what it claims to be, unreadable,
+// a table missing). The message is meant for the user.
+class PreviousDatabaseError : public std::runtime_error
+{
+public:
+    explicit PreviousDatabaseError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message)
+    {
+    }
+    QString Description() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// One value of a previous-version row. The variant holds qint64 (WholeNumber), double (Real),
+// QString (Text), bool (YesNo), QDateTime (DateTime) or QByteArray (Bytes); null for Null.
+struct PreviousValue
+{
+    enum class Type { Null, WholeNumber, Real, Text, YesNo, DateTime, Bytes };
+    Type type = Type::Null;
+    QVariant value;
+};
+
+struct PreviousColumn
+{
+    QString name;
+    PreviousValue::Type type = PreviousValue::Type::Text;
+};
+
+// Which rows of a table are read.
+enum class PreviousRows { All, CourseFiveOnwards };
+
+// Read-only access to the database of the previous version: an Access (Jet) file through
+// libmdb or an SQLite file. Names are matched without case. Nothing is ever written.
+class PreviousDatabase
+{
+public:
+    virtual ~PreviousDatabase();
+
+    // Opens the file by its signature; throws PreviousDatabaseError with a clear message for
+    // anything that is neither a Jet/ACE database nor an SQLite database.
+    static std::unique_ptr<PreviousDatabase> Open(const QString& path);
+
+    virtual QStringList Tables() const = 0;
+    bool HasTable(const QString& table) const;
+    // Throws PreviousDatabaseError when the table is missing.
+    virtual QList<PreviousColumn> Columns(const QString& table) = 0;
+    // Calls `visit` with each row (values in the order of Columns) until it returns false.
+    // CourseFiveOnwards keeps only rows whose CURSO column is 5 or more.
+    virtual void Rows(const QString& table, PreviousRows rows,
+                      const std::function<bool(const QList<PreviousValue>&)>& visit) = 0;
+
+    // The source kind a file's first bytes announce.
+    enum class Kind { Unknown, Jet, Sqlite };
+    static Kind KindOf(const QByteArray& header);
+
+protected:
+    // The index of CURSO among the columns, or -1.
+    static int CourseColumn(const QList<PreviousColumn>& columns);
+    // Whether a row passes the selection.
+    static bool Selected(const QList<PreviousValue>& row, int courseColumn, PreviousRows rows);
+};
+
+// The Jet reader, exposed for the tests: opens a file image held in memory.
+std::unique_ptr<PreviousDatabase> OpenJetBuffer(const QByteArray& image);

@@ -1,0 +1,299 @@
+#include "maintenance/RecuperarCopia.h"
+
+#include "maintenance/BackupChoices.h"
+#include "maintenance/PathBox.h"
+#include "core/FileHelpers.h"
+#include "core/Lookups.h"
+#include "core/ProgramState.h"
+#include "core/ZIP.h"
+#include "db/Cliente.h"
+#include "localisation/MessagePresenter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+// Node text and day number (Sunday 1), in the order shown; "Miércoloes" as it has always read.
+const struct
+{
+    const char* text;
+    const char* day;
+} weekdayNodes[7] = {{"Lunes", "2"},   {"Martes", "3"}, {"Miércoloes", "4"}, {"Jueves", "5"},
+                     {"Viernes", "6"}, {"Sábado", "7"}, {"Domingo", "1"}};
+
+const char* const NotAnArchiveText =
+    "Para poder restaurar la copia de seguridad, la extensión \rdel archivo debe ser un archivo ZIP o MDB";
+const char* const MissingText = "El archivo entrado no es valido o no existe \ren la ruta especificada";
+const char* const LiveDatabaseText =
+    "El archivo entrado es la base de datos que el programa está usando.\r\r"
+    "Elija una copia de seguridad.";
+const char* const NotOurDatabaseText =
+    "El archivo entrado no es una base de datos de PULSORIA PRO.";
+const char* const UsersInsideText =
+    "Hay usuarios dentro del sistema\r\rPara poder restaurar la copia de seguridad no puede "
+    "\rhaber ningún usuario dentro del sistema";
+
+QString utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QLabel* wrappedLabel(const char* text, QWidget* parent)
+{
+    auto* label = new QLabel(utf8(text), parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    const QString left = QFileInfo(a).canonicalFilePath();
+    return !left.isEmpty() && left == QFileInfo(b).canonicalFilePath();
+}
+
+QString lastBackupStamp()
+{
+    // Table name is the program's own.
+    Recordset config = oCliente->ObrirRecordset(QStringLiteral("Config"));
+    const QString copia = config.Eof()
+        ? QString()
+        : Valor_Defecte(config.Fields(QStringLiteral("copia")).Value(), QString()).toString();
+    config.Close();
+    return copia;
+}
+
+// A restore step that could not be done, with what to tell the teacher.
+struct RestoreRefused
+{
+    QString text;
+};
+
+} // namespace
+
+RecuperarCopia::RecuperarCopia(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("RecuperarCopia"));
+    setWindowTitle(QStringLiteral("Recuperar copia de seguridad"));
+
+    txtCopia = new QLineEdit(this);
+    txtCopia->setObjectName(QStringLiteral("txtCopia"));
+    txtCopia->setReadOnly(true);
+    txtCopia->setFocusPolicy(Qt::NoFocus);
+    QPalette yellow = txtCopia->palette();
+    yellow.setColor(QPalette::Base, QColor(255, 255, 185));
+    txtCopia->setPalette(yellow);
+    oTree = new QTreeWidget(this);
+    oTree->setObjectName(QStringLiteral("oTree"));
+    oTree->setHeaderHidden(true);
+    oTree->setRootIsDecorated(false);
+    txtFichero = new QLineEdit(this);
+    txtFichero->setObjectName(QStringLiteral("txtFichero"));
+    PathBox::install(txtFichero);
+    cmdFile = new QToolButton(this);
+    cmdFile->setObjectName(QStringLiteral("cmdFile"));
+    cmdFile->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    oGauge = new QProgressBar(this);
+    oGauge->setObjectName(QStringLiteral("oGauge"));
+    oGauge->setRange(0, 10);
+    oGauge->setVisible(false);
+    cmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
+    cmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
+    Dialeg = new QFileDialog(this);
+    Dialeg->setObjectName(QStringLiteral("Dialeg"));
+
+    auto* file = new QHBoxLayout;
+    file->addWidget(txtFichero, 1);
+    file->addWidget(cmdFile);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdAceptar);
+    buttons->addWidget(cmdCancelar);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(wrappedLabel(
+        "Este proceso se encargará de recuperar una copia de seguridad. En caso que después de haber "
+        "realizado la copia de seguridad se hayan modificado datos, estos al recuperar una copia de "
+        "seguridad se perderán.",
+        this));
+    layout->addWidget(wrappedLabel("La última copia de seguridad se realizó:", this));
+    layout->addWidget(txtCopia);
+    layout->addWidget(wrappedLabel("Carpeta donde PULSORIA PRO realiza copias de seguridad", this));
+    layout->addWidget(oTree, 1);
+    layout->addWidget(wrappedLabel("Por favor entre la ruta del archivo a recuperar:", this));
+    layout->addLayout(file);
+    layout->addWidget(wrappedLabel(
+        "Recuerde que si recupera la copia de seguridad los datos actuales del sistema se perderán.", this));
+    layout->addWidget(oGauge);
+    layout->addLayout(buttons);
+    resize(540, 560);
+
+    connect(oTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { chooseDay(node); });
+    connect(oTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node) { chooseDay(node); });
+    connect(cmdFile, &QToolButton::clicked, this, &RecuperarCopia::chooseFile);
+    connect(cmdAceptar, &QPushButton::clicked, this, &RecuperarCopia::restore);
+    connect(cmdCancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void RecuperarCopia::Activar()
+{
+    const QString copia = lastBackupStamp();
+    const int day = BackupChoices::diaCopia(copia);
+    txtCopia->setText(BackupChoices::textCopia(txtCopia->text(), copia));
+    m_choosing = true;
+    const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
+    for (const auto& node : weekdayNodes) {
+        auto* item = new QTreeWidgetItem(oTree, {utf8(node.text)});
+        item->setIcon(0, folder);
+        item->setData(0, Qt::UserRole, QString::fromLatin1(node.day));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, QString::number(day) == QLatin1String(node.day) ? Qt::Checked : Qt::Unchecked);
+    }
+    m_choosing = false;
+    txtFichero->setText(day > 0 ? BackupChoices::COPIA_SEGURETAT(day, cCarpetaCopia) : QString());
+    exec();
+}
+
+// A click or a tick: this weekday alone is ticked, and its backup offered.
+void RecuperarCopia::chooseDay(QTreeWidgetItem* node)
+{
+    if (m_choosing || !node)
+        return;
+    m_choosing = true;
+    for (int i = 0; i < oTree->topLevelItemCount(); ++i)
+        oTree->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    node->setCheckState(0, Qt::Checked);
+    m_choosing = false;
+    txtFichero->setText(
+        BackupChoices::COPIA_SEGURETAT(node->data(0, Qt::UserRole).toString().toInt(), cCarpetaCopia));
+}
+
+void RecuperarCopia::chooseFile()
+{
+    Dialeg->setAcceptMode(QFileDialog::AcceptOpen);
+    Dialeg->setFileMode(QFileDialog::ExistingFile);
+    Dialeg->setWindowTitle(QStringLiteral("Recuperar archivo de copia de seguridad"));
+    // Archives and uncompressed copies alike, whatever the case of their extensions.
+    Dialeg->setNameFilters({QStringLiteral("*.zip *.ZIP *.mdb *.MDB"), QStringLiteral("*.zip *.ZIP"),
+                            QStringLiteral("*.mdb *.MDB")});
+    Dialeg->selectFile(QString());
+    if (Dialeg->exec() != QDialog::Accepted)
+        return;
+    const QString chosen = Dialeg->selectedFiles().value(0).trimmed();
+    if (!chosen.isEmpty())
+        txtFichero->setText(chosen);
+}
+
+bool RecuperarCopia::confirmed()
+{
+    const int ask = vbYesNo + vbQuestion + vbDefaultButton2;
+    const QString file = txtFichero->text().trimmed();
+    if (MsgBox(utf8("¿ Está seguro de recuperar la copia de seguridad \r") + file + QStringLiteral(" ?"), ask,
+               windowTitle())
+        != vbYes)
+        return false;
+    return MsgBox(utf8("Recuerde que para recuperar una copia de seguridad \r"
+                       "no puede haber ningún usuario dentro del programa, \r"
+                       "de lo contrario no se podrá recuperar dicha copia.\r\r"
+                       "¿ Desea continuar con el proceso de recuperación de la copia ?"),
+                  ask, windowTitle())
+           == vbYes;
+}
+
+void RecuperarCopia::step(int value)
+{
+    oGauge->setValue(value);
+}
+
+void RecuperarCopia::fail(const QString& text, const QString& title)
+{
+    MsgBox(text, vbCritical, title);
+    oGauge->setVisible(false);
+}
+
+// The database stays open throughout: the chosen copy is written into it by the engine, and a
+// failure leaves it as it was.
+void RecuperarCopia::restore()
+{
+    const QString file = txtFichero->text().trimmed();
+    const QString type = BackupChoices::tipusFitxer(file);
+    if (type != QStringLiteral("ZIP") && type != QStringLiteral("MDB")) {
+        MsgBox(utf8(NotAnArchiveText), vbCritical, windowTitle());
+        return;
+    }
+    if (!QFileInfo(file).isFile()) {
+        MsgBox(utf8(MissingText), vbCritical, windowTitle());
+        return;
+    }
+    if (samePath(file, cRutaBD)) {
+        MsgBox(utf8(LiveDatabaseText), vbCritical, windowTitle());
+        return;
+    }
+    if (!confirmed())
+        return;
+
+    const QString work = QDir(cCarpetaCopia).filePath(QStringLiteral("TMP"));
+    oGauge->setValue(0);
+    oGauge->setVisible(true);
+    try {
+        if (QFileInfo::exists(work))
+            deleteFilesMatching(work, QStringLiteral("*"));
+        else if (!QDir().mkpath(work))
+            throw RestoreRefused{utf8("No se puede crear la carpeta de trabajo ") + work};
+        step(2);
+        // Linux names keep their case: the archive is unpacked from the name ZIP opens.
+        const QString copy = QDir(work).filePath(type == QStringLiteral("ZIP") ? QStringLiteral("recupera.zip")
+                                                                               : QStringLiteral("recupera.MDB"));
+        step(4);
+        if (!QFile::copy(file, copy))
+            throw RestoreRefused{utf8(MissingText)};
+        step(6);
+        QString database = copy;
+        if (type == QStringLiteral("ZIP")) {
+            ZIP().Descomprimir(copy, work);
+            QFile::remove(copy);
+            const BackupChoices::DatabaseChoice choice = BackupChoices::databaseInArchive(work, file);
+            if (choice.file.isEmpty())
+                throw RestoreRefused{choice.refusal};
+            database = choice.file;
+        }
+        step(8);
+        QString problem;
+        if (Cliente::CheckDatabaseFile(database, &problem) != 0)
+            throw RestoreRefused{utf8(NotOurDatabaseText) + QStringLiteral("\r\r") + problem};
+        oCliente->RestaurarBD(database);
+        step(10);
+        QDir(work).removeRecursively();
+        accept();
+    } catch (const RestoreRefused& refused) {
+        QDir(work).removeRecursively();
+        fail(refused.text, windowTitle());
+    } catch (const DatabaseError& error) {
+        QDir(work).removeRecursively();
+        if (error.Number() == DatabaseError::DatabaseInUse)
+            fail(utf8(UsersInsideText), windowTitle());
+        else
+            fail(QString::number(error.Number()) + QLatin1Char(' ') + error.Description(), cTituloPrograma);
+    } catch (const ZipError& error) {
+        QDir(work).removeRecursively();
+        fail(QStringLiteral("El archivo de copia no se puede descomprimir.\r\r") + error.Description(),
+             windowTitle());
+    } catch (const std::exception& error) {
+        QDir(work).removeRecursively();
+        fail(QString::fromLocal8Bit(error.what()), cTituloPrograma);
+    }
+}

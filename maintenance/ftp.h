@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+class QProgressBar;
+typedef void CURL;
+
+// A small passive-mode FTP client over libcurl for the program update. Every network call runs
+// on a worker thread while the caller waits in a local event loop, so the window keeps
+// repainting; the calls themselves are synchronous for the caller.
+// The password goes to libcurl apart from the URL and is never logged or shown.
+class ftp : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ftp(QObject* parent = nullptr);
+    ~ftp() override;
+
+    QString Servidor;
+    quint16 Port = 0; // 0: the standard FTP port
+    QString Usuari;
+    QString Contrasenya;
+    QPointer<QProgressBar> Barra;
+
+    // Logs in; true when the server accepted the account.
+    bool Conectar();
+
+    // The login folder read at connection; the write remembers the folder the next queries and
+    // downloads of relative names start from.
+    QString Carpeta_Actual() const;
+    void setCarpeta_Actual(const QString& cCarpeta);
+
+    // Low 32 bits of the remote file's size; 0 when it is missing.
+    quint32 Tamany_Arxiu(const QString& cArxiu);
+    // High 32 bits of the remote file's modification time as a count of 100 ns since 1601;
+    // 0 when it is missing.
+    quint32 Data_Arxiu(const QString& cArxiu);
+
+    // Downloads `cArxiu` to `cDesti`. When the remote file cannot be opened nothing local is
+    // touched; a transfer failing part way (or cancelled) leaves no file at `cDesti`.
+    bool GetFile(const QString& cArxiu, const QString& cDesti, quint32 size);
+
+    // Shows each name of the login folder in a plain box of its own.
+    void Llista_Arxius();
+
+    // Stops a running transfer; it then fails as a failed read does.
+    void Cancelar();
+
+    // Whether the host answers on its FTP port (a refused login still counts as reachable).
+    static bool Alcanzable(const QString& host, quint16 port);
+
+    // The stamp `Data_Arxiu` gives for a modification time in seconds since 1970.
+    static quint32 Estampa(qint64 unixSeconds);
+
+signals:
+    // Bytes of the running download received so far (emitted from the worker thread).
+    void Recibido(qint64 bytes);
+
+private:
+    struct Registre
+    {
+        bool found = false;
+        qint64 size = 0;
+        qint64 modified = 0; // seconds since 1970
+    };
+
+    QString url(const QString& remotePath) const;
+    void setCommon(CURL* handle) const;
+    void query(const QString& cArxiu);
+    static void runOffThread(const std::function<void()>& work);
+
+    CURL* connection_ = nullptr;
+    QString loginFolder_;
+    QString folder_;
+    QString lastName_;
+    Registre record_;
+    std::atomic<bool> cancel_{false};
+};

@@ -1,0 +1,221 @@
+#include "statistics/FollowUpScreen.h"
+
+#include "core/ProgramState.h"
+#include "reports/clsRstCell.h"
+#include "reports/clsWord.h"
+#include "statistics/FollowUpGrid.h"
+#include "widgets/GridHelpers.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+// Outside any namespace: the resource initialiser of this folder's static library.
+static void initStatisticsResources()
+{
+    Q_INIT_RESOURCE(statistics_layouts);
+}
+
+void initStatisticsLayouts()
+{
+    static const bool done = (initStatisticsResources(), true);
+    (void)done;
+}
+
+FollowUpScreen::FollowUpScreen(QWidget* parent, const QString& caption) : ListingScreen(parent, caption)
+{
+    initStatisticsLayouts();
+}
+
+void FollowUpScreen::setupFollowUpGrid(QTableWidget* grid, const QString& format, const QList<int>& widthsTwips,
+                                       const QFont& font)
+{
+    grid->setFont(font);
+    setupGrid(grid, format, {});
+    QFont headingFont = font;
+    headingFont.setBold(true);
+    const QFontMetrics metrics(headingFont);
+    int total = 0;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const int twips = widthsTwips.value(c, 0);
+        if (twips > 0)
+            setColumnWidthTwips(c, twips);
+        else
+            grid->setColumnWidth(c, metrics.horizontalAdvance(Llegir_Cela(grid, c, 0)) + 12);
+        total += grid->columnWidth(c);
+        m_designWidths << grid->columnWidth(c);
+    }
+    grid->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
+    // Room for every column beside the vertical scroll bar: no horizontal scrolling at the
+    // screen's own size.
+    grid->setMinimumWidth(total + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * grid->frameWidth() + 4);
+    styleFollowUpGrid(grid);
+}
+
+void FollowUpScreen::markTotalsRow(int row)
+{
+    setRowBold(row);
+    m_grid->setCurrentCell(row, 0);
+}
+
+void FollowUpScreen::writeHeadings(const QStringList& headings)
+{
+    for (int c = 0; c < headings.size() && c < m_grid->columnCount(); ++c)
+        Escriure_Cela(m_grid, headings[c], c, 0);
+}
+
+QStringList FollowUpScreen::headings() const
+{
+    QStringList texts;
+    for (int c = 0; c < m_grid->columnCount(); ++c)
+        texts << Llegir_Cela(m_grid, c, 0);
+    return texts;
+}
+
+void FollowUpScreen::styleFrame(QGroupBox* frame)
+{
+    QFont font = sansSerif();
+    font.setBold(true);
+    frame->setFont(font);
+    frame->setStyleSheet(QStringLiteral("QGroupBox::title { color: rgb(128,0,0); }"));
+}
+
+void FollowUpScreen::styleLabel(QLabel* label, bool bold)
+{
+    QFont font(QStringLiteral("Arial"), 9);
+    font.setBold(bold);
+    label->setFont(font);
+}
+
+void FollowUpScreen::styleValueLabel(QLabel* label)
+{
+    styleLabel(label, false);
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, QColor(255, 255, 185));
+    label->setPalette(palette);
+}
+
+QFont FollowUpScreen::sansSerif()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+QFont FollowUpScreen::listFont()
+{
+    return sansSerif();
+}
+
+void FollowUpScreen::endFill(int minimumRows)
+{
+    finishFill(minimumRows);
+    fitColumns();
+}
+
+void FollowUpScreen::fitColumns()
+{
+    const QFontMetrics regular(m_grid->font());
+    QFont bold = m_grid->font();
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    for (int c = 0; c < m_grid->columnCount() && c < m_designWidths.size(); ++c) {
+        int needed = m_designWidths[c];
+        for (int r = 0; r < m_grid->rowCount(); ++r)
+            if (const QTableWidgetItem* item = m_grid->item(r, c); item && !item->text().isEmpty())
+                needed = qMax(needed, (item->font().bold() || r == 0 ? boldMetrics : regular)
+                                              .horizontalAdvance(item->text()) + 12);
+        if (m_grid->columnWidth(c) != needed)
+            m_grid->setColumnWidth(c, needed);
+    }
+}
+
+void FollowUpScreen::Report_To_Word(clsWord& oToWord, Recordset& rstTemp)
+{
+    const ListingDocument document = wordDocument();
+    const WordHeader header = wordHeader();
+    oToWord.setPag_Horitzontal(document.landscape);
+    oToWord.Titol(document.title);
+    oToWord.Nova_Linea();
+    oToWord.Alumno(nAlumnoActual);
+    if (header.curso != 0)
+        oToWord.Curso(header.curso);
+    if (header.curso != 0 && header.leccion != 0)
+        oToWord.Leccion(header.curso, header.leccion);
+    oToWord.Nova_Linea();
+    clsRstCell cells;
+    cells.cTitulos = document.cTitulos;
+    cells.cLens = document.cLens;
+    cells.cMargenes = document.cMargenes;
+    cells.lUltima_Fila_Negreta = document.lUltima_Fila_Negreta;
+    cells.lUltima_Fila_Sombra = lastRowShaded();
+    oToWord.Grid_Recordset(rstTemp, cells);
+}
+
+FollowUpScreen::CourseLessonFrame FollowUpScreen::buildCourseLessonFrame()
+{
+    CourseLessonFrame f;
+    f.Frame1 = new QGroupBox(QStringLiteral("Datos Alumno"), this);
+    f.Frame1->setObjectName(QStringLiteral("Frame1"));
+    styleFrame(f.Frame1);
+    auto label = [&f](const char* name, const char* caption) {
+        auto* l = new QLabel(QString::fromUtf8(caption), f.Frame1);
+        l->setObjectName(QLatin1String(name));
+        styleLabel(l, true);
+        return l;
+    };
+    f.Label3 = label("Label3", "Alumno:");
+    f.lbAlumno = new QLabel(f.Frame1);
+    f.lbAlumno->setObjectName(QStringLiteral("lbAlumno"));
+    styleValueLabel(f.lbAlumno);
+    f.Label8 = label("Label8", "Curso:");
+    f.cmbCursos = new QComboBox(f.Frame1);
+    f.cmbCursos->setObjectName(QStringLiteral("cmbCursos"));
+    f.cmbCursos->setFont(listFont());
+    f.Label1 = label("Label1", "Lecciones:");
+    f.lstLecciones = new QListWidget(f.Frame1);
+    f.lstLecciones->setObjectName(QStringLiteral("lstLecciones"));
+    f.lstLecciones->setFont(listFont());
+    f.lstLecciones->setMaximumHeight(90);
+    auto* choice = new QGridLayout(f.Frame1);
+    choice->addWidget(f.Label3, 0, 0);
+    choice->addWidget(f.lbAlumno, 0, 1);
+    choice->addWidget(f.Label8, 1, 0);
+    choice->addWidget(f.cmbCursos, 1, 1);
+    choice->addWidget(f.Label1, 0, 2, Qt::AlignTop);
+    choice->addWidget(f.lstLecciones, 0, 3, 3, 1);
+    choice->setColumnStretch(1, 1);
+    choice->setColumnStretch(3, 1);
+    choice->setRowStretch(2, 1);
+    return f;
+}
+
+QGroupBox* FollowUpScreen::buildGridFrame(const QString& frameName, const QString& caption, QTableWidget** grid,
+                                          const QString& gridName)
+{
+    auto* frame = new QGroupBox(caption, this);
+    frame->setObjectName(frameName);
+    styleFrame(frame);
+    *grid = new QTableWidget(frame);
+    (*grid)->setObjectName(gridName);
+    (new QVBoxLayout(frame))->addWidget(*grid);
+    return frame;
+}
+
+QPushButton* FollowUpScreen::button(const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    return b;
+}

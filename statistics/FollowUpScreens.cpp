@@ -1,0 +1,109 @@
+#include "statistics/FollowUpScreens.h"
+
+#include "statistics/DatosGrafSegui.h"
+#include "statistics/ErrLetras.h"
+#include "statistics/LisErrores.h"
+#include "statistics/SeguiCursos.h"
+#include "statistics/SeguiEjer.h"
+#include "statistics/errFilas.h"
+
+#include <QHash>
+#include <QPushButton>
+
+QVariant FollowUpRequest::value(const QString& name) const
+{
+    for (const auto& v : values)
+        if (v.first == name)
+            return v.second;
+    return QVariant();
+}
+
+namespace {
+
+QHash<QString, FollowUpScreens::Opener> ownScreens()
+{
+    QHash<QString, FollowUpScreens::Opener> screens;
+    screens.insert(QStringLiteral("LisErrores"), [](const FollowUpRequest& request) {
+        LisErrores screen(request.parent);
+        screen.Curso = request.value(QStringLiteral("Curso")).toInt();
+        screen.Leccion = request.value(QStringLiteral("Leccion")).toInt();
+        screen.Alumno = request.value(QStringLiteral("Alumno")).toInt();
+        if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
+            screen.cmdGrafica->setEnabled(false);
+        screen.Activar();
+    });
+    screens.insert(QStringLiteral("ErrLetras"), [](const FollowUpRequest& request) {
+        ErrLetras screen(request.parent);
+        screen.Alumno = request.value(QStringLiteral("Alumno")).toInt();
+        screen.Curso = request.value(QStringLiteral("Curso")).toInt();
+        screen.Leccion = request.value(QStringLiteral("Leccion")).toInt();
+        if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
+            screen.cmdGrafica->setEnabled(false);
+        screen.Activar();
+    });
+    screens.insert(QStringLiteral("errFilas"), [](const FollowUpRequest& request) {
+        errFilas screen(request.parent);
+        screen.Alumno = request.value(QStringLiteral("Alumno")).toInt();
+        screen.Curso = request.value(QStringLiteral("Curso")).toInt();
+        screen.Leccion = request.value(QStringLiteral("Leccion")).toInt();
+        if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
+            screen.cmdGrafica->setEnabled(false);
+        screen.Activar();
+    });
+    screens.insert(QStringLiteral("SeguiEjer"), [](const FollowUpRequest& request) {
+        SeguiEjer screen(request.parent);
+        screen.Activar();
+    });
+    screens.insert(QStringLiteral("DatosGrafSegui"), [](const FollowUpRequest& request) {
+        DatosGrafSegui screen(request.parent);
+        screen.Curso = request.value(QStringLiteral("Curso")).toInt();
+        screen.Alumno = request.value(QStringLiteral("Alumno")).toInt();
+        if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
+            screen.cmdGrafica->setEnabled(false);
+        screen.Activar();
+    });
+    screens.insert(QStringLiteral("SeguiCursos"), [](const FollowUpRequest& request) {
+        SeguiCursos screen(request.parent);
+        if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
+            screen.cmdGrafica->setEnabled(false);
+        screen.Activar();
+    });
+    return screens;
+}
+
+QHash<QString, FollowUpScreens::Opener>& registry()
+{
+    static QHash<QString, FollowUpScreens::Opener> screens = ownScreens();
+    return screens;
+}
+
+} // namespace
+
+namespace FollowUpScreens {
+
+bool exists(const QString& screen)
+{
+    return registry().contains(screen);
+}
+
+void open(const FollowUpRequest& request)
+{
+    const Opener opener = registry().value(request.screen);
+    if (opener)
+        opener(request);
+}
+
+void install(const QString& screen, Opener opener)
+{
+    if (opener)
+        registry().insert(screen, std::move(opener));
+    else
+        registry().remove(screen);
+}
+
+void restoreDefaults()
+{
+    registry() = ownScreens();
+}
+
+} // namespace FollowUpScreens

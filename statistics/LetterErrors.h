@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class Cliente;
+
+// One student's errors of one lesson per character, summed over the lesson's exercises. Upper
+// and lower case count as one character (shown in lower case; accents count); a stored line end
+// shows as "↵"; the two halves of the space bar ("_DRET", "_ESQ") are summed apart.
+struct LetterErrorCount
+{
+    QString letra;
+    qint64 errores = 0;
+};
+
+struct LetterErrorTable
+{
+    QList<LetterErrorCount> letras; // most errors first; equal sums in the order first met
+    qint64 espacio = 0;
+    qint64 total = 0;               // letters and space bar
+};
+
+LetterErrorTable letterErrors(Cliente& cliente, int alumno, int curso, int leccion);

@@ -1,0 +1,394 @@
+#include "../exercise/FakeClock.h"
+#include "support_admintests.h"
+
+#include "admintests/BaseDatos.h"
+#include "admintests/DataEntryResult.h"
+#include "app/MenuActionsScreens.h"
+#include "core/ProgramState.h"
+#include "data/FixtureDatabase.h"
+#include "db/Cliente.h"
+#include "exercise/Cronometro.h"
+#include "exercise/Finestra_Resultats.h"
+#include "exercise/TypingBox.h"
+#include "localisation/CIdioma.h"
+
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QStringList record1{"1", "ANA PUIG", "C/ Mayor, 1", "08001", "BARCELONA", "931112233", "12345678Z"};
+const QStringList record2{"2", "LUIS ROS", "Nº 5 Plaza", "46001", "VALENCIA", "961112233", "87654321X"};
+const QStringList record5{"5", "EVA SOL", "C/ Sol", "28001", "MADRID", "911112233", "11111111H"};
+
+const QDateTime endTime(QDate(2004, 3, 5), QTime(9, 5));
+
+} // namespace
+
+// The database-record test driven as a student drives it; every stop's row read back.
+class TestBaseDatos : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString path_;
+    std::unique_ptr<Cliente> cliente_;
+    std::unique_ptr<CIdioma> idioma_;
+    LockKeysDouble locks_;
+    FakeClock clock_;
+    std::unique_ptr<OpenBoxPresenter> presenter_;
+    std::unique_ptr<ScriptedRandom> random_;
+    std::unique_ptr<BaseDatos> s_;
+
+    void insert(const QStringList& r)
+    {
+        cliente_->Execute(QStringLiteral("INSERT INTO BASEDATOS (codigo, Nombre, Direccion, C_POSTAL, Poblacion, "
+                                         "Telefono, NIF) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                          {r[0].toInt(), r[1], r[2], r[3], r[4], r[5], r[6]});
+    }
+    QList<QVariantList> rows()
+    {
+        QList<QVariantList> result;
+        const int n = FixtureDatabase::queryRow(path_, QStringLiteral("SELECT COUNT(*) FROM ALUM_BD")).value(0).toInt();
+        for (int i = 0; i < n; ++i)
+            result << FixtureDatabase::queryRow(
+                path_, QStringLiteral("SELECT fecha, Alumno, tiempo, PPM, PPM_BRUTAS, PPM_NETAS, Errores, Coef_Err "
+                                      "FROM ALUM_BD LIMIT 1 OFFSET %1").arg(i));
+        return result;
+    }
+
+    BaseDatos& open()
+    {
+        s_ = std::make_unique<BaseDatos>(nullptr, &clock_);
+        s_->setEndTime([] { return endTime; });
+        if (!s_->Preparar())
+            return *s_;
+        s_->show();
+        QApplication::setActiveWindow(s_.get());
+        return *s_;
+    }
+    void start() { s_->cmdIniciar->click(); }
+    bool running() const { return s_->state() == DataEntryTest::State::Running; }
+
+    void type(const QString& keys)
+    {
+        for (QChar c : keys) {
+            switch (c.unicode()) {
+            case '\r': QTest::keyClick(s_->txtInput, Qt::Key_Return); break;
+            case '\b': QTest::keyClick(s_->txtInput, Qt::Key_Backspace); break;
+            case '\t': QTest::keyClick(s_->txtInput, Qt::Key_Tab); break;
+            case 0x1b: QTest::keyClick(s_->txtInput, Qt::Key_Escape); break;
+            default: QTest::keyClicks(s_->txtInput, QString(c)); break;
+            }
+        }
+    }
+    void typeRecord(const QStringList& r)
+    {
+        for (const QString& field : r)
+            type(field + QStringLiteral("\r"));
+    }
+    QString model(int row) const { return s_->grGrid1->item(row, 1) ? s_->grGrid1->item(row, 1)->text() : QString(); }
+
+private slots:
+    void init()
+    {
+        path_ = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
+        cliente_ = std::make_unique<Cliente>();
+        cliente_->Iniciar(0);
+        cliente_->ObrirBD(path_);
+        cliente_->Execute(QStringLiteral("UPDATE CONFIG SET PENALIZA=1, TIE_BD='00:00:00'"));
+        idioma_ = std::make_unique<CIdioma>();
+        idioma_->setIdioma(0);
+        oIdioma = idioma_.get();
+        oCliente = cliente_.get();
+        nAlumnoActual = 1;
+        locks_.caps = false;
+        LockKeys::setInstance(&locks_);
+        presenter_ = std::make_unique<OpenBoxPresenter>();
+        random_ = std::make_unique<ScriptedRandom>();
+    }
+
+    void cleanup()
+    {
+        s_.reset();
+        random_.reset();
+        presenter_.reset();
+        LockKeys::setInstance(nullptr);
+        ResetProgramState();
+        cliente_->TancarBD();
+        cliente_.reset();
+        idioma_.reset();
+    }
+
+    void opensWithTheOptions()
+    {
+        insert(record1);
+        cliente_->Execute(QStringLiteral("UPDATE CONFIG SET PENALIZA=2, TIE_BD='00:05:00'"));
+        BaseDatos& s = open();
+        QVERIFY(s.isVisible());
+        QCOMPARE(s.windowTitle(), QStringLiteral("Pruebas de Base de datos"));
+        QCOMPARE(s.txtPenaliza->text(), QStringLiteral("002"));
+        QCOMPARE(s.txtTiempo->text(), QStringLiteral("00:05:00"));
+        QCOMPARE(s.cmdIniciar->text(), QStringLiteral("&Iniciar"));
+        QVERIFY(s.findChild<QLabel*>(QStringLiteral("Label4_7")));
+        QVERIFY(s.findChild<QLabel*>(QStringLiteral("Label4_8")));
+        QVERIFY(!s.cmdBaseDatos->isVisible());
+        QCOMPARE(s.grGrid1->item(3, 0)->text(), QStringLiteral("Dirección"));
+        start();
+        QVERIFY(s.txtInput->isVisible());
+        QCOMPARE(QApplication::focusWidget(), s.txtInput);
+        // The entry box lies over row 1, column 1 of the entry grid.
+        QCOMPARE(s.txtInput->mapTo(&s, QPoint()),
+                 s.grGrid2->viewport()->mapTo(&s, s.grGrid2->visualRect(s.grGrid2->model()->index(1, 1)).topLeft()));
+    }
+
+    void runsStoreOneRow_data()
+    {
+        QTest::addColumn<int>("penalty");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QVariantList>("row");
+        const QString at = QStringLiteral("05/03/04 9:05");
+        QTest::newRow("stopped at once") << 1 << "" << 0 << QVariantList{at, 1, 0, 0, 0.0, 0.0, 0.0, 0.0};
+        QTest::newRow("four wrong commits, penalty 3")
+            << 3 << "x\rx\rx\rx\r" << 60 << QVariantList{at, 1, 60, 8, 8.0, 0.0, 12.0, 150.0};
+        QTest::newRow("backspace is a keystroke and an error")
+            << 1 << "2\b1\r" << 30 << QVariantList{at, 1, 30, 4, 8.0, 6.0, 1.0, 25.0};
+        QTest::newRow("tab and escape count, tab an error")
+            << 1 << "\t\x1b" "1\r" << 20 << QVariantList{at, 1, 20, 4, 12.0, 9.0, 1.0, 25.0};
+    }
+
+    void runsStoreOneRow()
+    {
+        QFETCH(int, penalty);
+        QFETCH(QString, keys);
+        QFETCH(int, seconds);
+        insert(record1);
+        cliente_->Execute(QStringLiteral("UPDATE CONFIG SET PENALIZA=?"), {penalty});
+        BaseDatos& s = open();
+        start();
+        QVERIFY(running());
+        clock_.advanceSeconds(seconds);
+        type(keys);
+        start();
+        QVERIFY(!running());
+        QCOMPARE(rows().size(), 1);
+        QTEST(rows().first(), "row");
+        QVERIFY(s.txtPenaliza->isEnabled());
+    }
+
+    void stopAtOnceAfterARunWritesZeros()
+    {
+        insert(record1);
+        open();
+        start();
+        clock_.advanceSeconds(10);
+        type(QStringLiteral("1\r"));
+        start();
+        start();
+        start();
+        QCOMPARE(rows().size(), 2);
+        QCOMPARE(rows().at(1).mid(2), (QVariantList{0, 0, 0.0, 0.0, 0.0, 0.0}));
+    }
+
+    void manyPenalisedErrorsAreStoredWhole()
+    {
+        insert(record1);
+        cliente_->Execute(QStringLiteral("UPDATE CONFIG SET PENALIZA=10"));
+        open();
+        start();
+        clock_.advanceSeconds(60);
+        type(QString(120, QLatin1Char('\t')));
+        start();
+        QCOMPARE(rows().first().at(6).toDouble(), 1200.0);
+    }
+
+    void comparisonTrimsAndKeepsCase()
+    {
+        insert(record1);
+        BaseDatos& s = open();
+        start();
+        type(QStringLiteral(" 1 \r"));   // "1 " matches "1"
+        QCOMPARE(s.grGrid2->currentRow(), 2);
+        type(QStringLiteral("ana puig\r"));
+        QCOMPARE(s.Finestra_Resultats->Fallos(), 1);
+        QCOMPARE(s.grGrid2->currentRow(), 2);
+        QCOMPARE(s.grGrid2->item(2, 1)->text(), QStringLiteral("ana puig"));
+        QCOMPARE(s.txtInput->Text(), QString());
+        QCOMPARE(s.grGrid1->item(2, 1)->background().color(), QColor(255, 255, 185));
+        type(QStringLiteral("ANA PUIG\r"));
+        QCOMPARE(s.grGrid2->currentRow(), 3);
+        QCOMPARE(s.grGrid1->item(2, 1)->background().color(), QColor(255, 255, 255));
+    }
+
+    void ordinalIsTypedText()
+    {
+        insert(record2);
+        BaseDatos& s = open();
+        start();
+        type(QStringLiteral("2\rLUIS ROS\r"));
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("º"));
+        type(QStringLiteral("N"));
+        QApplication::sendEvent(s.txtInput, &commit);
+        type(QStringLiteral(" 5 Plaza\r"));
+        QCOMPARE(s.Finestra_Resultats->Fallos(), 0);
+        QCOMPARE(s.grGrid2->currentRow(), 4);
+    }
+
+    void threeRecordsEachOnceThenMessage51()
+    {
+        insert(record1);
+        insert(record2);
+        insert(record5);
+        BaseDatos& s = open();
+        random_->fallback = 0.0;
+        start();
+        QCOMPARE(model(1), QStringLiteral("1"));
+        typeRecord(record1);
+        QCOMPARE(model(1), QStringLiteral("2"));
+        QCOMPARE(s.grGrid2->item(1, 1) ? s.grGrid2->item(1, 1)->text() : QString(), QString());
+        typeRecord(record2);
+        QCOMPARE(model(1), QStringLiteral("5"));
+        typeRecord(record5);
+        QVERIFY(!running());
+        QCOMPARE(presenter_->shown, QStringList{QStringLiteral("No hay más registros de Base de datos para copiar")});
+        QCOMPARE(rows().size(), 1);
+        qsizetype keys = 0;
+        for (const QStringList* r : {&record1, &record2, &record5})
+            for (const QString& field : *r)
+                keys += field.size() + 1;
+        QCOMPARE(rows().first().at(3).toInt(), keys);
+        // A second run offers the records again.
+        start();
+        QVERIFY(running());
+        QCOMPARE(s.Codis_Usats().size(), 1);
+    }
+
+    void gapsInTheCodesAreNeverDrawn()
+    {
+        insert(record1);
+        insert(record5);
+        open();
+        random_->values = {0.99, 0.99};
+        start();
+        QCOMPARE(model(1), QStringLiteral("5"));
+        QCOMPARE(model(2), QStringLiteral("EVA SOL"));
+        typeRecord(record5);
+        QCOMPARE(model(1), QStringLiteral("1"));
+    }
+
+    void nullFieldsShowEmpty()
+    {
+        cliente_->Execute(QStringLiteral("INSERT INTO BASEDATOS (codigo, Nombre) VALUES (3, 'SOLO')"));
+        BaseDatos& s = open();
+        start();
+        type(QStringLiteral("3\rSOLO\r\r"));
+        QCOMPARE(s.grGrid2->currentRow(), 4);
+        QCOMPARE(s.Finestra_Resultats->Fallos(), 0);
+    }
+
+    void emptyTableRefusesTheScreen()
+    {
+        BaseDatos& s = open();
+        QVERIFY(!s.isVisible());
+        QCOMPARE(presenter_->shown,
+                 QStringList{QStringLiteral("No hay registros para copiar\rNo se puede tener acceso a esta pantalla")});
+    }
+
+    void capsLockRefusesTheStart()
+    {
+        insert(record1);
+        BaseDatos& s = open();
+        locks_.caps = true;
+        start();
+        QVERIFY(!running());
+        QCOMPARE(presenter_->shown.size(), 1);
+        QVERIFY(presenter_->shown.first().startsWith(QStringLiteral("El teclado está activado en mayúsculas ")));
+        QVERIFY(!s.txtInput->isVisible());
+        QCOMPARE(rows().size(), 0);
+    }
+
+    void timeLimitWhileMessage51IsOpenWritesOneRow()
+    {
+        insert(record1);
+        BaseDatos& s = open();
+        s.txtTiempo->setText(QStringLiteral("00:01:00"));
+        start();
+        clock_.advanceSeconds(10);
+        presenter_->whileShown = [&](const QString&) {
+            clock_.advanceSeconds(60);
+            s.Finestra_Resultats->xCronometro->Timer1_Timer();
+        };
+        typeRecord(record1);
+        QVERIFY(!running());
+        QCOMPARE(rows().size(), 1);
+        QCOMPARE(rows().first().at(2).toInt(), 70);
+    }
+
+    void keyAfterTheLimitStopsUncounted()
+    {
+        insert(record1);
+        BaseDatos& s = open();
+        start();
+        clock_.advanceSeconds(5);
+        type(QStringLiteral("1"));
+        s.Finestra_Resultats->TiempoSuperado = true;
+        type(QStringLiteral("x"));
+        QVERIFY(!running());
+        QCOMPARE(rows().size(), 1);
+        QCOMPARE(rows().first().at(3).toInt(), 1);
+    }
+
+    void closeWhileRunningWritesNoRow()
+    {
+        insert(record1);
+        BaseDatos& s = open();
+        start();
+        type(QStringLiteral("1\r"));
+        s.cmdSalir->click();
+        QVERIFY(!s.isVisible());
+        QCOMPARE(rows().size(), 0);
+        QVERIFY(!s.Finestra_Resultats->Activar());
+    }
+
+    void dateFormatsOfTheTables_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("ALUM_BD") << "dd/MM/yy h:mm" << "05/03/04 9:05";
+        QTest::newRow("the others") << "dd/MM/yy hh:mm" << "05/03/04 09:05";
+    }
+
+    void dateFormatsOfTheTables()
+    {
+        QFETCH(QString, format);
+        DataEntryResult result;
+        result.end = endTime;
+        result.temps = QStringLiteral("01:00:05");
+        result.ppmBrutas = 2.345;   // as single precision 2.3450000286 → 2.35
+        result.ppmNetas = 0.125;    // a half goes to even → 0.12
+        appendDataEntryResult(*cliente_, QStringLiteral("ALUM_PNUMER"), format, result);
+        const QVariantList row = FixtureDatabase::queryRow(path_, QStringLiteral("SELECT fecha, tiempo, PPM_BRUTAS, PPM_NETAS FROM ALUM_PNUMER"));
+        QTEST(row.at(0).toString(), "stored");
+        QCOMPARE(row.at(1).toInt(), 3605);
+        QCOMPARE(row.at(2).toDouble(), 2.35);
+        QCOMPARE(row.at(3).toDouble(), 0.12);
+    }
+
+    void menuItemIsRegistered()
+    {
+        ProgramScreens screens(nullptr, {}, {}, {});
+        QVERIFY(screens.exists(QStringLiteral("BaseDatos")));
+    }
+};
+
+QTEST_MAIN(TestBaseDatos)
+#include "test_base_datos.moc"

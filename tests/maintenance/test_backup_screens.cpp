@@ -1,0 +1,359 @@
+// The backup and restore screens as a teacher uses them, on a fixture database that stays open:
+// what they offer, what they refuse, and what the database holds afterwards.
+#include "MaintenanceDriver.h"
+#include "maintenance/BackupChoices.h"
+#include "maintenance/CopiaSeg.h"
+#include "maintenance/RecuperarCopia.h"
+#include "core/ZIP.h"
+#include "db/Transaction.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTreeWidget>
+
+#include <zip.h>
+
+namespace {
+
+const QString Presented = QStringLiteral("Repaso 1");
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// An archive of named entries, each holding a copy of `database` (or the given bytes).
+void makeArchive(const QString& archivePath, const QList<std::pair<QByteArray, QByteArray>>& entries)
+{
+    QDir().mkpath(QFileInfo(archivePath).absolutePath());
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    QVERIFY(archive);
+    QList<QByteArray> keep;
+    for (const auto& [name, bytes] : entries) {
+        keep << bytes;
+        zip_source_t* source = zip_source_buffer(archive, keep.last().constData(), keep.last().size(), 0);
+        QVERIFY(zip_file_add(archive, name.constData(), source, 0) >= 0);
+    }
+    QVERIFY(zip_close(archive) == 0);
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct BackupFixture : ContentFixture
+{
+    QString backups;
+
+    BackupFixture()
+    {
+        backups = dir.filePath(QStringLiteral("CopiaSeg"));
+        QDir().mkpath(backups);
+        cCarpetaCopia = backups;
+        cTituloPrograma = QStringLiteral("Pulsoria");
+    }
+
+    // A copy of the database as it stands now.
+    QString snapshot(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        cliente.CompactarBD(path);
+        return path;
+    }
+
+    QString comment() { return rows(QStringLiteral("SELECT Comentario FROM EJERCICIOS WHERE Curso=5")); }
+
+    // The restore screen with this file, both questions answered; the texts shown.
+    QString restore(const QString& file, bool* closed = nullptr, const QList<int>& answers = {vbYes, vbYes})
+    {
+        messages.answers = answers;
+        RecuperarCopia screen;
+        bool stayed = false;
+        QTimer::singleShot(0, [&] {
+            screen.txtFichero->setText(file);
+            QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+            stayed = screen.isVisible();
+            if (stayed)
+                screen.close();
+        });
+        screen.Activar();
+        if (closed)
+            *closed = !stayed;
+        return shown();
+    }
+};
+
+} // namespace
+
+class TestBackupScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTrip();
+    void backupNames_data();
+    void backupNames();
+    void lastBackupAndTree_data();
+    void lastBackupAndTree();
+    void clickingADayOffersItsNewestBackup();
+    void restoreRefusals_data();
+    void restoreRefusals();
+    void archiveNamedAsItsDatabase();
+    void busyDatabaseIsLeftAlone();
+    void fileBoxSelectsAllAndEnterMovesOn();
+};
+
+// Backup, a change, restore: the row is back, the database open, a second workstation sees it.
+void TestBackupScreens::roundTrip()
+{
+    BackupFixture db;
+    const QString archive = QDir(db.backups).filePath(QStringLiteral("Lunes/131025.zip"));
+    {
+        CopiaSeg screen;
+        QTimer::singleShot(0, [&] {
+            screen.txtFichero->setText(archive);
+            QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+            QVERIFY(!screen.isVisible());
+        });
+        screen.Activar();
+    }
+    QVERIFY(QFile::exists(archive));
+    QCOMPARE(db.shown(), QString());
+    db.exec(QStringLiteral("UPDATE EJERCICIOS SET Comentario='cambiado' WHERE Curso=5"));
+    Cliente second;
+    second.ObrirBD(db.path);
+    Recordset before = second.ObrirRecordset(QStringLiteral("SELECT Comentario FROM EJERCICIOS WHERE Curso=5"));
+    QCOMPARE(before.Fields(0).toString(), QStringLiteral("cambiado"));
+
+    bool closed = false;
+    QCOMPARE(db.restore(archive, &closed).count(QLatin1Char('|')), 1); // the two questions only
+    QVERIFY(closed);
+    QVERIFY(db.cliente.IsOpen());
+    QCOMPARE(db.comment(), Presented);
+    Recordset after = second.ObrirRecordset(QStringLiteral("SELECT Comentario FROM EJERCICIOS WHERE Curso=5"));
+    QCOMPARE(after.Fields(0).toString(), Presented);
+    QVERIFY(!QFileInfo::exists(QDir(db.backups).filePath(QStringLiteral("TMP"))));
+}
+
+void TestBackupScreens::backupNames_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("a dotted folder") << "x.d/copia" << "x.d/copia.zip" << true;
+    QTest::newRow("mdb becomes zip") << "y/copia.mdb" << "y/copia.zip" << true;
+    QTest::newRow("named as the live database") << "Pulsoria.MDB" << "" << false;
+}
+
+void TestBackupScreens::backupNames()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, closed);
+    BackupFixture db;
+    if (!typed.startsWith(QStringLiteral("Pulsoria")))
+        QDir().mkpath(QFileInfo(db.dir.filePath(typed)).absolutePath());
+    CopiaSeg screen;
+    bool stayed = false;
+    QTimer::singleShot(0, [&] {
+        screen.txtFichero->setText(db.dir.filePath(typed));
+        QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+        stayed = screen.isVisible();
+        screen.close();
+    });
+    screen.Activar();
+    QCOMPARE(!stayed, closed);
+    if (closed) {
+        QVERIFY(QFile::exists(db.dir.filePath(written)));
+        QCOMPARE(db.shown(), QString());
+    } else {
+        QVERIFY(db.shown().startsWith(QStringLiteral("No se ha podido realizar la copia de seguridad")));
+    }
+    QVERIFY(db.cliente.IsOpen());
+}
+
+void TestBackupScreens::lastBackupAndTree_data()
+{
+    QTest::addColumn<QString>("copia");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("ticked");
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("a Monday") << "13/10/25 10:00" << "Lunes, 13/10/25 10:00" << 0 << "Lunes/131025.zip";
+    QTest::newRow("a Saturday") << "18/10/25 09:30" << QString::fromUtf8("Sábado, 18/10/25 09:30") << 5
+                                << "Sabado/";
+    QTest::newRow("a Wednesday") << "15/10/25 09:30" << "Miercoles, 15/10/25 09:30" << 2 << "Miercoles/";
+    QTest::newRow("none") << "" << "" << -1 << "";
+}
+
+void TestBackupScreens::lastBackupAndTree()
+{
+    QFETCH(QString, copia);
+    QFETCH(int, ticked);
+    QFETCH(QString, offered);
+    BackupFixture db;
+    db.exec(QStringLiteral("UPDATE CONFIG SET copia=?"), {copia.isEmpty() ? QVariant() : QVariant(copia)});
+    writeFile(QDir(db.backups).filePath(QStringLiteral("Lunes/131025.zip")), "x");
+    RecuperarCopia screen;
+    QTimer::singleShot(0, [&] {
+        QTEST(screen.txtCopia->text(), "shown");
+        QCOMPARE(screen.oTree->topLevelItemCount(), 7);
+        QCOMPARE(screen.oTree->topLevelItem(2)->text(0), QString::fromUtf8("Miércoloes"));
+        QCOMPARE(screen.oTree->topLevelItem(6)->data(0, Qt::UserRole).toString(), QStringLiteral("1"));
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(screen.oTree->topLevelItem(i)->checkState(0) == Qt::Checked, i == ticked);
+        QCOMPARE(screen.txtFichero->text(),
+                 offered.isEmpty() ? QString() : QDir(db.backups).filePath(offered));
+        screen.close();
+    });
+    screen.Activar();
+}
+
+// Three weeks of Monday backups, and an uncompressed one: the newest archive by its name.
+void TestBackupScreens::clickingADayOffersItsNewestBackup()
+{
+    BackupFixture db;
+    for (const char* name : {"Lunes/291025.ZIP", "Lunes/061025.zip", "Lunes/131025.zip", "Lunes/031125.mdb",
+                             "Lunes/otra.zip", "Martes/141025.mdb", "Martes/071025.MDB"})
+        writeFile(QDir(db.backups).filePath(QString::fromLatin1(name)), "x");
+    QCOMPARE(BackupChoices::COPIA_SEGURETAT(2, db.backups), QDir(db.backups).filePath(QStringLiteral("Lunes/291025.ZIP")));
+    QCOMPARE(BackupChoices::COPIA_SEGURETAT(3, db.backups), QDir(db.backups).filePath(QStringLiteral("Martes/141025.mdb")));
+    QCOMPARE(BackupChoices::COPIA_SEGURETAT(1, db.backups), QDir(db.backups).filePath(QStringLiteral("Domingo/")));
+
+    RecuperarCopia screen;
+    QTimer::singleShot(0, [&] {
+        QTreeWidgetItem* tuesday = screen.oTree->topLevelItem(1);
+        tuesday->setCheckState(0, Qt::Checked);
+        QCOMPARE(screen.txtFichero->text(), QDir(db.backups).filePath(QStringLiteral("Martes/141025.mdb")));
+        // Unticking it by hand ticks it again: one weekday is always chosen.
+        tuesday->setCheckState(0, Qt::Unchecked);
+        QCOMPARE(tuesday->checkState(0), Qt::Checked);
+        screen.close();
+    });
+    screen.Activar();
+}
+
+void TestBackupScreens::restoreRefusals_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a zip or mdb") << "a.txt" << QString::fromUtf8("Para poder restaurar la copia de seguridad, la extensión");
+    QTest::newRow("a missing file") << "falta.zip" << "El archivo entrado no es valido o no existe";
+    QTest::newRow("the live database") << "Pulsoria.MDB" << QString::fromUtf8("El archivo entrado es la base de datos que el programa está usando.");
+    QTest::newRow("a text file named mdb") << "texto.mdb" << "El archivo entrado no es una base de datos de PULSORIA PRO.";
+    QTest::newRow("another program's database") << "otro.mdb" << "El archivo entrado no es una base de datos de PULSORIA PRO.";
+    QTest::newRow("an archive with two databases") << "dos.zip"
+        << "El archivo de copia contiene varias bases de datos (a.mdb, b.mdb); no se sabe cuál recuperar.";
+    QTest::newRow("an archive without a database") << "nada.zip" << "El archivo de copia no contiene ninguna base de datos.";
+    QTest::newRow("an archive reaching out of its folder") << "fuera.zip"
+                                                           << "El archivo de copia no se puede descomprimir.";
+    QTest::newRow("first question answered No") << "bien.zip" << QString::fromUtf8("¿ Está seguro de recuperar");
+}
+
+// Refused before or during the restore: the database open and unchanged, the screen still open.
+void TestBackupScreens::restoreRefusals()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    BackupFixture db;
+    const QByteArray ours = bytesOf(db.snapshot(QStringLiteral("ours.tmp")));
+    writeFile(db.dir.filePath(QStringLiteral("a.txt")), "x");
+    writeFile(db.dir.filePath(QStringLiteral("texto.mdb")), "texto");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(db.dir.filePath(QStringLiteral("otro.mdb")));
+        QVERIFY(other.open());
+        QSqlQuery(other).exec(QStringLiteral("CREATE TABLE CONFIG (x)"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    makeArchive(db.dir.filePath(QStringLiteral("dos.zip")), {{"a.mdb", ours}, {"b.mdb", ours}});
+    makeArchive(db.dir.filePath(QStringLiteral("nada.zip")), {{"leeme.txt", "x"}});
+    makeArchive(db.dir.filePath(QStringLiteral("fuera.zip")), {{"../x.mdb", ours}});
+    makeArchive(db.dir.filePath(QStringLiteral("bien.zip")), {{"bien.mdb", ours}});
+    db.exec(QStringLiteral("UPDATE EJERCICIOS SET Comentario='cambiado' WHERE Curso=5"));
+
+    bool closed = true;
+    const QList<int> answers = file == QStringLiteral("bien.zip") ? QList<int>{vbNo} : QList<int>{vbYes, vbYes};
+    const QString shown = db.restore(db.dir.filePath(file), &closed, answers);
+    QVERIFY(!closed);
+    QVERIFY2(shown.contains(message), qPrintable(shown));
+    QVERIFY(db.cliente.IsOpen());
+    QCOMPARE(db.comment(), QStringLiteral("cambiado"));
+}
+
+// A name without a point before its type is still taken; an archive holding an older leftover
+// restores the database named as the archive.
+void TestBackupScreens::archiveNamedAsItsDatabase()
+{
+    BackupFixture db;
+    const QByteArray saved = bytesOf(db.snapshot(QStringLiteral("saved.tmp")));
+    db.exec(QStringLiteral("UPDATE EJERCICIOS SET Comentario='viejo' WHERE Curso=5"));
+    const QByteArray old = bytesOf(db.snapshot(QStringLiteral("old.tmp")));
+    db.exec(QStringLiteral("UPDATE EJERCICIOS SET Comentario='cambiado' WHERE Curso=5"));
+    makeArchive(db.dir.filePath(QStringLiteral("131025.zip")), {{"010125.mdb", old}, {"131025.mdb", saved}});
+    bool closed = false;
+    db.restore(db.dir.filePath(QStringLiteral("131025.zip")), &closed);
+    QVERIFY(closed);
+    QCOMPARE(db.comment(), Presented);
+
+    writeFile(db.dir.filePath(QStringLiteral("fooMDB")), old);
+    db.restore(db.dir.filePath(QStringLiteral("fooMDB")), &closed);
+    QVERIFY(closed);
+    QCOMPARE(db.comment(), QStringLiteral("viejo"));
+}
+
+// Another workstation writing: the restore says so and changes nothing.
+void TestBackupScreens::busyDatabaseIsLeftAlone()
+{
+    BackupFixture db;
+    const QString saved = db.snapshot(QStringLiteral("saved.mdb"));
+    db.exec(QStringLiteral("UPDATE EJERCICIOS SET Comentario='cambiado' WHERE Curso=5"));
+    db.cliente.setBusyTimeout(100);
+    Cliente other;
+    other.ObrirBD(db.path);
+    bool closed = true;
+    QString shown;
+    {
+        Transaction writing(other);
+        other.Execute(QStringLiteral("UPDATE CONFIG SET Nombre='otra'"));
+        shown = db.restore(saved, &closed);
+    }
+    QVERIFY(!closed);
+    QVERIFY2(shown.endsWith(QStringLiteral("Hay usuarios dentro del sistema")), qPrintable(shown));
+    QVERIFY(db.cliente.IsOpen());
+    QCOMPARE(db.comment(), QStringLiteral("cambiado"));
+}
+
+void TestBackupScreens::fileBoxSelectsAllAndEnterMovesOn()
+{
+    BackupFixture db;
+    CopiaSeg screen;
+    QString selected;
+    QWidget* after = nullptr;
+    QTimer::singleShot(0, [&] {
+        QApplication::setActiveWindow(&screen);
+        screen.cmdAceptar->setFocus();
+        screen.txtFichero->setFocus(Qt::MouseFocusReason);
+        QTest::qWait(20);
+        selected = screen.txtFichero->selectedText();
+        QTest::keyClick(screen.txtFichero, Qt::Key_Return);
+        after = QApplication::focusWidget();
+        screen.close();
+    });
+    screen.Activar();
+    QVERIFY(!selected.isEmpty());
+    QCOMPARE(selected, screen.txtFichero->text());
+    QVERIFY(after && after != screen.txtFichero);
+}
+
+QTEST_MAIN(TestBackupScreens)
+#include "test_backup_screens.moc"

@@ -1,0 +1,366 @@
+// The FTP client and the program update against a loopback FTP server.
+#include "LoopbackFtpServer.h"
+#include "MaintenanceDatabase.h"
+
+#include "app/MenuActionsScreens.h"
+#include "core/ZIP.h"
+#include "db/SettingsFile.h"
+#include "maintenance/Actualizar.h"
+#include "maintenance/ftp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+const QString Archive = QStringLiteral("puls60esp.zip");
+const QString RemoteArchive = QStringLiteral("version6/pulsoria/puls60esp.zip");
+
+QString serverScript()
+{
+    return QFINDTESTDATA("ftp_server.py");
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A ZIP archive holding one file per name, each with its name as content.
+QByteArray zipOf(const QStringList& names)
+{
+    QTemporaryDir dir;
+    for (const QString& name : names) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(name.toUtf8());
+    }
+    const QString archive = ZIP().Comprimir(dir.filePath(QStringLiteral("x.mdb")));
+    return readAll(archive);
+}
+
+// A ZIP archive with an entry that climbs out of the folder it is unpacked into.
+QByteArray climbingZip()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.zip"));
+    QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("import zipfile,sys\n"
+                                      "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+                                      "z.writestr('bueno.mdb','ok')\n"
+                                      "z.writestr('../fuera.mdb','x')\n"
+                                      "z.close()"),
+                       path});
+    return readAll(path);
+}
+
+} // namespace
+
+// The program's update settings pointed at the loopback server, and its folders.
+struct UpdateFixture
+{
+    MaintenanceDatabase db;
+    QTemporaryDir settings;
+    QTemporaryDir folders;
+    LoopbackFtpServer server;
+
+    UpdateFixture(bool configured = true, const QString& password = QLatin1String(LoopbackFtpServer::Password),
+                  bool slow = false)
+        : server(serverScript(), slow)
+    {
+        SettingsFile::setFolders(settings.filePath(QStringLiteral("installed")), settings.filePath(QStringLiteral("user")));
+        if (configured) {
+            SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), QStringLiteral("FTP_SERVIDOR"), QStringLiteral("127.0.0.1"));
+            SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), QStringLiteral("FTP_PORT"), QString::number(server.port()));
+            SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), QStringLiteral("FTP_USUARI"), QLatin1String(LoopbackFtpServer::User));
+            SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), QStringLiteral("FTP_CONTRASENYA"), password);
+        }
+        db.cliente.Execute(QStringLiteral("DELETE FROM PULSORIA"));
+        db.cliente.Execute(QStringLiteral("INSERT INTO PULSORIA (WEB, ftp, EXE) VALUES (NULL, NULL, NULL)"));
+        cCarpetaActualiza = folders.filePath(QStringLiteral("ACTUALIZA"));
+        cCarpetaEdicion = QStringLiteral("/pulsoria");
+        cArchivoActualiza = Archive;
+        cTituloVersion = QStringLiteral("Versión 6.0");
+    }
+    ~UpdateFixture() { SettingsFile::setFolders(QString(), QString()); }
+
+    QString localArchive() const { return cCarpetaActualiza + QLatin1Char('/') + Archive; }
+    QString local(const QString& name) const { return cCarpetaActualiza + QLatin1Char('/') + name; }
+
+    QVariant exe()
+    {
+        return db.cliente.ObrirRecordset(QStringLiteral("SELECT EXE FROM PULSORIA")).Fields(0).Value();
+    }
+
+    // Opens the screen, presses Actualizar and reports whether the screen closed after it.
+    bool update()
+    {
+        Actualizar screen;
+        bool closed = false;
+        whenShown([&] {
+            QTest::mouseClick(screen.cmdActualizar, Qt::LeftButton);
+            closed = !screen.isVisible();
+            if (!closed)
+                screen.reject();
+        });
+        screen.Activar(true);
+        return closed;
+    }
+
+    QStringList boxes() const
+    {
+        QStringList texts;
+        for (const auto& shown : db.messages.shown)
+            texts << shown.text;
+        return texts;
+    }
+};
+
+class TestUpdate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void screenIsRegistered()
+    {
+        ProgramScreens screens(nullptr, {});
+        QVERIFY(screens.exists(QStringLiteral("Actualizar")));
+    }
+
+    void stampIsTheHighHalfOfTheFileTime()
+    {
+        // 2026-11-02 10:00:00 UTC.
+        const qint64 t = QDateTime(QDate(2026, 11, 2), QTime(10, 0), Qt::UTC).toSecsSinceEpoch();
+        QCOMPARE(ftp::Estampa(t), quint32(((quint64(t) + 11644473600ULL) * 10000000ULL) >> 32));
+        QCOMPARE(ftp::Estampa(0), quint32(0x019DB1DE));
+    }
+
+    void clientReadsFolderSizeAndStampWithOneContact()
+    {
+        LoopbackFtpServer server(serverScript());
+        QVERIFY(server.running());
+        const QDateTime modified(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
+        server.serve(QStringLiteral("dir/Datos.BIN"), QByteArray(12345, 'x'), modified);
+
+        ftp client;
+        client.Servidor = QStringLiteral("127.0.0.1");
+        client.Port = server.port();
+        client.Usuari = QLatin1String(LoopbackFtpServer::User);
+        client.Contrasenya = QLatin1String(LoopbackFtpServer::Password);
+        QVERIFY(client.Conectar());
+        QCOMPARE(client.Carpeta_Actual(), QStringLiteral("/"));
+        client.setCarpeta_Actual(QStringLiteral("/dir"));
+
+        const int before = server.connections();
+        QCOMPARE(client.Data_Arxiu(QStringLiteral("Datos.BIN")), ftp::Estampa(modified.toSecsSinceEpoch()));
+        QCOMPARE(client.Tamany_Arxiu(QStringLiteral("datos.BIN")), quint32(12345));
+        QCOMPARE(server.connections(), before + 1);
+
+        // Absolute paths reach the same file.
+        QCOMPARE(client.Tamany_Arxiu(QStringLiteral("/dir/Datos.BIN")), quint32(12345));
+        QCOMPARE(server.connections(), before + 2);
+    }
+
+    void downloadIsExact()
+    {
+        LoopbackFtpServer server(serverScript());
+        QVERIFY(server.running());
+        QByteArray bytes(300 * 1024 + 17, Qt::Uninitialized);
+        for (char& c : bytes)
+            c = char(QRandomGenerator::global()->bounded(256));
+        server.serve(QStringLiteral("a.bin"), bytes);
+
+        ftp client;
+        QProgressBar bar;
+        client.Servidor = QStringLiteral("127.0.0.1");
+        client.Port = server.port();
+        client.Usuari = QLatin1String(LoopbackFtpServer::User);
+        client.Contrasenya = QLatin1String(LoopbackFtpServer::Password);
+        client.Barra = &bar;
+        QVERIFY(client.Conectar());
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("new/folder/a.bin"));
+        QVERIFY(client.GetFile(QStringLiteral("a.bin"), target, client.Tamany_Arxiu(QStringLiteral("a.bin"))));
+        QCOMPARE(readAll(target), bytes);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar.maximum(), int(bytes.size()));
+    }
+
+    void missingFileGivesZeroAndTouchesNothing()
+    {
+        LoopbackFtpServer server(serverScript());
+        QVERIFY(server.running());
+        ftp client;
+        client.Servidor = QStringLiteral("127.0.0.1");
+        client.Port = server.port();
+        client.Usuari = QLatin1String(LoopbackFtpServer::User);
+        client.Contrasenya = QLatin1String(LoopbackFtpServer::Password);
+        QVERIFY(client.Conectar());
+        QCOMPARE(client.Data_Arxiu(QStringLiteral("nada.zip")), quint32(0));
+        QCOMPARE(client.Tamany_Arxiu(QStringLiteral("nada.zip")), quint32(0));
+
+        QTemporaryDir dir;
+        QVERIFY(!client.GetFile(QStringLiteral("nada.zip"), dir.filePath(QStringLiteral("nada.zip")), 0));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("nada.zip"))));
+
+        // An earlier local file stays as it was.
+        const QString earlier = dir.filePath(QStringLiteral("antes.zip"));
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("antes");
+        file.close();
+        QVERIFY(!client.GetFile(QStringLiteral("nada.zip"), earlier, 0));
+        QCOMPARE(readAll(earlier), QByteArray("antes"));
+    }
+
+    void wrongPasswordIsSaid()
+    {
+        UpdateFixture fx(true, QStringLiteral("otra"));
+        QVERIFY(fx.server.running());
+        fx.server.serve(RemoteArchive, zipOf({QStringLiteral("nuevo.mdb")}));
+        QVERIFY(fx.update());
+        QCOMPARE(fx.boxes().size(), 1);
+        QVERIFY(fx.boxes().first().contains(QStringLiteral("No se ha podido conectar")));
+        QVERIFY(!fx.boxes().first().contains(QStringLiteral("otra")));
+        QVERIFY(!QFile::exists(fx.localArchive()));
+        QVERIFY(fx.exe().isNull());
+    }
+
+    void notConfiguredContactsNobody()
+    {
+        UpdateFixture fx(false);
+        QVERIFY(fx.server.running());
+        QVERIFY(!fx.update());
+        QCOMPARE(fx.boxes().size(), 1);
+        QVERIFY(fx.boxes().first().contains(QStringLiteral("servidor de actualizaciones no está configurado")));
+        QCOMPARE(fx.server.connections(), 0);
+    }
+
+    void unreachableHostKeepsTheScreenOpen()
+    {
+        UpdateFixture fx;
+        QVERIFY(fx.server.running());
+        // A loopback port nobody listens on: another server's, once it has gone.
+        quint16 port = 0;
+        {
+            LoopbackFtpServer gone(serverScript());
+            port = gone.port();
+        }
+        QVERIFY(port != 0);
+        SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), QStringLiteral("FTP_PORT"), QString::number(port));
+        QVERIFY(!fx.update());
+        QCOMPARE(fx.boxes().size(), 1);
+        QVERIFY(fx.boxes().first().startsWith(QStringLiteral("El sistema no está conectado a internet.")));
+    }
+
+    void downloadDecision_data()
+    {
+        QTest::addColumn<bool>("archivePresent");
+        QTest::addColumn<QVariant>("exe");
+        QTest::addColumn<bool>("downloaded");
+        const QVariant null;
+        const QVariant zero(0);
+        const QVariant same(QStringLiteral("same"));
+        const QVariant other(12345);
+        QTest::newRow("absent, Null") << false << null << true;
+        QTest::newRow("absent, 0") << false << zero << true;
+        QTest::newRow("absent, equal") << false << same << true;
+        QTest::newRow("absent, other") << false << other << true;
+        QTest::newRow("present, Null") << true << null << false;
+        QTest::newRow("present, 0") << true << zero << false;
+        QTest::newRow("present, equal") << true << same << false;
+        QTest::newRow("present, other") << true << other << true;
+    }
+
+    void downloadDecision()
+    {
+        QFETCH(bool, archivePresent);
+        QFETCH(QVariant, exe);
+        QFETCH(bool, downloaded);
+
+        UpdateFixture fx;
+        QVERIFY(fx.server.running());
+        const QDateTime modified(QDate(2026, 10, 1), QTime(8, 0), Qt::UTC);
+        const quint32 stamp = ftp::Estampa(modified.toSecsSinceEpoch());
+        fx.server.serve(RemoteArchive, zipOf({QStringLiteral("nuevo.mdb")}), modified);
+        const QVariant stored = exe == QVariant(QStringLiteral("same")) ? QVariant(qint64(stamp)) : exe;
+        fx.db.cliente.Execute(QStringLiteral("UPDATE PULSORIA SET EXE=?"), {stored});
+        if (archivePresent) {
+            QDir().mkpath(cCarpetaActualiza);
+            QFile file(fx.localArchive());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(zipOf({QStringLiteral("viejo.mdb")}));
+        }
+
+        QVERIFY(fx.update());
+        QCOMPARE(QFile::exists(fx.local(QStringLiteral("nuevo.mdb"))), downloaded);
+        QCOMPARE(QFile::exists(fx.local(QStringLiteral("viejo.mdb"))), !downloaded);
+        QVERIFY(!QFile::exists(fx.localArchive()));
+        QCOMPARE(fx.exe(), downloaded ? QVariant(qint64(stamp)) : stored);
+        QCOMPARE(fx.boxes().size(), 1);
+        QVERIFY(fx.boxes().first().startsWith(QStringLiteral("Para que el sistema acabe de actualizar")));
+    }
+
+    void updatingAgainFetchesTheArchiveAgain()
+    {
+        UpdateFixture fx;
+        QVERIFY(fx.server.running());
+        fx.server.serve(RemoteArchive, zipOf({QStringLiteral("nuevo.mdb")}));
+        QVERIFY(fx.update());
+        QFile::remove(fx.local(QStringLiteral("nuevo.mdb")));
+        const int before = fx.server.connections();
+        QVERIFY(fx.update());
+        QVERIFY(fx.server.connections() > before);
+        QVERIFY(QFile::exists(fx.local(QStringLiteral("nuevo.mdb"))));
+        QCOMPARE(fx.boxes().size(), 2);
+    }
+
+    void closingWhileDownloadingLeavesNoArchive()
+    {
+        UpdateFixture fx(true, QLatin1String(LoopbackFtpServer::Password), true);
+        QVERIFY(fx.server.running());
+        fx.server.serve(RemoteArchive, QByteArray(2 * 1024 * 1024, 'z'));
+        Actualizar screen;
+        bool closed = false;
+        whenShown([&] {
+            QTimer::singleShot(800, &screen, [&] {
+                QVERIFY(!screen.cmdActualizar->isEnabled());
+                QVERIFY(!screen.cmdCancelar->isEnabled());
+                screen.close();
+            });
+            QTest::mouseClick(screen.cmdActualizar, Qt::LeftButton);
+            closed = !screen.isVisible();
+            if (!closed)
+                screen.reject();
+        });
+        screen.Activar(true);
+        QVERIFY(closed);
+        QVERIFY(!QFile::exists(fx.localArchive()));
+        QVERIFY(fx.exe().isNull());
+        QVERIFY(fx.boxes().isEmpty());
+    }
+
+    void climbingArchiveIsRefusedAndDeleted()
+    {
+        UpdateFixture fx;
+        QVERIFY(fx.server.running());
+        fx.server.serve(RemoteArchive, climbingZip());
+        QVERIFY(fx.update());
+        QVERIFY(!QFile::exists(fx.localArchive()));
+        QVERIFY(!QFile::exists(fx.local(QStringLiteral("bueno.mdb"))));
+        QVERIFY(!QFile::exists(fx.folders.filePath(QStringLiteral("fuera.mdb"))));
+        QCOMPARE(fx.boxes().size(), 1);
+        QVERIFY(fx.boxes().first().contains(QStringLiteral("no es válido")));
+    }
+};
+
+QTEST_MAIN(TestUpdate)
+#include "test_update.moc"
