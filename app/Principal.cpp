@@ -12,6 +12,7 @@
 #include "db/Cliente.h"
 #include "core/CourseLauncher.h"
 #include "app/CourseLists.h"
+#include "app/ExitBackupProgress.h"
 #include "app/MailIcon.h"
 #include "app/MainMenu.h"
 #include "app/MenuActions.h"
@@ -523,7 +524,7 @@ void Principal::exitItem()
     hooks.salidaHecha = [] { return lSalidaHecha; };
     hooks.setSalidaHecha = [](bool done) { lSalidaHecha = done; };
     hooks.guardarDisket = [this] { Guardar_Disket(this); };
-    hooks.backupOfDay = [] { Fer_Copia(QString(), true, nullptr); };
+    hooks.backupOfDay = [this] { BackupOfDayWithProgress(this); };
     hooks.tancarBD = [] {
         if (oCliente) {
             oCliente->OptimitzarBD(); // keeps the planner's statistics in step with the data

@@ -8,6 +8,7 @@
 #include "localisation/MessagePresenter.h"
 #include "core/ZIP.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -44,10 +45,22 @@ const QRegularExpression PartialArchiveName(QStringLiteral("^\\d{6}(?:_[^./]+)?\
                                             QRegularExpression::CaseInsensitiveOption);
 const QRegularExpression CompactionWorkName(QStringLiteral("^\\.pulsoria-[A-Za-z0-9]{6}\\.tmp$"));
 
+// The backup runs on the UI thread: each step lets the window repaint (the bar's dialog
+// included) but takes no input, so nothing else runs against the database meanwhile.
 void step(QProgressBar* bar, int value)
 {
-    if (bar)
-        bar->setValue(value);
+    if (!bar)
+        return;
+    bar->setValue(value);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Packing is most of the backup's time: it moves the bar from 4 to 6 as it goes.
+QString pack(const QString& file, QProgressBar* bar)
+{
+    if (!bar)
+        return ZIP().Comprimir(file);
+    return ZIP().Comprimir(file, [bar](double share) { step(bar, 4 + std::min(2, int(share * 3))); });
 }
 
 QString canonical(const QString& path)
@@ -116,9 +129,7 @@ void packDayBackup(Cliente& cliente, const QString& file, const QString& archive
         step(oProgreso, 3);
         cliente.CompactarBD(copy);
         step(oProgreso, 4);
-        step(oProgreso, 5);
-        step(oProgreso, 6);
-        const QString packed = ZIP().Comprimir(copy);
+        const QString packed = pack(copy, oProgreso);
         step(oProgreso, 7);
         if (std::rename(QFile::encodeName(packed).constData(), QFile::encodeName(archive).constData()) != 0)
             throw ZipError(QStringLiteral("The archive '%1' cannot be written.").arg(QDir::toNativeSeparators(archive)));
@@ -243,10 +254,7 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
             // A compacted snapshot of the open database, written beside the target and renamed.
             cliente.CompactarBD(file);
             step(oProgreso, 4);
-            step(oProgreso, 5);
-            step(oProgreso, 6);
-            ZIP zip;
-            zip.Comprimir(file);
+            pack(file, oProgreso);
             step(oProgreso, 7);
             Esborrar_Fitxer(file);
             step(oProgreso, 10);

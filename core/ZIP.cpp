@@ -115,7 +115,7 @@ bool ZIP::EntradaSegura(const QString& entryName)
     return !parts.contains(QStringLiteral(".."));
 }
 
-QString ZIP::Comprimir(const QString& cArxiu)
+QString ZIP::Comprimir(const QString& cArxiu, const std::function<void(double)>& progres)
 {
     const int separator = lastSeparator(cArxiu);
     if (separator < 0)
@@ -143,10 +143,13 @@ QString ZIP::Comprimir(const QString& cArxiu)
                            .arg(QDir::toNativeSeparators(archivePath), openError(code)));
     for (const QString& file : files) {
         zip_source_t* source = zip_source_file(archive, QFile::encodeName(file).constData(), 0, -1);
-        if (!source || zip_file_add(archive, QFileInfo(file).fileName().toUtf8().constData(), source,
-                                    ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        const zip_int64_t index = source ? zip_file_add(archive, QFileInfo(file).fileName().toUtf8().constData(),
+                                                         source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
+                                         : -1;
+        if (index < 0
+            || zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(NivellCompressio)) < 0) {
             const QString problem = libzipError(archive);
-            if (source)
+            if (source && index < 0)
                 zip_source_free(source);
             zip_discard(archive);
             throw ZipError(QStringLiteral("'%1' cannot be packed: %2").arg(QDir::toNativeSeparators(file), problem));
@@ -157,6 +160,12 @@ QString ZIP::Comprimir(const QString& cArxiu)
         throw ZipError(QStringLiteral("The folder '%1' holds no database file to pack.")
                            .arg(QDir::toNativeSeparators(folder)));
     }
+    // The entries are read and deflated only at close; the progress comes from there.
+    if (progres)
+        zip_register_progress_callback_with_state(
+            archive, 0.01,
+            [](zip_t*, double share, void* state) { (*static_cast<const std::function<void(double)>*>(state))(share); },
+            nullptr, const_cast<std::function<void(double)>*>(&progres));
     if (zip_close(archive) < 0) {
         const QString problem = libzipError(archive);
         zip_discard(archive);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
 // A ZIP archive that could not be written, read or unpacked. The archive and the target folder
@@ -32,7 +33,12 @@ public:
     // Packs every "*.mdb" file (case ignored) of the folder of `cArxiu` into the archive named
     // after `cArxiu`, leaving out "*.bak" and "*.tmp"; an archive of that name is replaced.
     // `cArxiu` must contain a separator ("/" or "\"). Returns the archive's path.
-    QString Comprimir(const QString& cArxiu);
+    // `progres`, when given, is called with the share written so far (0 to 1) while packing.
+    QString Comprimir(const QString& cArxiu, const std::function<void(double)>& progres = {});
+
+    // The deflate level of every entry: a database packs to nearly the same size at a low level
+    // as at the library's default (level 9 in effect), in a fraction of the time.
+    static constexpr int NivellCompressio = 1;
 
     // Unpacks the archive named after `cArxiu` into the folder `cDesti`, each entry under its
     // bare name, replacing files of the same name, all or nothing: every entry is written

@@ -7,8 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <chrono>
 #include <filesystem>
@@ -208,6 +212,55 @@ private slots:
         QCOMPARE(bar.value(), 10);
         // An explicit destination is always written again.
         QCOMPARE(Fer_Copia(cliente_, target, true, nullptr, backups_, now_).estat, CopiaResultat::Feta);
+    }
+
+    // The day's archive holds the database whole: every row of every table, and a sound file.
+    void dayArchiveHoldsTheWholeDatabase()
+    {
+        RecordingPresenter boxes;
+        QProgressBar bar;
+        QList<int> values;
+        connect(&bar, &QProgressBar::valueChanged, &bar, [&](int v) { values << v; });
+        const CopiaResultat result = Fer_Copia(cliente_, QString(), true, &bar, backups_, now_);
+        QCOMPARE(result.estat, CopiaResultat::Feta);
+        QVERIFY(std::is_sorted(values.cbegin(), values.cend()));
+        QVERIFY(values.contains(7));
+
+        QTemporaryDir unpacked;
+        ZIP().Descomprimir(result.fitxer, unpacked.path());
+        const QStringList entries = QDir(unpacked.path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(entries, QStringList{QStringLiteral("020226.mdb")});
+        const QString copy = unpacked.filePath(entries.first());
+        QCOMPARE(FixtureDatabase::queryRow(copy, QStringLiteral("PRAGMA integrity_check")).value(0).toString(),
+                 QStringLiteral("ok"));
+        const QString tables = QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master "
+                                              "WHERE type = 'table' ORDER BY name)");
+        const QStringList names = FixtureDatabase::queryRow(database_, tables).value(0).toString().split(',');
+        QCOMPARE(FixtureDatabase::queryRow(copy, tables).value(0).toString(), names.join(','));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("compare"));
+        db.setDatabaseName(database_);
+        QVERIFY(db.open());
+        {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("ATTACH DATABASE ? AS copy"));
+            q.addBindValue(copy);
+            QVERIFY(q.exec());
+            for (const QString& table : names) {
+                // The table names come from the database's own catalogue. CONFIG is stamped
+                // after the copy is taken, so only its other columns are alike.
+                if (table == QStringLiteral("CONFIG"))
+                    continue;
+                QVERIFY(q.exec(QStringLiteral("SELECT (SELECT count(*) FROM main.\"%1\") - (SELECT count(*) FROM copy.\"%1\"),"
+                                              " (SELECT count(*) FROM (SELECT * FROM main.\"%1\" EXCEPT SELECT * FROM copy.\"%1\"))")
+                                   .arg(table)));
+                QVERIFY(q.next());
+                QCOMPARE(q.value(0).toInt(), 0);
+                QCOMPARE(q.value(1).toInt(), 0);
+            }
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("compare"));
     }
 
     void uncompressedCopyIsADatabase()

@@ -1,5 +1,7 @@
 #include "core/ZIP.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -110,6 +112,40 @@ private slots:
         QCOMPARE(a.readAll(), QByteArray("alpha"));
         QVERIFY(QFile::exists(target.filePath("b.mdb")));
         QCOMPARE(listing(target.path()), (QStringList{"a.mdb", "b.mdb"}));  // nothing left over
+    }
+
+    // A database-sized file comes back byte for byte, deflated at the fast level, with progress
+    // reported in order up to the whole.
+    void packsFastAndWholeWithProgress()
+    {
+        QTemporaryDir source;
+        QByteArray bytes;
+        quint32 seed = 57;
+        for (int i = 0; i < 3 * 1024 * 1024; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            bytes.append(char("ABCDabcd0123 ,.\n\0"[(seed >> 16) % 16]));
+        }
+        writeFile(source.filePath("big.mdb"), bytes);
+        QList<double> shares;
+        const QString archive = ZIP().Comprimir(source.filePath("big.mdb"), [&](double share) { shares << share; });
+
+        QVERIFY(!shares.isEmpty());
+        QVERIFY(std::is_sorted(shares.cbegin(), shares.cend()));
+        QCOMPARE(shares.last(), 1.0);
+        int code = 0;
+        zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
+        QVERIFY(zip);
+        zip_stat_t stat;
+        QCOMPARE(zip_stat_index(zip, 0, 0, &stat), 0);
+        zip_discard(zip);
+        QCOMPARE(stat.comp_method, zip_uint16_t(ZIP_CM_DEFLATE));
+        QVERIFY(stat.comp_size < stat.size);
+
+        QTemporaryDir target;
+        ZIP().Descomprimir(archive, target.path());
+        QFile back(target.filePath("big.mdb"));
+        QVERIFY(back.open(QIODevice::ReadOnly));
+        QVERIFY(back.readAll() == bytes);
     }
 
     // All or nothing: when the third file cannot be replaced, the first two are not either.
