@@ -111,6 +111,7 @@ QByteArray secretOf(Cliente& main)
             throw Error(Error::Other, QStringLiteral("libsodium could not be initialised"));
         secret.resize(SecretBytes);
         randombytes_buf(secret.data(), SecretBytes);
+        // Table names come from the program's own constants above, never from a file.
         main.Execute(QStringLiteral("DELETE FROM %1").arg(SecretTable));
         main.Execute(QStringLiteral("INSERT INTO %1 (Secreto) VALUES (?)").arg(SecretTable), {secret});
     }
@@ -299,6 +300,7 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
                 }
                 advance(step);
             }
+            // Table names come from the program's own constants above, never from a file.
             transfer.Execute(QStringLiteral("INSERT INTO %1 (MAC) VALUES (?)").arg(SealTable),
                              {QString::fromLatin1(mac(secret, canonical(transfer)))});
             transaction.Commit();
@@ -354,6 +356,7 @@ Import ImportFile(Cliente& main, const QString& file, const std::function<bool()
         advance(step);
 
         QList<Recordset> sources;
+        // Table names come from the program's own constants above, never from a file.
         for (const QString& table : Tables)
             sources << transfer.ObrirRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
         advance(step);
@@ -364,6 +367,7 @@ Import ImportFile(Cliente& main, const QString& file, const std::function<bool()
         Import result;
         const QByteArray expected = Seal(main, transfer);
         if (hasTable(transfer, SealTable)) {
+            // Table names come from the program's own constants above, never from a file.
             Recordset seal = transfer.ObrirRecordset(QStringLiteral("SELECT MAC FROM %1").arg(SealTable));
             const QByteArray stored = seal.RecordCount() == 1 ? seal.Fields(0).toString().toLatin1() : QByteArray();
             result.verified = stored.size() == expected.size()

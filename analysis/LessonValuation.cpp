@@ -168,6 +168,7 @@ QList<ValuationRow> summaryGrid(const QList<ValuationExercise>& exercises)
 LessonResults readLessonResults(Cliente& cliente, int alumno, int curso, int leccion)
 {
     LessonResults results;
+    // The column list comes from the program's own constants (valuationColumns); values bound.
     Recordset rs = cliente.ObrirRecordset(
         QStringLiteral("SELECT %1, b.COMENTARIO AS NOM_EJER, b.TIEMPO AS TIEM_EJER "
                        "FROM EJER_ALUM a, EJERCICIOS b "

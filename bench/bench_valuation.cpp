@@ -126,6 +126,8 @@ void BM_ValuationQueriesSqliteShell(benchmark::State& state)
     }
     constexpr int repeats = 200;
     const Lesson& l = f.lesson;
+    // The sqlite3 shell takes no bound values: the numbers come from the bench's own generated
+    // school year, and the column names are the program's own constants.
     const QString where = QStringLiteral("ALUMNO=%1 AND CURSO=%2 AND LECCION=%3").arg(l.alumno).arg(l.curso).arg(l.leccion);
     const QString queries =
         QStringLiteral("SELECT a.tiempo, a.PPM, a.Errores, a.PPM_BRUTAS, a.PPM_NETAS, a.Coef, a.Menique_izq, "

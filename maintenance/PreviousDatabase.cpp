@@ -115,7 +115,8 @@ public:
         QStringList names;
         for (const PreviousColumn& column : columns)
             names << quoted(column.name);
-        // Table and column names are the file's own, as its catalogue lists them, quoted.
+        // Table and column names come from the source file's own catalogue (never from a user),
+        // quoted as identifiers.
         if (!query.exec(QStringLiteral("SELECT %1 FROM %2").arg(names.join(QLatin1Char(',')), quoted(actualName(table)))))
             throw PreviousDatabaseError(QStringLiteral("No se puede leer la tabla %1: %2").arg(table, query.lastError().text()));
         QList<PreviousValue> row;

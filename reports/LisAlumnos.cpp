@@ -178,8 +178,8 @@ void LisAlumnos::Llistat_Alumnos()
         courseFilter = QStringLiteral("AND CURSO=?");
         filterValues.append(curso);
     }
-    // No sort: the classes come as the database gives them. The conditions are the program's
-    // own texts; the codes are bound.
+    // No sort: the classes come as the database gives them. The conditions come from the
+    // program's own constants; the codes are bound.
     Recordset classes = oCliente->ObrirRecordset(
         QStringLiteral("SELECT DISTINCT(CLASE) AS AULA FROM ALUMNOS WHERE CODIGO>0 %1 %2").arg(classFilter, courseFilter),
         filterValues);
