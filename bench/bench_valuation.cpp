@@ -134,6 +134,7 @@ void BM_ValuationQueriesSqliteShell(benchmark::State& state)
                        "a.anular_izq, a.medio_izq, a.indice_izq, a.pulgar_izq, a.Menique_der, a.anular_der, "
                        "a.medio_der, a.indice_der, a.pulgar_der, a.Superior, a.Dominante, a.Normal, a.Inferior, "
                        "b.COMENTARIO AS NOM_EJER, b.TIEMPO AS TIEM_EJER FROM EJER_ALUM a, EJERCICIOS b "
+                       // %1 and %2 come from the bench's own numbers and the program's own column names.
                        "WHERE a.%1 AND a.CURSO=b.CURSO AND a.LECCION=b.LECCION AND a.EJERCICIO=b.EJERCICIO "
                        "ORDER BY a.EJERCICIO;\n"
                        "SELECT LETRA, SUM(ERRORES) AS TOTAL FROM EJER_LETRAS WHERE %2 GROUP BY LETRA ORDER BY LETRA;\n")
