@@ -9,6 +9,7 @@ void ControlTestRun::start()
 {
     m_lines.assign(2, tLinia{});
     m_total = 0;
+    m_corrected = false;
 }
 
 void ControlTestRun::Calcular_Linia(int r, const QString& text, const ControlPanelFigures& panel)
@@ -66,6 +67,7 @@ void ControlTestRun::corregir(int r, qint64 errors)
         return;
     if (static_cast<int>(m_lines.size()) < r + 1)
         m_lines.resize(r + 1);
+    m_corrected = true;
     tLinia& line = m_lines[r];
     line.Errors = errors;
     line.PPM_Netes = Recalcular_PPM_Netas(line.Temps, line.Pulsacions, line.Errors);

@@ -50,6 +50,8 @@ public:
 
     // The corrector's count for line r: the line's net rate and coefficient follow from it.
     void corregir(int r, qint64 errors);
+    // True once a line of this test has been corrected.
+    bool corrected() const { return m_corrected; }
 
     // Sum of the errors of lines 1 … nTotalLinies.
     qint64 sumErrors() const;
@@ -61,4 +63,5 @@ public:
 private:
     std::vector<tLinia> m_lines;   // record 0 never filled
     int m_total = 0;
+    bool m_corrected = false;
 };

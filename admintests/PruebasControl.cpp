@@ -1,7 +1,10 @@
 #include "admintests/PruebasControl.h"
 
 #include "admintests/CellOverlay.h"
+#include "admintests/ControlSummary.h"
 #include "admintests/OptionBoxes.h"
+#include "admintests/ResumenControl.h"
+#include "analysis/ModalPresenter.h"
 #include "core/KeyHandling.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
@@ -160,9 +163,9 @@ void PruebasControl::buildControls(MonotonicClock* clock)
     connect(cmdIniciar, &QPushButton::clicked, this, &PruebasControl::cmdIniciar_Click);
     connect(cmdCorregir, &QPushButton::clicked, this, &PruebasControl::cmdCorregir_Click);
     connect(cmdResumen, &QPushButton::clicked, this, &PruebasControl::cmdResumen_Click);
+    connect(cmdImprimir, &QPushButton::clicked, this, &PruebasControl::cmdImprimir_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &PruebasControl::cmdSalir_Click);
-    // The summary, its printout and the saved texts come with the summary screen.
-    for (QPushButton* b : {cmdResumen, cmdImprimir, cmdSalvar, cmdCargar})
+    for (QPushButton* b : {cmdSalvar, cmdCargar})
         b->setVisible(false);
     for (QPushButton* b : {cmdCorregir, cmdResumen, cmdImprimir, cmdSalvar})
         b->setEnabled(false);
@@ -490,9 +493,8 @@ void PruebasControl::commitLine()
     Situar_Texte();
 }
 
-void PruebasControl::Calcular_Linia()
+ControlPanelFigures PruebasControl::panelFigures() const
 {
-    const int r = grTexto->currentRow();
     ControlPanelFigures panel;
     panel.pulsacions = Finestra_Resultats->Pulsacions();
     panel.fallos = Finestra_Resultats->Fallos();
@@ -500,6 +502,13 @@ void PruebasControl::Calcular_Linia()
     panel.ppmNetas = Finestra_Resultats->PPM_NETAS();
     panel.coeficient = Finestra_Resultats->Coeficient();
     panel.temps = Finestra_Resultats->Temps();
+    return panel;
+}
+
+void PruebasControl::Calcular_Linia()
+{
+    const int r = grTexto->currentRow();
+    const ControlPanelFigures panel = panelFigures();
 
     m_run.Calcular_Linia(r, Llegir_Cela(grTexto, 0, r), panel);
     Escriure_Cela(grTexto, formatCount(static_cast<double>(panel.pulsacions)), 1, r);
@@ -601,13 +610,46 @@ void PruebasControl::confirmErrors()
 
 void PruebasControl::cmdResumen_Click()
 {
-    for (QPushButton* b : {cmdCargar, cmdSalvar, cmdImprimir, cmdIniciar})
+    // A correction still going on keeps the load back: a loaded text would replace the grid
+    // under the error box.
+    const bool correcting = m_errorsOverlay->isPlaced();
+    for (QPushButton* b : {cmdSalvar, cmdImprimir, cmdIniciar})
         b->setEnabled(true);
+    cmdCargar->setEnabled(!correcting);
     Aviso->hide();
     if (m_state == State::Correcting)
         m_state = State::Idle;
-    if (!m_errorsOverlay->isPlaced())
+
+    ResumenControl summary(this);
+    Omplir_Resum(summary);
+    showModal(summary);
+
+    // The error box stays over its row; Enter there goes on with the correction.
+    if (correcting)
+        txtErrores->setFocus();
+    else
         cmdIniciar->setFocus();
+}
+
+void PruebasControl::cmdImprimir_Click()
+{
+    ResumenControl summary(this);
+    Omplir_Resum(summary);
+    summary.cmdImprimir_Click();
+    summary.cmdSalir_Click();
+}
+
+void PruebasControl::Omplir_Resum(ResumenControl& summary) const
+{
+    summary.lbAlumno->setText(QLatin1Char(' ') + lbAlumno->text());
+    summary.Comentario = txtTitulo->text().trimmed();
+    summary.oResultats = Finestra_Resultats;
+    const int lines = m_run.nTotalLinies();
+    for (int i = 1; i <= lines; ++i)
+        summary.writeLine(i, summaryRowTexts(i, m_run.linia(i)));
+    summary.setLineCount(lines);
+    summary.Texto = copiedText(m_run);
+    summary.totals = summaryTotals(m_run, panelFigures());
 }
 
 // Closing and events -----------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 class CellOverlay;
 class Finestra_Resultats;
+class ResumenControl;
 class MonotonicClock;
 class QCheckBox;
 class QFrame;
@@ -75,6 +76,7 @@ public slots:
     void cmdIniciar_Click();
     void cmdCorregir_Click();
     void cmdResumen_Click();
+    void cmdImprimir_Click();
     void cmdSalir_Click();
 
 protected:
@@ -102,7 +104,8 @@ private:
     void txtInput_KeyPress(int& KeyAscii);
     void txtErrores_KeyPress(int& KeyAscii);
     void confirmErrors();
-    void showSummaryButtons();
+    ControlPanelFigures panelFigures() const;
+    void Omplir_Resum(ResumenControl& summary) const;
     QString captionIniciar() const;
     QString captionParar() const;
 

@@ -4,6 +4,7 @@
 #include "admintests/ControlTestRun.h"
 #include "admintests/OptionBoxes.h"
 #include "admintests/PruebasControl.h"
+#include "analysis/ModalPresenter.h"
 #include "app/MenuActionsScreens.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
@@ -39,6 +40,7 @@ class TestPruebasControl : public QObject
     LockKeysDouble locks_;
     FakeClock clock_;
     std::unique_ptr<RecordingPresenter> presenter_;
+    std::unique_ptr<RecordingModalPresenter> screens_;   // the summary, recorded instead of shown
     std::unique_ptr<PruebasControl> s_;
 
     void config(const QString& assignments) { cliente_->Execute(QStringLiteral("UPDATE CONFIG SET ") + assignments); }
@@ -105,11 +107,13 @@ private slots:
         locks_.caps = false;
         LockKeys::setInstance(&locks_);
         presenter_ = std::make_unique<RecordingPresenter>();
+        screens_ = std::make_unique<RecordingModalPresenter>();
     }
 
     void cleanup()
     {
         s_.reset();
+        screens_.reset();
         presenter_.reset();
         LockKeys::setInstance(nullptr);
         ResetProgramState();
@@ -304,8 +308,9 @@ private slots:
         QCOMPARE(s.grTexto->currentRow(), 1);
         QCOMPARE(s.cmdIniciar->text(), QStringLiteral("I&niciar"));
         QVERIFY(!s.cmdIniciar->isEnabled());
-        // Enter on row 1 ends the correction.
+        // Enter on row 1 ends the correction with the summary.
         type(s.txtErrores, QStringLiteral("\r"));
+        QCOMPARE(screens_->shown, QStringList{QStringLiteral("ResumenControl")});
         QCOMPARE(s.state(), PruebasControl::State::Idle);
         QVERIFY(s.cmdIniciar->isEnabled());
         QVERIFY(!s.Aviso->isVisible());
