@@ -328,7 +328,9 @@ void EditText::Preparar()
 
 bool EditText::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    // Back from another window while typing, the text keeps the focus: on the start button a
+    // stray blank would stop the run.
+    if (event->type() == QEvent::WindowActivate && !m_typing)
         cmdIniciar->setFocus();
     return QDialog::event(event);
 }

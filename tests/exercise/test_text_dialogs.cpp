@@ -12,6 +12,7 @@
 #include "ModalDialog.h"
 
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -323,6 +324,29 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM PCONTROL WHERE Codi=2")), 1);
         QCOMPARE(messages_->shown[0].style, vbYesNo + vbQuestion + vbDefaultButton2);
         QCOMPARE(messages_->shown[0].title, QStringLiteral("Borrar texto"));
+        QCOMPARE(target.loads, 0);
+    }
+
+    void captionsFollowTheLanguage()
+    {
+        idioma_.setIdioma(2);
+        SalvarTexto save;
+        QCOMPARE(save.windowTitle(), QStringLiteral("Save the text entered"));
+        QCOMPARE(save.cmdSalvar->text(), QStringLiteral("&Save"));
+        QCOMPARE(save.cmdCancelar->text(), idioma_.Cancelar());
+
+        addEditorText(1, QStringLiteral("carta"), QStringLiteral("x"));
+        FakeTarget target;
+        CargarTexto load(&target);
+        load.setWindowTitle(QStringLiteral("Caller's own"));
+        QString title;
+        onModalDialog<CargarTexto>([&title](CargarTexto* d) {
+            title = d->windowTitle();
+            d->cmdCancelar->click();
+        });
+        load.Activar();
+        QCOMPARE(title, QStringLiteral("Load text"));
+        QCOMPARE(load.Label2->text(), QStringLiteral("Text list"));
         QCOMPARE(target.loads, 0);
     }
 
