@@ -24,6 +24,8 @@
 #include <QFileInfo>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QIcon>
+#include <QPalette>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -86,7 +88,7 @@ const ToolbarButton toolbarButtons[] = {
     {"Izquierda", "Margen a la izquierda", &CEditor::Izquierda, "⇤"},
     {"Centro", "Margen centrado", &CEditor::Centro, "↔"},
     {"Derecha", "Margen a la derecha", &CEditor::Derecha, "⇥"},
-    {"Imprimir", "Imprimir texto", &CEditor::ImprimirTooltipText, "⎙"},
+    {"Imprimir", "Imprimir texto", &CEditor::ImprimirTooltipText, "Imp"},
 };
 
 // True when every character of the selection (or the format at the caret) has the property.
@@ -157,6 +159,8 @@ void EditText::buildControls(MonotonicClock* clock)
     for (const ToolbarButton& b : toolbarButtons) {
         const QString key = QString::fromLatin1(b.key);
         QAction* action = Toolbar1->addAction(QString::fromUtf8(b.face));
+        if (key == QLatin1String("Imprimir"))
+            action->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
         action->setObjectName(key);
         action->setToolTip(QString::fromUtf8(b.tooltip));
         connect(action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
@@ -190,6 +194,10 @@ void EditText::buildControls(MonotonicClock* clock)
     txtCopia->setObjectName(QStringLiteral("txtCopia"));
     txtCopia->setEnabled(false);
     txtCopia->installEventFilter(this);
+    // Stopped, the area takes no keys, but the text stays as easy to read as while typing.
+    QPalette readable = txtCopia->palette();
+    readable.setColor(QPalette::Disabled, QPalette::Text, readable.color(QPalette::Active, QPalette::Text));
+    txtCopia->setPalette(readable);
 
     cmdIniciar = makeButton(QStringLiteral("cmdIniciar"), QStringLiteral("I&niciar"),
                             QStringLiteral("Empezar nuevo texto"), this);
@@ -536,14 +544,18 @@ void EditText::cmdImprimir_Click()
 
 void EditText::cmdWord_Click()
 {
-    // A private file of our own, never a fixed name in a shared folder; gone once copied.
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/pulsoria-editor-XXXXXX.html"));
-    if (!file.open())
-        return;
-    file.write(txtCopia->toHtml().toUtf8());
-    file.close();
     clsWord oWord;
-    Traspasar_Word(oWord, nAlumnoActual, QFileInfo(file).absoluteFilePath());
+    {
+        // A private file of our own, never a fixed name in a shared folder; removed as soon as
+        // the writer has copied it, before the document is opened.
+        QTemporaryFile file(QDir::tempPath() + QStringLiteral("/pulsoria-editor-XXXXXX.html"));
+        if (!file.open())
+            return;
+        file.write(txtCopia->toHtml().toUtf8());
+        file.close();
+        Traspasar_Word(oWord, nAlumnoActual, QFileInfo(file).absoluteFilePath());
+    }
+    // Released unsaved and visible: the writer opens the document in the word processor.
 }
 
 void EditText::cmdSalvar_Click()
@@ -563,7 +575,6 @@ void EditText::cmdSalvar_Click()
 
 void EditText::cmdCargar_Click()
 {
-    Reset_txtCopia();
     CargarTexto dialog(this, this);
     dialog.Tipus_Pantalla = 1;
     dialog.Activar();
@@ -581,6 +592,9 @@ void EditText::LoadTitle(const QString& cTitulo)
 
 void EditText::LoadText(const QString& cTexte)
 {
+    // Reset only once a text is really loaded: a cancelled load leaves the selected part of
+    // the current text as it was.
+    Reset_txtCopia();
     // Our texts are HTML documents; an RTF row of the previous version ("{\rtf1 …") shows as
     // it stands, whatever tags its text may hold.
     if (cTexte.trimmed().startsWith(QLatin1Char('<')) && Qt::mightBeRichText(cTexte))

@@ -384,6 +384,22 @@ private slots:
         QVERIFY(!s.Escribiendo());
     }
 
+    void aCancelledLoadLeavesTheTextAsItWas()
+    {
+        EditText& s = open(false);
+        cliente_.Execute(QStringLiteral("INSERT INTO EDITORTEXTE (Alumno, Comentari, Texte) VALUES (1, 'otro', '<p>otro</p>')"));
+        start();
+        type(s.txtCopia, {"a", "b", "<SHIFT-LEFT>"});
+        s.Buttons[QStringLiteral("Negrita")]->trigger();
+        s.cmdIniciar->click();
+        onModalDialog<CargarTexto>([](CargarTexto* d) { d->cmdCancelar->click(); });
+        s.cmdCargar->click();
+        QCOMPARE(text(), QStringLiteral("ab"));
+        QTextCursor probe(s.txtCopia->document());
+        probe.setPosition(2);
+        QCOMPARE(probe.charFormat().fontWeight(), int(QFont::Bold));
+    }
+
     void storedTextsReadNoLocalFile()
     {
         EditText& s = open();
