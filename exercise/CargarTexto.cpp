@@ -83,6 +83,13 @@ CargarTexto::CargarTexto(TextLoadTarget* target, QWidget* parent) : QDialog(pare
     connect(lstTextos, &QListWidget::itemSelectionChanged, this, &CargarTexto::updateButtons);
 }
 
+bool CargarTexto::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        lstTextos->setFocus();
+    return QDialog::event(event);
+}
+
 bool CargarTexto::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lstTextos && event->type() == QEvent::KeyPress) {

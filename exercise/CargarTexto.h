@@ -38,6 +38,7 @@ public:
     QPushButton* cmdCancelar;
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

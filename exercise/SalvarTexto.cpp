@@ -45,6 +45,8 @@ SalvarTexto::SalvarTexto(QWidget* parent) : QDialog(parent)
                        QStringLiteral("Salvar texto entrado"));
     cmdCancelar = button(this, QStringLiteral("cmdCancelar"), QStringLiteral("&Cancelar"),
                          QStringLiteral("Cancelar grabación"));
+    // Enter in the comment field moves on to the save button; Enter there saves.
+    cmdSalvar->setAutoDefault(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

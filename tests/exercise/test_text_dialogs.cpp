@@ -205,7 +205,11 @@ private slots:
         dialog.Tipus_Pantalla = 1;
         dialog.Comentari = QStringLiteral("carta");
         dialog.Texte = QStringLiteral("<p><b>Hola</b></p>");
-        onModalDialog<SalvarTexto>([](SalvarTexto* d) { d->cmdSalvar->click(); });
+        // Enter in the comment moves on to the save button, and Enter there saves.
+        onModalDialog<SalvarTexto>([](SalvarTexto* d) {
+            QTest::keyClick(d->txtComentari->Text1, Qt::Key_Return);
+            QTest::keyClick(d->cmdSalvar, Qt::Key_Return);
+        });
         dialog.Activar();
 
         const QVariantList row = FixtureDatabase::queryRow(path_, QStringLiteral("SELECT Alumno, Comentari, Texte FROM EDITORTEXTE"));
