@@ -527,6 +527,7 @@ void EditText::cmdImprimir_Click()
     const bool selection = cursor.hasSelection();
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("oCfgPrinter"));
     dialog.setWindowTitle(QStringLiteral("Imprimir texto escrito"));
     dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
