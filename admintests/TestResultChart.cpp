@@ -2,6 +2,7 @@
 
 #include "admintests/TestResultListing.h"
 #include "admintests/TestResultRows.h"
+#include "analysis/ChartPage.h"
 #include "analysis/ChartWidget.h"
 #include "analysis/ModalPresenter.h"
 #include "core/Lookups.h"
@@ -52,7 +53,8 @@ void fillSpeedChart(ChartWidget* chart, const QString& seriesName, const QList<d
     double largest = -999.0;
     for (double speed : speeds)
         largest = std::max(largest, speed);
-    chart->setPoints(speeds, labels); (void)seriesName; chart->setValueRange(0, std::max(largest * 100.0 / 75.0, 0.0));
+    chart->setSeries({{seriesName, speeds, QColor()}}, labels);
+    chart->setValueMaximum(std::max(largest * 100.0 / 75.0, 0.0));
 }
 
 } // namespace
@@ -140,7 +142,8 @@ bool TestResultChart::Iniciar()
 void TestResultChart::chComparar_Click()
 {
     const bool shown = chComparar->isChecked();
-(void)shown;
+    GrafPPMBrutas->setDataTableVisible(shown);
+    GrafPPMNetas->setDataTableVisible(shown);
 }
 
 void TestResultChart::cmdDatos_Click()
@@ -156,7 +159,7 @@ void TestResultChart::cmdDatos_Click()
 
 void TestResultChart::cmdImprimir_Click()
 {
-
+    printTwoCharts(*GrafPPMBrutas, *GrafPPMNetas);
 }
 
 void TestResultChart::cmdSalir_Click()
