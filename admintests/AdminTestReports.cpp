@@ -9,7 +9,7 @@
 // Outside any namespace: the resource initialiser of this folder's static library.
 static void initAdminTestsLayouts()
 {
-    Q_INIT_RESOURCE(admintests_layouts);
+    Q_INIT_RESOURCE(admintests_results);
 }
 
 std::unique_ptr<Report> loadAdminTestsReport(const QString& name)

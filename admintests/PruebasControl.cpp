@@ -15,7 +15,9 @@
 #include "exercise/FigureFormats.h"
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/Formulas.h"
+#include "exercise/CargarTexto.h"
 #include "exercise/KeyEventCodes.h"
+#include "exercise/SalvarTexto.h"
 #include "exercise/TypingBox.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
@@ -37,6 +39,8 @@
 #include <QTextOption>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -164,9 +168,9 @@ void PruebasControl::buildControls(MonotonicClock* clock)
     connect(cmdCorregir, &QPushButton::clicked, this, &PruebasControl::cmdCorregir_Click);
     connect(cmdResumen, &QPushButton::clicked, this, &PruebasControl::cmdResumen_Click);
     connect(cmdImprimir, &QPushButton::clicked, this, &PruebasControl::cmdImprimir_Click);
+    connect(cmdSalvar, &QPushButton::clicked, this, &PruebasControl::cmdSalvar_Click);
+    connect(cmdCargar, &QPushButton::clicked, this, &PruebasControl::cmdCargar_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &PruebasControl::cmdSalir_Click);
-    for (QPushButton* b : {cmdSalvar, cmdCargar})
-        b->setVisible(false);
     for (QPushButton* b : {cmdCorregir, cmdResumen, cmdImprimir, cmdSalvar})
         b->setEnabled(false);
 
@@ -274,9 +278,10 @@ void PruebasControl::readOptions()
     auto field = [&](const char* name) {
         return hasRow ? config.Fields(QString::fromLatin1(name)).Value() : QVariant();
     };
+    // In key-diskette mode texts are neither saved nor loaded.
     const bool disket = field("DISKET").toBool();
-    cmdSalvar->setProperty("disket", disket);
-    cmdCargar->setProperty("disket", disket);
+    cmdSalvar->setVisible(!disket);
+    cmdCargar->setVisible(!disket);
     nCoefError = field("COEFERROR").toDouble();
     txtPenaliza->setInputMask(QString());
     txtTiempo->setInputMask(QString());
@@ -325,11 +330,17 @@ void PruebasControl::Traduccio()
 
 void PruebasControl::writeHeadings()
 {
+    writeHeadings({translated(QStringLiteral("Texto"), &CPruebas::Text),
+                   translated(QStringLiteral("Pulsaciones"), &CPruebas::Pulsacions),
+                   translated(QStringLiteral("Errores"), &CPruebas::Errors)});
+}
+
+void PruebasControl::writeHeadings(const QStringList& texts)
+{
     const int row = grTexto->currentRow();
     const int column = grTexto->currentColumn();
-    Escriure_Cela(grTexto, translated(QStringLiteral("Texto"), &CPruebas::Text), 0, 0);
-    Escriure_Cela(grTexto, translated(QStringLiteral("Pulsaciones"), &CPruebas::Pulsacions), 1, 0);
-    Escriure_Cela(grTexto, translated(QStringLiteral("Errores"), &CPruebas::Errors), 2, 0);
+    for (int c = 0; c < 3; ++c)
+        Escriure_Cela(grTexto, texts.value(c), c, 0);
     for (int c = 0; c < 3; ++c) {
         QTableWidgetItem* item = grTexto->item(0, c);
         QFont font = item->font();
@@ -650,6 +661,45 @@ void PruebasControl::Omplir_Resum(ResumenControl& summary) const
     summary.setLineCount(lines);
     summary.Texto = copiedText(m_run);
     summary.totals = summaryTotals(m_run, panelFigures());
+}
+
+// Saved texts -------------------------------------------------------------------------------
+
+void PruebasControl::cmdSalvar_Click()
+{
+    QStringList cells;
+    for (int r = 1; r < grTexto->rowCount(); ++r)
+        cells.append(Llegir_Cela(grTexto, 0, r));
+    SalvarTexto dialog(this);
+    dialog.colLineas = linesToSave(cells);
+    dialog.setWindowTitle(QStringLiteral("Salvar texto de las pruebas de control"));
+    dialog.Tipus_Pantalla = 2;
+    const QString title = txtTitulo->text();
+    dialog.Comentari = title.trimmed().isEmpty() ? QString() : title;
+    dialog.Activar();
+}
+
+void PruebasControl::cmdCargar_Click()
+{
+    CargarTexto dialog(this, this);
+    dialog.setWindowTitle(QStringLiteral("Cargar texto de las pruebas de control"));
+    dialog.Tipus_Pantalla = 2;
+    dialog.Activar();
+}
+
+void PruebasControl::LoadTitle(const QString& cTitulo)
+{
+    txtTitulo->setText(cTitulo);
+}
+
+void PruebasControl::LoadLines(const QStringList& lines)
+{
+    grTexto->clearContents();
+    grTexto->setRowCount(std::max(gridRows, static_cast<int>(lines.size()) + 1));
+    writeHeadings(ControlTextHeadings());
+    for (int i = 0; i < lines.size(); ++i)
+        Escriure_Cela(grTexto, lines.at(i), 0, i + 1);
+    grTexto->setCurrentCell(1, 0);
 }
 
 // Closing and events -----------------------------------------------------------------------

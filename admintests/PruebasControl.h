@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admintests/ControlTestRun.h"
+#include "exercise/TextLoadTarget.h"
 #include "exercise/TimeLimitOwner.h"
 
 #include <QDialog>
@@ -24,8 +25,9 @@ class TypingBox;
 // while the results panel times him; only a few key classes count as errors while typing.
 // At the stop a corrector confirms or enters the real errors of every line.
 //
-// Opening: Activar(), which returns when the screen has closed. Nothing is stored.
-class PruebasControl : public QDialog, public TimeLimitOwner
+// Opening: Activar(), which returns when the screen has closed. No result is stored; a typed
+// text may be saved and loaded again (SalvarTexto, CargarTexto).
+class PruebasControl : public QDialog, public TimeLimitOwner, public TextLoadTarget
 {
     Q_OBJECT
 
@@ -42,6 +44,11 @@ public:
 
     // The results panel's call once the time limit has passed: a running test stops.
     void Final_Cronometro() override;
+
+    // A saved text loaded by CargarTexto: title and lines only; the line records, the line
+    // count and the panel stay as the last test left them.
+    void LoadTitle(const QString& cTitulo) override;
+    void LoadLines(const QStringList& lines) override;
 
     State state() const { return m_state; }
     const ControlTestRun& run() const { return m_run; }
@@ -77,6 +84,8 @@ public slots:
     void cmdCorregir_Click();
     void cmdResumen_Click();
     void cmdImprimir_Click();
+    void cmdSalvar_Click();
+    void cmdCargar_Click();
     void cmdSalir_Click();
 
 protected:
@@ -93,6 +102,7 @@ private:
     void stopTest();
     void clearGrid();
     void writeHeadings();
+    void writeHeadings(const QStringList& texts);
     void Situar_Texte();
     void Situar_Errors();
     void Editar_Cela(int code, const QString& typed);

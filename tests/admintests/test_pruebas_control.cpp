@@ -1,4 +1,5 @@
 #include "../exercise/FakeClock.h"
+#include "../exercise/ModalDialog.h"
 #include "support_admintests.h"
 
 #include "admintests/ControlTestRun.h"
@@ -9,18 +10,23 @@
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
 #include "db/Cliente.h"
+#include "exercise/CargarTexto.h"
 #include "exercise/Cronometro.h"
 #include "exercise/FigureFormats.h"
 #include "exercise/Finestra_Resultats.h"
+#include "exercise/SalvarTexto.h"
 #include "exercise/TypingBox.h"
 #include "localisation/CIdioma.h"
+#include "widgets/GridHelpers.h"
 #include "localisation/RecordingPresenter.h"
+#include "widgets/TxtBoxDB.h"
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -511,6 +517,108 @@ private slots:
         s.cmdSalir->click();
         QVERIFY(!s.isVisible());
         QVERIFY(!s.Finestra_Resultats->Activar());
+    }
+
+    void savedTextsHiddenInKeyDisketteMode_data()
+    {
+        QTest::addColumn<bool>("disket");
+        QTest::newRow("disk mode") << true;
+        QTest::newRow("normal") << false;
+    }
+
+    void savedTextsHiddenInKeyDisketteMode()
+    {
+        QFETCH(bool, disket);
+        config(QStringLiteral("DISKET=%1").arg(int(disket)));
+        PruebasControl& s = open();
+        QCOMPARE(s.cmdSalvar->isVisible(), !disket);
+        QCOMPARE(s.cmdCargar->isVisible(), !disket);
+        QVERIFY(s.cmdCargar->isEnabled());
+        QVERIFY(!s.cmdSalvar->isEnabled());
+    }
+
+    void saveAndLoadRoundTrip_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("saved");
+        QStringList sixty;
+        QString sixtyTyped;
+        for (int i = 1; i <= 60; ++i) {
+            sixty << QStringLiteral("linea %1").arg(i);
+            sixtyTyped += sixty.last() + QLatin1Char('\r');
+        }
+        QTest::newRow("empty middle line") << "uno\r\rtres\r" << 0 << QStringList{"uno", "", "tres"};
+        QTest::newRow("60 lines, Catalan") << sixtyTyped << 1 << sixty;
+    }
+
+    // A typed text saved line by line and loaded back: title upper-cased, Spanish headings,
+    // the lines in the text column, the test's records and panel untouched.
+    void saveAndLoadRoundTrip()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, language);
+        QFETCH(QStringList, saved);
+        idioma_->setIdioma(language);
+        PruebasControl& s = open();
+        s.txtTitulo->setText(QStringLiteral("  Mi carta "));
+        start();
+        clock_.advanceSeconds(30);
+        type(typed);
+        start();
+        QCOMPARE(s.run().nTotalLinies(), int(saved.size()));
+        QVERIFY(!s.cmdSalvar->isEnabled());
+        QVERIFY(!s.cmdCargar->isEnabled());
+        type(s.txtErrores, QString(saved.size(), QLatin1Char('\r')));
+        QCOMPARE(screens_->shown, QStringList{QStringLiteral("ResumenControl")});
+        QVERIFY(s.cmdSalvar->isEnabled());
+        QVERIFY(s.cmdCargar->isEnabled());
+
+        QString saveCaption;
+        onModalDialog<SalvarTexto>([&](SalvarTexto* dialog) {
+            saveCaption = dialog->windowTitle();
+            QCOMPARE(dialog->Tipus_Pantalla, 2);
+            QCOMPARE(dialog->txtComentari->Text().trimmed(), QStringLiteral("MI CARTA"));
+            dialog->cmdSalvar->click();
+        });
+        s.cmdSalvar->click();
+        QCOMPARE(saveCaption, QStringLiteral("Salvar texto de las pruebas de control"));
+        const QVariantList count = FixtureDatabase::queryRow(
+            path_, QStringLiteral("SELECT COUNT(*), MAX(Linea) FROM PCONTROL WHERE Alumno=1"));
+        QCOMPARE(count.value(0).toInt(), int(saved.size()));
+        QCOMPARE(count.value(1).toInt(), int(saved.size()));
+        for (int i = 0; i < saved.size(); ++i)
+            QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT Texte FROM PCONTROL WHERE Alumno=1 AND Linea=?"),
+                                               {i + 1})
+                         .value(0)
+                         .toString(),
+                     saved[i]);
+
+        const qint64 keys = panelKeys();
+        s.txtTitulo->clear();
+        for (int r = 1; r <= saved.size(); ++r)
+            Escriure_Cela(s.grTexto, QStringLiteral("otro"), 0, r);
+        QString loadCaption;
+        onModalDialog<CargarTexto>([&](CargarTexto* dialog) {
+            loadCaption = dialog->windowTitle();
+            QCOMPARE(dialog->lstTextos->count(), 1);
+            dialog->cmdCargar->click();
+        });
+        s.cmdCargar->click();
+        if (language == 0)
+            QCOMPARE(loadCaption, QStringLiteral("Cargar texto de las pruebas de control"));
+        QCOMPARE(s.txtTitulo->text().trimmed(), QStringLiteral("MI CARTA"));
+        QCOMPARE(cell(0, 0), QStringLiteral("Texto"));
+        QCOMPARE(cell(0, 1), QStringLiteral("Pulsaciones"));
+        QCOMPARE(cell(0, 2), QStringLiteral("Errores"));
+        for (int r = 1; r <= saved.size(); ++r) {
+            QCOMPARE(cell(r, 0), saved[r - 1]);
+            QCOMPARE(cell(r, 1), QString());
+        }
+        QCOMPARE(cell(int(saved.size()) + 1, 0), QString());
+        QCOMPARE(s.run().nTotalLinies(), int(saved.size()));
+        QCOMPARE(panelKeys(), keys);
+        QCOMPARE(s.state(), PruebasControl::State::Idle);
     }
 
     void menuItemIsRegistered()
