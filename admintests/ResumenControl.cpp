@@ -26,6 +26,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int gridRows = 50;       // heading row and lines 1 to 49; grows past them
@@ -130,11 +132,15 @@ ResumenControl::ResumenControl(QWidget* parent) : QDialog(parent)
     grResumen->setSelectionMode(QAbstractItemView::NoSelection);
     grResumen->verticalHeader()->setDefaultSectionSize(grResumen->fontMetrics().height() + 4);
     applyGridFormat(grResumen, gridFormat);
+    // The headings are bold: the widths the format gives follow the bold texts.
+    const QFontMetrics boldMetrics(bold);
     for (int c = 0; c < columnCount; ++c) {
         QTableWidgetItem* heading = grResumen->item(0, c);
         heading->setFont(bold);
         heading->setBackground(palette().button());
+        grResumen->setColumnWidth(c, std::max(grResumen->columnWidth(c), boldMetrics.horizontalAdvance(heading->text()) + 12));
     }
+    grResumen->horizontalHeader()->setStretchLastSection(true);
 
     cmdBrutas = makeButton(QStringLiteral("cmdBrutas"), QStringLiteral("Gráfica PPM &Brutas"), this);
     cmdErrores = makeButton(QStringLiteral("cmdErrores"), QStringLiteral("Gráfica &Errores"), this);
