@@ -1,9 +1,12 @@
 // The import of the previous version's database at the size of a school: a school year (500
 // students, their results, letter rows and attendance) in an SQLite source, imported into a copy of
-// the shipped database. Goal: under a minute, passwords hashed included.
+// the shipped database. Goal: under a minute, passwords hashed included. The argument is the
+// number of hashing threads (0: every core); the counters split the time between the hashing and
+// the copy (reading hashes the source's passwords before the write lock is taken).
 #include "maintenance/PreviousVersionImport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -52,8 +55,16 @@ void BM_ImportSchoolYear(benchmark::State& state)
         QFile::copy(QStringLiteral(PULSORIA_DATA_DIR "/Pulsoria.MDB"), job.target);
         QFile::setPermissions(job.target, QFile::ReadOwner | QFile::WriteOwner);
         state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        qint64 copyStarted = 0;
         try {
-            job.Run();
+            job.Run([&](int step) {
+                if (step == 1)
+                    copyStarted = clock.elapsed();
+            });
+            state.counters["hash_s"] = double(copyStarted) / 1000.0;
+            state.counters["copy_s"] = double(clock.elapsed() - copyStarted) / 1000.0;
         } catch (const ImportFailure& failure) {
             state.SkipWithError(failure.Description().toStdString().c_str());
         }

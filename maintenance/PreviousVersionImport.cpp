@@ -288,29 +288,36 @@ void remapStudentRows(Cliente& cliente, const QHash<qint64, qint64>& remap)
     }
 }
 
+// The first settings row gets the teacher password in use and the fixed values; a source whose
+// settings were never saved gets a row of them, so the target never lacks its teacher password.
 void writeSettings(Cliente& cliente, const QVariant& teacherPassword)
 {
-    QStringList assignments{quoted(ImportTables::SettingsPassword) + QStringLiteral("=?")};
+    QStringList columns{quoted(ImportTables::SettingsPassword)};
     QVariantList values{teacherPassword};
     for (const char* column : ImportTables::FingerColourColumns) {
-        assignments << quoted(column) + QStringLiteral("=?");
+        columns << quoted(column);
         values << ImportTables::FingerColour;
     }
     for (const char* column : ImportTables::TestTimeColumns) {
-        assignments << quoted(column) + QStringLiteral("=?");
+        columns << quoted(column);
         values << name(ImportTables::TestTime);
     }
-    assignments << quoted(ImportTables::SettingsBackupStamp) + QStringLiteral("=?");
+    columns << quoted(ImportTables::SettingsBackupStamp);
     values << QStringLiteral(" ");
     const QString table = quoted(ImportTables::SettingsTable);
     // Table and column names: ImportTables. The first row, as the settings are read.
-    const int written = cliente.Execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=(SELECT MIN(rowid) FROM %1)")
-                                            .arg(table, assignments.join(QLatin1Char(','))),
-                                        values);
-    if (written == 0)
-        throw ImportFailure(QStringLiteral("La base de datos de Pulsoria Pro 5.0 no tiene la fila de configuración "
-                                           "(tabla %1).")
-                                .arg(name(ImportTables::SettingsTable)));
+    if (cliente.Execute(QStringLiteral("UPDATE %1 SET %2=? WHERE rowid=(SELECT MIN(rowid) FROM %1)")
+                            .arg(table, columns.join(QStringLiteral("=?,"))),
+                        values)
+        > 0)
+        return;
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    // Table and column names: ImportTables.
+    cliente.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                    values);
 }
 
 } // namespace

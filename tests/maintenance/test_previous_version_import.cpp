@@ -296,6 +296,15 @@ private slots:
         QCOMPARE(rows(t, "SELECT COUNT(*) FROM ALUMNOS WHERE Clave IN ('secreto', 'b', 'c', 'd')"), QStringLiteral("0"));
     }
 
+    void aSourceWithoutSettingsGivesASettingsRow()
+    {
+        ImportFixture f;
+        PreviousVersionSource::run(f.source, {"DELETE FROM Config"});
+        f.job().Run();
+        QCOMPARE(rows(f.db.path, "SELECT Clave, col_men, tie_pc, copia FROM CONFIG"),
+                 QStringLiteral("%1/%2/00:05:00/ ").arg(f.teacher).arg(255 + 255 * 256 + 185 * 65536));
+    }
+
     void uncopiedStudentRowsFollowTheirStudent()
     {
         ImportFixture f;
@@ -339,7 +348,6 @@ private slots:
         QTest::newRow("source is the target") << "same" << "es el mismo";
         QTest::newRow("target not ours") << "foreign" << "no es una base de datos de PULSORIA PRO";
         QTest::newRow("source not a database") << "text" << "no es una base de datos de PULSORIA Pro 5.0";
-        QTest::newRow("no settings row") << "nosettings" << "fila de configuración";
     }
 
     void aFailureLeavesTheTargetAsItWas()
@@ -362,8 +370,7 @@ private slots:
             QFile file(import.source = f.db.dir.filePath("texto.mdb"));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("esto no es una base de datos");
-        } else if (caseName == "nosettings")
-            PreviousVersionSource::run(f.source, {"DELETE FROM Config"});
+        }
         const QString before = dump(f.db.path);
         if (caseName == "busy")
             other = std::make_unique<OtherWorkstation>(f.db.path);
