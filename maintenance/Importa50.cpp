@@ -112,6 +112,7 @@ Importa50::Importa50(QWidget* parent) : QDialog(parent), busyTimeoutMs(Cliente::
     layout->addLayout(files);
     layout->addWidget(wrappedLabel(ServerText, this));
     layout->addWidget(wrappedLabel(WarningText, this));
+    layout->addStretch();
     layout->addWidget(oGauge);
     layout->addLayout(buttons);
     resize(560, 400);
