@@ -39,7 +39,7 @@ std::vector<ImportTable> makeTables()
         {"Ejer_Letras", false,
          {{"Alumno"}, {"Curso"}, {"Leccion"}, {"Ejercicio"}, {"LETRA"}, {"Errores"}}},
         {"Ejercicios", true,
-         {{"Curso"}, {"Leccion"}, {"Ejercicio"}, {"Comentario"}, {"Texto"}, {"tiempo", K::Duration},
+         {{"Curso"}, {"Leccion"}, {"Ejercicio"}, {"Comentario"}, {"Texto", K::ModelText}, {"tiempo", K::Duration},
           {"Velocidad"}, {"PPM"}, {"mp3"}}},
         {"Intranet", false,
          {{"CODIGO"}, {"EMISOR"}, {"Receptor"}, {"fecha", K::DateTime}, {"Texto"}, {"LEIDO"}}},

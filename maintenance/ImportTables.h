@@ -16,6 +16,7 @@ enum class ImportColumnKind {
     StudentPassword, // hashed before it is written
     TeacherPassword, // never the source's: the teacher password of the database in use
     BackupStamp,     // an empty text becomes a single blank
+    ModelText,       // an exercise's model text in its stored form (line feeds only)
 };
 
 struct ImportColumn

@@ -1,6 +1,7 @@
 #include "maintenance/ImportValues.h"
 
 #include "core/TimeHelpers.h"
+#include "maintenance/ExerciseRules.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -48,6 +49,9 @@ QVariant importedValue(const PreviousValue& value, ImportColumnKind kind)
     case T::Text:
         if (kind == K::BackupStamp && value.value.toString().isEmpty())
             return QStringLiteral(" ");
+        // As the exercise screen stores every text it saves: the typing screens expect it.
+        if (kind == K::ModelText)
+            return ExerciseRules::cleanModelText(value.value.toString());
         return value.value.toString();
     case T::WholeNumber:
         return value.value.toLongLong();

@@ -181,6 +181,8 @@ private slots:
                                             << QVariant(QStringLiteral(" "));
         QTest::newRow("backup stamp") << int(T::Text) << QVariant(QStringLiteral("01/02/05 10:00")) << int(K::BackupStamp)
                                       << QVariant(QStringLiteral("01/02/05 10:00"));
+        QTest::newRow("model text") << int(T::Text) << QVariant(QStringLiteral(" Hola\r\nmundo\r\n")) << int(K::ModelText)
+                                    << QVariant(QStringLiteral("Hola\nmundo"));
         QTest::newRow("picture") << int(T::Bytes) << QVariant(png()) << int(K::Picture) << QVariant(png());
         QTest::newRow("not a picture") << int(T::Bytes) << QVariant(QByteArray("\x00\xff", 2)) << int(K::Picture)
                                        << QVariant();
