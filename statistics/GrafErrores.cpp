@@ -7,7 +7,7 @@
 #include "localisation/CIdioma.h"
 #include "statistics/CourseLessonSelector.h"
 #include "statistics/FollowUpScreens.h"
-#include "statistics/LessonChartPoints.h"
+#include "statistics/ExerciseChartPoints.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
@@ -53,7 +53,7 @@ QString translated(const QString& spanish, QString (CGrafErrLec::*text)() const)
 } // namespace
 
 GrafErrores::GrafErrores(QWidget* parent)
-    : LessonChartScreen(parent, QStringLiteral("GrafErrores"),
+    : TwoChartLessonScreen(parent, QStringLiteral("GrafErrores"),
                         {QStringLiteral("Seguimiento de errores por lección"),
                          QStringLiteral("Selección del curso y lección"), QString(), QString(), QString()},
                         QStringLiteral("GrafErrors"), QStringLiteral("GrafDits"))
@@ -91,7 +91,7 @@ void GrafErrores::drawCharts(int curso, int leccion)
     const QList<ExerciseErrorSums> exercises = lessonExerciseErrors(*oCliente, m_alumno, curso, leccion);
     const QString lesson = QStringLiteral(" '") + leccionTexto() + QLatin1Char('\'');
 
-    const ChartPoints points = exerciseErrorPoints(exercises);
+    const ExerciseChartPoints points = exerciseErrorPoints(exercises);
     GrafErrors->setTitle(translated(QStringLiteral("ERRORES POR EJERCICIOS DE LA LECCIÓN"),
                                     &CGrafErrLec::Errores_Ejercicios) + lesson);
     GrafErrors->setPoints(points.values, points.labels);
@@ -109,7 +109,7 @@ void GrafErrores::drawCharts(int curso, int leccion)
 
 void GrafErrores::chPresentar_Click()
 {
-    LessonChartScreen::chPresentar_Click();
+    TwoChartLessonScreen::chPresentar_Click();
     GrafErrors->setSeriesName(QStringLiteral("Errores"));
     GrafDits->setSeriesName(QStringLiteral("Errores"));
 }
@@ -131,7 +131,7 @@ void GrafErrores::done(int result)
     // The next opening from the menu starts from the current user's course and lesson.
     Curso = 0;
     Leccion = 0;
-    LessonChartScreen::done(result);
+    TwoChartLessonScreen::done(result);
 }
 
 void GrafErrores::Traduccio()

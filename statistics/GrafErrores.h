@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statistics/LessonChartScreen.h"
+#include "statistics/TwoChartLessonScreen.h"
 
 // Errors of one student's lesson on two charts: per exercise (`GrafErrors`, above) and per
 // finger summed over the lesson (`GrafDits`, below).
@@ -8,7 +8,7 @@
 // Opening: setAlumno, optionally Curso and Leccion (both 0: the current user's course and
 // lesson), then Activar(), which returns once the screen is closed. When the current user has
 // no stored result at all, Activar shows a message and no screen.
-class GrafErrores : public LessonChartScreen
+class GrafErrores : public TwoChartLessonScreen
 {
     Q_OBJECT
 

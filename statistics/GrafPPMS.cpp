@@ -6,14 +6,14 @@
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
 #include "statistics/CourseLessonSelector.h"
-#include "statistics/LessonChartPoints.h"
+#include "statistics/ExerciseChartPoints.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
 #include <QPushButton>
 
 GrafPPMS::GrafPPMS(QWidget* parent)
-    : LessonChartScreen(parent, QStringLiteral("GrafPPMS"),
+    : TwoChartLessonScreen(parent, QStringLiteral("GrafPPMS"),
                         {QStringLiteral("Velocidad PPM Netas y Brutas"), QStringLiteral("Seleccion del curso y lección"),
                          QStringLiteral("Ver datos de las gráficas"), QStringLiteral("Imprimir gráficas"),
                          QStringLiteral("Salir del formulario")},
@@ -50,7 +50,7 @@ void GrafPPMS::drawCharts(int curso, int leccion)
     } charts[] = {{GrafNetas, true, QStringLiteral("PPM NETAS POR EJERCICIOS DE LA LECCIÓN")},
                   {GrafBrutas, false, QStringLiteral("PPM BRUTAS POR EJERCICIOS DE LA LECCIÓN")}};
     for (const auto& c : charts) {
-        const ChartPoints points = speedPoints(exercises, c.net);
+        const ExerciseChartPoints points = speedPoints(exercises, c.net);
         c.chart->setTitle(c.title + lesson);
         c.chart->setPoints(points.values, points.labels);
         // A lesson without results keeps the axis it had.
@@ -61,7 +61,7 @@ void GrafPPMS::drawCharts(int curso, int leccion)
 
 void GrafPPMS::chPresentar_Click()
 {
-    LessonChartScreen::chPresentar_Click();
+    TwoChartLessonScreen::chPresentar_Click();
     GrafBrutas->setSeriesName(QStringLiteral("PPM Brutas"));
     GrafNetas->setSeriesName(QStringLiteral("PPM Netas"));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statistics/LessonChartScreen.h"
+#include "statistics/TwoChartLessonScreen.h"
 
 // Net (`GrafNetas`, above) and gross (`GrafBrutas`, below) keystrokes per minute of each
 // exercise of one student's lesson, computed afresh from the stored keystrokes, errors and
@@ -8,7 +8,7 @@
 //
 // Opening: setAlumno, then Activar(), which shows the current user's course and lesson and
 // returns once the screen is closed.
-class GrafPPMS : public LessonChartScreen
+class GrafPPMS : public TwoChartLessonScreen
 {
     Q_OBJECT
 

@@ -5,7 +5,7 @@
 #include "analysis/Grafica.h"
 #include "analysis/ModalPresenter.h"
 #include "statistics/GrafErrores.h"
-#include "statistics/LessonChartPoints.h"
+#include "statistics/ExerciseChartPoints.h"
 #include "statistics/LisErrores.h"
 
 #include <QCheckBox>
@@ -59,7 +59,7 @@ private slots:
                      {exercises[i], 0, 0, 0, 0, 0, 0, 0, 0, 1});
         f.result(2, 1, 2, 1, "00:01:00", 100, 99, {99}); // another student
         const QList<ExerciseErrorSums> sums = lessonExerciseErrors(f.cliente, 1, 1, 2);
-        const ChartPoints chart = exerciseErrorPoints(sums);
+        const ExerciseChartPoints chart = exerciseErrorPoints(sums);
         QCOMPARE(chart.values.size(), points);
         QCOMPARE(chart.labels.size(), points);
         QStringList labels;

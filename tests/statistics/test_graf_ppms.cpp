@@ -5,7 +5,7 @@
 #include "analysis/ModalPresenter.h"
 #include "analysis/Valoracion.h"
 #include "statistics/GrafPPMS.h"
-#include "statistics/LessonChartPoints.h"
+#include "statistics/ExerciseChartPoints.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,7 +79,7 @@ private slots:
         f.result(2, 1, 2, 1, "00:01:00", 999, 0); // another student
         const QList<ExerciseSpeedSums> sums = lessonExerciseSpeeds(f.cliente, 1, 1, 2);
         for (bool isNet : {true, false}) {
-            const ChartPoints chart = ::speedPoints(sums, isNet);
+            const ExerciseChartPoints chart = ::speedPoints(sums, isNet);
             const QList<double>& expected = isNet ? net : gross;
             QCOMPARE(chart.values.size(), points);
             QCOMPARE(chart.values.mid(0, expected.size()), expected);

@@ -15,7 +15,7 @@ class QPushButton;
 // above (`Frame1`), two charts one above the other with the data-table box under them
 // (`Frame2`), and the buttons that open the lesson's data, print both charts on one page and
 // close. The screen reads the database only; each choice of lesson redraws both charts.
-class LessonChartScreen : public QDialog
+class TwoChartLessonScreen : public QDialog
 {
     Q_OBJECT
 
@@ -50,7 +50,7 @@ protected:
         QString salirTip;
     };
     // Builds the controls; the charts get the given objectNames (upper, then lower).
-    LessonChartScreen(QWidget* parent, const QString& objectName, const Captions& captions,
+    TwoChartLessonScreen(QWidget* parent, const QString& objectName, const Captions& captions,
                       const QString& upperName, const QString& lowerName);
 
     ChartWidget* upperChart() const { return m_upper; }

@@ -1,4 +1,4 @@
-#include "statistics/LessonChartPoints.h"
+#include "statistics/ExerciseChartPoints.h"
 
 #include "core/Rounding.h"
 #include "core/TimeHelpers.h"
@@ -13,9 +13,9 @@ namespace {
 constexpr int MinimumErrorPoints = 10;
 constexpr int MinimumSpeedPoints = 12;
 
-ChartPoints emptyPoints(qsizetype count)
+ExerciseChartPoints emptyPoints(qsizetype count)
 {
-    ChartPoints points;
+    ExerciseChartPoints points;
     points.values = QList<double>(count, 0.0);
     points.labels = QStringList(count, QString());
     return points;
@@ -49,9 +49,9 @@ QList<ExerciseErrorSums> lessonExerciseErrors(Cliente& cliente, int alumno, int 
     return exercises;
 }
 
-ChartPoints exerciseErrorPoints(const QList<ExerciseErrorSums>& exercises)
+ExerciseChartPoints exerciseErrorPoints(const QList<ExerciseErrorSums>& exercises)
 {
-    ChartPoints points = emptyPoints(std::max<qsizetype>(exercises.size(), MinimumErrorPoints));
+    ExerciseChartPoints points = emptyPoints(std::max<qsizetype>(exercises.size(), MinimumErrorPoints));
     for (qsizetype k = 0; k < exercises.size(); ++k) {
         points.values[k] = exercises[k].errores;
         points.labels[k] = exerciseLabel(exercises[k].ejercicio);
@@ -92,9 +92,9 @@ QList<ExerciseSpeedSums> lessonExerciseSpeeds(Cliente& cliente, int alumno, int 
     return exercises;
 }
 
-ChartPoints speedPoints(const QList<ExerciseSpeedSums>& exercises, bool net)
+ExerciseChartPoints speedPoints(const QList<ExerciseSpeedSums>& exercises, bool net)
 {
-    ChartPoints points = emptyPoints(std::max<qsizetype>(exercises.size(), MinimumSpeedPoints));
+    ExerciseChartPoints points = emptyPoints(std::max<qsizetype>(exercises.size(), MinimumSpeedPoints));
     for (qsizetype k = 0; k < exercises.size(); ++k) {
         const ExerciseSpeedSums& e = exercises[k];
         const double rate = net ? storedNetKpm(e.pulsaciones, roundHalfEvenToInt(e.errores), e.segundos)

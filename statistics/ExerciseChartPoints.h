@@ -11,7 +11,7 @@ class Cliente;
 // The points of the per-exercise charts of one student's lesson: plain data, no widget.
 
 // A chart's points: a value and a label each, and the largest value plotted (0 at least).
-struct ChartPoints
+struct ExerciseChartPoints
 {
     QList<double> values;
     QStringList labels;
@@ -31,7 +31,7 @@ struct ExerciseErrorSums
 QList<ExerciseErrorSums> lessonExerciseErrors(Cliente& cliente, int alumno, int curso, int leccion);
 // One point per exercise ("E-" and its number, its errors), at least 10; the rest 0 and
 // unlabelled.
-ChartPoints exerciseErrorPoints(const QList<ExerciseErrorSums>& exercises);
+ExerciseChartPoints exerciseErrorPoints(const QList<ExerciseErrorSums>& exercises);
 // The fingers' errors summed over the lesson.
 std::array<qint64, 10> fingerErrorSums(const QList<ExerciseErrorSums>& exercises);
 
@@ -47,7 +47,7 @@ struct ExerciseSpeedSums
 QList<ExerciseSpeedSums> lessonExerciseSpeeds(Cliente& cliente, int alumno, int curso, int leccion);
 // One point per exercise, at least 12: its net (keystrokes less errors) or gross keystrokes per
 // minute, rounded half to even; 0 for a time of 0.
-ChartPoints speedPoints(const QList<ExerciseSpeedSums>& exercises, bool net);
+ExerciseChartPoints speedPoints(const QList<ExerciseSpeedSums>& exercises, bool net);
 
 // How many results the student has stored, in any lesson.
 int storedResultCount(Cliente& cliente, int alumno);

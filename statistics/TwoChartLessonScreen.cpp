@@ -1,4 +1,4 @@
-#include "statistics/LessonChartScreen.h"
+#include "statistics/TwoChartLessonScreen.h"
 
 #include "analysis/ChartPage.h"
 #include "analysis/ChartWidget.h"
@@ -55,7 +55,7 @@ QPushButton* pictureButton(const QString& name, const QString& caption, const QS
 
 } // namespace
 
-LessonChartScreen::LessonChartScreen(QWidget* parent, const QString& objectName, const Captions& captions,
+TwoChartLessonScreen::TwoChartLessonScreen(QWidget* parent, const QString& objectName, const Captions& captions,
                                      const QString& upperName, const QString& lowerName)
     : QDialog(parent)
 {
@@ -128,44 +128,44 @@ LessonChartScreen::LessonChartScreen(QWidget* parent, const QString& objectName,
         drawCharts(curso, leccion);
     });
     connect(chPresentar, &QCheckBox::clicked, this, [this] { chPresentar_Click(); });
-    connect(cmdImprimir, &QPushButton::clicked, this, &LessonChartScreen::cmdImprimir_Click);
-    connect(cmdSalir, &QPushButton::clicked, this, &LessonChartScreen::cmdSalir_Click);
+    connect(cmdImprimir, &QPushButton::clicked, this, &TwoChartLessonScreen::cmdImprimir_Click);
+    connect(cmdSalir, &QPushButton::clicked, this, &TwoChartLessonScreen::cmdSalir_Click);
 }
 
-int LessonChartScreen::cursoSeleccionado() const
+int TwoChartLessonScreen::cursoSeleccionado() const
 {
     return m_selector->curso();
 }
 
-int LessonChartScreen::leccionSeleccionada() const
+int TwoChartLessonScreen::leccionSeleccionada() const
 {
     return m_selector->leccion();
 }
 
-void LessonChartScreen::showStudent(int alumno)
+void TwoChartLessonScreen::showStudent(int alumno)
 {
     lbAlumno->setText(QString::number(alumno) + QStringLiteral(" - ") + Nom_Alumno(alumno));
 }
 
-QString LessonChartScreen::leccionTexto() const
+QString TwoChartLessonScreen::leccionTexto() const
 {
     const QListWidgetItem* item = lstLecciones->currentItem();
     return item ? item->text() : QString();
 }
 
-void LessonChartScreen::chPresentar_Click()
+void TwoChartLessonScreen::chPresentar_Click()
 {
     const bool shown = chPresentar->isChecked();
     m_upper->setDataTableVisible(shown);
     m_lower->setDataTableVisible(shown);
 }
 
-void LessonChartScreen::cmdImprimir_Click()
+void TwoChartLessonScreen::cmdImprimir_Click()
 {
     printTwoCharts(*m_upper, *m_lower);
 }
 
-void LessonChartScreen::cmdSalir_Click()
+void TwoChartLessonScreen::cmdSalir_Click()
 {
     accept();
 }
