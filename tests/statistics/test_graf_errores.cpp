@@ -4,6 +4,8 @@
 #include "analysis/ChartWidget.h"
 #include "analysis/FollowUpChartOpener.h"
 #include "analysis/Valoracion.h"
+#include "app/MenuActions.h"
+#include "app/MenuActionsScreens.h"
 #include "app/ResultScreens.h"
 #include "exercise/ResultScreenOpener.h"
 #include "analysis/Grafica.h"
@@ -250,6 +252,21 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].values, (QList<QPair<QString, QVariant>>{{"Alumno", 2}, {"Curso", 1}, {"Leccion", 2}}));
         QCOMPARE(opened[0].disabledButtons, QStringList{"cmdGrafica"});
+    }
+
+    void theChartMenuItemOpensThisScreen()
+    {
+        StatisticsFixture f;
+        f.result(1, 1, 1, 1, "00:01:00", 100, 6);
+        RecordingModalPresenter presenter;
+        int alumno = 0;
+        presenter.onShow = [&alumno](QDialog& dialog) { alumno = static_cast<GrafErrores&>(dialog).Alumno(); };
+        ProgramScreens program(nullptr, {});
+        MenuActions actions(program, MenuActionHost{});
+        QVERIFY(actions.available("mnuGrafico", 20));
+        QVERIFY(actions.run("mnuGrafico", 20));
+        QCOMPARE(presenter.shown, QStringList{"GrafErrores"});
+        QCOMPARE(alumno, 1);
     }
 
     void theGridsChartButtonOpensThisScreen()
