@@ -7,6 +7,7 @@
 #include <QChartView>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGraphicsLayout>
 #include <QHeaderView>
 #include <QLineSeries>
 #include <QLocale>
@@ -68,13 +69,11 @@ void setNiceTicks(QValueAxis& axis)
     axis.setTickType(QValueAxis::TicksDynamic);
     axis.setTickAnchor(axis.min());
     axis.setTickInterval(step);
-    axis.setLabelFormat(step >= 1.0 && std::floor(axis.min()) == axis.min() ? QStringLiteral("%.0f")
-                                                                             : QStringLiteral("%g"));
 }
 
 QString valueText(double value)
 {
-    return QLocale().toString(value, 'g', QLocale::FloatingPointShortest);
+    return QLocale().toString(value, 'f', QLocale::FloatingPointShortest);
 }
 
 // Layout of a chart printed into a rectangle: the chart is laid out this wide (scene units)
@@ -396,10 +395,19 @@ void ChartWidget::rebuild()
     chart->setTitle(m_title);
     chart->legend()->setVisible(legendVisible());
     chart->legend()->setAlignment(Qt::AlignBottom);
+    // Screens place two charts and their data tables in the room of one: no rounded card
+    // around the plot.
+    chart->setBackgroundRoundness(0);
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setMargins(QMargins(6, 4, 6, 4));
 
     auto* categories = new QBarCategoryAxis;
     categories->append(distinctCategories(m_labels));
     categories->setTitleText(m_categoryAxisTitle);
+    // Ten labels such as "Pulg. Der" fit side by side on a screen-wide chart.
+    QFont labelsFont = categories->labelsFont();
+    labelsFont.setPointSizeF(std::min<qreal>(labelsFont.pointSizeF(), 8.0));
+    categories->setLabelsFont(labelsFont);
     auto* axis = new QValueAxis;
     axis->setTitleText(m_valueAxisTitle);
     chart->addAxis(categories, Qt::AlignBottom);
@@ -446,6 +454,12 @@ void ChartWidget::rebuild()
         axis->applyNiceNumbers();
     else
         setNiceTicks(*axis);
+    // Whole steps read 5, not 5.0.
+    const double step = axis->tickType() == QValueAxis::TicksDynamic
+                            ? axis->tickInterval()
+                            : (axis->max() - axis->min()) / std::max(1, axis->tickCount() - 1);
+    const bool whole = std::floor(step) == step && std::floor(axis->min()) == axis->min();
+    axis->setLabelFormat(whole ? QStringLiteral("%.0f") : QStringLiteral("%.1f"));
 
     QChart* previous = m_view->chart();
     m_view->setChart(chart);

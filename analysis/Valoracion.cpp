@@ -1,5 +1,6 @@
 #include "analysis/Valoracion.h"
 
+#include "analysis/FollowUpChartOpener.h"
 #include "analysis/ModalPresenter.h"
 #include "core/Lookups.h"
 #include "db/Cliente.h"
@@ -281,6 +282,9 @@ void Valoracion::buildControls()
     connect(cmbLecciones, &QComboBox::activated, this, &Valoracion::cmbLecciones_Click);
     connect(cmdImprimir, &QPushButton::clicked, this, &Valoracion::cmdImprimir_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &Valoracion::cmdSalir_Click);
+    // The finger-error charts of this lesson, when the program has them.
+    cmdDedos->setEnabled(FollowUpChartOpener::exists(QStringLiteral("GrafErrores")));
+    connect(cmdDedos, &QPushButton::clicked, this, &Valoracion::cmdDedos_Click);
 }
 
 // A selection made in code runs the list's handler as the user's choice does.
@@ -462,4 +466,15 @@ void Valoracion::Traduccio()
 void Valoracion::cmdSalir_Click()
 {
     accept();
+}
+
+void Valoracion::cmdDedos_Click()
+{
+    FollowUpChartRequest request;
+    request.screen = QStringLiteral("GrafErrores");
+    request.alumno = m_alumno;
+    request.curso = m_curso;
+    request.leccion = m_leccion;
+    request.parent = this;
+    FollowUpChartOpener::open(request);
 }

@@ -1,9 +1,11 @@
 #include "app/ResultScreens.h"
 
 #include "analysis/Errores.h"
+#include "analysis/FollowUpChartOpener.h"
 #include "analysis/Valoracion.h"
 #include "exercise/ErrorAnalysisInput.h"
 #include "exercise/ResultScreenOpener.h"
+#include "statistics/FollowUpScreens.h"
 
 #include <QLabel>
 
@@ -56,6 +58,18 @@ void openValoracion(const ResultScreenRequest& request)
     screen.Activar();
 }
 
+// The valuation's chart buttons open follow-up screens with its student, course and lesson.
+void openValuationChart(const FollowUpChartRequest& request)
+{
+    FollowUpRequest chart;
+    chart.screen = request.screen;
+    chart.values = {{QStringLiteral("Curso"), request.curso},
+                    {QStringLiteral("Leccion"), request.leccion},
+                    {QStringLiteral("Alumno"), request.alumno}};
+    chart.parent = request.parent;
+    FollowUpScreens::open(chart);
+}
+
 class ProgramResultScreens final : public ResultScreenOpener
 {
 public:
@@ -89,4 +103,5 @@ void installProgramResultScreens()
 {
     static ProgramResultScreens opener;
     ResultScreenOpener::install(&opener);
+    FollowUpChartOpener::install(&FollowUpScreens::exists, &openValuationChart);
 }

@@ -2,6 +2,8 @@
 
 #include "statistics/DatosGrafSegui.h"
 #include "statistics/ErrLetras.h"
+#include "statistics/GrafErrores.h"
+#include "statistics/GrafPPMS.h"
 #include "statistics/LisErrores.h"
 #include "statistics/SeguiCursos.h"
 #include "statistics/SeguiEjer.h"
@@ -66,6 +68,22 @@ QHash<QString, FollowUpScreens::Opener> ownScreens()
         SeguiCursos screen(request.parent);
         if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
             screen.cmdGrafica->setEnabled(false);
+        screen.Activar();
+    });
+    screens.insert(QStringLiteral("GrafErrores"), [](const FollowUpRequest& request) {
+        GrafErrores screen(request.parent);
+        screen.setAlumno(request.value(QStringLiteral("Alumno")).toInt());
+        screen.Curso = request.value(QStringLiteral("Curso")).toInt();
+        screen.Leccion = request.value(QStringLiteral("Leccion")).toInt();
+        if (request.disabledButtons.contains(QStringLiteral("cmdDatos")))
+            screen.cmdDatos->setEnabled(false);
+        screen.Activar();
+    });
+    screens.insert(QStringLiteral("GrafPPMS"), [](const FollowUpRequest& request) {
+        GrafPPMS screen(request.parent);
+        screen.setAlumno(request.value(QStringLiteral("Alumno")).toInt());
+        if (request.disabledButtons.contains(QStringLiteral("cmdDatos")))
+            screen.cmdDatos->setEnabled(false);
         screen.Activar();
     });
     return screens;
