@@ -8,6 +8,7 @@
 
 #include <memory>
 
+enum class ResultScreen;
 class ImpInforme;
 class QComboBox;
 class QGroupBox;
@@ -91,6 +92,7 @@ private:
     void buildControls();
     void selectCourse(int index);
     void selectLesson(int index);
+    void openChart(ResultScreen screen);
     void Omplir_Valoracio();
     void Amplades_Columnes();
 

@@ -4,6 +4,7 @@
 #include "analysis/Valoracion.h"
 #include "exercise/ErrorAnalysisInput.h"
 #include "exercise/ResultScreenOpener.h"
+#include "statistics/FollowUpScreens.h"
 
 #include <QLabel>
 
@@ -47,6 +48,30 @@ void printErrores(const ResultScreenRequest& request)
     screen.Imprimir();
 }
 
+// The valuation's lesson charts, by their class names in the follow-up registry.
+QString followUpChart(ResultScreen screen)
+{
+    switch (screen) {
+    case ResultScreen::GrafErrLetras:
+        return QStringLiteral("GrafErrLetras");
+    case ResultScreen::GrafErrFilas:
+        return QStringLiteral("GrafErrFilas");
+    default:
+        return QString();
+    }
+}
+
+void openFollowUpChart(const ResultScreenRequest& request)
+{
+    FollowUpRequest chart;
+    chart.screen = followUpChart(request.screen);
+    chart.values = {{QStringLiteral("Alumno"), request.alumno},
+                    {QStringLiteral("Curso"), request.curso},
+                    {QStringLiteral("Leccion"), request.leccion}};
+    chart.parent = request.parent;
+    FollowUpScreens::open(chart);
+}
+
 void openValoracion(const ResultScreenRequest& request)
 {
     Valoracion screen(request.parent);
@@ -61,6 +86,8 @@ class ProgramResultScreens final : public ResultScreenOpener
 public:
     bool exists(ResultScreen screen) const override
     {
+        if (const QString chart = followUpChart(screen); !chart.isEmpty())
+            return FollowUpScreens::exists(chart);
         return screen == ResultScreen::Errores || screen == ResultScreen::Valoracion
                || screen == ResultScreen::ImprimirErrores;
     }
@@ -76,6 +103,10 @@ public:
             break;
         case ResultScreen::ImprimirErrores:
             printErrores(request);
+            break;
+        case ResultScreen::GrafErrLetras:
+        case ResultScreen::GrafErrFilas:
+            openFollowUpChart(request);
             break;
         default:
             break;

@@ -69,6 +69,8 @@ protected:
     // Writes heading texts into row 0, cell by cell; widths and alignments stay.
     void writeHeadings(const QStringList& headings);
 
+public:
+    // The follow-up look, shared with the chart screens of this folder.
     // A frame caption: bold MS Sans Serif 8.25 in dark red; the frame's contents keep `contents`.
     static void styleFrame(QGroupBox* frame);
     // A side label in Arial 9 (bold or regular).
@@ -79,6 +81,8 @@ protected:
     static QFont listFont();
     // MS Sans Serif 8.25, or the Arial-metric font where the system has no MS Sans Serif.
     static QFont sansSerif();
+
+protected:
     // Ends a fill: the filled rows are counted, the grid padded to `minimumRows` rows, and a
     // column whose texts need more room than its designed width gets it.
     void endFill(int minimumRows);

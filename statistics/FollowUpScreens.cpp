@@ -2,6 +2,9 @@
 
 #include "statistics/DatosGrafSegui.h"
 #include "statistics/ErrLetras.h"
+#include "statistics/GrafCursos.h"
+#include "statistics/GrafErrFilas.h"
+#include "statistics/GrafErrLetras.h"
 #include "statistics/LisErrores.h"
 #include "statistics/SeguiCursos.h"
 #include "statistics/SeguiEjer.h"
@@ -66,6 +69,30 @@ QHash<QString, FollowUpScreens::Opener> ownScreens()
         SeguiCursos screen(request.parent);
         if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
             screen.cmdGrafica->setEnabled(false);
+        screen.Activar();
+    });
+    // The chart twins: a fresh screen per opening, so a course and lesson left unset start at
+    // the student's own.
+    auto lessonChart = [](LessonChartScreen& screen, const FollowUpRequest& request) {
+        screen.Alumno = request.value(QStringLiteral("Alumno")).toInt();
+        screen.Curso = request.value(QStringLiteral("Curso")).toInt();
+        screen.Leccion = request.value(QStringLiteral("Leccion")).toInt();
+        if (request.disabledButtons.contains(QStringLiteral("cmdDatos")))
+            screen.cmdDatos->setEnabled(false);
+        screen.Activar();
+    };
+    screens.insert(QStringLiteral("GrafErrLetras"), [lessonChart](const FollowUpRequest& request) {
+        GrafErrLetras screen(request.parent);
+        lessonChart(screen, request);
+    });
+    screens.insert(QStringLiteral("GrafErrFilas"), [lessonChart](const FollowUpRequest& request) {
+        GrafErrFilas screen(request.parent);
+        lessonChart(screen, request);
+    });
+    screens.insert(QStringLiteral("GrafCursos"), [](const FollowUpRequest& request) {
+        GrafCursos screen(request.parent);
+        if (request.disabledButtons.contains(QStringLiteral("cmdDatos")))
+            screen.cmdDatos->setEnabled(false);
         screen.Activar();
     });
     return screens;
