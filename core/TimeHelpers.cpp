@@ -39,6 +39,14 @@ double leadingNumber(const QString& text)
     }
     if (digits == 0)
         return 0.0;
+    // Whole numbers, the common case of a time text, need no conversion through the locale.
+    if (digits <= 15 && !QStringView(text).mid(start, i - start).contains(u'.')) {
+        qint64 whole = 0;
+        for (qsizetype d = start; d < i; ++d)
+            if (text.at(d).isDigit())
+                whole = whole * 10 + text.at(d).digitValue();
+        return text.at(start) == u'-' ? -double(whole) : double(whole);
+    }
     bool ok = false;
     const double value = text.mid(start, i - start).toDouble(&ok);
     return ok ? value : 0.0;

@@ -10,9 +10,11 @@
 
 LetterErrorTable letterErrors(Cliente& cliente, int alumno, int curso, int leccion)
 {
-    // Summed here: SQLite's GROUP BY would tell "A" from "a".
+    // SQLite sums each stored character; its GROUP BY tells "A" from "a", so the cases are
+    // joined here.
     Recordset rows = cliente.ObrirRecordset(
-        QStringLiteral("SELECT LETRA, Errores FROM EJER_LETRAS WHERE Alumno=? AND Curso=? AND Leccion=?"),
+        QStringLiteral("SELECT LETRA, SUM(Errores) FROM EJER_LETRAS WHERE Alumno=? AND Curso=? AND Leccion=?"
+                       " GROUP BY LETRA ORDER BY LETRA"),
         {alumno, curso, leccion});
     LetterErrorTable table;
     QHash<QString, int> position;
