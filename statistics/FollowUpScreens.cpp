@@ -5,6 +5,8 @@
 #include "statistics/GrafCursos.h"
 #include "statistics/GrafErrFilas.h"
 #include "statistics/GrafErrLetras.h"
+#include "statistics/GrafErrores.h"
+#include "statistics/GrafPPMS.h"
 #include "statistics/LisErrores.h"
 #include "statistics/SeguiCursos.h"
 #include "statistics/SeguiEjer.h"
@@ -69,6 +71,22 @@ QHash<QString, FollowUpScreens::Opener> ownScreens()
         SeguiCursos screen(request.parent);
         if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
             screen.cmdGrafica->setEnabled(false);
+        screen.Activar();
+    });
+    screens.insert(QStringLiteral("GrafErrores"), [](const FollowUpRequest& request) {
+        GrafErrores screen(request.parent);
+        screen.setAlumno(request.value(QStringLiteral("Alumno")).toInt());
+        screen.Curso = request.value(QStringLiteral("Curso")).toInt();
+        screen.Leccion = request.value(QStringLiteral("Leccion")).toInt();
+        if (request.disabledButtons.contains(QStringLiteral("cmdDatos")))
+            screen.cmdDatos->setEnabled(false);
+        screen.Activar();
+    });
+    screens.insert(QStringLiteral("GrafPPMS"), [](const FollowUpRequest& request) {
+        GrafPPMS screen(request.parent);
+        screen.setAlumno(request.value(QStringLiteral("Alumno")).toInt());
+        if (request.disabledButtons.contains(QStringLiteral("cmdDatos")))
+            screen.cmdDatos->setEnabled(false);
         screen.Activar();
     });
     // The chart twins: a fresh screen per opening, so a course and lesson left unset start at
