@@ -18,12 +18,14 @@
 #include "app/AboutBox.h"
 #include "app/AdviceWindow.h"
 #include "app/TutorialLauncher.h"
+#include "exercise/EditText.h"
 #include "exercise/Lecciones.h"
 #include "maintenance/Actualizar.h"
 #include "maintenance/BorrarPAdmin.h"
 #include "maintenance/CopiaSeg.h"
 #include "maintenance/Cursos.h"
 #include "maintenance/EJERCICI.h"
+#include "maintenance/Importa50.h"
 #include "maintenance/Leccion.h"
 #include "maintenance/NuevoCurso.h"
 #include "maintenance/Optimizacion.h"
@@ -64,6 +66,10 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
         advice.exec();
     });
     screens_.insert(QStringLiteral("Tutorial"), [](const ScreenRequest&) { Tutorial().Activar(); });
+    screens_.insert(QStringLiteral("EditText"), [parent](const ScreenRequest&) {
+        EditText editor(parent);
+        editor.Activar();
+    });
     screens_.insert(QStringLiteral("Lecciones"), [parent](const ScreenRequest& request) {
         Lecciones chooser(parent);
         chooser.setCurso(property(request, QStringLiteral("Curso")).toInt());
@@ -104,6 +110,10 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     screens_.insert(QStringLiteral("RecuperarCopia"), [parent](const ScreenRequest&) {
         RecuperarCopia restore(parent);
         restore.Activar();
+    });
+    screens_.insert(QStringLiteral("Importa50"), [parent](const ScreenRequest&) {
+        Importa50 import(parent);
+        import.Activar(true);
     });
     screens_.insert(QStringLiteral("Lisclases"), [parent](const ScreenRequest&) {
         Lisclases listing(parent);
