@@ -52,6 +52,8 @@ LetterChart letterChart(const LetterErrorTable& table, const QString& spaceLabel
 
 std::array<qint64, 4> keyboardRowSums(Cliente& cliente, int alumno, int curso, int leccion)
 {
+    if (leccion == 0)
+        return {};
     Recordset sums = cliente.ObrirRecordset(
         QStringLiteral("SELECT SUM(Superior), SUM(Dominante), SUM(Normal), SUM(Inferior) FROM EJER_ALUM"
                        " WHERE Alumno=? AND Curso=? AND Leccion=?"),

@@ -35,7 +35,7 @@ LetterChart letterChart(const LetterErrorTable& table, const QString& spaceLabel
 
 // The errors-by-row chart: one student's errors of one lesson summed per keyboard row (number
 // row, upper letter row, home row, bottom row) over every stored result of the lesson; zeros
-// when there is none.
+// when there is none or no lesson is chosen (0).
 std::array<qint64, 4> keyboardRowSums(Cliente& cliente, int alumno, int curso, int leccion);
 
 // The course charts: the net rate and the performance per course, at least 7 points.

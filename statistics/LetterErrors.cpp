@@ -10,6 +10,9 @@
 
 LetterErrorTable letterErrors(Cliente& cliente, int alumno, int curso, int leccion)
 {
+    // Lesson 0: a course without lessons, nothing chosen.
+    if (leccion == 0)
+        return {};
     // SQLite sums each stored character; its GROUP BY tells "A" from "a", so the cases are
     // joined here.
     Recordset rows = cliente.ObrirRecordset(

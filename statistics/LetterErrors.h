@@ -22,4 +22,5 @@ struct LetterErrorTable
     qint64 total = 0;               // letters and space bar
 };
 
+// Lesson 0 (no lesson chosen) gives an empty table.
 LetterErrorTable letterErrors(Cliente& cliente, int alumno, int curso, int leccion);
