@@ -10,6 +10,7 @@
 #include "statistics/FollowUpScreens.h"
 #include "statistics/FollowUpSums.h"
 #include "statistics/LessonChartPoints.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -92,6 +93,7 @@ GrafCursos::GrafCursos(QWidget* parent) : QDialog(parent)
 
 bool GrafCursos::Iniciar()
 {
+    Centrar_Formulari(this);
     Traduccio();
     lbAlumno->setText(QLatin1Char(' ') + QString::number(nAlumnoActual) + QStringLiteral(" - ")
                       + Nom_Alumno(nAlumnoActual));

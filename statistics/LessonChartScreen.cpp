@@ -12,6 +12,7 @@
 #include "statistics/CourseLessonSelector.h"
 #include "statistics/FollowUpScreen.h"
 #include "statistics/FollowUpScreens.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -102,6 +103,7 @@ ChartWidget* LessonChartScreen::addChart(const QString& objectName)
 
 bool LessonChartScreen::Iniciar()
 {
+    Centrar_Formulari(this);
     Traduccio();
     // The data test is the current user's, whichever student the chart shows.
     Recordset count = oCliente->ObrirRecordset(

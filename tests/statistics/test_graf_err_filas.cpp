@@ -1,12 +1,15 @@
 #include "StatisticsFixture.h"
 
 #include "analysis/ChartWidget.h"
+#include "analysis/Grafica.h"
 #include "analysis/ModalPresenter.h"
 #include "statistics/GrafErrFilas.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QPushButton>
 
 namespace {
@@ -134,6 +137,43 @@ private slots:
         fromGrid.disabledButtons = {QStringLiteral("cmdDatos")};
         FollowUpScreens::open(fromGrid);
         QCOMPARE(screens.shown, QStringList({"GrafErrFilas", "GrafErrFilas"}));
+    }
+
+    void printsOneLandscapePage()
+    {
+        StatisticsFixture f;
+        letterError(f, 1);
+        GrafErrFilas screen;
+        screen.Alumno = 1;
+        QVERIFY(screen.Iniciar());
+        Grafica::setPrinterFactory([] { return std::unique_ptr<QPrinter>(); });
+        QTest::mouseClick(screen.cmdImprimir, Qt::LeftButton);
+        QCOMPARE(f.messages.shown.size(), 1);
+        QCOMPARE(f.messages.shown[0].text, Grafica::noPrinterMessage());
+
+        const QString pdf = f.dir.filePath(QStringLiteral("filas.pdf"));
+        Grafica::setPrinterFactory([pdf] {
+            auto printer = std::make_unique<QPrinter>();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            return printer;
+        });
+        QTest::mouseClick(screen.cmdImprimir, Qt::LeftButton);
+        Grafica::setPrinterFactory({});
+        QCOMPARE(f.messages.shown.size(), 1);
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString content = QString::fromLatin1(file.readAll());
+        static const QRegularExpression page(QStringLiteral("/Type\\s*/Page\\b(?!s)"));
+        int pages = 0;
+        for (auto match = page.globalMatch(content); match.hasNext(); match.next())
+            ++pages;
+        QCOMPARE(pages, 1);
+        // Landscape: the media box is wider than high.
+        static const QRegularExpression box(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
+        const QRegularExpressionMatch size = box.match(content);
+        QVERIFY(size.hasMatch());
+        QVERIFY(size.captured(1).toDouble() > size.captured(2).toDouble());
     }
 };
 
