@@ -63,8 +63,9 @@ void GrafErrLetras::drawChart(int curso, int leccion)
     const LetterErrorTable table = letterErrors(*oCliente, Alumno, curso, leccion);
     const LetterChart drawn =
         letterChart(table, oIdioma->Traduccio(QStringLiteral("Esp"), t ? t->Espacio() : QString()), languageLocale());
-    GrafLetras->setTitle(
-        lessonTitle(oIdioma->Traduccio(QStringLiteral("ERRORES POR LETRAS DE LA LECCIÓN"), t ? t->Errores_Letras() : QString())));
+    const QString title =
+        oIdioma->Traduccio(QStringLiteral("ERRORES POR LETRAS DE LA LECCIÓN"), t ? t->Errores_Letras() : QString());
+    GrafLetras->setTitle(lessonTitle(title));
     GrafLetras->setPoints(drawn.points.values, drawn.points.labels);
     // Without rows the axis keeps the maximum it had.
     if (!drawn.empty)

@@ -56,10 +56,9 @@ protected:
     // `gridScreen`: the class name of the twin grid.
     LessonChartScreen(QWidget* parent, const QString& objectName, const QString& caption, const QString& gridScreen);
 
-    // The chart, placed in Frame2 above `Frame2Layout`'s further rows.
+    // The screen's chart, at the top of Frame2; frame2Layout() takes what goes under it.
     ChartWidget* addChart(const QString& objectName);
     QVBoxLayout* frame2Layout() const { return m_frame2Layout; }
-    ChartWidget* chart() const { return m_chart; }
 
     // The common captions of the current language (the screen's own text object gives the
     // caption and the frame's).

@@ -29,7 +29,8 @@ void store(StatisticsFixture& f, const Courses& courses)
     f.exec(QStringLiteral("DELETE FROM CURSOS"));
     int ejercicio = 0;
     for (const Course& c : courses) {
-        f.exec(QStringLiteral("INSERT OR IGNORE INTO CURSOS (Curso, Nombre, tipo) VALUES (?, ?, 1)"), {c.curso, c.nombre});
+        f.exec(QStringLiteral("INSERT OR IGNORE INTO CURSOS (Curso, Nombre, tipo) VALUES (?, ?, 1)"),
+               {c.curso, c.nombre});
         f.result(1, c.curso, 1, ++ejercicio, c.tiempo, c.keys, c.errors);
     }
 }
@@ -81,7 +82,8 @@ private slots:
         // 25 hours are 90,000 seconds, not one hour; no time gives no rate; a rate of 0 has no
         // performance; more errors than keystrokes give a negative rate.
         QTest::newRow("25 hours, no time, negative")
-            << Courses{{1, "Largo", "12:30:00", 45000, 0}, {1, "Largo", "12:30:00", 45000, 0}, {2, "Nada", "00:00:00", 50, 0},
+            << Courses{{1, "Largo", "12:30:00", 45000, 0}, {1, "Largo", "12:30:00", 45000, 0},
+                       {2, "Nada", "00:00:00", 50, 0},
                        {3, "Malo", "00:01:00", 10, 30}}
             << padded({"Largo", "Nada", "Malo"}, 7) << QList<double>{60, 0, -20, 0, 0, 0, 0}
             << QList<double>{100, 0, 100, 0, 0, 0, 0};

@@ -133,7 +133,8 @@ private slots:
             QVERIFY(!chart.cmdDatos->isEnabled());
         };
         FollowUpRequest fromGrid = menu;
-        fromGrid.values << qMakePair(QStringLiteral("Curso"), QVariant(1)) << qMakePair(QStringLiteral("Leccion"), QVariant(2));
+        fromGrid.values << qMakePair(QStringLiteral("Curso"), QVariant(1))
+                        << qMakePair(QStringLiteral("Leccion"), QVariant(2));
         fromGrid.disabledButtons = {QStringLiteral("cmdDatos")};
         FollowUpScreens::open(fromGrid);
         QCOMPARE(screens.shown, QStringList({"GrafErrFilas", "GrafErrFilas"}));

@@ -184,7 +184,8 @@ private slots:
             QVERIFY(!chart.cmdDatos->isEnabled());
         };
         FollowUpRequest fromGrid = menu;
-        fromGrid.values << qMakePair(QStringLiteral("Curso"), QVariant(1)) << qMakePair(QStringLiteral("Leccion"), QVariant(1));
+        fromGrid.values << qMakePair(QStringLiteral("Curso"), QVariant(1))
+                        << qMakePair(QStringLiteral("Leccion"), QVariant(1));
         fromGrid.disabledButtons = {QStringLiteral("cmdDatos")};
         FollowUpScreens::open(fromGrid);
         QCOMPARE(screens.shown.size(), 2);
@@ -210,7 +211,8 @@ private slots:
         installProgramResultScreens();
         QList<FollowUpRequest> charts;
         for (const char* name : {"GrafErrLetras", "GrafErrFilas"})
-            FollowUpScreens::install(QLatin1String(name), [&charts](const FollowUpRequest& request) { charts << request; });
+            FollowUpScreens::install(QLatin1String(name),
+                                     [&charts](const FollowUpRequest& request) { charts << request; });
         Valoracion valuation;
         valuation.setCurso(1);
         valuation.setLeccion(2);
