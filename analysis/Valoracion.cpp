@@ -1,10 +1,10 @@
 #include "analysis/Valoracion.h"
 
+#include "analysis/FollowUpChartOpener.h"
 #include "analysis/ModalPresenter.h"
 #include "core/Lookups.h"
 #include "db/Cliente.h"
 #include "db/Recordset.h"
-#include "exercise/ResultScreenOpener.h"
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
 #include "widgets/GridHelpers.h"
@@ -249,12 +249,10 @@ void Valoracion::buildControls()
     cmdFilas = makeButton("cmdFilas", QStringLiteral("Gráfica de errores por &filas"), this);
     cmdImprimir = makeButton("cmdImprimir", QStringLiteral("&Imprimir resumen"), this);
     cmdSalir = makeButton("cmdSalir", QStringLiteral("&Salir"), this);
-    // A chart screen of the progress tracking that the program does not have keeps its button
-    // disabled.
-    for (QPushButton* b : {cmdGraficas, cmdDedos})
+    // The chart screens of the progress tracking are not part of the program yet: their buttons
+    // wait for them.
+    for (QPushButton* b : {cmdGraficas, cmdDedos, cmdLetras, cmdFilas})
         b->setEnabled(false);
-    cmdLetras->setEnabled(ResultScreenOpener::available(ResultScreen::GrafErrLetras));
-    cmdFilas->setEnabled(ResultScreenOpener::available(ResultScreen::GrafErrFilas));
 
     auto* top = new QHBoxLayout;
     top->addWidget(Frame1, 1);
@@ -282,10 +280,16 @@ void Valoracion::buildControls()
 
     connect(cmbCursos, &QComboBox::activated, this, &Valoracion::cmbCursos_Click);
     connect(cmbLecciones, &QComboBox::activated, this, &Valoracion::cmbLecciones_Click);
-    connect(cmdLetras, &QPushButton::clicked, this, [this] { openChart(ResultScreen::GrafErrLetras); });
-    connect(cmdFilas, &QPushButton::clicked, this, [this] { openChart(ResultScreen::GrafErrFilas); });
     connect(cmdImprimir, &QPushButton::clicked, this, &Valoracion::cmdImprimir_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &Valoracion::cmdSalir_Click);
+    // The finger-error, letter-error and row-error charts of this lesson, when the program has
+    // them; their data buttons stay enabled.
+    cmdDedos->setEnabled(FollowUpChartOpener::exists(QStringLiteral("GrafErrores")));
+    connect(cmdDedos, &QPushButton::clicked, this, &Valoracion::cmdDedos_Click);
+    cmdLetras->setEnabled(FollowUpChartOpener::exists(QStringLiteral("GrafErrLetras")));
+    connect(cmdLetras, &QPushButton::clicked, this, [this] { openChart(QStringLiteral("GrafErrLetras")); });
+    cmdFilas->setEnabled(FollowUpChartOpener::exists(QStringLiteral("GrafErrFilas")));
+    connect(cmdFilas, &QPushButton::clicked, this, [this] { openChart(QStringLiteral("GrafErrFilas")); });
 }
 
 // A selection made in code runs the list's handler as the user's choice does.
@@ -353,21 +357,6 @@ void Valoracion::setLeccion(int code)
     rs.Close();
     selectLesson(0);
     fixList(cmbLecciones);
-}
-
-// The chart of the valuation's own student, course and lesson; its data button stays enabled.
-void Valoracion::openChart(ResultScreen screen)
-{
-    ResultScreenOpener* opener = ResultScreenOpener::current();
-    if (!opener || !opener->exists(screen))
-        return;
-    ResultScreenRequest request;
-    request.screen = screen;
-    request.alumno = m_alumno;
-    request.curso = m_curso;
-    request.leccion = m_leccion;
-    request.parent = this;
-    opener->open(request);
 }
 
 void Valoracion::setAlumno(int code)
@@ -482,4 +471,21 @@ void Valoracion::Traduccio()
 void Valoracion::cmdSalir_Click()
 {
     accept();
+}
+
+void Valoracion::cmdDedos_Click()
+{
+    openChart(QStringLiteral("GrafErrores"));
+}
+
+// A chart of the valuation's own student, course and lesson.
+void Valoracion::openChart(const QString& screen)
+{
+    FollowUpChartRequest request;
+    request.screen = screen;
+    request.alumno = m_alumno;
+    request.curso = m_curso;
+    request.leccion = m_leccion;
+    request.parent = this;
+    FollowUpChartOpener::open(request);
 }

@@ -8,7 +8,6 @@
 
 #include <memory>
 
-enum class ResultScreen;
 class ImpInforme;
 class QComboBox;
 class QGroupBox;
@@ -87,12 +86,13 @@ public slots:
     void cmbLecciones_Click();
     void cmdImprimir_Click();
     void cmdSalir_Click();
+    void cmdDedos_Click();
 
 private:
     void buildControls();
     void selectCourse(int index);
     void selectLesson(int index);
-    void openChart(ResultScreen screen);
+    void openChart(const QString& screen);
     void Omplir_Valoracio();
     void Amplades_Columnes();
 

@@ -1,6 +1,7 @@
 #include "app/ResultScreens.h"
 
 #include "analysis/Errores.h"
+#include "analysis/FollowUpChartOpener.h"
 #include "analysis/Valoracion.h"
 #include "exercise/ErrorAnalysisInput.h"
 #include "exercise/ResultScreenOpener.h"
@@ -48,30 +49,6 @@ void printErrores(const ResultScreenRequest& request)
     screen.Imprimir();
 }
 
-// The valuation's lesson charts, by their class names in the follow-up registry.
-QString followUpChart(ResultScreen screen)
-{
-    switch (screen) {
-    case ResultScreen::GrafErrLetras:
-        return QStringLiteral("GrafErrLetras");
-    case ResultScreen::GrafErrFilas:
-        return QStringLiteral("GrafErrFilas");
-    default:
-        return QString();
-    }
-}
-
-void openFollowUpChart(const ResultScreenRequest& request)
-{
-    FollowUpRequest chart;
-    chart.screen = followUpChart(request.screen);
-    chart.values = {{QStringLiteral("Alumno"), request.alumno},
-                    {QStringLiteral("Curso"), request.curso},
-                    {QStringLiteral("Leccion"), request.leccion}};
-    chart.parent = request.parent;
-    FollowUpScreens::open(chart);
-}
-
 void openValoracion(const ResultScreenRequest& request)
 {
     Valoracion screen(request.parent);
@@ -81,13 +58,23 @@ void openValoracion(const ResultScreenRequest& request)
     screen.Activar();
 }
 
+// The valuation's chart buttons open follow-up screens with its student, course and lesson.
+void openValuationChart(const FollowUpChartRequest& request)
+{
+    FollowUpRequest chart;
+    chart.screen = request.screen;
+    chart.values = {{QStringLiteral("Curso"), request.curso},
+                    {QStringLiteral("Leccion"), request.leccion},
+                    {QStringLiteral("Alumno"), request.alumno}};
+    chart.parent = request.parent;
+    FollowUpScreens::open(chart);
+}
+
 class ProgramResultScreens final : public ResultScreenOpener
 {
 public:
     bool exists(ResultScreen screen) const override
     {
-        if (const QString chart = followUpChart(screen); !chart.isEmpty())
-            return FollowUpScreens::exists(chart);
         return screen == ResultScreen::Errores || screen == ResultScreen::Valoracion
                || screen == ResultScreen::ImprimirErrores;
     }
@@ -104,10 +91,6 @@ public:
         case ResultScreen::ImprimirErrores:
             printErrores(request);
             break;
-        case ResultScreen::GrafErrLetras:
-        case ResultScreen::GrafErrFilas:
-            openFollowUpChart(request);
-            break;
         default:
             break;
         }
@@ -120,4 +103,5 @@ void installProgramResultScreens()
 {
     static ProgramResultScreens opener;
     ResultScreenOpener::install(&opener);
+    FollowUpChartOpener::install(&FollowUpScreens::exists, &openValuationChart);
 }

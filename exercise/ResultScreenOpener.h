@@ -5,12 +5,11 @@ class Errors_Puls;
 class QWidget;
 
 // The screens an exercise screen opens on its result: the error analysis, the speed chart of
-// the lesson and the lesson valuation; and the lesson's charts the valuation opens (errors per
-// letter, errors by keyboard row). They live in folders above this one (analysis/,
+// the lesson and the lesson valuation. They live in folders above this one (analysis/,
 // statistics/), so an exercise screen reaches them only through this interface, which the
 // program's shell (app/) installs. With nothing installed, or for a screen the installed opener
 // does not know, the exercise screen hides the button.
-enum class ResultScreen { Errores, Graficos, Valoracion, ImprimirErrores, GrafErrLetras, GrafErrFilas };
+enum class ResultScreen { Errores, Graficos, Valoracion, ImprimirErrores };
 
 struct ResultScreenRequest
 {

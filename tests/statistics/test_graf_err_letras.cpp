@@ -4,6 +4,7 @@
 #include "analysis/ModalPresenter.h"
 #include "analysis/Valoracion.h"
 #include "app/ResultScreens.h"
+#include "analysis/FollowUpChartOpener.h"
 #include "exercise/ResultScreenOpener.h"
 #include "statistics/GrafErrLetras.h"
 
@@ -47,7 +48,11 @@ class TestGrafErrLetras : public QObject
 
 private slots:
     void init() { FollowUpScreens::restoreDefaults(); }
-    void cleanup() { ResultScreenOpener::install(nullptr); }
+    void cleanup()
+    {
+        ResultScreenOpener::install(nullptr);
+        FollowUpChartOpener::install({}, {});
+    }
 
     void points_data()
     {
@@ -223,7 +228,9 @@ private slots:
         QCOMPARE(charts.size(), 2);
         QCOMPARE(charts[0].screen, QStringLiteral("GrafErrLetras"));
         QCOMPARE(charts[1].screen, QStringLiteral("GrafErrFilas"));
-        QCOMPARE(charts[1].values, (QList<QPair<QString, QVariant>>{{"Alumno", 2}, {"Curso", 1}, {"Leccion", 2}}));
+        QCOMPARE(charts[1].value("Alumno").toInt(), 2);
+        QCOMPARE(charts[1].value("Curso").toInt(), 1);
+        QCOMPARE(charts[1].value("Leccion").toInt(), 2);
         QVERIFY(charts[0].disabledButtons.isEmpty());
     }
 };
