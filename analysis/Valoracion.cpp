@@ -1,5 +1,6 @@
 #include "analysis/Valoracion.h"
 
+#include "analysis/FollowUpChartOpener.h"
 #include "analysis/ModalPresenter.h"
 #include "core/Lookups.h"
 #include "db/Cliente.h"
@@ -248,9 +249,9 @@ void Valoracion::buildControls()
     cmdFilas = makeButton("cmdFilas", QStringLiteral("Gráfica de errores por &filas"), this);
     cmdImprimir = makeButton("cmdImprimir", QStringLiteral("&Imprimir resumen"), this);
     cmdSalir = makeButton("cmdSalir", QStringLiteral("&Salir"), this);
-    // The chart screens of the progress tracking are not part of the program yet: their buttons
-    // wait for them.
-    for (QPushButton* b : {cmdGraficas, cmdDedos, cmdLetras, cmdFilas})
+    // The chart screens of the progress tracking: a button waits for its screen.
+    cmdGraficas->setEnabled(FollowUpChartOpener::exists(QStringLiteral("EvolucionGraf")));
+    for (QPushButton* b : {cmdDedos, cmdLetras, cmdFilas})
         b->setEnabled(false);
 
     auto* top = new QHBoxLayout;
@@ -279,6 +280,7 @@ void Valoracion::buildControls()
 
     connect(cmbCursos, &QComboBox::activated, this, &Valoracion::cmbCursos_Click);
     connect(cmbLecciones, &QComboBox::activated, this, &Valoracion::cmbLecciones_Click);
+    connect(cmdGraficas, &QPushButton::clicked, this, &Valoracion::cmdGraficas_Click);
     connect(cmdImprimir, &QPushButton::clicked, this, &Valoracion::cmdImprimir_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &Valoracion::cmdSalir_Click);
 }
@@ -457,6 +459,17 @@ void Valoracion::Traduccio()
     for (const auto& [grid, layout] : grids)
         for (const auto& [column, text] : layout->headings)
             Escriure_Cela(grid, (t->*text)(), column, 0);
+}
+
+void Valoracion::cmdGraficas_Click()
+{
+    FollowUpChartRequest request;
+    request.screen = QStringLiteral("EvolucionGraf");
+    request.alumno = m_alumno;
+    request.curso = m_curso;
+    request.leccion = m_leccion;
+    request.parent = this;
+    FollowUpChartOpener::open(request);
 }
 
 void Valoracion::cmdSalir_Click()

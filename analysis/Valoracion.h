@@ -85,6 +85,7 @@ public slots:
     void cmbCursos_Click();
     void cmbLecciones_Click();
     void cmdImprimir_Click();
+    void cmdGraficas_Click();
     void cmdSalir_Click();
 
 private:
