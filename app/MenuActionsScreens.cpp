@@ -140,7 +140,8 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     // The follow-up screens open one another through their own registry; the menu opens them
     // there too.
     for (const QString name : {QStringLiteral("SeguiEjer"), QStringLiteral("DatosGrafSegui"), QStringLiteral("SeguiCursos"),
-                               QStringLiteral("LisErrores"), QStringLiteral("ErrLetras"), QStringLiteral("errFilas")}) {
+                               QStringLiteral("LisErrores"), QStringLiteral("ErrLetras"), QStringLiteral("errFilas"),
+                               QStringLiteral("EvolucionGraf"), QStringLiteral("GrafLecciones")}) {
         screens_.insert(name, [parent, name](const ScreenRequest& request) {
             FollowUpRequest followUp;
             followUp.screen = name;
