@@ -3,6 +3,9 @@
 // students, against the sqlite3 shell running the same queries for the same keys (the sum of
 // its .timer, without the process start); and each screen built, filled and drawn.
 //
+// PULSORIA_BENCH_NO_STATISTICS measures a database never closed by the program (no planner
+// statistics): then both sides read every result of the course for its lessons.
+//
 // The school year is made once per build folder (bench-school-year/ beside data/) by the script
 // named by PULSORIA_SCHOOL_YEAR, else ../shared/tools/school-year.py beside the sources.
 #include "core/ProgramState.h"
@@ -70,6 +73,10 @@ struct Program
             return false;
         cliente.Iniciar();
         cliente.ObrirBD(path);
+        // The planner's statistics as the program leaves them at every exit (the lessons of a
+        // course are then read off the index instead of every student's rows).
+        if (qEnvironmentVariableIsEmpty("PULSORIA_BENCH_NO_STATISTICS"))
+            cliente.OptimitzarBD();
         idioma.setIdioma(0);
         oCliente = &cliente;
         oIdioma = &idioma;
@@ -143,10 +150,9 @@ BENCHMARK(BM_PerLessonData)->Unit(benchmark::kMillisecond);
 void BM_PerLessonShell(benchmark::State& state)
 {
     runShell(state, QStringLiteral(
-                        "SELECT a.Leccion, b.Nombre, SUM(a.PPM), SUM(a.Errores) FROM EJER_ALUM a INNER JOIN"
-                        " LECCIONES b ON a.Leccion=b.codigo AND a.Curso=b.Curso WHERE b.Curso=k.cu AND a.Alumno=k.al"
-                        " GROUP BY a.Leccion, b.Nombre ORDER BY a.Leccion;"
-                        " SELECT Leccion, tiempo FROM EJER_ALUM WHERE Curso=k.cu AND Alumno=k.al;"));
+                        "SELECT a.Leccion, a.PPM, a.Errores, a.tiempo FROM EJER_ALUM a INNER JOIN LECCIONES b"
+                        " ON a.Leccion=b.codigo AND a.Curso=b.Curso WHERE b.Curso=k.cu AND a.Alumno=k.al"
+                        " ORDER BY a.Leccion;"));
 }
 BENCHMARK(BM_PerLessonShell)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -169,11 +169,16 @@ EvolucionGraf::EvolucionGraf(QWidget* parent) : QDialog(parent)
     layout->addLayout(bottom);
     applyLayout(false);
 
+    // What stays the same at every load, set once: each setter redraws the chart.
     for (int i = 0; i < int(std::size(Roles)); ++i) {
-        ChartWidget* chart = this->*Roles[i].chart;
+        const ChartRole& role = Roles[i];
+        ChartWidget* chart = this->*role.chart;
         chart->setKind(ChartWidget::Kind::Line);
         chart->setPointSymbolsVisible(true);
         chart->setValueLabelsVisible(false);
+        chart->setSeriesName(QString::fromUtf8(role.series));
+        chart->setValueAxisTitle(leftTitle(role));
+        chart->setCategoryAxisTitle(inLanguage("Ejercicios", &CGrafExer::Ejercicios));
         connect(chart, &ChartWidget::doubleClicked, this, [this, i] { zoom(i); });
     }
     connect(cmbCursos, &QComboBox::activated, this, &EvolucionGraf::cmbCursos_Click);
@@ -263,7 +268,10 @@ void EvolucionGraf::cmbLecciones_Click()
     if (cmbLecciones->currentIndex() < 0)
         return;
     m_leccion = cmbLecciones->currentData().toInt();
-    loadCharts();
+    // Before Activar the selections only set the course and lesson: Activar loads what they
+    // end on, once.
+    if (m_started)
+        loadCharts();
 }
 
 QString EvolucionGraf::pointWord() const
@@ -275,14 +283,8 @@ void EvolucionGraf::loadCharts()
 {
     const ExerciseEvolution evolution = exerciseEvolution(*oCliente, Alumno, m_curso, m_leccion);
     const QStringList labels = exercisePointLabels(int(evolution.brutas.size()), pointWord());
-    for (const ChartRole& role : Roles) {
-        ChartWidget* chart = this->*role.chart;
-        chart->setPoints(evolution.*role.column, labels);
-        chart->setSeriesName(QString::fromUtf8(role.series));
-        chart->setValueAxisTitle(leftTitle(role));
-        chart->setCategoryAxisTitle(inLanguage("Ejercicios", &CGrafExer::Ejercicios));
-        chart->clearValueRange();
-    }
+    for (const ChartRole& role : Roles)
+        (this->*role.chart)->setPoints(evolution.*role.column, labels);
 }
 
 void EvolucionGraf::applyLayout(bool compare)
@@ -375,6 +377,7 @@ void EvolucionGraf::Iniciar()
     }
     lbAlumno->setText(QStringLiteral(" ") + QString::number(Alumno) + QStringLiteral(" - ") + Nom_Alumno(Alumno));
     loadCharts();
+    m_started = true;
 }
 
 void EvolucionGraf::Activar()

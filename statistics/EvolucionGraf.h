@@ -86,5 +86,6 @@ private:
 
     int m_curso = 0;
     int m_leccion = 0;
+    bool m_started = false;
     QGridLayout* m_charts = nullptr;
 };

@@ -23,7 +23,28 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
+
+// Each setter of a chart redraws it: only what changes is set.
+void setTitles(ChartWidget* chart, const QString& title, const QString& valueAxis, const QString& categoryAxis)
+{
+    if (chart->title() != title)
+        chart->setTitle(title);
+    if (!valueAxis.isNull() && chart->valueAxisTitle() != valueAxis)
+        chart->setValueAxisTitle(valueAxis);
+    if (!categoryAxis.isNull() && chart->categoryAxisTitle() != categoryAxis)
+        chart->setCategoryAxisTitle(categoryAxis);
+}
+
+void setLook(ChartWidget* chart, ChartWidget::Kind kind, bool legend)
+{
+    if (chart->kind() != kind)
+        chart->setKind(kind);
+    if (chart->legendVisible() != legend)
+        chart->setLegendVisible(legend);
+}
 
 const CGrafLec* texts()
 {
@@ -92,6 +113,11 @@ GrafLecciones::GrafLecciones(QWidget* parent) : QDialog(parent)
     GrafERROR = new ChartWidget(this);
     GrafERROR->setObjectName(QStringLiteral("GrafERROR"));
     GrafERROR->setTitle(QStringLiteral("ERRORES POR LECCION"));
+    // The lines by exercise: a marker on each point, no values beside them.
+    for (ChartWidget* chart : {GrafPPM, GrafERROR}) {
+        chart->setPointSymbolsVisible(true);
+        chart->setValueLabelsVisible(false);
+    }
     const char* hints[] = {
         "Haga doble clic en ppm netas por lección para ver el desglose de las ppm por ejercicio.",
         "Haga doble clic en errores por lección para ver el desglose de los errores por ejercicio."};
@@ -189,31 +215,27 @@ QString GrafLecciones::quotedCourse() const
 void GrafLecciones::Grafica_Por_Leccion()
 {
     const PerLessonCharts charts = perLessonCharts(*oCliente, nAlumnoActual, Curso);
-    for (ChartWidget* chart : {GrafPPM, GrafERROR}) {
-        chart->setKind(ChartWidget::Kind::Bar);
-        chart->setLegendVisible(false);
-    }
+    for (ChartWidget* chart : {GrafPPM, GrafERROR})
+        setLook(chart, ChartWidget::Kind::Bar, false);
+    const QString speedTitle = inLanguage("PPM NETAS POR LECCIÓN DEL CURSO", &CGrafLec::PPMNetas_Por_Leccion);
+    const QString errorsTitle = inLanguage("ERRORES POR LECCIÓN DEL CURSO", &CGrafLec::Errores_Por_Leccion)
+                                + QStringLiteral(" ") + quotedCourse();
     if (charts.empty) {
-        GrafPPM->setTitle(inLanguage("PPM NETAS POR LECCIÓN DEL CURSO ", &CGrafLec::PPMNetas_Por_Leccion) + quotedCourse());
-        GrafERROR->setTitle(inLanguage("ERRORES POR LECCIÓN DEL CURSO", &CGrafLec::Errores_Por_Leccion) + QStringLiteral(" ")
-                            + quotedCourse());
+        // Without results the titles only: the speed title's blank stands before the quote.
+        setTitles(GrafPPM, inLanguage("PPM NETAS POR LECCIÓN DEL CURSO ", &CGrafLec::PPMNetas_Por_Leccion) + quotedCourse(),
+                  QString(), QString());
+        setTitles(GrafERROR, errorsTitle, QString(), QString());
     } else {
-        GrafPPM->setTitle(inLanguage("PPM NETAS POR LECCIÓN DEL CURSO", &CGrafLec::PPMNetas_Por_Leccion) + QStringLiteral(" ")
-                          + quotedCourse());
-        GrafPPM->setValueAxisTitle(inLanguage("PPM", &CGrafLec::PPM));
-        GrafPPM->setCategoryAxisTitle(inLanguage("Lecciones", &CGrafLec::Nom_Lec));
-        GrafERROR->setTitle(inLanguage("ERRORES POR LECCIÓN DEL CURSO", &CGrafLec::Errores_Por_Leccion) + QStringLiteral(" ")
-                            + quotedCourse());
-        GrafERROR->setValueAxisTitle(inLanguage("Errores", &CGrafLec::Errores));
-        GrafERROR->setCategoryAxisTitle(inLanguage("Lecciones", &CGrafLec::Nom_Lec));
+        const QString lessons = inLanguage("Lecciones", &CGrafLec::Nom_Lec);
+        setTitles(GrafPPM, speedTitle + QStringLiteral(" ") + quotedCourse(), inLanguage("PPM", &CGrafLec::PPM), lessons);
+        setTitles(GrafERROR, errorsTitle, inLanguage("Errores", &CGrafLec::Errores), lessons);
     }
-    const std::pair<ChartWidget*, const PerLessonChart*> filled[] = {{GrafPPM, &charts.speed},
-                                                                     {GrafERROR, &charts.errors}};
-    for (const auto& [chart, data] : filled) {
-        ChartSeries series;
-        series.name = chart->series().isEmpty() ? QString() : chart->series().first().name;
-        series.values = data->values;
-        chart->setSeries({series}, data->labels);
+    // One series, named as the data table's box names it (never a lesson's name left over
+    // from the comparison).
+    const std::tuple<ChartWidget*, const PerLessonChart*, QString> filled[] = {
+        {GrafPPM, &charts.speed, QStringLiteral("PPM Netas")}, {GrafERROR, &charts.errors, QStringLiteral("Errores")}};
+    for (const auto& [chart, data, name] : filled) {
+        chart->setSeries({ChartSeries{name, data->values, QColor()}}, data->labels);
         if (data->maximum)
             chart->setValueMaximum(*data->maximum);
     }
@@ -229,17 +251,18 @@ void GrafLecciones::Grafica_Por_Ejercicio()
         speed.append({QStringLiteral("Lec.") + number, charts.speed.at(k), QColor()});
         errors.append({inLanguage("Lec.", &CGrafLec::Lec) + number, charts.errors.at(k), QColor()});
     }
-    GrafPPM->setTitle(inLanguage("PPM NETAS POR EJERCICIOS DEL CURSO '", &CGrafLec::PPMNetas_Por_Ejercicios)
-                      + cmbCursos->currentText() + QStringLiteral("'"));
-    GrafERROR->setTitle(inLanguage("ERRORES POR EJERCICIOS DEL CURSO '", &CGrafLec::Errores_Por_Ejercicios)
-                        + cmbCursos->currentText() + QStringLiteral("'"));
+    setTitles(GrafPPM,
+              inLanguage("PPM NETAS POR EJERCICIOS DEL CURSO '", &CGrafLec::PPMNetas_Por_Ejercicios)
+                  + cmbCursos->currentText() + QStringLiteral("'"),
+              QString(), QString());
+    setTitles(GrafERROR,
+              inLanguage("ERRORES POR EJERCICIOS DEL CURSO '", &CGrafLec::Errores_Por_Ejercicios)
+                  + cmbCursos->currentText() + QStringLiteral("'"),
+              QString(), QString());
     const std::tuple<ChartWidget*, const QList<ChartSeries>*, double> filled[] = {
         {GrafPPM, &speed, charts.speedMaximum}, {GrafERROR, &errors, charts.errorsMaximum}};
     for (const auto& [chart, series, maximum] : filled) {
-        chart->setKind(ChartWidget::Kind::Line);
-        chart->setPointSymbolsVisible(true);
-        chart->setValueLabelsVisible(false);
-        chart->setLegendVisible(true);
+        setLook(chart, ChartWidget::Kind::Line, true);
         chart->setSeries(*series, charts.labels);
         chart->setValueMaximum(maximum);
     }
