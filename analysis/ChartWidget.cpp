@@ -7,6 +7,7 @@
 #include <QChartView>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGraphicsLayout>
 #include <QHeaderView>
 #include <QLineSeries>
 #include <QLocale>
@@ -68,8 +69,6 @@ void setNiceTicks(QValueAxis& axis)
     axis.setTickType(QValueAxis::TicksDynamic);
     axis.setTickAnchor(axis.min());
     axis.setTickInterval(step);
-    axis.setLabelFormat(step >= 1.0 && std::floor(axis.min()) == axis.min() ? QStringLiteral("%.0f")
-                                                                             : QStringLiteral("%g"));
 }
 
 QString valueText(double value)
@@ -396,6 +395,11 @@ void ChartWidget::rebuild()
     chart->setTitle(m_title);
     chart->legend()->setVisible(legendVisible());
     chart->legend()->setAlignment(Qt::AlignBottom);
+    // Screens place two charts and their data tables in the room of one: no rounded card
+    // around the plot.
+    chart->setBackgroundRoundness(0);
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setMargins(QMargins(6, 4, 6, 4));
 
     auto* categories = new QBarCategoryAxis;
     categories->append(distinctCategories(m_labels));
@@ -446,6 +450,8 @@ void ChartWidget::rebuild()
         axis->applyNiceNumbers();
     else
         setNiceTicks(*axis);
+    // Counts read 5, not 5.0; fractions keep their digits.
+    axis->setLabelFormat(QStringLiteral("%g"));
 
     QChart* previous = m_view->chart();
     m_view->setChart(chart);

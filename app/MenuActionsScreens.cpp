@@ -11,6 +11,8 @@
 #include "admintests/BaseDatos.h"
 #include "admintests/PruebasControl.h"
 #include "admintests/PruebasNumericas.h"
+#include "admintests/TestResultChart.h"
+#include "admintests/TestResultListing.h"
 #include "analysis/Valoracion.h"
 #include "analysis/optimizares.h"
 #include "app/AboutBox.h"
@@ -141,7 +143,8 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     // there too.
     for (const QString name : {QStringLiteral("SeguiEjer"), QStringLiteral("DatosGrafSegui"), QStringLiteral("SeguiCursos"),
                                QStringLiteral("LisErrores"), QStringLiteral("ErrLetras"), QStringLiteral("errFilas"),
-                               QStringLiteral("EvolucionGraf"), QStringLiteral("GrafLecciones")}) {
+                               QStringLiteral("EvolucionGraf"), QStringLiteral("GrafLecciones"),
+                               QStringLiteral("GrafErrores")}) {
         screens_.insert(name, [parent, name](const ScreenRequest& request) {
             FollowUpRequest followUp;
             followUp.screen = name;
@@ -170,6 +173,19 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
         Albaran test(parent);
         test.Activar();
     });
+    // Result listings and speed charts of the data-entry tests.
+    for (const TestResultMember member :
+         {TestResultMember::BaseDatos, TestResultMember::Albaranes, TestResultMember::PruebasNumericas}) {
+        const TestResultKind& kind = testResultKind(member);
+        screens_.insert(QString::fromLatin1(kind.listingName), [parent, member](const ScreenRequest&) {
+            TestResultListing listing(member, parent);
+            listing.Activar();
+        });
+        screens_.insert(QString::fromLatin1(kind.chartName), [parent, member](const ScreenRequest&) {
+            TestResultChart chart(member, parent);
+            chart.Activar();
+        });
+    }
     screens_.insert(QStringLiteral("Valoracion"), [parent](const ScreenRequest& request) {
         Valoracion valuation(parent);
         for (const auto& [name, value] : request.properties) {

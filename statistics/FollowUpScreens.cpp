@@ -4,6 +4,8 @@
 #include "statistics/ErrLetras.h"
 #include "statistics/EvolucionGraf.h"
 #include "statistics/GrafLecciones.h"
+#include "statistics/GrafErrores.h"
+#include "statistics/GrafPPMS.h"
 #include "statistics/LisErrores.h"
 #include "statistics/SeguiCursos.h"
 #include "statistics/SeguiEjer.h"
@@ -113,6 +115,22 @@ QHash<QString, FollowUpScreens::Opener> ownScreens()
     });
     screens.insert(QStringLiteral("EvolucionGraf"), openEvolucionGraf);
     screens.insert(QStringLiteral("GrafLecciones"), openGrafLecciones);
+    screens.insert(QStringLiteral("GrafErrores"), [](const FollowUpRequest& request) {
+        GrafErrores screen(request.parent);
+        screen.setAlumno(request.value(QStringLiteral("Alumno")).toInt());
+        screen.Curso = request.value(QStringLiteral("Curso")).toInt();
+        screen.Leccion = request.value(QStringLiteral("Leccion")).toInt();
+        if (request.disabledButtons.contains(QStringLiteral("cmdDatos")))
+            screen.cmdDatos->setEnabled(false);
+        screen.Activar();
+    });
+    screens.insert(QStringLiteral("GrafPPMS"), [](const FollowUpRequest& request) {
+        GrafPPMS screen(request.parent);
+        screen.setAlumno(request.value(QStringLiteral("Alumno")).toInt());
+        if (request.disabledButtons.contains(QStringLiteral("cmdDatos")))
+            screen.cmdDatos->setEnabled(false);
+        screen.Activar();
+    });
     return screens;
 }
 
