@@ -18,6 +18,7 @@
 #include "app/AboutBox.h"
 #include "app/AdviceWindow.h"
 #include "app/TutorialLauncher.h"
+#include "exercise/EditText.h"
 #include "exercise/Lecciones.h"
 #include "maintenance/Actualizar.h"
 #include "maintenance/BorrarPAdmin.h"
@@ -64,6 +65,10 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
         advice.exec();
     });
     screens_.insert(QStringLiteral("Tutorial"), [](const ScreenRequest&) { Tutorial().Activar(); });
+    screens_.insert(QStringLiteral("EditText"), [parent](const ScreenRequest&) {
+        EditText editor(parent);
+        editor.Activar();
+    });
     screens_.insert(QStringLiteral("Lecciones"), [parent](const ScreenRequest& request) {
         Lecciones chooser(parent);
         chooser.setCurso(property(request, QStringLiteral("Curso")).toInt());
