@@ -1,7 +1,6 @@
 #include "statistics/LessonCharts.h"
 
 #include "core/Rounding.h"
-#include "core/TimeHelpers.h"
 #include "db/Cliente.h"
 #include "db/Recordset.h"
 #include "statistics/FollowUpSums.h"
@@ -27,41 +26,11 @@ QList<int> lessonsDoneByAnyone(Cliente& cliente, int curso)
     return lessons;
 }
 
-
-// The student's results of the course in lessons present in LECCIONES, summed per lesson in
-// one pass over one query (the seconds of each "hh:mm:ss" time through Hora_Segons).
-QList<FollowUpSum> resultsPerLesson(Cliente& cliente, int alumno, int curso)
-{
-    Recordset rows = cliente.ObrirRecordset(
-        QStringLiteral("SELECT a.Leccion, a.PPM, a.Errores, a.tiempo FROM EJER_ALUM a INNER JOIN LECCIONES b"
-                       " ON a.Leccion=b.codigo AND a.Curso=b.Curso WHERE b.Curso=? AND a.Alumno=? ORDER BY a.Leccion"),
-        {curso, alumno});
-    QList<FollowUpSum> lessons;
-    double errors = 0;
-    for (; !rows.Eof(); rows.MoveNext()) {
-        const int lesson = rows.Fields(0).toInt();
-        if (lessons.isEmpty() || lessons.last().codigo != lesson) {
-            if (!lessons.isEmpty())
-                lessons.last().errores = qRound64(errors);
-            lessons.append(FollowUpSum{});
-            lessons.last().codigo = lesson;
-            errors = 0;
-        }
-        FollowUpSum& sum = lessons.last();
-        sum.pulsaciones += rows.Fields(1).toLongLong();
-        errors += rows.Fields(2).toDouble();
-        sum.segundos += Hora_Segons(rows.Fields(3).toString());
-    }
-    if (!lessons.isEmpty())
-        lessons.last().errores = qRound64(errors);
-    return lessons;
-}
-
 } // namespace
 
 PerLessonCharts perLessonCharts(Cliente& cliente, int alumno, int curso)
 {
-    const QList<FollowUpSum> lessons = resultsPerLesson(cliente, alumno, curso);
+    const QList<FollowUpSum> lessons = lessonSums(cliente, alumno, curso);
     PerLessonCharts charts;
     const int points = std::max<int>(lessons.size(), MinimumLessonPoints);
     for (PerLessonChart* chart : {&charts.speed, &charts.errors}) {
