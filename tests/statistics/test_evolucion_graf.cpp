@@ -9,6 +9,7 @@
 #include "exercise/ResultScreenOpener.h"
 #include "statistics/EvolucionGraf.h"
 #include "statistics/ExerciseEvolution.h"
+#include "statistics/GrafLecciones.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -311,6 +312,41 @@ private slots:
         FollowUpChartOpener::install({}, {});
         Valoracion alone;
         QVERIFY(!alone.cmdGraficas->isEnabled());
+    }
+
+    // Evolution charts → lesson charts → lesson speed charts → valuation → evolution charts:
+    // each opening is a new modal screen, none is entered twice.
+    void theChainOpensFreshScreens()
+    {
+        StatisticsFixture f;
+        rates(f, 1, 1, 1, 1, 31, 30, 2);
+        installProgramResultScreens();
+        RecordingModalPresenter screens;
+        QList<QDialog*> evolutions;
+        screens.onShow = [&](QDialog& dialog) {
+            if (auto* e = qobject_cast<EvolucionGraf*>(&dialog)) {
+                evolutions << e;
+                if (evolutions.size() == 1)
+                    QTest::mouseClick(e->cmdLecciones, Qt::LeftButton);
+            } else if (auto* l = qobject_cast<GrafLecciones*>(&dialog)) {
+                QTest::mouseDClick(l->GrafPPM, Qt::LeftButton);
+            } else if (auto* v = qobject_cast<Valoracion*>(&dialog)) {
+                QTest::mouseClick(v->cmdGraficas, Qt::LeftButton);
+            } else if (auto* datos = dialog.findChild<QPushButton*>(QStringLiteral("cmdDatos"))) {
+                QTest::mouseClick(datos, Qt::LeftButton);
+            }
+        };
+        EvolucionGraf first;
+        first.setCurso(1);
+        first.setLeccion(1);
+        first.Alumno = 1;
+        first.Activar();
+        ResultScreenOpener::install(nullptr);
+        FollowUpChartOpener::install({}, {});
+        QCOMPARE(screens.shown,
+                 QStringList({"EvolucionGraf", "GrafLecciones", "GrafPPMS", "Valoracion", "EvolucionGraf"}));
+        QCOMPARE(evolutions.size(), 2);
+        QVERIFY(evolutions[0] != evolutions[1]);
     }
 
     void zoomValuesRoundHalfToEven()
