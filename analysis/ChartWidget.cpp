@@ -404,6 +404,10 @@ void ChartWidget::rebuild()
     auto* categories = new QBarCategoryAxis;
     categories->append(distinctCategories(m_labels));
     categories->setTitleText(m_categoryAxisTitle);
+    // Ten labels such as "Pulg. Der" fit side by side on a screen-wide chart.
+    QFont labelsFont = categories->labelsFont();
+    labelsFont.setPointSizeF(std::min<qreal>(labelsFont.pointSizeF(), 8.0));
+    categories->setLabelsFont(labelsFont);
     auto* axis = new QValueAxis;
     axis->setTitleText(m_valueAxisTitle);
     chart->addAxis(categories, Qt::AlignBottom);
@@ -450,8 +454,12 @@ void ChartWidget::rebuild()
         axis->applyNiceNumbers();
     else
         setNiceTicks(*axis);
-    // Counts read 5, not 5.0; fractions keep their digits.
-    axis->setLabelFormat(QStringLiteral("%g"));
+    // Whole steps read 5, not 5.0.
+    const double step = axis->tickType() == QValueAxis::TicksDynamic
+                            ? axis->tickInterval()
+                            : (axis->max() - axis->min()) / std::max(1, axis->tickCount() - 1);
+    const bool whole = std::floor(step) == step && std::floor(axis->min()) == axis->min();
+    axis->setLabelFormat(whole ? QStringLiteral("%.0f") : QStringLiteral("%.1f"));
 
     QChart* previous = m_view->chart();
     m_view->setChart(chart);
