@@ -25,6 +25,7 @@
 #include "maintenance/CopiaSeg.h"
 #include "maintenance/Cursos.h"
 #include "maintenance/EJERCICI.h"
+#include "maintenance/Importa50.h"
 #include "maintenance/Leccion.h"
 #include "maintenance/NuevoCurso.h"
 #include "maintenance/Optimizacion.h"
@@ -109,6 +110,10 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     screens_.insert(QStringLiteral("RecuperarCopia"), [parent](const ScreenRequest&) {
         RecuperarCopia restore(parent);
         restore.Activar();
+    });
+    screens_.insert(QStringLiteral("Importa50"), [parent](const ScreenRequest&) {
+        Importa50 import(parent);
+        import.Activar(true);
     });
     screens_.insert(QStringLiteral("Lisclases"), [parent](const ScreenRequest&) {
         Lisclases listing(parent);

@@ -6,7 +6,8 @@
 namespace {
 
 // What is kept per connection between statements. Connections belong to the thread that
-// opened them, and so does this.
+// opened them, and so does this: each thread keeps its own (a worker's Cliente beside the
+// program's).
 struct ConnectionCache
 {
     QHash<QString, QSqlQuery> statements;
@@ -19,7 +20,7 @@ constexpr int MaxStatements = 256;
 
 QHash<QString, ConnectionCache>& caches()
 {
-    static QHash<QString, ConnectionCache> all;
+    thread_local QHash<QString, ConnectionCache> all;
     return all;
 }
 
