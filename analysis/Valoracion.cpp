@@ -249,10 +249,16 @@ void Valoracion::buildControls()
     cmdFilas = makeButton("cmdFilas", QStringLiteral("Gráfica de errores por &filas"), this);
     cmdImprimir = makeButton("cmdImprimir", QStringLiteral("&Imprimir resumen"), this);
     cmdSalir = makeButton("cmdSalir", QStringLiteral("&Salir"), this);
-    // The chart screens of the progress tracking: a button waits for its screen.
-    cmdGraficas->setEnabled(FollowUpChartOpener::exists(QStringLiteral("EvolucionGraf")));
-    for (QPushButton* b : {cmdDedos, cmdLetras, cmdFilas})
-        b->setEnabled(false);
+    // The chart screens of the progress tracking, with this screen's student, course and
+    // lesson; a button waits for its screen.
+    const std::pair<QPushButton*, QString> charts[] = {{cmdGraficas, QStringLiteral("EvolucionGraf")},
+                                                       {cmdDedos, QStringLiteral("GrafErrores")},
+                                                       {cmdFilas, QStringLiteral("GrafErrFilas")},
+                                                       {cmdLetras, QStringLiteral("GrafErrLetras")}};
+    for (const auto& [button, screen] : charts) {
+        button->setEnabled(FollowUpChartOpener::exists(screen));
+        connect(button, &QPushButton::clicked, this, [this, screen = screen] { openChart(screen); });
+    }
 
     auto* top = new QHBoxLayout;
     top->addWidget(Frame1, 1);
@@ -280,7 +286,6 @@ void Valoracion::buildControls()
 
     connect(cmbCursos, &QComboBox::activated, this, &Valoracion::cmbCursos_Click);
     connect(cmbLecciones, &QComboBox::activated, this, &Valoracion::cmbLecciones_Click);
-    connect(cmdGraficas, &QPushButton::clicked, this, &Valoracion::cmdGraficas_Click);
     connect(cmdImprimir, &QPushButton::clicked, this, &Valoracion::cmdImprimir_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &Valoracion::cmdSalir_Click);
 }
@@ -461,10 +466,10 @@ void Valoracion::Traduccio()
             Escriure_Cela(grid, (t->*text)(), column, 0);
 }
 
-void Valoracion::cmdGraficas_Click()
+void Valoracion::openChart(const QString& screen)
 {
     FollowUpChartRequest request;
-    request.screen = QStringLiteral("EvolucionGraf");
+    request.screen = screen;
     request.alumno = m_alumno;
     request.curso = m_curso;
     request.leccion = m_leccion;

@@ -308,10 +308,28 @@ private slots:
         ResultScreenOpener::current()->open(request);
         QCOMPARE(screens.shown, QStringList({"EvolucionGraf", "Valoracion", "EvolucionGraf"}));
         QCOMPARE(seen.mid(2), QStringList({"VELOCIDAD 1", "31"}));
+        // The valuation's other chart buttons: by their screens' names, the same values.
+        QList<FollowUpRequest> opened;
+        for (const char* name : {"GrafErrores", "GrafErrFilas"})
+            FollowUpScreens::install(QLatin1String(name), [&opened](const FollowUpRequest& r) { opened << r; });
+        FollowUpScreens::install(QStringLiteral("GrafErrLetras"), {});
+        screens.onShow = [](QDialog& dialog) {
+            auto& v = static_cast<Valoracion&>(dialog);
+            QVERIFY(!v.cmdLetras->isEnabled());
+            QTest::mouseClick(v.cmdDedos, Qt::LeftButton);
+            QTest::mouseClick(v.cmdFilas, Qt::LeftButton);
+        };
+        ResultScreenOpener::current()->open(request);
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened[0].screen, QStringLiteral("GrafErrores"));
+        QCOMPARE(opened[1].screen, QStringLiteral("GrafErrFilas"));
+        QCOMPARE(opened[1].values, (QList<QPair<QString, QVariant>>{{"Curso", 3}, {"Leccion", 1}, {"Alumno", 1}}));
+
         ResultScreenOpener::install(nullptr);
         FollowUpChartOpener::install({}, {});
         Valoracion alone;
-        QVERIFY(!alone.cmdGraficas->isEnabled());
+        for (QPushButton* b : {alone.cmdGraficas, alone.cmdDedos, alone.cmdFilas, alone.cmdLetras})
+            QVERIFY(!b->isEnabled());
     }
 
     // Evolution charts → lesson charts → lesson speed charts → valuation → evolution charts:
