@@ -62,14 +62,14 @@ bool printTwoCharts(ChartWidget& upper, ChartWidget& lower, bool landscape)
     }
     printer->setColorMode(QPrinter::Color);
     printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    // Margins are measured from the paper's edge.
-    printer->setFullPage(true);
     QPainter painter;
     if (!painter.begin(printer.get())) {
         MsgBox(Grafica::printFailedMessage(), vbExclamation, title);
         return false;
     }
-    const QSizeF pageTwips = printer->pageLayout().fullRect(QPageLayout::Point).size() * twipsPerPoint;
+    // The page is the area the printer can print on (its painter's origin is that area's corner),
+    // so no printer's unprintable edge cuts a chart.
+    const QSizeF pageTwips = printer->pageLayout().paintRect(QPageLayout::Point).size() * twipsPerPoint;
     const TwoChartRects rects = twoChartRects(pageTwips, twipsPerInch / printer->logicalDpiX(),
                                               twipsPerInch / printer->logicalDpiY());
     paintTwoCharts(painter, upper, lower, rects);

@@ -481,3 +481,8 @@ void Valoracion::cmdSalir_Click()
 {
     accept();
 }
+
+void Valoracion::cmdDedos_Click()
+{
+    openChart(QStringLiteral("GrafErrores"));
+}

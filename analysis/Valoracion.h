@@ -86,6 +86,7 @@ public slots:
     void cmbLecciones_Click();
     void cmdImprimir_Click();
     void cmdSalir_Click();
+    void cmdDedos_Click();
 
 private:
     void buildControls();

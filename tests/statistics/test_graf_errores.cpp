@@ -2,6 +2,12 @@
 
 #include "analysis/ChartPage.h"
 #include "analysis/ChartWidget.h"
+#include "analysis/FollowUpChartOpener.h"
+#include "analysis/Valoracion.h"
+#include "app/MenuActions.h"
+#include "app/MenuActionsScreens.h"
+#include "app/ResultScreens.h"
+#include "exercise/ResultScreenOpener.h"
 #include "analysis/Grafica.h"
 #include "analysis/ModalPresenter.h"
 #include "statistics/GrafErrores.h"
@@ -248,6 +254,21 @@ private slots:
         QCOMPARE(opened[0].disabledButtons, QStringList{"cmdGrafica"});
     }
 
+    void theChartMenuItemOpensThisScreen()
+    {
+        StatisticsFixture f;
+        f.result(1, 1, 1, 1, "00:01:00", 100, 6);
+        RecordingModalPresenter presenter;
+        int alumno = 0;
+        presenter.onShow = [&alumno](QDialog& dialog) { alumno = static_cast<GrafErrores&>(dialog).Alumno(); };
+        ProgramScreens program(nullptr, {});
+        MenuActions actions(program, MenuActionHost{});
+        QVERIFY(actions.available("mnuGrafico", 20));
+        QVERIFY(actions.run("mnuGrafico", 20));
+        QCOMPARE(presenter.shown, QStringList{"GrafErrores"});
+        QCOMPARE(alumno, 1);
+    }
+
     void theGridsChartButtonOpensThisScreen()
     {
         StatisticsFixture f;
@@ -269,6 +290,38 @@ private slots:
         QVERIFY(grid.cmdGrafica->isEnabled());
         grid.cmdGrafica->click();
         QCOMPARE(presenter.shown, QStringList{"GrafErrores"});
+    }
+
+    void theValuationsFingerButtonOpensThisScreen()
+    {
+        StatisticsFixture f;
+        f.result(1, 1, 2, 3, "00:01:00", 100, 6);
+        {
+            FollowUpChartOpener::install({}, {});
+            Valoracion valuation;
+            QVERIFY(!valuation.cmdDedos->isEnabled());
+        }
+        // The program's bridge from the valuation to the follow-up screens.
+        installProgramResultScreens();
+        RecordingModalPresenter presenter;
+        QList<int> shown;
+        presenter.onShow = [&shown](QDialog& dialog) {
+            auto& screen = static_cast<GrafErrores&>(dialog);
+            shown = {screen.Alumno(), screen.cursoSeleccionado(), screen.leccionSeleccionada()};
+            QVERIFY(screen.cmdDatos->isEnabled());
+        };
+        {
+            Valoracion valuation;
+            valuation.setCurso(1);
+            valuation.setLeccion(2);
+            valuation.setAlumno(2);
+            QVERIFY(valuation.cmdDedos->isEnabled());
+            valuation.cmdDedos->click();
+        }
+        FollowUpChartOpener::install({}, {});
+        ResultScreenOpener::install(nullptr);
+        QCOMPARE(presenter.shown, QStringList{"GrafErrores"});
+        QCOMPARE(shown, QList<int>({2, 1, 2}));
     }
 
     void printsBothChartsOnOnePage()
