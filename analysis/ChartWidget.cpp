@@ -73,7 +73,7 @@ void setNiceTicks(QValueAxis& axis)
 
 QString valueText(double value)
 {
-    return QLocale().toString(value, 'g', QLocale::FloatingPointShortest);
+    return QLocale().toString(value, 'f', QLocale::FloatingPointShortest);
 }
 
 // Layout of a chart printed into a rectangle: the chart is laid out this wide (scene units)

@@ -187,9 +187,9 @@ private slots:
         QCOMPARE(tableRow(*table, 0), QStringList({"145", "150", "152"}));
         QCOMPARE(tableRow(*table, 1), QStringList({"150", "151.5", ""}));
         // A refill shows in the table at once, and the table never scrolls its rows away.
-        chart.setPoints({7, 8}, {"Men. Izq", "Anu. Izq"});
+        chart.setPoints({7, 1000000}, {"Men. Izq", "Anu. Izq"});
         QCOMPARE(headings(*table, Qt::Horizontal), QStringList({"Men. Izq", "Anu. Izq"}));
-        QCOMPARE(tableRow(*table, 0), QStringList({"7", "8"}));
+        QCOMPARE(tableRow(*table, 0), QStringList({"7", "1000000"}));
         QVERIFY(table->height() >= table->verticalHeader()->length());
         chart.setDataTableVisible(false);
         QVERIFY(!table->isVisible());
