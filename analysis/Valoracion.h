@@ -90,9 +90,10 @@ public slots:
 
 private:
     void buildControls();
+    // A chart screen of the progress tracking, for this screen's student, course and lesson.
+    void openChart(const QString& screen);
     void selectCourse(int index);
     void selectLesson(int index);
-    void openChart(const QString& screen);
     void Omplir_Valoracio();
     void Amplades_Columnes();
 
