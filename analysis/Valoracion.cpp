@@ -249,10 +249,16 @@ void Valoracion::buildControls()
     cmdFilas = makeButton("cmdFilas", QStringLiteral("Gráfica de errores por &filas"), this);
     cmdImprimir = makeButton("cmdImprimir", QStringLiteral("&Imprimir resumen"), this);
     cmdSalir = makeButton("cmdSalir", QStringLiteral("&Salir"), this);
-    // The chart screens of the progress tracking are not part of the program yet: their buttons
-    // wait for them.
-    for (QPushButton* b : {cmdGraficas, cmdDedos, cmdLetras, cmdFilas})
-        b->setEnabled(false);
+    // The chart screens of the progress tracking, with this screen's student, course and
+    // lesson; a button waits for its screen.
+    const std::pair<QPushButton*, QString> charts[] = {{cmdGraficas, QStringLiteral("EvolucionGraf")},
+                                                       {cmdDedos, QStringLiteral("GrafErrores")},
+                                                       {cmdFilas, QStringLiteral("GrafErrFilas")},
+                                                       {cmdLetras, QStringLiteral("GrafErrLetras")}};
+    for (const auto& [button, screen] : charts) {
+        button->setEnabled(FollowUpChartOpener::exists(screen));
+        connect(button, &QPushButton::clicked, this, [this, screen = screen] { openChart(screen); });
+    }
 
     auto* top = new QHBoxLayout;
     top->addWidget(Frame1, 1);
@@ -282,9 +288,6 @@ void Valoracion::buildControls()
     connect(cmbLecciones, &QComboBox::activated, this, &Valoracion::cmbLecciones_Click);
     connect(cmdImprimir, &QPushButton::clicked, this, &Valoracion::cmdImprimir_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &Valoracion::cmdSalir_Click);
-    // The finger-error charts of this lesson, when the program has them.
-    cmdDedos->setEnabled(FollowUpChartOpener::exists(QStringLiteral("GrafErrores")));
-    connect(cmdDedos, &QPushButton::clicked, this, &Valoracion::cmdDedos_Click);
 }
 
 // A selection made in code runs the list's handler as the user's choice does.
@@ -463,6 +466,17 @@ void Valoracion::Traduccio()
             Escriure_Cela(grid, (t->*text)(), column, 0);
 }
 
+void Valoracion::openChart(const QString& screen)
+{
+    FollowUpChartRequest request;
+    request.screen = screen;
+    request.alumno = m_alumno;
+    request.curso = m_curso;
+    request.leccion = m_leccion;
+    request.parent = this;
+    FollowUpChartOpener::open(request);
+}
+
 void Valoracion::cmdSalir_Click()
 {
     accept();
@@ -470,11 +484,5 @@ void Valoracion::cmdSalir_Click()
 
 void Valoracion::cmdDedos_Click()
 {
-    FollowUpChartRequest request;
-    request.screen = QStringLiteral("GrafErrores");
-    request.alumno = m_alumno;
-    request.curso = m_curso;
-    request.leccion = m_leccion;
-    request.parent = this;
-    FollowUpChartOpener::open(request);
+    openChart(QStringLiteral("GrafErrores"));
 }

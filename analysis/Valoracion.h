@@ -90,6 +90,8 @@ public slots:
 
 private:
     void buildControls();
+    // A chart screen of the progress tracking, for this screen's student, course and lesson.
+    void openChart(const QString& screen);
     void selectCourse(int index);
     void selectLesson(int index);
     void Omplir_Valoracio();

@@ -153,7 +153,9 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     // there too.
     for (const QString name : {QStringLiteral("SeguiEjer"), QStringLiteral("DatosGrafSegui"), QStringLiteral("SeguiCursos"),
                                QStringLiteral("LisErrores"), QStringLiteral("ErrLetras"), QStringLiteral("errFilas"),
-                               QStringLiteral("GrafErrores")}) {
+                               QStringLiteral("EvolucionGraf"), QStringLiteral("GrafLecciones"),
+                               QStringLiteral("GrafErrores"), QStringLiteral("GrafErrLetras"), QStringLiteral("GrafErrFilas"),
+                               QStringLiteral("GrafCursos")}) {
         screens_.insert(name, [parent, name](const ScreenRequest& request) {
             FollowUpRequest followUp;
             followUp.screen = name;
