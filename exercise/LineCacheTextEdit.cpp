@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextBlock>
@@ -120,9 +121,23 @@ const LineCacheTextEdit::PaintedLine& LineCacheTextEdit::paintedBlock(const QTex
 {
     const qreal top = std::floor(rect.top());
     const qreal fraction = rect.top() - top;
-    const int width = viewport()->width();
     const int height = qMax(1, static_cast<int>(std::ceil(rect.bottom() - top)));
     const qreal ratio = devicePixelRatioF();
+    // As wide as the text and a selected line end; the rest of the row is background.
+    bool fullWidth = false;
+    for (const QTextLayout::FormatRange& range : selections)
+        fullWidth = fullWidth || range.format.hasProperty(QTextFormat::FullWidthSelection);
+    int width = viewport()->width();
+    if (!fullWidth) {
+        const QTextLayout* layout = block.layout();
+        qreal right = 0;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine textLine = layout->lineAt(i);
+            right = qMax(right, textLine.x() + textLine.naturalTextWidth());
+        }
+        const int room = 2 * fontMetrics().height();
+        width = qMin(width, static_cast<int>(std::ceil(rect.left() + right)) + room);
+    }
 
     QList<qint64> key{width, height, qRound64(rect.left() * 64), qRound64(fraction * 256), pen.rgba(),
                       qRound64(ratio * 64)};
@@ -136,9 +151,9 @@ const LineCacheTextEdit::PaintedLine& LineCacheTextEdit::paintedBlock(const QTex
     if (line.key == key && !line.pixmap.isNull())
         return line;
 
-    // Transparent around the glyphs, and a line's height above and below: accents and
-    // descenders that reach into the next line show over it as they would drawn directly.
-    const int pad = height;
+    // Transparent around the glyphs, with room above and below: accents and descenders
+    // that reach into the next line show over it as they would drawn directly.
+    const int pad = overflowRoom();
     line.pixmap = QPixmap(QSize(width, height + 2 * pad) * ratio);
     line.pixmap.setDevicePixelRatio(ratio);
     line.pixmap.fill(Qt::transparent);
@@ -150,6 +165,14 @@ const LineCacheTextEdit::PaintedLine& LineCacheTextEdit::paintedBlock(const QTex
     painter.setBrushOrigin(origin);
     block.layout()->draw(&painter, origin, selections, QRectF(0, 0, width, height + 2 * pad));
     return line;
+}
+
+int LineCacheTextEdit::overflowRoom() const
+{
+    const QFontMetricsF metrics(document()->defaultFont());
+    const QRectF marks = metrics.boundingRect(QStringLiteral("ÀÁÂÃÄÅÇÉÊÍÑÓÖÚÜ€gjpqyçÿ|"));
+    const qreal beyond = qMax(-marks.top() - metrics.ascent(), marks.bottom() - metrics.descent());
+    return qMax(3, static_cast<int>(std::ceil(beyond)) + 3);
 }
 
 void LineCacheTextEdit::paintEvent(QPaintEvent* event)

@@ -38,6 +38,7 @@ private:
 
     void contentsChanged(int from, int charsRemoved, int charsAdded);
     void watchDocument();
+    int overflowRoom() const;
     static void keepShapes(QTextBlock block, const QTextBlock& last);
     const PaintedLine& paintedBlock(const QTextBlock& block, const QRectF& rect,
                                 const QList<QTextLayout::FormatRange>& selections, const QColor& pen);
