@@ -13,6 +13,13 @@ void ensureSodium()
         throw std::runtime_error("libsodium could not be initialised");
 }
 
+// Argon2id at 19 MiB and two passes, the usual minimum for stored passwords: a login stays
+// quick, and checking a new teacher password against a whole school's students (one
+// verification each) takes seconds rather than tens of seconds. Hashes made with other limits
+// (the older 64 MiB ones) still verify and are renewed at the next good login.
+constexpr unsigned long long HashPasses = 2;
+constexpr size_t HashMemoryBytes = size_t(19) * 1024 * 1024;
+
 } // namespace
 
 namespace Passwords {
@@ -23,8 +30,7 @@ QString Hash(const QString& password)
     const QByteArray plain = password.trimmed().toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, plain.constData(), static_cast<unsigned long long>(plain.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+                          HashPasses, HashMemoryBytes)
         != 0)
         throw std::runtime_error("password hashing failed");
     return QString::fromLatin1(out);
@@ -43,8 +49,7 @@ bool NeedsRehash(const QString& stored)
     ensureSodium();
     const QByteArray hash = stored.toLatin1();
     // -1 (not a hash of this algorithm) counts as nothing to upgrade: Verify refused it anyway.
-    return crypto_pwhash_str_needs_rehash(hash.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+    return crypto_pwhash_str_needs_rehash(hash.constData(), HashPasses, HashMemoryBytes)
            == 1;
 }
 

@@ -8,7 +8,7 @@
 namespace Passwords {
 
 // The stored form of a password: an Argon2id hash of the trimmed text, in the encoded form
-// that carries its own salt and cost (libsodium's interactive limits: a login stays quick). Throws std::runtime_error when hashing fails (out of
+// that carries its own salt and cost. Throws std::runtime_error when hashing fails (out of
 // memory), so a password is never stored in clear by accident.
 QString Hash(const QString& password);
 
@@ -16,8 +16,8 @@ QString Hash(const QString& password);
 // or anything that is not such a hash, matches nothing.
 bool Verify(const QString& typed, const QString& stored);
 
-// True when a stored hash was made with other limits than Hash() uses today (older, slower
-// ones): the next good login stores a new hash of the typed password.
+// True when a stored hash was made with other limits than Hash() uses today (such as the
+// older 64 MiB ones): the next good login stores a new hash of the typed password.
 bool NeedsRehash(const QString& stored);
 
 // True when the stored value has the form of a hash made by Hash().

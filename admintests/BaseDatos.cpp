@@ -1,6 +1,8 @@
 #include "admintests/BaseDatos.h"
 
 #include "admintests/RandomSource.h"
+#include "admintests/TestResultChart.h"
+#include "admintests/TestResultListing.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
@@ -83,11 +85,12 @@ BaseDatos::BaseDatos(QWidget* parent, MonotonicClock* clock) : DataEntryTest(kin
                                    "cómodo y sin cometer muchos errores."));
     cmdBaseDatos = makeButton(QStringLiteral("cmdBaseDatos"), QStringLiteral("&Seguimiento de Base de datos"), this);
     cmdGrafica = makeButton(QStringLiteral("cmdGrafica"), QStringLiteral("&Gráfica Base de datos"), this);
-    // The listing and the chart of this test come with their own screens.
-    cmdBaseDatos->setVisible(false);
-    cmdGrafica->setVisible(false);
     addButton(cmdBaseDatos);
     addButton(cmdGrafica);
+    connect(cmdBaseDatos, &QPushButton::clicked, this,
+            [this] { TestResultListing(TestResultMember::BaseDatos, this).Activar(); });
+    connect(cmdGrafica, &QPushButton::clicked, this,
+            [this] { TestResultChart(TestResultMember::BaseDatos, this).Activar(); });
 }
 
 bool BaseDatos::Preparar()

@@ -2,6 +2,8 @@
 
 #include "admintests/OptionBoxes.h"
 #include "admintests/RandomSource.h"
+#include "admintests/TestResultChart.h"
+#include "admintests/TestResultListing.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "core/TimeHelpers.h"
@@ -90,10 +92,12 @@ PruebasNumericas::PruebasNumericas(QWidget* parent, MonotonicClock* clock) : Dat
     cmdGrafica->setObjectName(QStringLiteral("cmdGrafica"));
     for (QPushButton* b : {cmdPruebas, cmdGrafica}) {
         b->setAutoDefault(false);
-        // The listing and the chart of this test come with their own screens.
-        b->setVisible(false);
         addButton(b);
     }
+    connect(cmdPruebas, &QPushButton::clicked, this,
+            [this] { TestResultListing(TestResultMember::PruebasNumericas, this).Activar(); });
+    connect(cmdGrafica, &QPushButton::clicked, this,
+            [this] { TestResultChart(TestResultMember::PruebasNumericas, this).Activar(); });
 }
 
 bool PruebasNumericas::Preparar()

@@ -10,10 +10,20 @@ class QChart;
 class QChartView;
 class QPainter;
 class QRectF;
+class QTableWidget;
 
-// The program's chart: one series of values, one label per point on a category axis, drawn as
-// bars or as a line with a marked point and its value beside it. Every screen that draws a
-// chart embeds this widget; the chart window prints it through paint().
+// One series of a chart: its values share the chart's point labels.
+struct ChartSeries
+{
+    QString name;          // the legend's text and the data table's row heading
+    QList<double> values;  // one per label; fewer leave the remaining points empty (no value)
+    QColor color;          // invalid = the chart's own
+};
+
+// The program's chart: one or more series of values, one label per point on a category axis,
+// drawn as 2-D bars (one bar set per series) or as lines with a marked point and its value
+// beside it, optionally with a legend and a data table underneath. Every screen that draws a
+// chart embeds this widget; the chart window and the two-chart page print it through paint().
 //
 // Every setter redraws the chart from what is set, so a refilled chart shows nothing stale.
 class ChartWidget : public QWidget
@@ -29,14 +39,22 @@ public:
     void setKind(Kind kind);
     Kind kind() const { return m_kind; }
 
-    // The points: a value and a label each (a missing label is empty, extra labels are dropped).
+    // One series named seriesName(): a value and a label per point (a missing label is empty,
+    // extra labels are dropped).
     void setPoints(const QList<double>& values, const QStringList& labels);
-    QList<double> values() const { return m_values; }
+    // The first series' values.
+    QList<double> values() const;
     QStringList labels() const { return m_labels; }
 
+    // Several series sharing the point labels, set in one call and drawn once. There are as
+    // many points as labels.
+    void setSeries(const QList<ChartSeries>& series, const QStringList& labels);
+    QList<ChartSeries> series() const;
+
+    // The single series of setPoints(): its name and colour (an invalid colour leaves the
+    // chart's own).
     void setSeriesName(const QString& name);
     QString seriesName() const { return m_seriesName; }
-    // An invalid colour leaves the chart's own.
     void setSeriesColor(const QColor& color);
     QColor seriesColor() const { return m_seriesColor; }
 
@@ -47,35 +65,74 @@ public:
     void setCategoryAxisTitle(const QString& title);
     QString categoryAxisTitle() const { return m_categoryAxisTitle; }
 
+    // Until set, a single named series shows its legend and several series show none.
+    void setLegendVisible(bool visible);
+    bool legendVisible() const;
+    // Line charts: a marker on each point and the value beside it (both shown by default).
+    void setPointSymbolsVisible(bool visible);
+    bool pointSymbolsVisible() const { return m_pointSymbols; }
+    void setValueLabelsVisible(bool visible);
+    bool valueLabelsVisible() const { return m_valueLabels; }
+
     // The value axis runs from `minimum` to `maximum`; until set it follows the values.
     void setValueRange(double minimum, double maximum);
+    // Fixes the maximum only; the minimum keeps following the values.
+    void setValueMaximum(double maximum);
     void clearValueRange();
     bool hasValueRange() const { return m_fixedRange; }
+    bool hasValueMaximum() const { return m_fixedRange || m_fixedMaximum; }
     double valueMinimum() const;
     double valueMaximum() const;
+
+    // A table under the chart: one column per point label, one row per series headed by its
+    // name.
+    void setDataTableVisible(bool visible);
+    bool dataTableVisible() const { return m_dataTableVisible; }
+    QTableWidget* dataTable() const { return m_table; }
 
     // Back to an empty bar chart with nothing set.
     void clear();
 
-    // Paints the chart into `target` of `painter` (a printer page, an image).
+    // Paints the chart and, when shown, its data table into `target` of `painter` (a printer
+    // page, an image).
     void paint(QPainter* painter, const QRectF& target);
 
     // The chart as drawn now.
     QChart* chart() const;
 
+signals:
+    // A double click anywhere on the chart.
+    void doubleClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private:
     void rebuild();
+    void fillDataTable();
+    QList<ChartSeries> drawnSeries() const;
+    void paintDataTable(QPainter* painter, const QRectF& target, qreal scale) const;
 
     QChartView* m_view = nullptr;
+    QTableWidget* m_table = nullptr;
     Kind m_kind = Kind::Bar;
+    // setPoints() keeps one series in the fields below; setSeries() several in m_series.
+    bool m_several = false;
     QList<double> m_values;
+    QList<ChartSeries> m_series;
     QStringList m_labels;
     QString m_seriesName;
     QColor m_seriesColor;
     QString m_title;
     QString m_valueAxisTitle;
     QString m_categoryAxisTitle;
+    int m_legend = -1;  // -1 = not set
+    bool m_pointSymbols = true;
+    bool m_valueLabels = true;
+    bool m_dataTableVisible = false;
     bool m_fixedRange = false;
+    bool m_fixedMaximum = false;
     double m_minimum = 0.0;
     double m_maximum = 0.0;
 };

@@ -95,6 +95,21 @@ void Grafica::setPrinterFactory(PrinterFactory factory)
     printerFactory() = std::move(factory);
 }
 
+std::unique_ptr<QPrinter> Grafica::createPrinter()
+{
+    return printerFactory() ? printerFactory()() : defaultPrinter();
+}
+
+QString Grafica::noPrinterMessage()
+{
+    return inLanguage(noPrinterText);
+}
+
+QString Grafica::printFailedMessage()
+{
+    return inLanguage(printFailedText);
+}
+
 void Grafica::Traduccio()
 {
     if (!oIdioma || oIdioma->Idioma() <= 0)
@@ -105,15 +120,15 @@ void Grafica::Traduccio()
 
 void Grafica::cmdImprimir_Click()
 {
-    std::unique_ptr<QPrinter> printer = printerFactory() ? printerFactory()() : defaultPrinter();
+    std::unique_ptr<QPrinter> printer = createPrinter();
     if (!printer) {
-        MsgBox(inLanguage(noPrinterText), vbExclamation, windowTitle());
+        MsgBox(noPrinterMessage(), vbExclamation, windowTitle());
         return;
     }
     printer->setPageOrientation(QPageLayout::Landscape);
     QPainter painter;
     if (!painter.begin(printer.get())) {
-        MsgBox(inLanguage(printFailedText), vbExclamation, windowTitle());
+        MsgBox(printFailedMessage(), vbExclamation, windowTitle());
         return;
     }
     // The chart fills the printable area of the page.

@@ -28,6 +28,11 @@ public:
     // the default printer.
     using PrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
     static void setPrinterFactory(PrinterFactory factory);
+    // A printer from the installed factory (or the default printer); nullptr when none.
+    static std::unique_ptr<QPrinter> createPrinter();
+    // The messages of a chart printout that finds no printer or fails.
+    static QString noPrinterMessage();
+    static QString printFailedMessage();
 
     ChartWidget* Chart = nullptr;
     QPushButton* cmdImprimir = nullptr;

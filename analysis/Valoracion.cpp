@@ -1,5 +1,6 @@
 #include "analysis/Valoracion.h"
 
+#include "analysis/FollowUpChartOpener.h"
 #include "analysis/ModalPresenter.h"
 #include "core/Lookups.h"
 #include "db/Cliente.h"
@@ -248,10 +249,16 @@ void Valoracion::buildControls()
     cmdFilas = makeButton("cmdFilas", QStringLiteral("Gráfica de errores por &filas"), this);
     cmdImprimir = makeButton("cmdImprimir", QStringLiteral("&Imprimir resumen"), this);
     cmdSalir = makeButton("cmdSalir", QStringLiteral("&Salir"), this);
-    // The chart screens of the progress tracking are not part of the program yet: their buttons
-    // wait for them.
-    for (QPushButton* b : {cmdGraficas, cmdDedos, cmdLetras, cmdFilas})
-        b->setEnabled(false);
+    // The chart screens of the progress tracking, with this screen's student, course and
+    // lesson; a button waits for its screen.
+    const std::pair<QPushButton*, QString> charts[] = {{cmdGraficas, QStringLiteral("EvolucionGraf")},
+                                                       {cmdDedos, QStringLiteral("GrafErrores")},
+                                                       {cmdFilas, QStringLiteral("GrafErrFilas")},
+                                                       {cmdLetras, QStringLiteral("GrafErrLetras")}};
+    for (const auto& [button, screen] : charts) {
+        button->setEnabled(FollowUpChartOpener::exists(screen));
+        connect(button, &QPushButton::clicked, this, [this, screen = screen] { openChart(screen); });
+    }
 
     auto* top = new QHBoxLayout;
     top->addWidget(Frame1, 1);
@@ -459,7 +466,23 @@ void Valoracion::Traduccio()
             Escriure_Cela(grid, (t->*text)(), column, 0);
 }
 
+void Valoracion::openChart(const QString& screen)
+{
+    FollowUpChartRequest request;
+    request.screen = screen;
+    request.alumno = m_alumno;
+    request.curso = m_curso;
+    request.leccion = m_leccion;
+    request.parent = this;
+    FollowUpChartOpener::open(request);
+}
+
 void Valoracion::cmdSalir_Click()
 {
     accept();
+}
+
+void Valoracion::cmdDedos_Click()
+{
+    openChart(QStringLiteral("GrafErrores"));
 }

@@ -86,9 +86,12 @@ public slots:
     void cmbLecciones_Click();
     void cmdImprimir_Click();
     void cmdSalir_Click();
+    void cmdDedos_Click();
 
 private:
     void buildControls();
+    // A chart screen of the progress tracking, for this screen's student, course and lesson.
+    void openChart(const QString& screen);
     void selectCourse(int index);
     void selectLesson(int index);
     void Omplir_Valoracio();

@@ -11,17 +11,21 @@
 #include "admintests/BaseDatos.h"
 #include "admintests/PruebasControl.h"
 #include "admintests/PruebasNumericas.h"
+#include "admintests/TestResultChart.h"
+#include "admintests/TestResultListing.h"
 #include "analysis/Valoracion.h"
 #include "analysis/optimizares.h"
 #include "app/AboutBox.h"
 #include "app/AdviceWindow.h"
 #include "app/TutorialLauncher.h"
+#include "exercise/EditText.h"
 #include "exercise/Lecciones.h"
 #include "maintenance/Actualizar.h"
 #include "maintenance/BorrarPAdmin.h"
 #include "maintenance/CopiaSeg.h"
 #include "maintenance/Cursos.h"
 #include "maintenance/EJERCICI.h"
+#include "maintenance/Importa50.h"
 #include "maintenance/Leccion.h"
 #include "maintenance/NuevoCurso.h"
 #include "maintenance/Optimizacion.h"
@@ -62,6 +66,10 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
         advice.exec();
     });
     screens_.insert(QStringLiteral("Tutorial"), [](const ScreenRequest&) { Tutorial().Activar(); });
+    screens_.insert(QStringLiteral("EditText"), [parent](const ScreenRequest&) {
+        EditText editor(parent);
+        editor.Activar();
+    });
     screens_.insert(QStringLiteral("Lecciones"), [parent](const ScreenRequest& request) {
         Lecciones chooser(parent);
         chooser.setCurso(property(request, QStringLiteral("Curso")).toInt());
@@ -103,6 +111,10 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
         RecuperarCopia restore(parent);
         restore.Activar();
     });
+    screens_.insert(QStringLiteral("Importa50"), [parent](const ScreenRequest&) {
+        Importa50 import(parent);
+        import.Activar(true);
+    });
     screens_.insert(QStringLiteral("Lisclases"), [parent](const ScreenRequest&) {
         Lisclases listing(parent);
         listing.Activar();
@@ -140,7 +152,9 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     // The follow-up screens open one another through their own registry; the menu opens them
     // there too.
     for (const QString name : {QStringLiteral("SeguiEjer"), QStringLiteral("DatosGrafSegui"), QStringLiteral("SeguiCursos"),
-                               QStringLiteral("LisErrores"), QStringLiteral("ErrLetras"), QStringLiteral("errFilas")}) {
+                               QStringLiteral("LisErrores"), QStringLiteral("ErrLetras"), QStringLiteral("errFilas"),
+                               QStringLiteral("EvolucionGraf"), QStringLiteral("GrafLecciones"),
+                               QStringLiteral("GrafErrores")}) {
         screens_.insert(name, [parent, name](const ScreenRequest& request) {
             FollowUpRequest followUp;
             followUp.screen = name;
@@ -169,6 +183,19 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
         Albaran test(parent);
         test.Activar();
     });
+    // Result listings and speed charts of the data-entry tests.
+    for (const TestResultMember member :
+         {TestResultMember::BaseDatos, TestResultMember::Albaranes, TestResultMember::PruebasNumericas}) {
+        const TestResultKind& kind = testResultKind(member);
+        screens_.insert(QString::fromLatin1(kind.listingName), [parent, member](const ScreenRequest&) {
+            TestResultListing listing(member, parent);
+            listing.Activar();
+        });
+        screens_.insert(QString::fromLatin1(kind.chartName), [parent, member](const ScreenRequest&) {
+            TestResultChart chart(member, parent);
+            chart.Activar();
+        });
+    }
     screens_.insert(QStringLiteral("Valoracion"), [parent](const ScreenRequest& request) {
         Valoracion valuation(parent);
         for (const auto& [name, value] : request.properties) {

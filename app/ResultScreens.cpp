@@ -1,9 +1,11 @@
 #include "app/ResultScreens.h"
 
 #include "analysis/Errores.h"
+#include "analysis/FollowUpChartOpener.h"
 #include "analysis/Valoracion.h"
 #include "exercise/ErrorAnalysisInput.h"
 #include "exercise/ResultScreenOpener.h"
+#include "statistics/FollowUpScreens.h"
 
 #include <QLabel>
 
@@ -56,11 +58,39 @@ void openValoracion(const ResultScreenRequest& request)
     screen.Activar();
 }
 
+const QString EvolutionCharts = QStringLiteral("EvolucionGraf");
+
+// The lesson's evolution charts of the screen's course, lesson and student.
+void openGraficos(const ResultScreenRequest& request)
+{
+    FollowUpRequest chart;
+    chart.screen = EvolutionCharts;
+    chart.values = {{QStringLiteral("Curso"), request.curso},
+                    {QStringLiteral("Leccion"), request.leccion},
+                    {QStringLiteral("Alumno"), request.alumno}};
+    chart.parent = request.parent;
+    FollowUpScreens::open(chart);
+}
+
+// The valuation's chart buttons open follow-up screens with its student, course and lesson.
+void openValuationChart(const FollowUpChartRequest& request)
+{
+    FollowUpRequest chart;
+    chart.screen = request.screen;
+    chart.values = {{QStringLiteral("Curso"), request.curso},
+                    {QStringLiteral("Leccion"), request.leccion},
+                    {QStringLiteral("Alumno"), request.alumno}};
+    chart.parent = request.parent;
+    FollowUpScreens::open(chart);
+}
+
 class ProgramResultScreens final : public ResultScreenOpener
 {
 public:
     bool exists(ResultScreen screen) const override
     {
+        if (screen == ResultScreen::Graficos)
+            return FollowUpScreens::exists(EvolutionCharts);
         return screen == ResultScreen::Errores || screen == ResultScreen::Valoracion
                || screen == ResultScreen::ImprimirErrores;
     }
@@ -73,6 +103,9 @@ public:
             break;
         case ResultScreen::Valoracion:
             openValoracion(request);
+            break;
+        case ResultScreen::Graficos:
+            openGraficos(request);
             break;
         case ResultScreen::ImprimirErrores:
             printErrores(request);
@@ -89,4 +122,5 @@ void installProgramResultScreens()
 {
     static ProgramResultScreens opener;
     ResultScreenOpener::install(&opener);
+    FollowUpChartOpener::install(&FollowUpScreens::exists, &openValuationChart);
 }

@@ -15,9 +15,7 @@ QString twoDigits(qint64 number)
     return number < 0 ? u'-' + digits : digits;
 }
 
-} // namespace
-
-double leadingNumber(const QString& text)
+double leadingNumberOf(QStringView text)
 {
     qsizetype i = 0;
     while (i < text.size() && text.at(i) == u' ')
@@ -39,17 +37,33 @@ double leadingNumber(const QString& text)
     }
     if (digits == 0)
         return 0.0;
+    // Whole numbers (every time and count the program stores) are read here directly: sums
+    // over a school year's results call this hundreds of thousands of times.
+    const qsizetype signWidth = (text.at(start) == u'+' || text.at(start) == u'-') ? 1 : 0;
+    if (i - start - signWidth == digits && digits <= 15) {
+        double value = 0.0;
+        for (qsizetype k = start + signWidth; k < i; ++k)
+            value = value * 10.0 + (text.at(k).unicode() - u'0');
+        return text.at(start) == u'-' ? -value : value;
+    }
     bool ok = false;
     const double value = text.mid(start, i - start).toDouble(&ok);
     return ok ? value : 0.0;
 }
 
-int Hora_Segons(const QString& text)
+} // namespace
+
+double leadingNumber(const QString& text)
+{
+    return leadingNumberOf(text);
+}
+
+int Hora_Segons(QStringView text)
 {
     const qsizetype hourWidth = std::max<qsizetype>(2, text.size() - 6);
-    const double hours = leadingNumber(text.mid(0, hourWidth));
-    const double minutes = leadingNumber(text.mid(hourWidth + 1, 2));
-    const double seconds = leadingNumber(text.right(2));
+    const double hours = leadingNumberOf(text.mid(0, hourWidth));
+    const double minutes = leadingNumberOf(text.mid(hourWidth + 1, 2));
+    const double seconds = leadingNumberOf(text.right(2));
     return static_cast<int>(roundHalfEvenToInt(hours * 3600.0) + roundHalfEvenToInt(minutes * 60.0)
                             + roundHalfEvenToInt(seconds));
 }

@@ -12,7 +12,7 @@
 // number (blanks skipped; no number counts 0). Separators are never checked, so "0:15:00"
 // reads 5 minutes from "5:" and gives 300. A text longer than 8 characters has more hour
 // digits: "100:00:00" gives 360000, as Segons_Hora writes it.
-int Hora_Segons(const QString& text);
+int Hora_Segons(QStringView text);
 
 // Seconds of a duration typed or stored as "h:mm:ss" or "h:mm" (blanks around it allowed, any
 // number of hour digits, minutes and seconds of one or two digits from 0 to 59); nothing for

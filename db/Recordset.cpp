@@ -366,7 +366,13 @@ Recordset Recordset::open(const QString& connectionName, const QString& sqlOrTab
                   .arg(d->source->reference(), QLatin1String(RowidField), d->source->list,
                        d->source->table, d->source->alias, d->source->rest);
     }
-    QSqlQuery q = SqliteSupport::run(SqliteSupport::openConnection(connectionName), sql, values);
+    QSqlQuery& q = SqliteSupport::runQuery(connectionName, sql, values);
+    // The statement is kept for the next use of this text: released whatever happens here.
+    struct Finish
+    {
+        QSqlQuery& query;
+        ~Finish() { query.finish(); }
+    } finish{q};
     const QSqlRecord record = q.record();
     const int first = d->source ? 1 : 0;
     QStringList names;
@@ -381,7 +387,6 @@ Recordset Recordset::open(const QString& connectionName, const QString& sqlOrTab
         if (d->source)
             d->rowids.append(q.value(0).toLongLong());
     }
-    q.finish();
     d->mapColumns();
     return Recordset(d);
 }

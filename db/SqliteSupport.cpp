@@ -6,7 +6,8 @@
 namespace {
 
 // What is kept per connection between statements. Connections belong to the thread that
-// opened them, and so does this.
+// opened them, and so does this: each thread keeps its own (a worker's Cliente beside the
+// program's).
 struct ConnectionCache
 {
     QHash<QString, QSqlQuery> statements;
@@ -19,7 +20,7 @@ constexpr int MaxStatements = 256;
 
 QHash<QString, ConnectionCache>& caches()
 {
-    static QHash<QString, ConnectionCache> all;
+    thread_local QHash<QString, ConnectionCache> all;
     return all;
 }
 
@@ -50,7 +51,10 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& va
     return query;
 }
 
-ChangeResult runChange(const QString& connectionName, const QString& sql, const QVariantList& values)
+namespace {
+
+// The statement of that SQL text on the named connection, prepared at its first use.
+QSqlQuery& preparedStatement(const QString& connectionName, const QString& sql)
 {
     const QSqlDatabase db = openConnection(connectionName);
     ConnectionCache& cache = caches()[connectionName];
@@ -64,7 +68,27 @@ ChangeResult runChange(const QString& connectionName, const QString& sql, const 
             cache.statements.clear();
         it = cache.statements.insert(sql, query);
     }
-    QSqlQuery& query = *it;
+    return *it;
+}
+
+} // namespace
+
+QSqlQuery& runQuery(const QString& connectionName, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery& query = preparedStatement(connectionName, sql);
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        query.finish();
+        throw errorFrom(error, sql);
+    }
+    return query;
+}
+
+ChangeResult runChange(const QString& connectionName, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery& query = preparedStatement(connectionName, sql);
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
     const bool ok = query.exec();

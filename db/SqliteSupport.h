@@ -18,6 +18,12 @@ QSqlDatabase openConnection(const QString& connectionName);
 // Prepares, binds every value in order and executes; throws DatabaseError on failure.
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
+// Runs a SELECT on the named connection through a statement prepared once per connection and
+// SQL text, and gives the executed statement to read. The caller reads the rows at once and
+// calls finish() before running anything else on the connection (the statement is shared with
+// the next call of the same text, and an unfinished read holds the database's read lock).
+QSqlQuery& runQuery(const QString& connectionName, const QString& sql, const QVariantList& values = {});
+
 // What a change did: rows changed, and for an INSERT the rowid of the new row.
 struct ChangeResult
 {

@@ -39,6 +39,18 @@ public:
     // The document's last row shaded as well as bold.
     virtual bool lastRowShaded() const { return false; }
 
+    // The look of the follow-up screens, shared with their chart screens.
+    // A frame caption: bold MS Sans Serif 8.25 in dark red; the frame's contents keep `contents`.
+    static void styleFrame(QGroupBox* frame);
+    // A side label in Arial 9 (bold or regular).
+    static void styleLabel(QLabel* label, bool bold);
+    // A read-only value label: single border, background RGB(255,255,185), Arial 9.
+    static void styleValueLabel(QLabel* label);
+    // The screens' regular font for the lists in a frame (frames are bold).
+    static QFont listFont();
+    // MS Sans Serif 8.25, or the Arial-metric font where the system has no MS Sans Serif.
+    static QFont sansSerif();
+
 protected:
     // The frame of the student and the choice of course and lesson ("Datos Alumno": `Label3`
     // and `lbAlumno`, `Label8` and `cmbCursos`, `Label1` and `lstLecciones`).
@@ -69,16 +81,6 @@ protected:
     // Writes heading texts into row 0, cell by cell; widths and alignments stay.
     void writeHeadings(const QStringList& headings);
 
-    // A frame caption: bold MS Sans Serif 8.25 in dark red; the frame's contents keep `contents`.
-    static void styleFrame(QGroupBox* frame);
-    // A side label in Arial 9 (bold or regular).
-    static void styleLabel(QLabel* label, bool bold);
-    // A read-only value label: single border, background RGB(255,255,185), Arial 9.
-    static void styleValueLabel(QLabel* label);
-    // The screens' regular font for the lists in a frame (frames are bold).
-    static QFont listFont();
-    // MS Sans Serif 8.25, or the Arial-metric font where the system has no MS Sans Serif.
-    static QFont sansSerif();
     // Ends a fill: the filled rows are counted, the grid padded to `minimumRows` rows, and a
     // column whose texts need more room than its designed width gets it.
     void endFill(int minimumRows);

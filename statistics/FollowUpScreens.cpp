@@ -2,11 +2,16 @@
 
 #include "statistics/DatosGrafSegui.h"
 #include "statistics/ErrLetras.h"
+#include "statistics/EvolucionGraf.h"
+#include "statistics/GrafLecciones.h"
+#include "statistics/GrafErrores.h"
+#include "statistics/GrafPPMS.h"
 #include "statistics/LisErrores.h"
 #include "statistics/SeguiCursos.h"
 #include "statistics/SeguiEjer.h"
 #include "statistics/errFilas.h"
 
+#include <QCheckBox>
 #include <QHash>
 #include <QPushButton>
 
@@ -19,6 +24,46 @@ QVariant FollowUpRequest::value(const QString& name) const
 }
 
 namespace {
+
+void disableButtons(QWidget& screen, const QStringList& names)
+{
+    for (const QString& name : names)
+        if (auto* button = screen.findChild<QPushButton*>(name))
+            button->setEnabled(false);
+}
+
+// The evolution charts take their values in the caller's order; the menu also hands the
+// caption and the compare box's value.
+void openEvolucionGraf(const FollowUpRequest& request)
+{
+    EvolucionGraf screen(request.parent);
+    for (const auto& [name, value] : request.values) {
+        if (name == QLatin1String("Caption"))
+            screen.setWindowTitle(value.toString());
+        else if (name == QLatin1String("chComparar"))
+            screen.chComparar->setChecked(value.toInt() != 0);
+        else if (name == QLatin1String("Curso"))
+            screen.setCurso(value.toInt());
+        else if (name == QLatin1String("Leccion"))
+            screen.setLeccion(value.toInt());
+        else if (name == QLatin1String("Alumno"))
+            screen.Alumno = value.toInt();
+    }
+    if (request.tickedBoxes.contains(QStringLiteral("chComparar")))
+        screen.chComparar->setChecked(true);
+    disableButtons(screen, request.disabledButtons);
+    screen.Activar();
+}
+
+void openGrafLecciones(const FollowUpRequest& request)
+{
+    GrafLecciones screen(request.parent);
+    screen.Alumno = request.value(QStringLiteral("Alumno")).toInt();
+    screen.Curso = request.value(QStringLiteral("Curso")).toInt();
+    screen.Leccion = request.value(QStringLiteral("Leccion")).toInt();
+    disableButtons(screen, request.disabledButtons);
+    screen.Activar();
+}
 
 QHash<QString, FollowUpScreens::Opener> ownScreens()
 {
@@ -66,6 +111,24 @@ QHash<QString, FollowUpScreens::Opener> ownScreens()
         SeguiCursos screen(request.parent);
         if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
             screen.cmdGrafica->setEnabled(false);
+        screen.Activar();
+    });
+    screens.insert(QStringLiteral("EvolucionGraf"), openEvolucionGraf);
+    screens.insert(QStringLiteral("GrafLecciones"), openGrafLecciones);
+    screens.insert(QStringLiteral("GrafErrores"), [](const FollowUpRequest& request) {
+        GrafErrores screen(request.parent);
+        screen.setAlumno(request.value(QStringLiteral("Alumno")).toInt());
+        screen.Curso = request.value(QStringLiteral("Curso")).toInt();
+        screen.Leccion = request.value(QStringLiteral("Leccion")).toInt();
+        if (request.disabledButtons.contains(QStringLiteral("cmdDatos")))
+            screen.cmdDatos->setEnabled(false);
+        screen.Activar();
+    });
+    screens.insert(QStringLiteral("GrafPPMS"), [](const FollowUpRequest& request) {
+        GrafPPMS screen(request.parent);
+        screen.setAlumno(request.value(QStringLiteral("Alumno")).toInt());
+        if (request.disabledButtons.contains(QStringLiteral("cmdDatos")))
+            screen.cmdDatos->setEnabled(false);
         screen.Activar();
     });
     return screens;

@@ -5,7 +5,7 @@
 #include "db/Recordset.h"
 #include "exercise/Formulas.h"
 
-#include <QHash>
+#include <QStringTokenizer>
 #include <QtMath>
 
 double FollowUpSum::coeficiente() const
@@ -25,15 +25,15 @@ double FollowUpSum::netas() const
 
 namespace {
 
-// Keystrokes and errors summed by SQLite, one row per group (code, name); the seconds of the
-// "hh:mm:ss" times summed here from `times` (code, tiempo) rows of the same results.
-QList<FollowUpSum> groupSums(Recordset& groups, Recordset& times)
+// Between the times of one group in the last column of a grouping query: a character no
+// "hh:mm:ss" text holds.
+constexpr QChar TimeSeparator(0x1F);
+
+// One row per group (code, name, keystrokes, errors, the group's "hh:mm:ss" times joined by
+// TimeSeparator): SQLite sums the numbers, the times are summed here through Hora_Segons. One
+// query reads each result row once.
+QList<FollowUpSum> groupSums(Recordset& groups)
 {
-    QHash<int, qint64> seconds;
-    while (!times.Eof()) {
-        seconds[times.Fields(0).toInt()] += Hora_Segons(times.Fields(1).toString());
-        times.MoveNext();
-    }
     QList<FollowUpSum> rows;
     while (!groups.Eof()) {
         FollowUpSum row;
@@ -41,7 +41,9 @@ QList<FollowUpSum> groupSums(Recordset& groups, Recordset& times)
         row.nombre = groups.Fields(1).toString();
         row.pulsaciones = groups.Fields(2).toLongLong();
         row.errores = qRound64(groups.Fields(3).toDouble());
-        row.segundos = seconds.value(row.codigo);
+        const QString times = groups.Fields(4).toString();
+        for (const QStringView time : QStringTokenizer(times, TimeSeparator, Qt::SkipEmptyParts))
+            row.segundos += Hora_Segons(time);
         rows.append(row);
         groups.MoveNext();
     }
@@ -53,13 +55,11 @@ QList<FollowUpSum> groupSums(Recordset& groups, Recordset& times)
 QList<FollowUpSum> lessonSums(Cliente& cliente, int alumno, int curso)
 {
     Recordset groups = cliente.ObrirRecordset(
-        QStringLiteral("SELECT a.Leccion, b.Nombre, SUM(a.PPM), SUM(a.Errores) FROM EJER_ALUM a INNER JOIN LECCIONES b"
-                       " ON a.Leccion=b.codigo AND a.Curso=b.Curso WHERE b.Curso=? AND a.Alumno=?"
-                       " GROUP BY a.Leccion, b.Nombre ORDER BY a.Leccion"),
+        QStringLiteral("SELECT a.Leccion, b.Nombre, SUM(a.PPM), SUM(a.Errores), group_concat(a.tiempo, char(31))"
+                       " FROM EJER_ALUM a INNER JOIN LECCIONES b ON a.Leccion=b.codigo AND a.Curso=b.Curso"
+                       " WHERE b.Curso=? AND a.Alumno=? GROUP BY a.Leccion, b.Nombre ORDER BY a.Leccion"),
         {curso, alumno});
-    Recordset times = cliente.ObrirRecordset(
-        QStringLiteral("SELECT Leccion, tiempo FROM EJER_ALUM WHERE Curso=? AND Alumno=?"), {curso, alumno});
-    return groupSums(groups, times);
+    return groupSums(groups);
 }
 
 FollowUpSum totalOf(const QList<FollowUpSum>& rows)
@@ -76,14 +76,13 @@ FollowUpSum totalOf(const QList<FollowUpSum>& rows)
 QList<CourseFigures> courseFigures(Cliente& cliente, int alumno)
 {
     Recordset groups = cliente.ObrirRecordset(
-        QStringLiteral("SELECT a.Curso, a.Nombre, SUM(b.PPM), SUM(b.Errores) FROM CURSOS a, EJER_ALUM b"
-                       " WHERE b.Alumno=? AND a.Curso=b.Curso GROUP BY a.Curso, a.Nombre ORDER BY a.Curso"),
+        QStringLiteral("SELECT a.Curso, a.Nombre, SUM(b.PPM), SUM(b.Errores), group_concat(b.tiempo, char(31))"
+                       " FROM CURSOS a, EJER_ALUM b WHERE b.Alumno=? AND a.Curso=b.Curso"
+                       " GROUP BY a.Curso, a.Nombre ORDER BY a.Curso"),
         {alumno});
-    Recordset times =
-        cliente.ObrirRecordset(QStringLiteral("SELECT Curso, tiempo FROM EJER_ALUM WHERE Alumno=?"), {alumno});
     QList<CourseFigures> courses;
     double previous = 0;
-    for (const FollowUpSum& sums : groupSums(groups, times)) {
+    for (const FollowUpSum& sums : groupSums(groups)) {
         CourseFigures course;
         course.sums = sums;
         const double net = sums.netas();

@@ -192,6 +192,8 @@ CREATE TABLE EJER_ALUM (
     PRIMARY KEY (Curso, Alumno, Leccion, Ejercicio)
 );
 CREATE INDEX EJER_ALUM_Alumno ON EJER_ALUM (Alumno);
+-- The lessons of a course that anyone has done (the lesson charts by exercise).
+CREATE INDEX EJER_ALUM_Leccion ON EJER_ALUM (Curso, Leccion);
 
 CREATE TABLE EJER_LETRAS (
     Alumno       INTEGER,

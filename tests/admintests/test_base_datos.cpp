@@ -139,7 +139,8 @@ private slots:
         QCOMPARE(s.cmdIniciar->text(), QStringLiteral("&Iniciar"));
         QVERIFY(s.findChild<QLabel*>(QStringLiteral("Label4_7")));
         QVERIFY(s.findChild<QLabel*>(QStringLiteral("Label4_8")));
-        QVERIFY(!s.cmdBaseDatos->isVisible());
+        QVERIFY(s.cmdBaseDatos->isVisible());
+        QVERIFY(s.cmdGrafica->isVisible());
         QCOMPARE(s.grGrid1->item(3, 0)->text(), QStringLiteral("Dirección"));
         start();
         QVERIFY(s.txtInput->isVisible());

@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "app/ResultScreens.h"
 #include "widgets/Botonera.h"
 #include "db/Cliente.h"
 #include "core/LockKeys.h"
@@ -6,11 +7,13 @@
 #include "data/FixtureDatabase.h"
 #include "exercise/Cronometro.h"
 #include "exercise/Finestra_Resultats.h"
+#include "exercise/ResultScreenOpener.h"
 #include "exercise/TypingBox.h"
 #include "exercise/Velocidad.h"
 #include "exercise/txtMecanografia.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
+#include "statistics/FollowUpScreens.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -542,6 +545,30 @@ private slots:
         QVERIFY(!v.cmdErrores->isVisible());
         QVERIFY(!v.cmdGraficos->isVisible());
         QVERIFY(!v.cmdValoracion->isVisible());
+    }
+
+    // The chart button opens the lesson's evolution charts with the screen's course, lesson and
+    // student, in that order; it waits while an attempt runs.
+    void theChartButtonOpensTheEvolutionCharts()
+    {
+        QList<FollowUpRequest> opened;
+        FollowUpScreens::install(QStringLiteral("EvolucionGraf"),
+                                 [&opened](const FollowUpRequest& r) { opened << r; });
+        installProgramResultScreens();
+        Velocidad& v = open(2);
+        QVERIFY(v.cmdGraficos->isVisible());
+        QVERIFY(v.cmdGraficos->isEnabled());
+        start();
+        QVERIFY(!v.cmdGraficos->isEnabled());
+        start();
+        QVERIFY(v.cmdGraficos->isEnabled());
+        v.cmdGraficos->click();
+        ResultScreenOpener::install(nullptr);
+        FollowUpScreens::restoreDefaults();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0].values,
+                 (QList<QPair<QString, QVariant>>{{"Curso", 3}, {"Leccion", 1}, {"Alumno", 1}}));
+        QCOMPARE(opened[0].parent, static_cast<QWidget*>(&v));
     }
 };
 

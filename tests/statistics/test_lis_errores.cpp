@@ -191,6 +191,12 @@ private slots:
     {
         StatisticsFixture f;
         {
+            // The registry's own chart screen enables the button.
+            LisErrores screen;
+            QVERIFY(screen.cmdGrafica->isEnabled());
+        }
+        FollowUpScreens::install(QStringLiteral("GrafErrores"), {});
+        {
             LisErrores screen;
             QVERIFY(!screen.cmdGrafica->isEnabled());
         }

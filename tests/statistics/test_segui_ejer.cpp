@@ -138,7 +138,12 @@ private slots:
             QVERIFY(bare.cmdDedos->isEnabled());
             QVERIFY(bare.cmdFilas->isEnabled());
             QVERIFY(bare.cmdLetras->isEnabled());
-            QVERIFY(!bare.cmdGrafica->isEnabled());
+            QVERIFY(bare.cmdGrafica->isEnabled());  // the evolution charts are this folder's own
+        }
+        FollowUpScreens::install(QStringLiteral("EvolucionGraf"), {});
+        {
+            SeguiEjer waiting;
+            QVERIFY(!waiting.cmdGrafica->isEnabled());
         }
         QList<FollowUpRequest> requests;
         for (const char* screen : {"LisErrores", "errFilas", "ErrLetras", "EvolucionGraf"})

@@ -1,0 +1,369 @@
+#include "maintenance/PreviousVersionImport.h"
+
+#include "core/DatabaseErrorMessage.h"
+#include "core/LetterIndex.h"
+#include "db/Recordset.h"
+#include "db/SqliteSupport.h"
+#include "db/Transaction.h"
+#include "maintenance/ImportTables.h"
+#include "maintenance/ImportValues.h"
+#include "maintenance/PasswordHashing.h"
+#include "maintenance/PreviousDatabase.h"
+#include "maintenance/StudentCodeRemap.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+using Row = QList<PreviousValue>;
+using K = ImportColumnKind;
+
+QString name(const char* constant)
+{
+    return QString::fromLatin1(constant);
+}
+
+// An identifier of ImportTables, quoted for SQL text.
+QString quoted(const char* constant)
+{
+    return SqliteSupport::quoted(name(constant));
+}
+
+int indexOf(const QList<PreviousColumn>& columns, const QString& wanted)
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+void tell(const std::function<void(int)>& step, int value)
+{
+    if (step)
+        step(value);
+}
+
+// Reads every row the selection gives; a failure inside `visit` (a write of the target) is
+// thrown after the reader has let go of the table.
+void eachRow(PreviousDatabase& source, const char* table, PreviousRows rows,
+             const std::function<void(const Row&)>& visit)
+{
+    std::exception_ptr failure;
+    source.Rows(name(table), rows, [&](const Row& row) {
+        try {
+            visit(row);
+            return true;
+        } catch (...) {
+            failure = std::current_exception();
+            return false;
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// The source's students, in the order the copy reads them: names for the remap and the stored
+// form of their passwords (which 5.0 kept in clear).
+struct SourceStudents
+{
+    QList<StudentName> names;
+    QStringList passwords;
+};
+
+SourceStudents readSourceStudents(PreviousDatabase& source, int threads)
+{
+    const QList<PreviousColumn> columns = source.Columns(name(ImportTables::StudentTable));
+    const int code = indexOf(columns, name(ImportTables::StudentCode));
+    const int who = indexOf(columns, name(ImportTables::StudentName));
+    const int password = indexOf(columns, name(ImportTables::StudentPassword));
+    SourceStudents students;
+    QStringList clear;
+    eachRow(source, ImportTables::StudentTable, PreviousRows::All, [&](const Row& row) {
+        if (code >= 0 && !row[code].value.isNull())
+            students.names.append({row[code].value.toLongLong(), who >= 0 ? row[who].value.toString() : QString()});
+        clear << (password >= 0 ? row[password].value.toString() : QString()); // Null reads as empty
+    });
+    try {
+        students.passwords = hashPasswords(clear, threads);
+    } catch (const std::runtime_error& error) {
+        throw ImportFailure(QStringLiteral("No se han podido cifrar las claves de los alumnos: %1")
+                                .arg(QString::fromLocal8Bit(error.what())));
+    }
+    return students;
+}
+
+QList<StudentName> targetStudents(Cliente& cliente)
+{
+    // Table and column names: ImportTables.
+    Recordset rs = cliente.ObrirRecordset(QStringLiteral("SELECT %1, %2 FROM %3")
+                                              .arg(quoted(ImportTables::StudentCode), quoted(ImportTables::StudentName),
+                                                   quoted(ImportTables::StudentTable)));
+    QList<StudentName> students;
+    for (; !rs.Eof(); rs.MoveNext())
+        students.append({rs.Fields(0).toLongLong(), rs.Fields(1).toString()});
+    rs.Close();
+    return students;
+}
+
+// A column of the target that the copy writes.
+struct TargetColumn
+{
+    QString name;
+    K kind;
+    int source; // index among the source's columns, -1 when the source lacks it
+    bool notNull;
+    QVariant fallback; // the declared default, for a Null going into a NOT NULL column
+};
+
+// The table's columns of ImportTables that the target has and that take a value from the
+// source; the others are left to the target's defaults.
+QList<TargetColumn> targetColumns(Cliente& cliente, const ImportTable& table, const QList<PreviousColumn>& source)
+{
+    struct Declared
+    {
+        bool notNull;
+        QVariant fallback;
+    };
+    QHash<QString, Declared> declared;
+    Recordset info = cliente.ObrirRecordset(
+        QStringLiteral("SELECT name, \"notnull\", dflt_value FROM pragma_table_info(?)"), {name(table.name)});
+    for (; !info.Eof(); info.MoveNext())
+        declared.insert(info.Fields(0).toString().toCaseFolded(),
+                        {info.Fields(1).toInt() != 0, declaredDefault(info.Fields(2).toString())});
+    info.Close();
+    if (declared.isEmpty())
+        throw ImportFailure(QStringLiteral("La base de datos de Pulsoria Pro 6.0 no tiene la tabla %1.").arg(name(table.name)));
+
+    QList<TargetColumn> columns;
+    for (const ImportColumn& column : table.columns) {
+        const auto it = declared.constFind(name(column.name).toCaseFolded());
+        if (it == declared.cend())
+            continue;
+        const int from = indexOf(source, name(column.name));
+        // A password column is always written: never left to a source value in clear.
+        if (from < 0 && column.kind != K::StudentPassword && column.kind != K::TeacherPassword)
+            continue;
+        columns.append({name(column.name), column.kind, from, it->notNull, it->fallback});
+    }
+    return columns;
+}
+
+int columnIndex(const QList<TargetColumn>& columns, const char* wanted)
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name(wanted), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+class Copy
+{
+public:
+    Copy(Cliente& target, PreviousDatabase& source, const SourceStudents& students, const QVariant& teacherPassword)
+        : target_(target), source_(source), students_(students), teacherPassword_(teacherPassword)
+    {
+    }
+
+    void table(const ImportTable& table)
+    {
+        const QList<TargetColumn> columns = targetColumns(target_, table, source_.Columns(name(table.name)));
+        const bool exercises = qstrcmp(table.name, ImportTables::ExerciseTable) == 0;
+        const QString selection = table.courseFiveOnwards
+                                      ? QStringLiteral(" WHERE %1>=?").arg(quoted(ImportTables::CourseColumn))
+                                      : QString();
+        const QVariantList selected = table.courseFiveOnwards ? QVariantList{ImportTables::FirstOwnCourse} : QVariantList{};
+        if (exercises)
+            // Table and column names: ImportTables. The index rows of the exercises deleted below.
+            target_.Execute(QStringLiteral("DELETE FROM %1 WHERE %2>=?")
+                                .arg(quoted(ImportTables::LetterIndexTable), quoted(ImportTables::LetterIndexKey)),
+                            {letterIndexKey(ImportTables::FirstOwnCourse, 0, 0)});
+        // Table and column names: ImportTables.
+        target_.Execute(QStringLiteral("DELETE FROM %1").arg(quoted(table.name)) + selection, selected);
+
+        const QString insert = insertStatement(table, columns);
+        const bool students = qstrcmp(table.name, ImportTables::StudentTable) == 0;
+        int ordinal = 0;
+        eachRow(source_, table.name, table.courseFiveOnwards ? PreviousRows::CourseFiveOnwards : PreviousRows::All,
+                [&](const Row& row) {
+                    if (students && ordinal >= students_.passwords.size())
+                        throw changedSource();
+                    const QVariantList values = rowValues(columns, row, students ? ordinal : -1);
+                    target_.Execute(insert, values);
+                    if (exercises)
+                        index(columns, values);
+                    ++ordinal;
+                });
+        if (students && ordinal != students_.passwords.size())
+            throw changedSource();
+    }
+
+private:
+    static ImportFailure changedSource()
+    {
+        return ImportFailure(QStringLiteral("La base de datos de Pulsoria Pro 5.0 ha cambiado durante la importación."));
+    }
+
+    static QString insertStatement(const ImportTable& table, const QList<TargetColumn>& columns)
+    {
+        // Table and column names: ImportTables (only those the target has).
+        if (columns.isEmpty())
+            return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table.name));
+        QStringList names;
+        QStringList marks;
+        for (const TargetColumn& column : columns) {
+            names << SqliteSupport::quoted(column.name);
+            marks << QStringLiteral("?");
+        }
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quoted(table.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    }
+
+    QVariantList rowValues(const QList<TargetColumn>& columns, const Row& row, int student) const
+    {
+        QVariantList values;
+        values.reserve(columns.size());
+        for (const TargetColumn& column : columns) {
+            QVariant value;
+            if (column.kind == K::StudentPassword)
+                value = students_.passwords.at(student);
+            else if (column.kind == K::TeacherPassword)
+                value = teacherPassword_;
+            else if (column.source >= 0 && column.source < row.size())
+                value = importedValue(row[column.source], column.kind);
+            if (value.isNull() && column.notNull)
+                value = column.fallback;
+            values << value;
+        }
+        return values;
+    }
+
+    // The letter index of a copied exercise, so the targeted practice offers it.
+    void index(const QList<TargetColumn>& columns, const QVariantList& values)
+    {
+        const int course = columnIndex(columns, ImportTables::ExerciseKeyColumns[0]);
+        const int lesson = columnIndex(columns, ImportTables::ExerciseKeyColumns[1]);
+        const int exercise = columnIndex(columns, ImportTables::ExerciseKeyColumns[2]);
+        const int text = columnIndex(columns, ImportTables::ExerciseText);
+        if (course < 0 || lesson < 0 || exercise < 0 || text < 0 || values[text].isNull())
+            return;
+        Indexar_Lletres(target_, values[course].toInt(), values[lesson].toInt(), values[exercise].toInt(),
+                        values[text].toString());
+    }
+
+    Cliente& target_;
+    PreviousDatabase& source_;
+    const SourceStudents& students_;
+    QVariant teacherPassword_;
+};
+
+// The rows of the uncopied per-student tables follow their student to his imported code; the
+// rows of every other student go. Codes pass through a mark far below any code (the teacher's
+// are 0 and below), so a swap (1 -> 7 while 7 -> 1) cannot chain.
+void remapStudentRows(Cliente& cliente, const QHash<qint64, qint64>& remap)
+{
+    constexpr qint64 Mark = -(qint64(1) << 40);
+    for (const char* table : ImportTables::StudentRowTables) {
+        const QString t = quoted(table);
+        const QString student = quoted(ImportTables::StudentColumn);
+        // Table and column names: ImportTables.
+        const QString move = QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(t, student);
+        for (auto it = remap.cbegin(); it != remap.cend(); ++it)
+            if (it.value() >= 1)
+                cliente.Execute(move, {Mark - it.value(), it.key()});
+        cliente.Execute(QStringLiteral("DELETE FROM %1 WHERE %2>=?").arg(t, student), {1});
+        cliente.Execute(QStringLiteral("UPDATE %1 SET %2=?-%2 WHERE %2<=?").arg(t, student), {Mark, Mark - 1});
+    }
+}
+
+// The first settings row gets the teacher password in use and the fixed values; a source whose
+// settings were never saved gets a row of them, so the target never lacks its teacher password.
+void writeSettings(Cliente& cliente, const QVariant& teacherPassword)
+{
+    QStringList columns{quoted(ImportTables::SettingsPassword)};
+    QVariantList values{teacherPassword};
+    for (const char* column : ImportTables::FingerColourColumns) {
+        columns << quoted(column);
+        values << ImportTables::FingerColour;
+    }
+    for (const char* column : ImportTables::TestTimeColumns) {
+        columns << quoted(column);
+        values << name(ImportTables::TestTime);
+    }
+    columns << quoted(ImportTables::SettingsBackupStamp);
+    values << QStringLiteral(" ");
+    const QString table = quoted(ImportTables::SettingsTable);
+    // Table and column names: ImportTables. The first row, as the settings are read.
+    if (cliente.Execute(QStringLiteral("UPDATE %1 SET %2=? WHERE rowid=(SELECT MIN(rowid) FROM %1)")
+                            .arg(table, columns.join(QStringLiteral("=?,"))),
+                        values)
+        > 0)
+        return;
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    // Table and column names: ImportTables.
+    cliente.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                    values);
+}
+
+} // namespace
+
+void PreviousVersionImport::Run(const std::function<void(int)>& step) const
+{
+    try {
+        if (samePath(source, target))
+            throw ImportFailure(QStringLiteral("El archivo de Pulsoria Pro 5.0 es el mismo que el de Pulsoria Pro 6.0."));
+        QString problem;
+        if (Cliente::CheckDatabaseFile(target, &problem) != 0)
+            throw ImportFailure(QStringLiteral("El archivo de Pulsoria Pro 6.0 no es una base de datos de PULSORIA PRO "
+                                               "que se pueda escribir.\r\r")
+                                + problem);
+        const std::unique_ptr<PreviousDatabase> from = PreviousDatabase::Open(source);
+        for (const ImportTable& table : ImportTables::copied())
+            if (!from->HasTable(name(table.name)))
+                throw ImportFailure(QStringLiteral("Falta la tabla %1 en la base de datos de Pulsoria Pro 5.0.")
+                                        .arg(name(table.name)));
+
+        // Slow by design: done before the write lock is taken.
+        tell(step, 0);
+        const SourceStudents students = readSourceStudents(*from, hashThreads);
+
+        Cliente cliente;
+        cliente.setBusyTimeout(busyTimeoutMs);
+        cliente.ObrirBD(target);
+        Transaction transaction(cliente);
+        const QHash<qint64, qint64> remap = studentCodeRemap(targetStudents(cliente), students.names);
+        Copy copy(cliente, *from, students, teacherPassword);
+        int done = 0;
+        for (const ImportTable& table : ImportTables::copied()) {
+            tell(step, ++done);
+            copy.table(table);
+        }
+        remapStudentRows(cliente, remap);
+        writeSettings(cliente, teacherPassword);
+        transaction.Commit();
+    } catch (const ImportFailure&) {
+        throw;
+    } catch (const PreviousDatabaseError& error) {
+        throw ImportFailure(error.Description());
+    } catch (const DatabaseError& error) {
+        LogDatabaseError(error);
+        throw ImportFailure(DatabaseErrorText(error, 0));
+    } catch (const std::exception& error) {
+        throw ImportFailure(QString::fromLocal8Bit(error.what()));
+    }
+}

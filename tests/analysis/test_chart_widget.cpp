@@ -1,0 +1,235 @@
+#include "analysis/ChartWidget.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QHeaderView>
+#include <QImage>
+#include <QLegend>
+#include <QLineSeries>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QValueAxis>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(ChartWidget::Kind)
+
+namespace {
+
+QValueAxis* valueAxis(const ChartWidget& chart)
+{
+    return static_cast<QValueAxis*>(chart.chart()->axes(Qt::Vertical).first());
+}
+
+QStringList tableRow(const QTableWidget& table, int row)
+{
+    QStringList cells;
+    for (int column = 0; column < table.columnCount(); ++column)
+        cells << (table.item(row, column) ? table.item(row, column)->text() : QString());
+    return cells;
+}
+
+QStringList headings(const QTableWidget& table, Qt::Orientation orientation)
+{
+    QStringList texts;
+    const int count = orientation == Qt::Horizontal ? table.columnCount() : table.rowCount();
+    for (int i = 0; i < count; ++i) {
+        auto* item = orientation == Qt::Horizontal ? table.horizontalHeaderItem(i)
+                                                   : table.verticalHeaderItem(i);
+        texts << (item ? item->text() : QString());
+    }
+    return texts;
+}
+
+const QList<ChartSeries> twoSeries{{QStringLiteral("PPM Netas"), {145, 150, 152}, Qt::blue},
+                                   {QStringLiteral("PPM Brutas"), {150, 151.5}, QColor()}};
+const QStringList threeLabels{"E-1", "E-2", "E-3"};
+
+} // namespace
+
+class TestChartWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void severalSeriesShareTheLabels_data()
+    {
+        QTest::addColumn<ChartWidget::Kind>("kind");
+        QTest::newRow("bars") << ChartWidget::Kind::Bar;
+        QTest::newRow("lines") << ChartWidget::Kind::Line;
+    }
+
+    void severalSeriesShareTheLabels()
+    {
+        QFETCH(ChartWidget::Kind, kind);
+        ChartWidget chart;
+        chart.setKind(kind);
+        chart.setLegendVisible(true);
+        chart.setSeries(twoSeries, threeLabels);
+        QCOMPARE(chart.series().size(), 2);
+        QCOMPARE(chart.series().at(1).name, QStringLiteral("PPM Brutas"));
+        QCOMPARE(chart.values(), QList<double>({145, 150, 152}));
+        QCOMPARE(chart.labels(), threeLabels);
+        QVERIFY(chart.chart()->legend()->isVisible());
+        if (kind == ChartWidget::Kind::Bar) {
+            const auto drawn = chart.chart()->series();
+            QCOMPARE(drawn.size(), 1);
+            const auto sets = static_cast<QBarSeries*>(drawn.first())->barSets();
+            QCOMPARE(sets.size(), 2);
+            QCOMPARE(sets.at(0)->label(), QStringLiteral("PPM Netas"));
+            QCOMPARE(sets.at(0)->color(), QColor(Qt::blue));
+            QCOMPARE(sets.at(1)->count(), 2);  // the third point has no value
+        } else {
+            const auto drawn = chart.chart()->series();
+            QCOMPARE(drawn.size(), 2);
+            auto* netas = static_cast<QLineSeries*>(drawn.at(0));
+            auto* brutas = static_cast<QLineSeries*>(drawn.at(1));
+            QCOMPARE(netas->name(), QStringLiteral("PPM Netas"));
+            QCOMPARE(netas->color(), QColor(Qt::blue));
+            QCOMPARE(netas->count(), 3);
+            QCOMPARE(brutas->count(), 2);
+            QCOMPARE(brutas->at(1), QPointF(1, 151.5));
+        }
+        // Back to one series: the one named by setSeriesName.
+        chart.setSeriesName(QStringLiteral("Errores"));
+        chart.setPoints({4}, {"x"});
+        QCOMPARE(chart.series().size(), 1);
+        QCOMPARE(chart.series().first().name, QStringLiteral("Errores"));
+    }
+
+    void legendDefaults()
+    {
+        ChartWidget chart;
+        QVERIFY(!chart.legendVisible());
+        chart.setSeriesName(QStringLiteral("Errores dedos"));
+        QVERIFY(chart.legendVisible());
+        chart.setSeries(twoSeries, threeLabels);
+        QVERIFY(!chart.legendVisible());
+        QVERIFY(!chart.chart()->legend()->isVisible());
+        chart.setLegendVisible(true);
+        QVERIFY(chart.chart()->legend()->isVisible());
+        chart.clear();
+        QVERIFY(!chart.legendVisible());
+    }
+
+    void symbolsAndValueLabelsOfLines()
+    {
+        ChartWidget chart;
+        chart.setKind(ChartWidget::Kind::Line);
+        chart.setPoints({1, 2}, {"a", "b"});
+        auto* line = static_cast<QLineSeries*>(chart.chart()->series().first());
+        QVERIFY(line->pointsVisible());
+        QVERIFY(line->pointLabelsVisible());
+        chart.setValueLabelsVisible(false);
+        line = static_cast<QLineSeries*>(chart.chart()->series().first());
+        QVERIFY(line->pointsVisible());
+        QVERIFY(!line->pointLabelsVisible());
+        chart.setPointSymbolsVisible(false);
+        line = static_cast<QLineSeries*>(chart.chart()->series().first());
+        QVERIFY(!line->pointsVisible());
+        QVERIFY(!chart.pointSymbolsVisible());
+    }
+
+    void valueMaximumLeavesTheMinimumAutomatic_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<double>("minimum");
+        QTest::newRow("positive values") << QList<double>{3, 5} << 0.0;
+        QTest::newRow("a negative value") << QList<double>{-4, 5} << -4.0;
+    }
+
+    void valueMaximumLeavesTheMinimumAutomatic()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(double, minimum);
+        ChartWidget chart;
+        chart.setValueMaximum(15);
+        chart.setPoints(values, {"a", "b"});
+        QVERIFY(!chart.hasValueRange());
+        QVERIFY(chart.hasValueMaximum());
+        QCOMPARE(chart.valueMaximum(), 15.0);
+        QCOMPARE(chart.valueMinimum(), minimum);
+        QCOMPARE(valueAxis(chart)->max(), 15.0);
+        QCOMPARE(valueAxis(chart)->min(), minimum);
+        // Refilling keeps the maximum; clearing the range lets it follow the values again.
+        chart.setPoints({1, 2}, {"a", "b"});
+        QCOMPARE(valueAxis(chart)->max(), 15.0);
+        chart.clearValueRange();
+        QVERIFY(!chart.hasValueMaximum());
+        QVERIFY(valueAxis(chart)->max() < 15.0);
+        chart.setValueRange(1, 30);
+        QCOMPARE(valueAxis(chart)->min(), 1.0);
+        QCOMPARE(valueAxis(chart)->max(), 30.0);
+    }
+
+    void dataTableShowsEverySeries()
+    {
+        ChartWidget chart;
+        QTableWidget* table = chart.findChild<QTableWidget*>(QStringLiteral("dataTable"));
+        QVERIFY(table);
+        QCOMPARE(chart.dataTable(), table);
+        chart.resize(600, 400);
+        chart.show();
+        QVERIFY(!chart.dataTableVisible());
+        QVERIFY(!table->isVisible());
+        chart.setSeries(twoSeries, threeLabels);
+        chart.setDataTableVisible(true);
+        QVERIFY(table->isVisible());
+        QCOMPARE(headings(*table, Qt::Horizontal), threeLabels);
+        QCOMPARE(headings(*table, Qt::Vertical), QStringList({"PPM Netas", "PPM Brutas"}));
+        QCOMPARE(tableRow(*table, 0), QStringList({"145", "150", "152"}));
+        QCOMPARE(tableRow(*table, 1), QStringList({"150", "151.5", ""}));
+        // A refill shows in the table at once, and the table never scrolls its rows away.
+        chart.setPoints({7, 1000000}, {"Men. Izq", "Anu. Izq"});
+        QCOMPARE(headings(*table, Qt::Horizontal), QStringList({"Men. Izq", "Anu. Izq"}));
+        QCOMPARE(tableRow(*table, 0), QStringList({"7", "1000000"}));
+        QVERIFY(table->height() >= table->verticalHeader()->length());
+        chart.setDataTableVisible(false);
+        QVERIFY(!table->isVisible());
+    }
+
+    void aShownDataTableIsPrintedUnderTheChart()
+    {
+        auto paintBottom = [](bool table) {
+            ChartWidget chart;
+            chart.setSeries(twoSeries, threeLabels);
+            chart.setDataTableVisible(table);
+            QImage image(900, 600, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            chart.paint(&painter, QRectF(0, 0, 900, 600));
+            painter.end();
+            int black = 0;
+            for (int y = 530; y < 600; ++y)
+                for (int x = 0; x < 900; ++x)
+                    black += image.pixel(x, y) == qRgb(0, 0, 0) ? 1 : 0;
+            return black;
+        };
+        QVERIFY(paintBottom(true) > paintBottom(false) + 900);
+    }
+
+    void aDoubleClickAnywhereIsSignalled()
+    {
+        ChartWidget chart;
+        chart.setPoints({1, 2}, {"a", "b"});
+        chart.resize(400, 300);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        QSignalSpy spy(&chart, &ChartWidget::doubleClicked);
+        auto* view = chart.findChild<QChartView*>();
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(200, 150));
+        QCOMPARE(spy.size(), 1);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(spy.size(), 2);
+    }
+};
+
+QTEST_MAIN(TestChartWidget)
+#include "test_chart_widget.moc"
