@@ -154,7 +154,8 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
     for (const QString name : {QStringLiteral("SeguiEjer"), QStringLiteral("DatosGrafSegui"), QStringLiteral("SeguiCursos"),
                                QStringLiteral("LisErrores"), QStringLiteral("ErrLetras"), QStringLiteral("errFilas"),
                                QStringLiteral("EvolucionGraf"), QStringLiteral("GrafLecciones"),
-                               QStringLiteral("GrafErrores")}) {
+                               QStringLiteral("GrafErrores"), QStringLiteral("GrafErrLetras"), QStringLiteral("GrafErrFilas"),
+                               QStringLiteral("GrafCursos")}) {
         screens_.insert(name, [parent, name](const ScreenRequest& request) {
             FollowUpRequest followUp;
             followUp.screen = name;

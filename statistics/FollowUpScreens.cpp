@@ -3,8 +3,11 @@
 #include "statistics/DatosGrafSegui.h"
 #include "statistics/ErrLetras.h"
 #include "statistics/EvolucionGraf.h"
-#include "statistics/GrafLecciones.h"
+#include "statistics/GrafCursos.h"
+#include "statistics/GrafErrFilas.h"
+#include "statistics/GrafErrLetras.h"
 #include "statistics/GrafErrores.h"
+#include "statistics/GrafLecciones.h"
 #include "statistics/GrafPPMS.h"
 #include "statistics/LisErrores.h"
 #include "statistics/SeguiCursos.h"
@@ -127,6 +130,30 @@ QHash<QString, FollowUpScreens::Opener> ownScreens()
     screens.insert(QStringLiteral("GrafPPMS"), [](const FollowUpRequest& request) {
         GrafPPMS screen(request.parent);
         screen.setAlumno(request.value(QStringLiteral("Alumno")).toInt());
+        if (request.disabledButtons.contains(QStringLiteral("cmdDatos")))
+            screen.cmdDatos->setEnabled(false);
+        screen.Activar();
+    });
+    // The chart twins: a fresh screen per opening, so a course and lesson left unset start at
+    // the student's own.
+    auto lessonChart = [](LessonChartScreen& screen, const FollowUpRequest& request) {
+        screen.Alumno = request.value(QStringLiteral("Alumno")).toInt();
+        screen.Curso = request.value(QStringLiteral("Curso")).toInt();
+        screen.Leccion = request.value(QStringLiteral("Leccion")).toInt();
+        if (request.disabledButtons.contains(QStringLiteral("cmdDatos")))
+            screen.cmdDatos->setEnabled(false);
+        screen.Activar();
+    };
+    screens.insert(QStringLiteral("GrafErrLetras"), [lessonChart](const FollowUpRequest& request) {
+        GrafErrLetras screen(request.parent);
+        lessonChart(screen, request);
+    });
+    screens.insert(QStringLiteral("GrafErrFilas"), [lessonChart](const FollowUpRequest& request) {
+        GrafErrFilas screen(request.parent);
+        lessonChart(screen, request);
+    });
+    screens.insert(QStringLiteral("GrafCursos"), [](const FollowUpRequest& request) {
+        GrafCursos screen(request.parent);
         if (request.disabledButtons.contains(QStringLiteral("cmdDatos")))
             screen.cmdDatos->setEnabled(false);
         screen.Activar();

@@ -7,6 +7,9 @@
 
 KeyboardRowErrorTable keyboardRowErrors(Cliente& cliente, int alumno, int curso, int leccion)
 {
+    // Lesson 0: a course without lessons, nothing chosen.
+    if (leccion == 0)
+        return {};
     // Named columns: each stored result also holds the whole text typed.
     Recordset results = cliente.ObrirRecordset(
         QStringLiteral("SELECT a.Ejercicio, b.Comentario AS NOM_EJER, a.Errores, a.Superior, a.Dominante, a.Normal,"

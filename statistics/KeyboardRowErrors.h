@@ -25,4 +25,5 @@ struct KeyboardRowErrorTable
     std::array<qint64, 4> filas{};
 };
 
+// Lesson 0 (no lesson chosen) gives an empty table.
 KeyboardRowErrorTable keyboardRowErrors(Cliente& cliente, int alumno, int curso, int leccion);

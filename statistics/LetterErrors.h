@@ -18,7 +18,9 @@ struct LetterErrorTable
 {
     QList<LetterErrorCount> letras; // most errors first; equal sums in the order first met
     qint64 espacio = 0;
+    int espacioFilas = 0;           // space-bar halves with rows (0 to 2)
     qint64 total = 0;               // letters and space bar
 };
 
+// Lesson 0 (no lesson chosen) gives an empty table.
 LetterErrorTable letterErrors(Cliente& cliente, int alumno, int curso, int leccion);

@@ -126,6 +126,20 @@ private slots:
             QCOMPARE(teacher.Curso, 1);
             QCOMPARE(teacher.lstLecciones->currentRow(), 0);
         }
+        {
+            // A course without lessons: an empty grid, whatever rows carry no lesson.
+            f.exec(QStringLiteral("INSERT INTO EJER_LETRAS (Alumno, Curso, Leccion, Ejercicio, LETRA, Errores) "
+                                  "VALUES (1, 2, 0, 1, 'a', 1)"));
+            ErrLetras empty;
+            empty.Alumno = 1;
+            empty.Curso = 2;
+            empty.Iniciar();
+            QCOMPARE(empty.Curso, 2);
+            QCOMPARE(empty.lstLecciones->count(), 0);
+            QCOMPARE(empty.totalsRow(), 0);
+            QCOMPARE(empty.grLetras->rowCount(), 19);
+            QCOMPARE(gridRows(empty.grLetras, 1), QStringList{"||||||||"});
+        }
         nAlumnoActual = 2;
         QList<FollowUpRequest> opened;
         FollowUpScreens::install(QStringLiteral("GrafErrLetras"),

@@ -228,8 +228,9 @@ private slots:
         StatisticsFixture f;
         QList<FollowUpRequest> opened;
         {
+            FollowUpScreens::install(QStringLiteral("GrafCursos"), {});  // a program without course charts
             EvolucionGraf waiting;
-            QVERIFY(!waiting.cmdCursos->isEnabled());  // no course charts yet
+            QVERIFY(!waiting.cmdCursos->isEnabled());
             QVERIFY(waiting.cmdLecciones->isEnabled());
         }
         for (const char* name : {"GrafCursos", "GrafLecciones"})

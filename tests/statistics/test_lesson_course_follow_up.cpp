@@ -231,6 +231,8 @@ private slots:
     {
         StatisticsFixture f;
         {
+            // A program without the chart.
+            FollowUpScreens::install(QStringLiteral("GrafCursos"), {});
             SeguiCursos bare;
             QVERIFY(!bare.cmdGrafica->isEnabled());
         }

@@ -1,0 +1,144 @@
+#pragma once
+
+// Shared by the benchmarks of the follow-up charts and grids: a synthetic school year (920
+// students, about 300,000 results and 690,000 letter rows), one lesson with letter errors of
+// each of the first 100 students as keys, and the sqlite3 shell timing the same statements.
+//
+// The school year is made once per build folder (bench-school-year/ beside data/) by the script
+// named by PULSORIA_SCHOOL_YEAR, else ../shared/tools/school-year.py beside the sources.
+#include "core/ProgramState.h"
+#include "db/Cliente.h"
+#include "db/Recordset.h"
+#include "localisation/CIdioma.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <benchmark/benchmark.h>
+
+namespace schoolyear {
+
+inline QString database()
+{
+    static QString path;
+    static bool tried = false;
+    if (tried)
+        return path;
+    tried = true;
+    const QString folder = QStringLiteral(PULSORIA_DATA_DIR "/../bench-school-year");
+    const QString file = folder + QStringLiteral("/Pulsoria.MDB");
+    if (QFileInfo::exists(file))
+        return path = file;
+    QString script = qEnvironmentVariable("PULSORIA_SCHOOL_YEAR");
+    if (script.isEmpty())
+        script = QStringLiteral(PULSORIA_SOURCE_DIR "/../shared/tools/school-year.py");
+    const QString partial = folder + QStringLiteral("/partial.MDB");
+    QDir().mkpath(folder);
+    QFile::remove(partial);
+    if (!QFileInfo::exists(script) || !QFile::copy(QStringLiteral(PULSORIA_DATA_DIR "/Pulsoria.MDB"), partial))
+        return path;
+    QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner);
+    if (QProcess::execute(QStringLiteral("python3"), {script, partial}) == 0 && QFile::rename(partial, file))
+        path = file;
+    return path;
+}
+
+struct Key
+{
+    int alumno, curso, leccion;
+};
+
+struct Program
+{
+    Cliente cliente;
+    CIdioma idioma;
+    QList<Key> keys;
+
+    bool open()
+    {
+        const QString path = database();
+        if (path.isEmpty())
+            return false;
+        cliente.Iniciar();
+        cliente.ObrirBD(path);
+        idioma.setIdioma(0);
+        oCliente = &cliente;
+        oIdioma = &idioma;
+        // One lesson with letter errors (and so with results) of each of the first 100 students.
+        Recordset rows = cliente.ObrirRecordset(QStringLiteral(
+            "SELECT Alumno, MIN(Curso * 1000 + Leccion) AS CL FROM EJER_LETRAS WHERE Alumno BETWEEN 1 AND 100"
+            " GROUP BY Alumno ORDER BY Alumno"));
+        while (!rows.Eof()) {
+            const int cl = rows.Fields(1).toInt();
+            keys.append({rows.Fields(0).toInt(), cl / 1000, cl % 1000});
+            rows.MoveNext();
+        }
+        nAlumnoActual = keys.value(0).alumno;
+        return keys.size() == 100;
+    }
+    ~Program() { ResetProgramState(); }
+
+    // One statement per key: "k.al", "k.cu" and "k.le" of `sql` replaced by the key's codes
+    // (numbers of our own keys, for the shell only).
+    QString statements(const QString& sql) const
+    {
+        QString script;
+        for (const Key& k : keys)
+            script += QString(sql)
+                          .replace(QLatin1String("k.al"), QString::number(k.alumno))
+                          .replace(QLatin1String("k.cu"), QString::number(k.curso))
+                          .replace(QLatin1String("k.le"), QString::number(k.leccion))
+                      + QLatin1Char('\n');
+        return script;
+    }
+};
+
+// Seconds the shell's .timer reports for `sql` (the process start left out).
+inline double shellSeconds(const QString& path, const QString& sql)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {path});
+    shell.write(QStringLiteral(".timer on\n.output /dev/null\n%1\n").arg(sql).toUtf8());
+    shell.closeWriteChannel();
+    shell.waitForFinished(-1);
+    const QString out = QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError());
+    double total = 0;
+    static const QRegularExpression realTime(QStringLiteral("Run Time: real ([0-9.]+)"));
+    for (auto match = realTime.globalMatch(out); match.hasNext();)
+        total += match.next().captured(1).toDouble();
+    return total;
+}
+
+} // namespace schoolyear
+
+#define SCHOOL_YEAR_OR_SKIP(program)                                                                 \
+    schoolyear::Program program;                                                                     \
+    if (!program.open()) {                                                                           \
+        state.SkipWithError("no school year: set PULSORIA_SCHOOL_YEAR to school-year.py");           \
+        return;                                                                                      \
+    }
+
+// The shell running the statements of `sql` for every key, as manual time.
+inline void runShell(benchmark::State& state, const QString& sql)
+{
+    SCHOOL_YEAR_OR_SKIP(program)
+    const QString full = program.statements(sql);
+    for (auto _ : state)
+        state.SetIterationTime(schoolyear::shellSeconds(schoolyear::database(), full));
+}
+
+// A benchmark's main: Qt widgets without a screen.
+#define SCHOOL_YEAR_BENCH_MAIN()                                                                     \
+    int main(int argc, char** argv)                                                                  \
+    {                                                                                                \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                          \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                                 \
+        QApplication app(argc, argv);                                                                \
+        benchmark::Initialize(&argc, argv);                                                          \
+        benchmark::RunSpecifiedBenchmarks();                                                         \
+        benchmark::Shutdown();                                                                       \
+        return 0;                                                                                    \
+    }

@@ -1,0 +1,45 @@
+// The course charts on a synthetic school year: the per-course figures of 100 students (the
+// counts summed by SQLite, the "hh:mm:ss" times summed in C++, the rates and performances) and
+// the charts' points, against the sqlite3 shell running the original per-course grouping query
+// for the same students; and the chart screen built and filled.
+#include "SchoolYearBench.h"
+
+#include "statistics/FollowUpSums.h"
+#include "statistics/GrafCursos.h"
+#include "statistics/LessonChartPoints.h"
+
+#include <QApplication>
+
+namespace {
+
+void BM_CourseChartsData(benchmark::State& state)
+{
+    SCHOOL_YEAR_OR_SKIP(program)
+    for (auto _ : state)
+        for (const schoolyear::Key& k : program.keys)
+            benchmark::DoNotOptimize(courseCharts(courseFigures(program.cliente, k.alumno)));
+}
+BENCHMARK(BM_CourseChartsData)->Unit(benchmark::kMillisecond);
+
+// The original's grouping, its SUM over the time texts included (which SQLite cannot sum right).
+void BM_CourseChartsShell(benchmark::State& state)
+{
+    runShell(state, QStringLiteral("SELECT a.CURSO, a.NOMBRE, SUM(b.TIEMPO) AS TIEMPO, SUM(b.PPM) AS PPM,"
+                                   " SUM(b.ERRORES) AS ERRORES FROM CURSOS AS a, EJER_ALUM AS b WHERE b.ALUMNO=k.al"
+                                   " AND a.CURSO = b.CURSO GROUP BY a.CURSO, a.NOMBRE ORDER BY a.CURSO;"));
+}
+BENCHMARK(BM_CourseChartsShell)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_OpenGrafCursos(benchmark::State& state)
+{
+    SCHOOL_YEAR_OR_SKIP(program)
+    for (auto _ : state) {
+        GrafCursos screen;
+        benchmark::DoNotOptimize(screen.Iniciar());
+    }
+}
+BENCHMARK(BM_OpenGrafCursos)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+SCHOOL_YEAR_BENCH_MAIN()

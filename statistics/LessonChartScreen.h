@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDialog>
+
+class ChartWidget;
+class CourseLessonSelector;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QVBoxLayout;
+
+// The chart twin of a lesson's error grid: the student, the choice of course and lesson, the
+// chart of the chosen lesson, and the buttons to the grid, to print the chart and to leave. Each
+// opening is a fresh screen, so a course and lesson left unset start at the student's own.
+class LessonChartScreen : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Set before Activar. Course and lesson 0: the current user's course and lesson. The lists
+    // never write them.
+    int Curso = 0;
+    int Leccion = 0;
+    int Alumno = 0;
+
+    // Fills the lists and draws the chart, then shows the screen modally (through the
+    // ModalPresenter); without any stored letter error of the current user, message 17 and no
+    // screen.
+    void Activar();
+    // Activar without the showing; false after the no-data message.
+    bool Iniciar();
+
+    // The course and lesson shown (0 when none is chosen).
+    int cursoMostrado() const;
+    int leccionMostrada() const;
+
+    QGroupBox* Frame1;
+    QLabel* Label1;
+    QLabel* lbAlumno;
+    QLabel* Label8;
+    QComboBox* cmbCursos;
+    QListWidget* lstLecciones;
+    QPushButton* cmdDatos;
+    QPushButton* cmdImprimir;
+    QPushButton* cmdSalir;
+    QGroupBox* Frame2;
+
+    // Opens the grid on the course and lesson shown, its chart button disabled.
+    void cmdDatos_Click();
+    // The chart on one landscape page.
+    void cmdImprimir_Click();
+
+protected:
+    // `gridScreen`: the class name of the twin grid.
+    LessonChartScreen(QWidget* parent, const QString& objectName, const QString& caption, const QString& gridScreen);
+
+    // The screen's chart, at the top of Frame2; frame2Layout() takes what goes under it.
+    ChartWidget* addChart(const QString& objectName);
+    QVBoxLayout* frame2Layout() const { return m_frame2Layout; }
+
+    // The common captions of the current language (the screen's own text object gives the
+    // caption and the frame's).
+    void translateCommon(const QString& caption, const QString& frame);
+    // `title`, then " '", the chosen lesson's entry and "'".
+    QString lessonTitle(const QString& title) const;
+
+    virtual void Traduccio() = 0;
+    virtual void drawChart(int curso, int leccion) = 0;
+
+private:
+    CourseLessonSelector* m_selector;
+    QVBoxLayout* m_frame2Layout;
+    ChartWidget* m_chart = nullptr;
+    QString m_gridScreen;
+};
