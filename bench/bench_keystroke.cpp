@@ -16,10 +16,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// CPU time of this thread: on a shared machine the wall clock also counts other processes.
+double threadCpuMicros()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
 
 // Always a minute into the run, so every keystroke recomputes and repaints the figures.
 class MinuteClock final : public MonotonicClock
@@ -135,13 +144,16 @@ void BM_Keystroke(benchmark::State& state)
             screen.typeNext();
     }
     std::vector<double> micros;
+    std::vector<double> cpuMicros;
     micros.reserve(1 << 16);
+    cpuMicros.reserve(1 << 16);
     for (auto _ : state) {
         if (screen.model->Final_Text()) {
             state.PauseTiming();
             screen.start();
             state.ResumeTiming();
         }
+        const double c0 = threadCpuMicros();
         const auto t0 = std::chrono::steady_clock::now();
         screen.typeNext();
         // With painting: the repaint the keystroke asked for is part of its cost.
@@ -149,12 +161,16 @@ void BM_Keystroke(benchmark::State& state)
             QApplication::processEvents();
         const auto t1 = std::chrono::steady_clock::now();
         micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        cpuMicros.push_back(threadCpuMicros() - c0);
     }
     std::sort(micros.begin(), micros.end());
-    auto at = [&](double q) { return micros[static_cast<std::size_t>(q * (micros.size() - 1))]; };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
+    std::sort(cpuMicros.begin(), cpuMicros.end());
+    auto at = [](const std::vector<double>& v, double q) { return v[static_cast<std::size_t>(q * (v.size() - 1))]; };
+    state.counters["p50_us"] = at(micros, 0.50);
+    state.counters["p99_us"] = at(micros, 0.99);
     state.counters["max_us"] = micros.back();
+    state.counters["cpu_p50_us"] = at(cpuMicros, 0.50);
+    state.counters["cpu_p99_us"] = at(cpuMicros, 0.99);
 }
 
 } // namespace

@@ -37,7 +37,7 @@ QList<QChar> typedCharacters(const QString& text)
 
 } // namespace
 
-TypingBox::TypingBox(QWidget* parent) : QPlainTextEdit(parent)
+TypingBox::TypingBox(QWidget* parent) : LineCacheTextEdit(parent)
 {
     setAcceptDrops(false);
     setTabChangesFocus(false);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "exercise/LineCacheTextEdit.h"
+
 #include <QColor>
-#include <QPlainTextEdit>
 
 class QMimeData;
 
@@ -13,7 +14,7 @@ class QMimeData;
 // are refused.
 //
 // Connect the signals directly (not queued): the screen answers through the references.
-class TypingBox : public QPlainTextEdit
+class TypingBox : public LineCacheTextEdit
 {
     Q_OBJECT
 

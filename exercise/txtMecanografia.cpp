@@ -38,7 +38,7 @@ QTextCharFormat markFormat(bool on)
 
 txtMecanografia::txtMecanografia(QWidget* parent) : QWidget(parent)
 {
-    txtTexte = new QPlainTextEdit(this);
+    txtTexte = new LineCacheTextEdit(this);
     txtTexte->setObjectName(QStringLiteral("txtTexte"));
     txtTexte->setReadOnly(true);
     // The selection is the highlight: the student's clicks must not move it.
@@ -88,29 +88,41 @@ void txtMecanografia::setText(const QString& value)
     m_selectionMarked = false;
 }
 
-void txtMecanografia::select(int start, int length)
+QTextCursor txtMecanografia::selectionCursor(int start, int length) const
 {
     const int last = qMax(0, txtTexte->document()->characterCount() - 1);
     start = qBound(0, start, last);
     QTextCursor cursor(txtTexte->document());
     cursor.setPosition(start);
     cursor.setPosition(qMin(start + length, last), QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+void txtMecanografia::select(int start, int length)
+{
+    const QTextCursor cursor = selectionCursor(start, length);
     txtTexte->setTextCursor(cursor);
-    m_selStart = start;
+    m_selStart = cursor.selectionStart();
     m_selLength = length;
 }
 
-void txtMecanografia::formatRange(int start, int length, const QTextCharFormat& format)
+void txtMecanografia::formatRange(QTextCursor& cursor, int start, int length,
+                                  const QTextCharFormat& format) const
 {
     const int last = qMax(0, txtTexte->document()->characterCount() - 1);
     start = qBound(0, start, last);
     const int end = qMin(start + length, last);
     if (end <= start)
         return;
-    QTextCursor cursor(txtTexte->document());
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     cursor.mergeCharFormat(format);
+}
+
+void txtMecanografia::formatRange(int start, int length, const QTextCharFormat& format)
+{
+    QTextCursor cursor(txtTexte->document());
+    formatRange(cursor, start, length, format);
 }
 
 void txtMecanografia::setSeguent_Posicio(int value)
@@ -133,11 +145,18 @@ int txtMecanografia::Seguent_lletra()
     // Reading again at the same place leaves the view as it is: no format is touched.
     if (start == m_selStart && m_selLength == 1 && m_selectionMarked == mark)
         return code;
+    // One edit: the line is laid out once, and no cursor measures a line while it changes.
+    QTextCursor edit(txtTexte->document());
+    edit.beginEditBlock();
     if (m_selectionMarked)
-        formatRange(m_selStart, m_selLength, markFormat(false));
-    select(start, 1);
+        formatRange(edit, m_selStart, m_selLength, markFormat(false));
+    const QTextCursor selection = selectionCursor(start, 1);
     if (mark)
-        formatRange(m_selStart, 1, markFormat(true));
+        formatRange(edit, selection.selectionStart(), 1, markFormat(true));
+    edit.endEditBlock();
+    txtTexte->setTextCursor(selection);
+    m_selStart = selection.selectionStart();
+    m_selLength = 1;
     m_selectionMarked = mark;
     return code;
 }
@@ -238,4 +257,5 @@ int txtMecanografia::Marge() const
 void txtMecanografia::setMarge(int value)
 {
     txtTexte->document()->setDocumentMargin(value);
+    txtTexte->clearLineCache();
 }

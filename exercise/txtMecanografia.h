@@ -1,12 +1,13 @@
 #pragma once
 
+#include "exercise/LineCacheTextEdit.h"
 #include "exercise/ModelText.h"
 
 #include <QString>
 #include <QWidget>
 
 class QTextCharFormat;
-class QPlainTextEdit;
+class QTextCursor;
 class QTimer;
 
 // Shows the model text of an exercise, read-only, with the next character to type selected
@@ -60,7 +61,7 @@ public:
     ModelText& model() { return m_model; }
     const ModelText& model() const { return m_model; }
 
-    QPlainTextEdit* txtTexte = nullptr;
+    LineCacheTextEdit* txtTexte = nullptr;
     QTimer* IntMetronomo = nullptr;
 
 public slots:
@@ -72,7 +73,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QTextCursor selectionCursor(int start, int length) const;
     void select(int start, int length);
+    void formatRange(QTextCursor& cursor, int start, int length, const QTextCharFormat& format) const;
     void formatRange(int start, int length, const QTextCharFormat& format);
 
     ModelText m_model;

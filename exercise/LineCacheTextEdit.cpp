@@ -1,0 +1,224 @@
+#include "exercise/LineCacheTextEdit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The selections that fall in a block, in the block's own positions.
+QList<QTextLayout::FormatRange> selectionsIn(const QTextBlock& block,
+                                             const QAbstractTextDocumentLayout::PaintContext& context)
+{
+    QList<QTextLayout::FormatRange> selections;
+    const int blockStart = block.position();
+    const int blockLength = block.length();
+    for (const QAbstractTextDocumentLayout::Selection& range : context.selections) {
+        const int start = range.cursor.selectionStart() - blockStart;
+        const int end = range.cursor.selectionEnd() - blockStart;
+        if (start < blockLength && end > 0 && end > start) {
+            QTextLayout::FormatRange o;
+            o.start = start;
+            o.length = end - start;
+            o.format = range.format;
+            selections.append(o);
+        } else if (!range.cursor.hasSelection()
+                   && range.format.hasProperty(QTextFormat::FullWidthSelection)
+                   && block.contains(range.cursor.position())) {
+            const QTextLine line = block.layout()->lineForTextPosition(range.cursor.position() - blockStart);
+            QTextLayout::FormatRange o;
+            o.start = line.textStart();
+            o.length = line.textLength();
+            if (o.start + o.length == blockLength - 1)
+                ++o.length;
+            o.format = range.format;
+            selections.append(o);
+        }
+    }
+    return selections;
+}
+
+
+} // namespace
+
+LineCacheTextEdit::LineCacheTextEdit(QWidget* parent) : QPlainTextEdit(parent)
+{
+    watchDocument();
+}
+
+void LineCacheTextEdit::watchDocument()
+{
+    if (m_watched == document())
+        return;
+    if (m_watched)
+        disconnect(m_watched, nullptr, this, nullptr);
+    m_watched = document();
+    m_lines.clear();
+    m_blockCount = m_watched->blockCount();
+    keepShapes(m_watched->firstBlock(), m_watched->lastBlock());
+    connect(m_watched, &QTextDocument::contentsChange, this, &LineCacheTextEdit::contentsChanged);
+}
+
+void LineCacheTextEdit::keepShapes(QTextBlock block, const QTextBlock& last)
+{
+    // A block's layout otherwise drops its shaped glyphs once laid out, and every caret
+    // measure and every repaint of the line shapes its text again.
+    for (; block.isValid(); block = block.next()) {
+        block.layout()->setCacheEnabled(true);
+        if (block == last)
+            break;
+    }
+}
+
+void LineCacheTextEdit::contentsChanged(int from, int charsRemoved, int charsAdded)
+{
+    const QTextBlock first = document()->findBlock(from);
+    const int firstNumber = first.isValid() ? first.blockNumber() : 0;
+    keepShapes(first, document()->findBlock(from + charsAdded));
+    int lastNumber = std::numeric_limits<int>::max();
+    if (document()->blockCount() == m_blockCount) {
+        const QTextBlock last = document()->findBlock(from + qMax(charsRemoved, charsAdded));
+        lastNumber = last.isValid() ? last.blockNumber() : lastNumber;
+    }
+    // Blocks after an added or removed line end have new numbers: they all go.
+    m_blockCount = document()->blockCount();
+    m_lines.erase(m_lines.lower_bound(firstNumber),
+                  lastNumber == std::numeric_limits<int>::max() ? m_lines.end()
+                                                                : m_lines.upper_bound(lastNumber));
+}
+
+void LineCacheTextEdit::resizeEvent(QResizeEvent* event)
+{
+    m_lines.clear();
+    QPlainTextEdit::resizeEvent(event);
+}
+
+void LineCacheTextEdit::changeEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+        m_lines.clear();
+        break;
+    default:
+        break;
+    }
+    QPlainTextEdit::changeEvent(event);
+}
+
+const LineCacheTextEdit::PaintedLine& LineCacheTextEdit::paintedBlock(const QTextBlock& block, const QRectF& rect,
+                                               const QList<QTextLayout::FormatRange>& selections,
+                                               const QColor& pen)
+{
+    const qreal top = std::floor(rect.top());
+    const qreal fraction = rect.top() - top;
+    const int height = qMax(1, static_cast<int>(std::ceil(rect.bottom() - top)));
+    const qreal ratio = devicePixelRatioF();
+    // As wide as the text and a selected line end; the rest of the row is background.
+    bool fullWidth = false;
+    for (const QTextLayout::FormatRange& range : selections)
+        fullWidth = fullWidth || range.format.hasProperty(QTextFormat::FullWidthSelection);
+    int width = viewport()->width();
+    if (!fullWidth) {
+        const QTextLayout* layout = block.layout();
+        qreal right = 0;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine textLine = layout->lineAt(i);
+            right = qMax(right, textLine.x() + textLine.naturalTextWidth());
+        }
+        const int room = 2 * fontMetrics().height();
+        width = qMin(width, static_cast<int>(std::ceil(rect.left() + right)) + room);
+    }
+
+    QList<qint64> key{width, height, qRound64(rect.left() * 64), qRound64(fraction * 256), pen.rgba(),
+                      qRound64(ratio * 64)};
+    for (const QTextLayout::FormatRange& range : selections)
+        key << range.start << range.length << range.format.background().color().rgba()
+            << range.format.background().style() << range.format.foreground().color().rgba()
+            << range.format.foreground().style()
+            << range.format.hasProperty(QTextFormat::FullWidthSelection);
+
+    PaintedLine& line = m_lines[block.blockNumber()];
+    if (line.key == key && !line.pixmap.isNull())
+        return line;
+
+    // Transparent around the glyphs, with room above and below: accents and descenders
+    // that reach into the next line show over it as they would drawn directly.
+    const int pad = overflowRoom();
+    line.pixmap = QPixmap(QSize(width, height + 2 * pad) * ratio);
+    line.pixmap.setDevicePixelRatio(ratio);
+    line.pixmap.fill(Qt::transparent);
+    line.key = key;
+    line.pad = pad;
+    QPainter painter(&line.pixmap);
+    painter.setPen(pen);
+    const QPointF origin(rect.left(), pad + fraction);
+    painter.setBrushOrigin(origin);
+    block.layout()->draw(&painter, origin, selections, QRectF(0, 0, width, height + 2 * pad));
+    return line;
+}
+
+int LineCacheTextEdit::overflowRoom() const
+{
+    const QFontMetricsF metrics(document()->defaultFont());
+    const QRectF marks = metrics.boundingRect(QStringLiteral("ÀÁÂÃÄÅÇÉÊÍÑÓÖÚÜ€gjpqyçÿ|"));
+    const qreal beyond = qMax(-marks.top() - metrics.ascent(), marks.bottom() - metrics.descent());
+    return qMax(3, static_cast<int>(std::ceil(beyond)) + 3);
+}
+
+void LineCacheTextEdit::paintEvent(QPaintEvent* event)
+{
+    watchDocument();
+    QPainter painter(viewport());
+    QPointF offset = contentOffset();
+    QRect exposed = event->rect();
+    const QRect viewportRect = viewport()->rect();
+    const qreal maximumWidth = document()->documentLayout()->documentSize().width();
+
+    // The right margin stays clear of a full-width selection.
+    const int maxX = static_cast<int>(offset.x() + qMax(static_cast<qreal>(viewportRect.width()), maximumWidth)
+                                      - document()->documentMargin() + cursorWidth());
+    exposed.setRight(qMin(exposed.right(), maxX));
+    painter.setClipRect(exposed);
+
+    const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
+    const bool showsCursor = !isReadOnly() || (textInteractionFlags() & Qt::TextSelectableByKeyboard);
+
+    QTextBlock block = firstVisibleBlock();
+    const int firstNumber = block.isValid() ? block.blockNumber() : 0;
+    int lastNumber = firstNumber;
+    while (block.isValid()) {
+        const QRectF rect = blockBoundingRect(block).translated(offset);
+        if (block.isVisible()) {
+            lastNumber = block.blockNumber();
+            if (rect.bottom() >= exposed.top() && rect.top() <= exposed.bottom()) {
+                const PaintedLine& line = paintedBlock(block, rect, selectionsIn(block, context),
+                                                      context.palette.text().color());
+                painter.drawPixmap(QPointF(0, std::floor(rect.top()) - line.pad), line.pixmap);
+                const int blockStart = block.position();
+                if (showsCursor && context.cursorPosition >= blockStart
+                    && context.cursorPosition < blockStart + block.length()) {
+                    painter.setPen(context.palette.text().color());
+                    block.layout()->drawCursor(&painter, rect.topLeft(), context.cursorPosition - blockStart,
+                                               cursorWidth());
+                }
+            }
+        }
+        offset.ry() += rect.height();
+        if (offset.y() > viewportRect.height())
+            break;
+        block = block.next();
+    }
+    // Only the lines in view are kept.
+    m_lines.erase(m_lines.begin(), m_lines.lower_bound(firstNumber));
+    m_lines.erase(m_lines.upper_bound(lastNumber), m_lines.end());
+}

@@ -1,0 +1,160 @@
+// The line-cached view paints what a plain text edit paints, after every kind of change a
+// typing screen makes: typed characters in colour, line ends, deletions across a line end,
+// a moving selection with bold and underline, scrolling, and a new text.
+#include "exercise/LineCacheTextEdit.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <functional>
+
+namespace {
+
+QString longText()
+{
+    QString text;
+    for (int line = 0; line < 40; ++line)
+        text += QStringLiteral("línea %1 del ejercicio, con Ñandú y más texto\r\n").arg(line);
+    return text;
+}
+
+// The same widget set-up and the same change on both views.
+struct Pair
+{
+    QPlainTextEdit plain;
+    LineCacheTextEdit cached;
+
+    Pair()
+    {
+        for (QPlainTextEdit* edit : {&plain, static_cast<QPlainTextEdit*>(&cached)}) {
+            QFont font(QStringLiteral("Courier New"));
+            font.setStyleHint(QFont::Monospace);
+            font.setPointSize(9);
+            edit->setFont(font);
+            edit->resize(400, 160);
+            edit->document()->setUndoRedoEnabled(false);
+        }
+    }
+
+    void apply(const std::function<void(QPlainTextEdit&)>& change)
+    {
+        change(plain);
+        change(cached);
+    }
+
+    // Both grabbed after the change; a stale painted line shows as a difference.
+    bool same()
+    {
+        const QImage a = plain.grab().toImage();
+        const QImage b = cached.grab().toImage();
+        return a == b;
+    }
+};
+
+void select(QPlainTextEdit& edit, int start, int length, bool mark)
+{
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(start);
+    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+    QTextCharFormat format;
+    format.setFontWeight(mark ? QFont::Bold : QFont::Normal);
+    format.setFontUnderline(mark);
+    cursor.mergeCharFormat(format);
+    edit.setTextCursor(cursor);
+}
+
+} // namespace
+
+class TestLineCacheTextEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void modelTextHighlightAcrossLineEndsAndScrolling();
+    void typedTextWithLineEndsAndDeletions();
+    void newTextAndResize();
+};
+
+void TestLineCacheTextEdit::modelTextHighlightAcrossLineEndsAndScrolling()
+{
+    Pair views;
+    views.apply([](QPlainTextEdit& e) {
+        e.setReadOnly(true);
+        e.setTextInteractionFlags(Qt::NoTextInteraction);
+        e.setPlainText(longText());
+    });
+    QVERIFY(views.same());
+    const int characters = views.plain.document()->characterCount() - 1;
+    int previous = -1;
+    // Every character of the first lines, then big steps through the rest of the text.
+    for (int at = 0; at < characters; at += at < 150 ? 1 : 37) {
+        views.apply([&](QPlainTextEdit& e) {
+            if (previous >= 0)
+                select(e, previous, 1, false);
+            select(e, at, 1, true);
+        });
+        previous = at;
+        QVERIFY2(views.same(), qPrintable(QStringLiteral("highlight at %1").arg(at)));
+    }
+}
+
+void TestLineCacheTextEdit::typedTextWithLineEndsAndDeletions()
+{
+    Pair views;
+    views.plain.setFocus();
+    const QString typed = QStringLiteral("asdf ñlkj\rqwer\r\r€ uiop zxcv bnm\r");
+    int step = 0;
+    for (int round = 0; round < 4; ++round) {
+        for (QChar c : typed) {
+            views.apply([&](QPlainTextEdit& e) {
+                QTextCursor cursor = e.textCursor();
+                cursor.movePosition(QTextCursor::End);
+                if (c == QLatin1Char('\r')) {
+                    cursor.insertBlock();
+                } else {
+                    QTextCharFormat format = cursor.charFormat();
+                    format.setForeground(step % 7 == 3 ? QColor(255, 0, 0) : QColor(Qt::black));
+                    cursor.insertText(QString(c), format);
+                }
+                e.setTextCursor(cursor);
+            });
+            ++step;
+            QVERIFY2(views.same(), qPrintable(QStringLiteral("typed %1").arg(step)));
+        }
+        // Backspace across the last line end, then type on.
+        views.apply([](QPlainTextEdit& e) {
+            QTextCursor cursor = e.textCursor();
+            cursor.deletePreviousChar();
+            cursor.deletePreviousChar();
+            e.setTextCursor(cursor);
+        });
+        QVERIFY2(views.same(), "after deleting across a line end");
+    }
+    // Disabled, as a typing box between runs.
+    views.apply([](QPlainTextEdit& e) { e.setEnabled(false); });
+    QVERIFY(views.same());
+}
+
+void TestLineCacheTextEdit::newTextAndResize()
+{
+    Pair views;
+    views.apply([](QPlainTextEdit& e) { e.setPlainText(longText()); });
+    QVERIFY(views.same());
+    views.apply([](QPlainTextEdit& e) { e.resize(250, 120); });
+    QVERIFY(views.same());
+    views.apply([](QPlainTextEdit& e) { e.verticalScrollBar()->setValue(25); });
+    QVERIFY(views.same());
+    views.apply([](QPlainTextEdit& e) { e.setPlainText(QStringLiteral("otro\r\ntexto")); });
+    QVERIFY(views.same());
+    views.apply([](QPlainTextEdit& e) { e.document()->setDocumentMargin(10); });
+    views.cached.clearLineCache();
+    QVERIFY(views.same());
+}
+
+QTEST_MAIN(TestLineCacheTextEdit)
+#include "test_line_cache_text_edit.moc"
