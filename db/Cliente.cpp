@@ -304,6 +304,11 @@ int Cliente::Execute(const QString& sql, const QVariantList& values)
     return SqliteSupport::runChange(connectionName_, sql, values).rowsAffected;
 }
 
+void Cliente::AfegirSumaDeTextos(const char* name, qint64 (*toNumber)(QStringView text))
+{
+    SqliteSupport::ensureTextSum(connectionName_, name, toNumber);
+}
+
 void Cliente::TancarBD()
 {
     if (!QSqlDatabase::contains(connectionName_))

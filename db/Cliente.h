@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariantList>
 
 // The data-access component: the one way into the program's database (an SQLite file, whatever
@@ -82,6 +83,12 @@ public:
     // Gathers the query planner's statistics of every table and index of the open database
     // (ANALYZE), for the databases the build ships.
     void AnalitzarBD();
+
+    // Gives the open connection an SQL aggregate `name(text)`: the sum of `toNumber` over a
+    // group's non-Null texts, 0 for none. Stored texts SQLite cannot sum (times kept as
+    // "hh:mm:ss") are then summed by the program's own conversion in the grouping query
+    // itself. Added once per connection; `name` is the program's own constant.
+    void AfegirSumaDeTextos(const char* name, qint64 (*toNumber)(QStringView text));
 
     // How long a statement waits for another workstation's lock (from the next ObrirBD on).
     void setBusyTimeout(int milliseconds);

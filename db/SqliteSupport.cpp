@@ -1,7 +1,13 @@
 #include "db/SqliteSupport.h"
 
 #include <QHash>
+#include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
+
+#include <sqlite3.h>
+
+#include <iterator>
 
 namespace {
 
@@ -12,7 +18,32 @@ struct ConnectionCache
 {
     QHash<QString, QSqlQuery> statements;
     QHash<QString, QStringList> columns; // by lower-case table name
+    QSet<QByteArray> textSums;           // aggregates added by ensureTextSum
 };
+
+void textSumStep(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    auto* sum = static_cast<qint64*>(sqlite3_aggregate_context(context, sizeof(qint64)));
+    if (!sum || sqlite3_value_type(arguments[0]) == SQLITE_NULL)
+        return;
+    const auto toNumber = reinterpret_cast<SqliteSupport::TextToNumber>(sqlite3_user_data(context));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    const int bytes = sqlite3_value_bytes(arguments[0]);
+    // Stored times are short and ASCII: widened on the stack, without an allocation per row.
+    char16_t wide[32];
+    bool ascii = bytes <= int(std::size(wide));
+    for (int i = 0; ascii && i < bytes; ++i) {
+        ascii = static_cast<unsigned char>(text[i]) < 0x80;
+        wide[i] = char16_t(text[i]);
+    }
+    *sum += ascii ? toNumber(QStringView(wide, bytes)) : toNumber(QString::fromUtf8(text, bytes));
+}
+
+void textSumFinal(sqlite3_context* context)
+{
+    auto* sum = static_cast<qint64*>(sqlite3_aggregate_context(context, 0));
+    sqlite3_result_int64(context, sum ? *sum : 0);
+}
 
 // A bound on the prepared statements kept per connection; texts are the program's own, so this
 // is only a guard.
@@ -120,6 +151,26 @@ QStringList tableColumns(const QString& connectionName, const QString& table)
     if (!columns.isEmpty())
         cache.columns.insert(key, columns);
     return columns;
+}
+
+void ensureTextSum(const QString& connectionName, const char* name, TextToNumber toNumber)
+{
+    ConnectionCache& cache = caches()[connectionName];
+    if (cache.textSums.contains(name))
+        return;
+    const QVariant handle = openConnection(connectionName).driver()->handle();
+    sqlite3* db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                      ? *static_cast<sqlite3* const*>(handle.constData())
+                      : nullptr;
+    if (!db)
+        throw DatabaseError(DatabaseError::EngineError, QStringLiteral("No engine handle."));
+    // Adding a function expires the connection's prepared statements: once per connection.
+    const int added = sqlite3_create_function_v2(db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                                 reinterpret_cast<void*>(toNumber), nullptr, textSumStep,
+                                                 textSumFinal, nullptr);
+    if (added != SQLITE_OK)
+        throw DatabaseError(DatabaseError::EngineError, QString::fromUtf8(sqlite3_errmsg(db)));
+    cache.textSums.insert(name);
 }
 
 void forget(const QString& connectionName)

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 #include <QVariantList>
 
@@ -36,6 +37,15 @@ struct ChangeResult
 // statement is reset before returning, so it holds no lock. Throws DatabaseError on failure.
 ChangeResult runChange(const QString& connectionName, const QString& sql,
                        const QVariantList& values = {});
+
+// A conversion of one stored text to a whole number (a time kept as "hh:mm:ss" to seconds).
+using TextToNumber = qint64 (*)(QStringView text);
+
+// Gives the named connection an SQL aggregate `name(text)`: the sum of `toNumber` over the
+// group's non-Null values, 0 for none. Stored texts the engine cannot sum (times) are then
+// summed by the program's own conversion inside one grouping query. Added once per connection;
+// `name` is the program's own constant.
+void ensureTextSum(const QString& connectionName, const char* name, TextToNumber toNumber);
 
 // The columns of a table of the named connection, as declared; read once per connection.
 QStringList tableColumns(const QString& connectionName, const QString& table);

@@ -5,7 +5,6 @@
 #include "db/Recordset.h"
 #include "exercise/Formulas.h"
 
-#include <QStringTokenizer>
 #include <QtMath>
 
 double FollowUpSum::coeficiente() const
@@ -25,13 +24,15 @@ double FollowUpSum::netas() const
 
 namespace {
 
-// Between the times of one group in the last column of a grouping query: a character no
-// "hh:mm:ss" text holds.
-constexpr QChar TimeSeparator(0x1F);
+// The SQL aggregate summing a group's "hh:mm:ss" times in seconds through Hora_Segons.
+constexpr auto SecondsSum = "SUMA_SEGONS";
 
-// One row per group (code, name, keystrokes, errors, the group's "hh:mm:ss" times joined by
-// TimeSeparator): SQLite sums the numbers, the times are summed here through Hora_Segons. One
-// query reads each result row once.
+qint64 secondsOf(QStringView time)
+{
+    return Hora_Segons(time);
+}
+
+// One row per group (code, name, keystrokes, errors, seconds), all summed by one query.
 QList<FollowUpSum> groupSums(Recordset& groups)
 {
     QList<FollowUpSum> rows;
@@ -41,9 +42,7 @@ QList<FollowUpSum> groupSums(Recordset& groups)
         row.nombre = groups.Fields(1).toString();
         row.pulsaciones = groups.Fields(2).toLongLong();
         row.errores = qRound64(groups.Fields(3).toDouble());
-        const QString times = groups.Fields(4).toString();
-        for (const QStringView time : QStringTokenizer(times, TimeSeparator, Qt::SkipEmptyParts))
-            row.segundos += Hora_Segons(time);
+        row.segundos = groups.Fields(4).toLongLong();
         rows.append(row);
         groups.MoveNext();
     }
@@ -54,8 +53,9 @@ QList<FollowUpSum> groupSums(Recordset& groups)
 
 QList<FollowUpSum> lessonSums(Cliente& cliente, int alumno, int curso)
 {
+    cliente.AfegirSumaDeTextos(SecondsSum, secondsOf);
     Recordset groups = cliente.ObrirRecordset(
-        QStringLiteral("SELECT a.Leccion, b.Nombre, SUM(a.PPM), SUM(a.Errores), group_concat(a.tiempo, char(31))"
+        QStringLiteral("SELECT a.Leccion, b.Nombre, SUM(a.PPM), SUM(a.Errores), SUMA_SEGONS(a.tiempo)"
                        " FROM EJER_ALUM a INNER JOIN LECCIONES b ON a.Leccion=b.codigo AND a.Curso=b.Curso"
                        " WHERE b.Curso=? AND a.Alumno=? GROUP BY a.Leccion, b.Nombre ORDER BY a.Leccion"),
         {curso, alumno});
@@ -75,8 +75,9 @@ FollowUpSum totalOf(const QList<FollowUpSum>& rows)
 
 QList<CourseFigures> courseFigures(Cliente& cliente, int alumno)
 {
+    cliente.AfegirSumaDeTextos(SecondsSum, secondsOf);
     Recordset groups = cliente.ObrirRecordset(
-        QStringLiteral("SELECT a.Curso, a.Nombre, SUM(b.PPM), SUM(b.Errores), group_concat(b.tiempo, char(31))"
+        QStringLiteral("SELECT a.Curso, a.Nombre, SUM(b.PPM), SUM(b.Errores), SUMA_SEGONS(b.tiempo)"
                        " FROM CURSOS a, EJER_ALUM b WHERE b.Alumno=? AND a.Curso=b.Curso"
                        " GROUP BY a.Curso, a.Nombre ORDER BY a.Curso"),
         {alumno});

@@ -67,6 +67,34 @@ private slots:
         path_ = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
     }
 
+    // A text sum added to the connection: Nulls skipped, an empty group 0, long or non-ASCII
+    // texts handed over whole, and still there after other statements and a second open.
+    void textSumAddsTheConvertedTexts()
+    {
+        Cliente cliente;
+        cliente.Iniciar(0);
+        cliente.ObrirBD(path_);
+        const auto length = [](QStringView text) -> qint64 { return text.size(); };
+        cliente.AfegirSumaDeTextos("SUMA_LLARGADA", length);
+        cliente.AfegirSumaDeTextos("SUMA_LLARGADA", length); // a second time changes nothing
+        const QString sql = QStringLiteral(
+            "SELECT g, SUMA_LLARGADA(t) FROM (SELECT 1 AS g, '00:01:30' AS t UNION ALL SELECT 1, NULL"
+            " UNION ALL SELECT 1, 'ñandú' UNION ALL SELECT 2, NULL UNION ALL SELECT 3, ?) GROUP BY g ORDER BY g");
+        const QString longText(100, u'9');
+        Recordset sums = cliente.ObrirRecordset(sql, {longText});
+        QCOMPARE(sums.RecordCount(), 3);
+        QCOMPARE(sums.Fields(1).toLongLong(), 8 + 5);
+        sums.MoveNext();
+        QCOMPARE(sums.Fields(1).toLongLong(), 0);
+        sums.MoveNext();
+        QCOMPARE(sums.Fields(1).toLongLong(), 100);
+        QCOMPARE(cliente.ObrirRecordset(sql, {longText}).Fields(1).toLongLong(), 13);
+        cliente.TancarBD();
+        cliente.ObrirBD(path_);
+        cliente.AfegirSumaDeTextos("SUMA_LLARGADA", length);
+        QCOMPARE(cliente.ObrirRecordset(sql, {QString()}).RecordCount(), 3);
+    }
+
     void opensTheFixture()
     {
         Cliente cliente;
