@@ -1,8 +1,9 @@
 #pragma once
 
 // Shared by the benchmarks of the follow-up charts and grids: a synthetic school year (920
-// students, about 300,000 results and 690,000 letter rows), one lesson with letter errors of
-// each of the first 100 students as keys, and the sqlite3 shell timing the same statements.
+// students, about 300,000 results and 690,000 letter rows), one lesson of each of the first 100
+// students as keys (one with letter errors, or one with results), and the sqlite3 shell timing
+// the same statements.
 //
 // The school year is made once per build folder (bench-school-year/ beside data/) by the script
 // named by PULSORIA_SCHOOL_YEAR, else ../shared/tools/school-year.py beside the sources.
@@ -51,26 +52,35 @@ struct Key
     int alumno, curso, leccion;
 };
 
+// Where the keys' lessons come from: a lesson with letter errors, or any lesson with results.
+constexpr auto LetterErrorKeys = "EJER_LETRAS";
+constexpr auto ResultKeys = "EJER_ALUM";
+
 struct Program
 {
     Cliente cliente;
     CIdioma idioma;
     QList<Key> keys;
 
-    bool open()
+    // `plannerStatistics`: the statistics the program leaves at every exit, as a school's
+    // database has them.
+    bool open(const char* keyTable = LetterErrorKeys, bool plannerStatistics = false)
     {
         const QString path = database();
         if (path.isEmpty())
             return false;
         cliente.Iniciar();
         cliente.ObrirBD(path);
+        if (plannerStatistics)
+            cliente.OptimitzarBD();
         idioma.setIdioma(0);
         oCliente = &cliente;
         oIdioma = &idioma;
-        // One lesson with letter errors (and so with results) of each of the first 100 students.
-        Recordset rows = cliente.ObrirRecordset(QStringLiteral(
-            "SELECT Alumno, MIN(Curso * 1000 + Leccion) AS CL FROM EJER_LETRAS WHERE Alumno BETWEEN 1 AND 100"
-            " GROUP BY Alumno ORDER BY Alumno"));
+        // The key table is one of the two constants above.
+        Recordset rows = cliente.ObrirRecordset(
+            QStringLiteral("SELECT Alumno, MIN(Curso * 1000 + Leccion) AS CL FROM %1 WHERE Alumno BETWEEN 1 AND 100"
+                           " GROUP BY Alumno ORDER BY Alumno")
+                .arg(QLatin1String(keyTable)));
         while (!rows.Eof()) {
             const int cl = rows.Fields(1).toInt();
             keys.append({rows.Fields(0).toInt(), cl / 1000, cl % 1000});
@@ -114,21 +124,26 @@ inline double shellSeconds(const QString& path, const QString& sql)
 
 } // namespace schoolyear
 
-#define SCHOOL_YEAR_OR_SKIP(program)                                                                 \
+#define SCHOOL_YEAR_OR_SKIP(program, ...)                                                            \
     schoolyear::Program program;                                                                     \
-    if (!program.open()) {                                                                           \
+    if (!program.open(__VA_ARGS__)) {                                                                           \
         state.SkipWithError("no school year: set PULSORIA_SCHOOL_YEAR to school-year.py");           \
         return;                                                                                      \
     }
 
+namespace schoolyear {
+
 // The shell running the statements of `sql` for every key, as manual time.
-inline void runShell(benchmark::State& state, const QString& sql)
+inline void runShell(benchmark::State& state, const QString& sql, const char* keyTable = LetterErrorKeys,
+                     bool plannerStatistics = false)
 {
-    SCHOOL_YEAR_OR_SKIP(program)
+    SCHOOL_YEAR_OR_SKIP(program, keyTable, plannerStatistics)
     const QString full = program.statements(sql);
     for (auto _ : state)
-        state.SetIterationTime(schoolyear::shellSeconds(schoolyear::database(), full));
+        state.SetIterationTime(shellSeconds(database(), full));
 }
+
+} // namespace schoolyear
 
 // A benchmark's main: Qt widgets without a screen.
 #define SCHOOL_YEAR_BENCH_MAIN()                                                                     \

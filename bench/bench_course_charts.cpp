@@ -24,7 +24,7 @@ BENCHMARK(BM_CourseChartsData)->Unit(benchmark::kMillisecond);
 // The original's grouping, its SUM over the time texts included (which SQLite cannot sum right).
 void BM_CourseChartsShell(benchmark::State& state)
 {
-    runShell(state, QStringLiteral("SELECT a.CURSO, a.NOMBRE, SUM(b.TIEMPO) AS TIEMPO, SUM(b.PPM) AS PPM,"
+    schoolyear::runShell(state, QStringLiteral("SELECT a.CURSO, a.NOMBRE, SUM(b.TIEMPO) AS TIEMPO, SUM(b.PPM) AS PPM,"
                                    " SUM(b.ERRORES) AS ERRORES FROM CURSOS AS a, EJER_ALUM AS b WHERE b.ALUMNO=k.al"
                                    " AND a.CURSO = b.CURSO GROUP BY a.CURSO, a.NOMBRE ORDER BY a.CURSO;"));
 }

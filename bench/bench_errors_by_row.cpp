@@ -24,7 +24,7 @@ BENCHMARK(BM_KeyboardRowErrorsData)->Unit(benchmark::kMillisecond);
 
 void BM_KeyboardRowErrorsShell(benchmark::State& state)
 {
-    runShell(state, QStringLiteral(
+    schoolyear::runShell(state, QStringLiteral(
                         "SELECT a.Ejercicio, b.Comentario AS NOM_EJER, a.Errores, a.Superior, a.Dominante, a.Normal,"
                         " a.Inferior FROM EJER_ALUM a, EJERCICIOS b WHERE a.Alumno=k.al AND a.Curso=k.cu"
                         " AND a.Leccion=k.le AND a.Curso=b.Curso AND a.Leccion=b.Leccion AND a.Ejercicio=b.Ejercicio"
@@ -43,7 +43,7 @@ BENCHMARK(BM_KeyboardRowSumsData)->Unit(benchmark::kMillisecond);
 
 void BM_KeyboardRowSumsShell(benchmark::State& state)
 {
-    runShell(state, QStringLiteral("SELECT SUM(Superior), SUM(Dominante), SUM(Normal), SUM(Inferior) FROM EJER_ALUM"
+    schoolyear::runShell(state, QStringLiteral("SELECT SUM(Superior), SUM(Dominante), SUM(Normal), SUM(Inferior) FROM EJER_ALUM"
                                    " WHERE Alumno=k.al AND Curso=k.cu AND Leccion=k.le;"));
 }
 BENCHMARK(BM_KeyboardRowSumsShell)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -28,7 +28,7 @@ BENCHMARK(BM_LetterErrorsData)->Unit(benchmark::kMillisecond);
 // The grid's grouping query; the chart's differs only in its order.
 void BM_LetterErrorsShell(benchmark::State& state)
 {
-    runShell(state, QStringLiteral("SELECT LETRA, SUM(ERRORES) AS TOTAL FROM EJER_LETRAS WHERE ALUMNO=k.al"
+    schoolyear::runShell(state, QStringLiteral("SELECT LETRA, SUM(ERRORES) AS TOTAL FROM EJER_LETRAS WHERE ALUMNO=k.al"
                                    " AND CURSO=k.cu AND LECCION=k.le GROUP BY LETRA ORDER BY 2 DESC;"));
 }
 BENCHMARK(BM_LetterErrorsShell)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 //
 // The school year is made once per build folder (bench-school-year/ beside data/) by the script
 // named by PULSORIA_SCHOOL_YEAR, else ../shared/tools/school-year.py beside the sources.
+#include "SchoolYearBench.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
 #include "db/Recordset.h"
@@ -28,109 +29,13 @@
 
 namespace {
 
-QString schoolYear()
-{
-    static QString path;
-    static bool tried = false;
-    if (tried)
-        return path;
-    tried = true;
-    const QString folder = QStringLiteral(PULSORIA_DATA_DIR "/../bench-school-year");
-    const QString database = folder + QStringLiteral("/Pulsoria.MDB");
-    if (QFileInfo::exists(database))
-        return path = database;
-    QString script = qEnvironmentVariable("PULSORIA_SCHOOL_YEAR");
-    if (script.isEmpty())
-        script = QStringLiteral(PULSORIA_SOURCE_DIR "/../shared/tools/school-year.py");
-    const QString partial = folder + QStringLiteral("/partial.MDB");
-    QDir().mkpath(folder);
-    QFile::remove(partial);
-    if (!QFileInfo::exists(script) || !QFile::copy(QStringLiteral(PULSORIA_DATA_DIR "/Pulsoria.MDB"), partial))
-        return path;
-    QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner);
-    if (QProcess::execute(QStringLiteral("python3"), {script, partial}) == 0 && QFile::rename(partial, database))
-        path = database;
-    return path;
-}
+using schoolyear::Key;
 
-struct Key
-{
-    int alumno, curso, leccion;
-};
-
-struct Program
-{
-    Cliente cliente;
-    CIdioma idioma;
-    QList<Key> keys;
-
-    bool open()
-    {
-        const QString path = schoolYear();
-        if (path.isEmpty())
-            return false;
-        cliente.Iniciar();
-        cliente.ObrirBD(path);
-        idioma.setIdioma(0);
-        oCliente = &cliente;
-        oIdioma = &idioma;
-        // One lesson with results of each of the first 100 students.
-        Recordset rows = cliente.ObrirRecordset(QStringLiteral(
-            "SELECT Alumno, MIN(Curso * 1000 + Leccion) AS CL FROM EJER_ALUM WHERE Alumno BETWEEN 1 AND 100"
-            " GROUP BY Alumno ORDER BY Alumno"));
-        while (!rows.Eof()) {
-            const int cl = rows.Fields(1).toInt();
-            keys.append({rows.Fields(0).toInt(), cl / 1000, cl % 1000});
-            rows.MoveNext();
-        }
-        nAlumnoActual = keys.value(0).alumno;
-        return keys.size() == 100;
-    }
-    ~Program() { ResetProgramState(); }
-
-    // One statement per key: "k.al", "k.cu" and "k.le" of `sql` replaced by the key's codes.
-    QString statements(const QString& sql) const
-    {
-        QString script;
-        for (const Key& k : keys)
-            script += QString(sql)
-                          .replace(QLatin1String("k.al"), QString::number(k.alumno))
-                          .replace(QLatin1String("k.cu"), QString::number(k.curso))
-                          .replace(QLatin1String("k.le"), QString::number(k.leccion))
-                      + QLatin1Char('\n');
-        return script;
-    }
-};
-
-#define OPEN_OR_SKIP(program)                                                                        \
-    Program program;                                                                                 \
-    if (!program.open()) {                                                                           \
-        state.SkipWithError("no school year: set PULSORIA_SCHOOL_YEAR to school-year.py");           \
-        return;                                                                                      \
-    }
-
-// Seconds the shell's .timer reports for the statements of `sql`.
-double shellSeconds(const QString& database, const QString& sql)
-{
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {database});
-    shell.write(QStringLiteral(".timer on\n.output /dev/null\n%1\n").arg(sql).toUtf8());
-    shell.closeWriteChannel();
-    shell.waitForFinished(-1);
-    const QString out = QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError());
-    double total = 0;
-    static const QRegularExpression realTime(QStringLiteral("Run Time: real ([0-9.]+)"));
-    for (auto match = realTime.globalMatch(out); match.hasNext();)
-        total += match.next().captured(1).toDouble();
-    return total;
-}
+#define OPEN_OR_SKIP(program) SCHOOL_YEAR_OR_SKIP(program, schoolyear::ResultKeys, false)
 
 void runShell(benchmark::State& state, const QString& sql)
 {
-    OPEN_OR_SKIP(program)
-    const QString full = program.statements(sql);
-    for (auto _ : state)
-        state.SetIterationTime(shellSeconds(schoolYear(), full));
+    schoolyear::runShell(state, sql, schoolyear::ResultKeys, false);
 }
 
 const QString Fingers = QStringLiteral(

@@ -107,7 +107,7 @@ SourceStudents readSourceStudents(PreviousDatabase& source, int threads)
 
 QList<StudentName> targetStudents(Cliente& cliente)
 {
-    // Table and column names: ImportTables.
+    // Table and column names come from the program's own constants (ImportTables).
     Recordset rs = cliente.ObrirRecordset(QStringLiteral("SELECT %1, %2 FROM %3")
                                               .arg(quoted(ImportTables::StudentCode), quoted(ImportTables::StudentName),
                                                    quoted(ImportTables::StudentTable)));
@@ -186,11 +186,11 @@ public:
                                       : QString();
         const QVariantList selected = table.courseFiveOnwards ? QVariantList{ImportTables::FirstOwnCourse} : QVariantList{};
         if (exercises)
-            // Table and column names: ImportTables. The index rows of the exercises deleted below.
+            // Table and column names come from the program's own constants (ImportTables). The index rows of the exercises deleted below.
             target_.Execute(QStringLiteral("DELETE FROM %1 WHERE %2>=?")
                                 .arg(quoted(ImportTables::LetterIndexTable), quoted(ImportTables::LetterIndexKey)),
                             {letterIndexKey(ImportTables::FirstOwnCourse, 0, 0)});
-        // Table and column names: ImportTables.
+        // Table and column names come from the program's own constants (ImportTables).
         target_.Execute(QStringLiteral("DELETE FROM %1").arg(quoted(table.name)) + selection, selected);
 
         const QString insert = insertStatement(table, columns);
@@ -218,7 +218,7 @@ private:
 
     static QString insertStatement(const ImportTable& table, const QList<TargetColumn>& columns)
     {
-        // Table and column names: ImportTables (only those the target has).
+        // Table and column names come from the program's own constants (ImportTables), only those the target has.
         if (columns.isEmpty())
             return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table.name));
         QStringList names;
@@ -227,6 +227,7 @@ private:
             names << SqliteSupport::quoted(column.name);
             marks << QStringLiteral("?");
         }
+        // The names come from the program's own constants; every value is a bound mark.
         return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
             .arg(quoted(table.name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     }
@@ -278,11 +279,12 @@ void remapStudentRows(Cliente& cliente, const QHash<qint64, qint64>& remap)
     for (const char* table : ImportTables::StudentRowTables) {
         const QString t = quoted(table);
         const QString student = quoted(ImportTables::StudentColumn);
-        // Table and column names: ImportTables.
+        // Table and column names come from the program's own constants (ImportTables).
         const QString move = QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(t, student);
         for (auto it = remap.cbegin(); it != remap.cend(); ++it)
             if (it.value() >= 1)
                 cliente.Execute(move, {Mark - it.value(), it.key()});
+        // Unmatched students' rows go; the moved ones come back from their marks (same constants).
         cliente.Execute(QStringLiteral("DELETE FROM %1 WHERE %2>=?").arg(t, student), {1});
         cliente.Execute(QStringLiteral("UPDATE %1 SET %2=?-%2 WHERE %2<=?").arg(t, student), {Mark, Mark - 1});
     }
@@ -305,7 +307,7 @@ void writeSettings(Cliente& cliente, const QVariant& teacherPassword)
     columns << quoted(ImportTables::SettingsBackupStamp);
     values << QStringLiteral(" ");
     const QString table = quoted(ImportTables::SettingsTable);
-    // Table and column names: ImportTables. The first row, as the settings are read.
+    // Table and column names come from the program's own constants (ImportTables). The first row, as the settings are read.
     if (cliente.Execute(QStringLiteral("UPDATE %1 SET %2=? WHERE rowid=(SELECT MIN(rowid) FROM %1)")
                             .arg(table, columns.join(QStringLiteral("=?,"))),
                         values)
@@ -314,7 +316,7 @@ void writeSettings(Cliente& cliente, const QVariant& teacherPassword)
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    // Table and column names: ImportTables.
+    // Table and column names come from the program's own constants (ImportTables).
     cliente.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                         .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                     values);
