@@ -32,6 +32,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSet>
@@ -61,6 +62,25 @@ public:
 constexpr int ColumnTwips[] = {5000, 600, 550, 450, 450, 750, 750, 650};
 // The same on a screen wider than 800 pixels, set at the first activation.
 constexpr int LargeScreenColumnTwips[] = {4500, 1050, 1050, 800, 800, 1000, 1000, 900};
+
+// The done-texts list's columns at their widths in twips, yet none narrower than its heading:
+// the twips were chosen for another system's font, and "PPM Brutas" lost its first letter.
+// What the figures' columns gain is taken from the exercise name's, so the list keeps its width.
+void setFittedColumnWidths(QTreeWidget* list, const int (&twips)[8])
+{
+    const QHeaderView* header = list->header();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const auto headingWidth = [&](int column) {
+        return header->fontMetrics().horizontalAdvance(list->headerItem()->text(column)) + 4 * margin;
+    };
+    int gained = 0;
+    for (int column = 1; column < 8; ++column) {
+        const int width = std::max(twips[column] / 15, headingWidth(column));
+        gained += width - twips[column] / 15;
+        list->setColumnWidth(column, width);
+    }
+    list->setColumnWidth(0, std::max(twips[0] / 15 - gained, headingWidth(0)));
+}
 
 QFrame* strip(QWidget* parent, const QString& name, QLabel*& label, const QString& labelName)
 {
@@ -293,11 +313,9 @@ void Principal::Form_Load()
     Sortir_Automatic = false;
     restoreBars();
     lstTextos->header()->setSectionResizeMode(QHeaderView::Interactive);
-    for (int column = 0; column < 8; ++column) {
-        lstTextos->setColumnWidth(column, ColumnTwips[column] / 15);
-        if (column >= 3)
-            lstTextos->headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-    }
+    for (int column = 3; column < 8; ++column)
+        lstTextos->headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    setFittedColumnWidths(lstTextos, ColumnTwips);
     titulo::Unload();
     show();
     QApplication::processEvents();
@@ -546,8 +564,7 @@ void Principal::showEvent(QShowEvent* event)
     lActivat = true;
     if (Pantalla_Petita())
         return;
-    for (int column = 0; column < 8; ++column)
-        lstTextos->setColumnWidth(column, LargeScreenColumnTwips[column] / 15);
+    setFittedColumnWidths(lstTextos, LargeScreenColumnTwips);
 }
 
 void Principal::closeEvent(QCloseEvent* event)
