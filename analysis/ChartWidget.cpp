@@ -71,9 +71,22 @@ void setNiceTicks(QValueAxis& axis)
     axis.setTickInterval(step);
 }
 
+// Pixels the chart keeps above a shown data table.
+constexpr int MinimumChartHeightWithTable = 170;
+
+// A value of the data table: at most two decimals, none written when they are zeros.
 QString valueText(double value)
 {
-    return QLocale().toString(value, 'f', QLocale::FloatingPointShortest);
+    const QLocale locale;
+    QString text = locale.toString(value, 'f', 2);
+    const QString point = locale.decimalPoint();
+    if (text.contains(point)) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(point))
+            text.chop(point.size());
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
 // Layout of a chart printed into a rectangle: the chart is laid out this wide (scene units)
@@ -255,6 +268,9 @@ void ChartWidget::setDataTableVisible(bool visible)
 {
     m_dataTableVisible = visible;
     m_table->setHidden(!visible);
+    // The table takes its rows' height from the chart: keep the plot readable, the screen
+    // grows instead.
+    m_view->setMinimumHeight(visible ? MinimumChartHeightWithTable : 0);
 }
 
 void ChartWidget::clear()
