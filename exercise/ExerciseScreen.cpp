@@ -31,6 +31,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -234,10 +235,18 @@ void ExerciseScreen::buildControls(MonotonicClock* clock)
     big.setPointSize(18);
     big.setBold(true);
     lbLletra->setFont(big);
-    lbLletra->setMinimumHeight(36);
+    // A fixed size, room for the widest key, centred in the room the frame gives it: a new
+    // key's text does not ask the screen for a new layout.
+    const QFontMetrics bigMetrics(big);
+    lbLletra->setFixedSize(qMax(36, bigMetrics.horizontalAdvance(QStringLiteral("WW"))),
+                           qMax(36, bigMetrics.height()));
+    auto* lastKeyRoom = new QWidget(lastKey);
+    auto* lastKeyRoomLayout = new QVBoxLayout(lastKeyRoom);
+    lastKeyRoomLayout->setContentsMargins(0, 0, 0, 0);
+    lastKeyRoomLayout->addWidget(lbLletra, 0, Qt::AlignCenter);
     auto* lastKeyLayout = new QVBoxLayout(lastKey);
     lastKeyLayout->addWidget(Label2[lastKeyIndex]);
-    lastKeyLayout->addWidget(lbLletra);
+    lastKeyLayout->addWidget(lastKeyRoom);
 
     shPausa = new QFrame(this);
     shPausa->setObjectName(QStringLiteral("shPausa"));
@@ -459,7 +468,7 @@ void ExerciseScreen::readOptions()
         return hasRow && config.Fields(QString::fromLatin1(column)).toBool();
     };
 
-    lbLletra->parentWidget()->setVisible(flag("ULT_TECLA"));
+    findChild<QFrame*>(QStringLiteral("shLletra"))->setVisible(flag("ULT_TECLA"));
     chSonido->setChecked(flag("so_Error"));
     lControlPPM = m_settings.minimumSpeed && flag("ejer_ppm");
 

@@ -1,10 +1,13 @@
 #include "exercise/LineCacheTextEdit.h"
 
+#include "widgets/SteadyScrollBar.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -46,10 +49,56 @@ QList<QTextLayout::FormatRange> selectionsIn(const QTextBlock& block,
 }
 
 
+// The plain-text layout, told about a change in terms that keep its repaint to the lines
+// that changed. Told as it comes, it repaints the whole view for a format change that ends
+// on a line end (the highlight moving onto or over one) and for a line added at the end of
+// the text (Enter typed at the end), which then costs as much as a repaint of every line.
+class LineUpdateLayout final : public QPlainTextDocumentLayout
+{
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override
+    {
+        QTextDocument* doc = document();
+        const int blockCount = doc->blockCount();
+        if (charsRemoved == charsAdded && charsAdded > 0 && blockCount == m_blockCount) {
+            // Formats only: each line they touch is laid out and repainted on its own.
+            QTextBlock block = doc->findBlock(from);
+            const QTextBlock last = doc->findBlock(from + charsAdded - 1);
+            for (; block.isValid(); block = block.next()) {
+                QPlainTextDocumentLayout::documentChanged(block.position(), 0, 1);
+                if (block == last)
+                    break;
+            }
+            return;
+        }
+        if (blockCount == m_blockCount + 1 && charsRemoved == 0 && charsAdded > 0
+            && doc->findBlock(from + charsAdded) == doc->lastBlock()) {
+            // A line added at the end: reported up to the new last line, the layout repaints
+            // the lines of the change and no others.
+            m_blockCount = blockCount;
+            QPlainTextDocumentLayout::documentChanged(from, 0, charsAdded + 1);
+            return;
+        }
+        m_blockCount = blockCount;
+        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+    }
+
+private:
+    int m_blockCount = 1;
+};
+
 } // namespace
 
 LineCacheTextEdit::LineCacheTextEdit(QWidget* parent) : QPlainTextEdit(parent)
 {
+    auto* lines = new QTextDocument(this);
+    lines->setDocumentLayout(new LineUpdateLayout(lines));
+    setDocument(lines);
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal, this));
     watchDocument();
 }
 
@@ -82,16 +131,17 @@ void LineCacheTextEdit::contentsChanged(int from, int charsRemoved, int charsAdd
     const QTextBlock first = document()->findBlock(from);
     const int firstNumber = first.isValid() ? first.blockNumber() : 0;
     keepShapes(first, document()->findBlock(from + charsAdded));
-    int lastNumber = std::numeric_limits<int>::max();
-    if (document()->blockCount() == m_blockCount) {
-        const QTextBlock last = document()->findBlock(from + qMax(charsRemoved, charsAdded));
-        lastNumber = last.isValid() ? last.blockNumber() : lastNumber;
+    if (document()->blockCount() != m_blockCount) {
+        // Blocks after an added or removed line end have new numbers: they all go.
+        m_blockCount = document()->blockCount();
+        m_lines.erase(m_lines.lower_bound(firstNumber), m_lines.end());
+        return;
     }
-    // Blocks after an added or removed line end have new numbers: they all go.
-    m_blockCount = document()->blockCount();
-    m_lines.erase(m_lines.lower_bound(firstNumber),
-                  lastNumber == std::numeric_limits<int>::max() ? m_lines.end()
-                                                                : m_lines.upper_bound(lastNumber));
+    // The changed lines are painted again; their pixmaps are kept for that.
+    const QTextBlock last = document()->findBlock(from + qMax(0, qMax(charsRemoved, charsAdded) - 1));
+    const int lastNumber = last.isValid() ? last.blockNumber() : std::numeric_limits<int>::max();
+    for (auto line = m_lines.lower_bound(firstNumber); line != m_lines.end() && line->first <= lastNumber; ++line)
+        line->second.key.clear();
 }
 
 void LineCacheTextEdit::resizeEvent(QResizeEvent* event)
@@ -154,7 +204,9 @@ const LineCacheTextEdit::PaintedLine& LineCacheTextEdit::paintedBlock(const QTex
     // Transparent around the glyphs, with room above and below: accents and descenders
     // that reach into the next line show over it as they would drawn directly.
     const int pad = overflowRoom();
-    line.pixmap = QPixmap(QSize(width, height + 2 * pad) * ratio);
+    const QSize size = QSize(width, height + 2 * pad) * ratio;
+    if (line.pixmap.size() != size)
+        line.pixmap = QPixmap(size);
     line.pixmap.setDevicePixelRatio(ratio);
     line.pixmap.fill(Qt::transparent);
     line.key = key;
@@ -167,12 +219,17 @@ const LineCacheTextEdit::PaintedLine& LineCacheTextEdit::paintedBlock(const QTex
     return line;
 }
 
-int LineCacheTextEdit::overflowRoom() const
+int LineCacheTextEdit::overflowRoom()
 {
-    const QFontMetricsF metrics(document()->defaultFont());
+    const QFont font = document()->defaultFont();
+    if (m_overflowRoom > 0 && font == m_overflowFont)
+        return m_overflowRoom;
+    m_overflowFont = font;
+    const QFontMetricsF metrics(font);
     const QRectF marks = metrics.boundingRect(QStringLiteral("ÀÁÂÃÄÅÇÉÊÍÑÓÖÚÜ€gjpqyçÿ|"));
     const qreal beyond = qMax(-marks.top() - metrics.ascent(), marks.bottom() - metrics.descent());
-    return qMax(3, static_cast<int>(std::ceil(beyond)) + 3);
+    m_overflowRoom = qMax(3, static_cast<int>(std::ceil(beyond)) + 3);
+    return m_overflowRoom;
 }
 
 void LineCacheTextEdit::paintEvent(QPaintEvent* event)

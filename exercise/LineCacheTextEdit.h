@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QList>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -38,12 +39,14 @@ private:
 
     void contentsChanged(int from, int charsRemoved, int charsAdded);
     void watchDocument();
-    int overflowRoom() const;
+    int overflowRoom();
     static void keepShapes(QTextBlock block, const QTextBlock& last);
     const PaintedLine& paintedBlock(const QTextBlock& block, const QRectF& rect,
                                 const QList<QTextLayout::FormatRange>& selections, const QColor& pen);
 
     std::map<int, PaintedLine> m_lines;  // by block number
     int m_blockCount = 0;
+    QFont m_overflowFont;  // the font m_overflowRoom was measured for
+    int m_overflowRoom = 0;
     QTextDocument* m_watched = nullptr;
 };

@@ -1,11 +1,15 @@
 // The line-cached view paints what a plain text edit paints, after every kind of change a
 // typing screen makes: typed characters in colour, line ends, deletions across a line end,
-// a moving selection with bold and underline, scrolling, and a new text.
+// a moving selection with bold and underline, scrolling, and a new text. Shown, the view
+// repaints only what changed: what it leaves on the screen after each change must be what a
+// full repaint shows.
 #include "exercise/LineCacheTextEdit.h"
 
 #include <QFont>
 #include <QImage>
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -68,6 +72,25 @@ void select(QPlainTextEdit& edit, int start, int length, bool mark)
     edit.setTextCursor(cursor);
 }
 
+// What the shown view left on the screen equals a full repaint of it.
+bool screenIsCurrent(QWidget& view)
+{
+    QApplication::processEvents();
+    const QImage shown = view.screen()->grabWindow(view.winId()).toImage();
+    return shown == view.grab().toImage();
+}
+
+void typeAtEnd(QPlainTextEdit& edit, QChar c)
+{
+    QTextCursor cursor = edit.textCursor();
+    cursor.movePosition(QTextCursor::End);
+    if (c == QLatin1Char('\r'))
+        cursor.insertBlock();
+    else
+        cursor.insertText(QString(c));
+    edit.setTextCursor(cursor);
+}
+
 } // namespace
 
 class TestLineCacheTextEdit : public QObject
@@ -78,6 +101,7 @@ private slots:
     void modelTextHighlightAcrossLineEndsAndScrolling();
     void typedTextWithLineEndsAndDeletions();
     void newTextAndResize();
+    void shownViewsRepaintWhatChanged();
 };
 
 void TestLineCacheTextEdit::modelTextHighlightAcrossLineEndsAndScrolling()
@@ -154,6 +178,43 @@ void TestLineCacheTextEdit::newTextAndResize()
     views.apply([](QPlainTextEdit& e) { e.document()->setDocumentMargin(10); });
     views.cached.clearLineCache();
     QVERIFY(views.same());
+}
+
+void TestLineCacheTextEdit::shownViewsRepaintWhatChanged()
+{
+    QApplication::setCursorFlashTime(0);  // the caret does not blink between the two pictures
+    LineCacheTextEdit model;
+    LineCacheTextEdit box;
+    for (LineCacheTextEdit* view : {&model, &box}) {
+        view->resize(400, 120);
+        view->document()->setUndoRedoEnabled(false);
+        view->show();
+    }
+    model.setReadOnly(true);
+    model.setTextInteractionFlags(Qt::NoTextInteraction);
+    model.setPlainText(longText());
+    QVERIFY(screenIsCurrent(model));
+
+    // The highlight walks on and over line ends while the model scrolls line by line, and
+    // the box gets each character, Enter at each line end, and scrolls as it grows.
+    // The highlight moves in one edit, as the model text moves it: at a line end the change
+    // spans two lines.
+    const QString text = model.toPlainText();
+    for (int at = 0; at < 400; ++at) {
+        QTextCursor edit(model.document());
+        edit.beginEditBlock();
+        if (at > 0)
+            select(model, at - 1, 1, false);
+        select(model, at, 1, true);
+        edit.endEditBlock();
+        typeAtEnd(box, text.at(at) == QChar::ParagraphSeparator || text.at(at) == QLatin1Char('\n')
+                           ? QLatin1Char('\r')
+                           : text.at(at));
+        QVERIFY2(screenIsCurrent(model), qPrintable(QStringLiteral("model at %1").arg(at)));
+        QVERIFY2(screenIsCurrent(box), qPrintable(QStringLiteral("box at %1").arg(at)));
+    }
+    QVERIFY(model.verticalScrollBar()->value() > 0);
+    QVERIFY(box.verticalScrollBar()->value() > 0);
 }
 
 QTEST_MAIN(TestLineCacheTextEdit)
