@@ -51,8 +51,12 @@ KeystrokeResult KeystrokeScorer::press(int k)
     r.expected = e;
 
     const int lineEnd = m_options.win2000 ? Codi_Intro(m_options.winXP) : lineFeed;
+    // A text saved by the exercise editor ends its lines with a line feed alone: that line
+    // feed is the whole line end, typed as the carriage return of a CR LF would be.
+    const bool loneLineFeed = e == lineFeed && m_model.previous() != enter;
     bool lineSpacingTookIt = false;
-    if (m_options.interlinado && (k == blank || k == enter) && e == lineEnd) {
+    if (m_options.interlinado && (k == blank || k == enter)
+        && (e == lineEnd || (m_options.win2000 && loneLineFeed))) {
         k = enter;
         lineSpacingTookIt = true;
         r.clearsDisplay = m_options.alphanumeric;
@@ -110,7 +114,9 @@ KeystrokeResult KeystrokeScorer::press(int k)
     r.finished = m_model.atEnd();
 
     m_model.setPosition(m_model.position() + 1);
-    if (m_options.win2000 && m_options.winXP == 0 && m_model.expected() == lineFeed) {
+    // The line feed of a CR LF is stepped over; a line feed alone is the line end to type.
+    if (m_options.win2000 && m_options.winXP == 0 && m_model.expected() == lineFeed
+        && m_model.previous() == enter) {
         m_model.setRetardo(m_model.retardo() + 1);
         m_model.setPosition(m_model.position() + 1);
     }

@@ -105,6 +105,13 @@ void TestKeystrokeScoring::scenarios_data()
         << "a\r\nb" << Interlinado << "a b" << 3 << 0 << 5 << 1 << "";
     QTest::newRow("line feed typed as Enter without the skip")
         << "a\r\nb" << NoWin2000 << "a\rb\rb" << 5 << 1 << 5 << 0 << "CR:1";
+    // The exercise editor saves a line end as a line feed alone: it is typed, not skipped.
+    QTest::newRow("line feed alone: one Enter")
+        << "a\nb" << None << "a\rb" << 3 << 0 << 4 << 0 << "";
+    QTest::newRow("line feed alone: blank with automatic spacing")
+        << "a\nb" << Interlinado << "a b" << 3 << 0 << 4 << 0 << "";
+    QTest::newRow("line feed alone: blank is wrong and held back without spacing")
+        << "a\nb" << None << "a \rb" << 4 << 1 << 4 << 0 << "CR:1";
     QTest::newRow("blank after a line end on left thumb")
         << "a\r\n b" << None << "a\rxb" << 4 << 1 << 6 << 1 << "_ESQ:1";
     QTest::newRow("backspace is a wrong key")

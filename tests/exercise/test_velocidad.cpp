@@ -207,6 +207,26 @@ private slots:
                  (QVariantList{3, 1, exercise}));
     }
 
+    // The exercise editor stores a line end as a line feed alone: Enter still types it, and
+    // the highlight stays on the character due.
+    void textWithLineFeedsAlone()
+    {
+        execute(QStringLiteral("UPDATE EJERCICIOS SET Texto=? WHERE Curso=3 AND Leccion=1 AND Ejercicio=2"),
+                {QStringLiteral("xy\nz")});
+        Velocidad& v = open(2);
+        start();
+        type(QStringLiteral("xy"));
+        QCOMPARE(v.txtMecanografia->txtTexte->textCursor().selectionStart(), 2);
+        type(QStringLiteral("\r"));
+        QCOMPARE(v.txtMecanografia->txtTexte->textCursor().selectedText(), QStringLiteral("z"));
+        clock_.advanceSeconds(30);
+        type(QStringLiteral("z"));
+        QVERIFY(!running());
+        const QVariantList r = row(QStringLiteral(
+            "SELECT Texto, PPM, Errores FROM EJER_ALUM WHERE Curso=3 AND Leccion=1 AND Ejercicio=2"));
+        QCOMPARE(r, (QVariantList{QStringLiteral("xy\r\nz"), 4, 0}));
+    }
+
     void errorFingersAndRowsAreStored()
     {
         open(1).chBloqueo->setChecked(false);
