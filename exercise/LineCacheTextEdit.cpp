@@ -63,15 +63,16 @@ protected:
     {
         QTextDocument* doc = document();
         const int blockCount = doc->blockCount();
-        if (charsRemoved == charsAdded && charsAdded > 0 && blockCount == m_blockCount) {
-            // Formats only: each line they touch is laid out and repainted on its own.
-            QTextBlock block = doc->findBlock(from);
-            const QTextBlock last = doc->findBlock(from + charsAdded - 1);
-            for (; block.isValid(); block = block.next()) {
-                QPlainTextDocumentLayout::documentChanged(block.position(), 0, 1);
-                if (block == last)
-                    break;
-            }
+        const QTextBlock first = doc->findBlock(from);
+        const QTextBlock last = doc->findBlock(from + charsAdded - 1);
+        if (charsRemoved == charsAdded && charsAdded > 0 && blockCount == m_blockCount && first.isValid()
+            && last.isValid() && last.blockNumber() - first.blockNumber() < 2) {
+            // Formats only, on one line or across one line end (the highlight moving): each
+            // line is laid out and repainted on its own. A wider change (a new run's reset
+            // of the whole text) is left to the layout, which lays lines out as they show.
+            QPlainTextDocumentLayout::documentChanged(first.position(), 0, 1);
+            if (last != first)
+                QPlainTextDocumentLayout::documentChanged(last.position(), 0, 1);
             return;
         }
         if (blockCount == m_blockCount + 1 && charsRemoved == 0 && charsAdded > 0
