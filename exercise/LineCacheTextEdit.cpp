@@ -201,6 +201,7 @@ const LineCacheTextEdit::PaintedLine& LineCacheTextEdit::paintedBlock(const QTex
     PaintedLine& line = m_lines[block.blockNumber()];
     if (line.key == key && !line.pixmap.isNull())
         return line;
+    ++m_linesPainted;
 
     // Transparent around the glyphs, with room above and below: accents and descenders
     // that reach into the next line show over it as they would drawn directly.
@@ -276,7 +277,18 @@ void LineCacheTextEdit::paintEvent(QPaintEvent* event)
             break;
         block = block.next();
     }
-    // Only the lines in view are kept.
+    // The line below the view is painted ahead, on a paint that painted at most one line: the
+    // key that scrolls it into view then copies it instead of drawing it among its other work.
+    const QTextBlock below = block.isValid() ? block.next() : QTextBlock();
+    int kept = lastNumber;
+    if (below.isValid() && below.isVisible()) {
+        kept = below.blockNumber();
+        if (m_linesPainted <= 1)
+            paintedBlock(below, blockBoundingRect(below).translated(offset), selectionsIn(below, context),
+                         context.palette.text().color());
+    }
+    m_linesPainted = 0;
+    // Only the lines in view, and the one ahead, are kept.
     m_lines.erase(m_lines.begin(), m_lines.lower_bound(firstNumber));
-    m_lines.erase(m_lines.upper_bound(lastNumber), m_lines.end());
+    m_lines.erase(m_lines.upper_bound(kept), m_lines.end());
 }

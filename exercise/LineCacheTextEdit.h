@@ -48,5 +48,6 @@ private:
     int m_blockCount = 0;
     QFont m_overflowFont;  // the font m_overflowRoom was measured for
     int m_overflowRoom = 0;
+    int m_linesPainted = 0;  // lines drawn anew in the current paint
     QTextDocument* m_watched = nullptr;
 };
