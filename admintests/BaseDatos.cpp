@@ -11,6 +11,7 @@
 #include "exercise/TypingBox.h"
 #include "localisation/CIdioma.h"
 #include "widgets/GridHelpers.h"
+#include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
@@ -62,14 +63,6 @@ void writeBold(QTableWidget* grid, const QString& text, int column, int row)
     item->setFont(font);
 }
 
-QPushButton* makeButton(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 BaseDatos::BaseDatos(QWidget* parent, MonotonicClock* clock) : DataEntryTest(kind, parent, clock)
@@ -83,8 +76,8 @@ BaseDatos::BaseDatos(QWidget* parent, MonotonicClock* clock) : DataEntryTest(kin
     lbCurso->setText(QStringLiteral("PRUEBAS BASE DE DATOS"));
     Label5->setText(QStringLiteral("No quiera correr demasiado, procure copiar los datos a un ritmo "
                                    "cómodo y sin cometer muchos errores."));
-    cmdBaseDatos = makeButton(QStringLiteral("cmdBaseDatos"), QStringLiteral("&Seguimiento de Base de datos"), this);
-    cmdGrafica = makeButton(QStringLiteral("cmdGrafica"), QStringLiteral("&Gráfica Base de datos"), this);
+    cmdBaseDatos = namedButton(QStringLiteral("cmdBaseDatos"), QStringLiteral("&Seguimiento de Base de datos"), this);
+    cmdGrafica = namedButton(QStringLiteral("cmdGrafica"), QStringLiteral("&Gráfica Base de datos"), this);
     addButton(cmdBaseDatos);
     addButton(cmdGrafica);
     connect(cmdBaseDatos, &QPushButton::clicked, this,

@@ -12,6 +12,7 @@
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/TypingBox.h"
 #include "localisation/MessagePresenter.h"
+#include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
@@ -31,13 +32,6 @@ namespace {
 
 const QColor modelHighlight(255, 255, 185);
 const QColor white(255, 255, 255);
-
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
 
 QTableWidget* makeGrid(const QString& name, QWidget* parent)
 {
@@ -63,13 +57,13 @@ DataEntryTest::~DataEntryTest() = default;
 
 void DataEntryTest::buildControls(MonotonicClock* clock)
 {
-    lbCurso = makeLabel(QStringLiteral("lbCurso"), QString(), this);
+    lbCurso = namedLabel(QStringLiteral("lbCurso"), QString(), this);
     QFont heading = lbCurso->font();
     heading.setPointSize(16);
     heading.setBold(true);
     lbCurso->setFont(heading);
-    Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Alumno:"), this);
-    lbAlumno = makeLabel(QStringLiteral("lbAlumno"), QString(), this);
+    Label1 = namedLabel(QStringLiteral("Label1"), QStringLiteral("Alumno:"), this);
+    lbAlumno = namedLabel(QStringLiteral("lbAlumno"), QString(), this);
 
     grGrid1 = makeGrid(QStringLiteral("grGrid1"), this);
     grGrid2 = makeGrid(QStringLiteral("grGrid2"), this);
@@ -92,9 +86,9 @@ void DataEntryTest::buildControls(MonotonicClock* clock)
 
     m_options = new QFrame(this);
     m_options->setObjectName(QStringLiteral("fraOpciones"));
-    Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("OPCIONES"), m_options);
-    Label4[7] = makeLabel(QStringLiteral("Label4_7"), QStringLiteral("Penalización"), m_options);
-    Label4[8] = makeLabel(QStringLiteral("Label4_8"), QStringLiteral("Tiempo"), m_options);
+    Label3 = namedLabel(QStringLiteral("Label3"), QStringLiteral("OPCIONES"), m_options);
+    Label4[7] = namedLabel(QStringLiteral("Label4_7"), QStringLiteral("Penalización"), m_options);
+    Label4[8] = namedLabel(QStringLiteral("Label4_8"), QStringLiteral("Tiempo"), m_options);
     txtPenaliza = new QLineEdit(m_options);
     txtPenaliza->setObjectName(QStringLiteral("txtPenaliza"));
     txtTiempo = new QLineEdit(m_options);
@@ -115,7 +109,7 @@ void DataEntryTest::buildControls(MonotonicClock* clock)
     options->addWidget(txtTiempo, 2, 1);
     options->addWidget(chResultados, 3, 0, 1, 2);
 
-    Label5 = makeLabel(QStringLiteral("Label5"), QString(), this);
+    Label5 = namedLabel(QStringLiteral("Label5"), QString(), this);
     Label5->setWordWrap(true);
 
     cmdIniciar = new QPushButton(QString::fromUtf8(m_kind.startCaption), this);

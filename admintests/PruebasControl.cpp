@@ -22,6 +22,7 @@
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 #include "widgets/GridHelpers.h"
+#include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
@@ -56,22 +57,6 @@ QString translated(const QString& spanish, QString (CPruebas::*property)() const
     return oIdioma->Traduccio(spanish, (oIdioma->frmPruebas()->*property)());
 }
 
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QPushButton* makeButton(const QString& name, const QString& text, const QString& tip, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setToolTip(tip);
-    button->setAutoDefault(false);
-    return button;
-}
-
 QLineEdit* makeBox(const QString& name, QWidget* parent)
 {
     auto* box = new QLineEdit(parent);
@@ -104,14 +89,14 @@ PruebasControl::~PruebasControl() = default;
 
 void PruebasControl::buildControls(MonotonicClock* clock)
 {
-    lbCurso = makeLabel(QStringLiteral("lbCurso"), QStringLiteral("PRUEBAS DE CONTROL"), this);
+    lbCurso = namedLabel(QStringLiteral("lbCurso"), QStringLiteral("PRUEBAS DE CONTROL"), this);
     QFont heading = lbCurso->font();
     heading.setPointSize(16);
     heading.setBold(true);
     lbCurso->setFont(heading);
-    Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Alumno:"), this);
-    lbAlumno = makeLabel(QStringLiteral("lbAlumno"), QString(), this);
-    Label9 = makeLabel(QStringLiteral("Label9"), QStringLiteral("Co&mentario:"), this);
+    Label1 = namedLabel(QStringLiteral("Label1"), QStringLiteral("Alumno:"), this);
+    lbAlumno = namedLabel(QStringLiteral("lbAlumno"), QString(), this);
+    Label9 = namedLabel(QStringLiteral("Label9"), QStringLiteral("Co&mentario:"), this);
     txtTitulo = makeBox(QStringLiteral("txtTitulo"), this);
     txtTitulo->setToolTip(QStringLiteral("Titulo del texto"));
     Label9->setBuddy(txtTitulo);
@@ -141,28 +126,28 @@ void PruebasControl::buildControls(MonotonicClock* clock)
     Finestra_Resultats = new ::Finestra_Resultats(this, clock);
     Finestra_Resultats->setObjectName(QStringLiteral("Finestra_Resultats"));
 
-    Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("Penali&zación"), this);
+    Label2 = namedLabel(QStringLiteral("Label2"), QStringLiteral("Penali&zación"), this);
     txtPenaliza = makeBox(QStringLiteral("txtPenaliza"), this);
     Label2->setBuddy(txtPenaliza);
-    Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("&Tiempo"), this);
+    Label3 = namedLabel(QStringLiteral("Label3"), QStringLiteral("&Tiempo"), this);
     txtTiempo = makeBox(QStringLiteral("txtTiempo"), this);
     Label3->setBuddy(txtTiempo);
     chResultados = new QCheckBox(QStringLiteral("Presentar resulta&dos"), this);
     chResultados->setObjectName(QStringLiteral("chResultados"));
 
-    cmdIniciar = makeButton(QStringLiteral("cmdIniciar"), QStringLiteral("I&niciar"),
+    cmdIniciar = namedButton(QStringLiteral("cmdIniciar"), QStringLiteral("I&niciar"),
                             QStringLiteral("Empezar nuevo texto"), this);
-    cmdCorregir = makeButton(QStringLiteral("cmdCorregir"), QStringLiteral("C&orregir errores"),
+    cmdCorregir = namedButton(QStringLiteral("cmdCorregir"), QStringLiteral("C&orregir errores"),
                              QStringLiteral("Corregir errores"), this);
-    cmdResumen = makeButton(QStringLiteral("cmdResumen"), QStringLiteral("R&esumen ..."),
+    cmdResumen = namedButton(QStringLiteral("cmdResumen"), QStringLiteral("R&esumen ..."),
                             QStringLiteral("Presentar resumen"), this);
-    cmdImprimir = makeButton(QStringLiteral("cmdImprimir"), QStringLiteral("Im&primir ..."),
+    cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("Im&primir ..."),
                              QStringLiteral("Imprimir texto"), this);
-    cmdSalvar = makeButton(QStringLiteral("cmdSalvar"), QStringLiteral("Salva&r ..."),
+    cmdSalvar = namedButton(QStringLiteral("cmdSalvar"), QStringLiteral("Salva&r ..."),
                            QStringLiteral("Salvar texto"), this);
-    cmdCargar = makeButton(QStringLiteral("cmdCargar"), QStringLiteral("&Cargar ..."),
+    cmdCargar = namedButton(QStringLiteral("cmdCargar"), QStringLiteral("&Cargar ..."),
                            QStringLiteral("Cargar texto guardado"), this);
-    cmdSalir = makeButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"),
+    cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"),
                           QStringLiteral("Salir del formulario"), this);
     connect(cmdIniciar, &QPushButton::clicked, this, &PruebasControl::cmdIniciar_Click);
     connect(cmdCorregir, &QPushButton::clicked, this, &PruebasControl::cmdCorregir_Click);
@@ -181,15 +166,15 @@ void PruebasControl::buildControls(MonotonicClock* clock)
     QPalette notice = Aviso->palette();
     notice.setColor(QPalette::Window, QColor(255, 255, 225));
     Aviso->setPalette(notice);
-    lbAviso = makeLabel(QStringLiteral("lbAviso"), QStringLiteral("Aviso"), Aviso);
+    lbAviso = namedLabel(QStringLiteral("lbAviso"), QStringLiteral("Aviso"), Aviso);
     QFont bold = lbAviso->font();
     bold.setBold(true);
     lbAviso->setFont(bold);
-    Label4[0] = makeLabel(QStringLiteral("Label4_0"),
+    Label4[0] = namedLabel(QStringLiteral("Label4_0"),
                           QStringLiteral("Por favor compruebe los errores de cada línea. Pulse INTRO "
                                          "para confirmar los errores de una línea."),
                           Aviso);
-    Label4[1] = makeLabel(QStringLiteral("Label4_1"),
+    Label4[1] = namedLabel(QStringLiteral("Label4_1"),
                           QStringLiteral("Cuando termine la última línea el programa presentará "
                                          "automáticamente el resumen de PPM brutas, PPM netas y "
                                          "errores por línea."),

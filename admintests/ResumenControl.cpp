@@ -16,6 +16,7 @@
 #include "reports/Report.h"
 #include "reports/clsRstCell.h"
 #include "widgets/GridHelpers.h"
+#include "widgets/NamedControls.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -60,15 +61,6 @@ QString resumenText(ResumenText member)
 {
     return oIdioma && oIdioma->frmResumen() ? (oIdioma->frmResumen()->*member)() : QString();
 }
-
-QPushButton* makeButton(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 
 // Captions of the printed report that another language replaces.
 QList<CaptionReplacement> reportCaptions(const QString& screenCaption)
@@ -142,11 +134,11 @@ ResumenControl::ResumenControl(QWidget* parent) : QDialog(parent)
     }
     grResumen->horizontalHeader()->setStretchLastSection(true);
 
-    cmdBrutas = makeButton(QStringLiteral("cmdBrutas"), QStringLiteral("Gráfica PPM &Brutas"), this);
-    cmdErrores = makeButton(QStringLiteral("cmdErrores"), QStringLiteral("Gráfica &Errores"), this);
-    cmdNetas = makeButton(QStringLiteral("cmdNetas"), QStringLiteral("Gráfica PPM &Netas"), this);
-    cmdImprimir = makeButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), this);
-    cmdSalir = makeButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
+    cmdBrutas = namedButton(QStringLiteral("cmdBrutas"), QStringLiteral("Gráfica PPM &Brutas"), this);
+    cmdErrores = namedButton(QStringLiteral("cmdErrores"), QStringLiteral("Gráfica &Errores"), this);
+    cmdNetas = namedButton(QStringLiteral("cmdNetas"), QStringLiteral("Gráfica PPM &Netas"), this);
+    cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), this);
+    cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
     connect(cmdBrutas, &QPushButton::clicked, this, &ResumenControl::cmdBrutas_Click);
     connect(cmdErrores, &QPushButton::clicked, this, &ResumenControl::cmdErrores_Click);
     connect(cmdNetas, &QPushButton::clicked, this, &ResumenControl::cmdNetas_Click);

@@ -6,6 +6,7 @@
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
 #include "widgets/GridHelpers.h"
+#include "widgets/NamedControls.h"
 
 #include <QAbstractItemView>
 #include <QGridLayout>
@@ -83,14 +84,6 @@ QTableWidget* makeGrid(const QString& name, const QString& format, int rows, QWi
     grid->setRowCount(rows);
     applyGridFormat(grid, format);
     return grid;
-}
-
-QPushButton* makeButton(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
 }
 
 QGroupBox* frame(const QString& title, QWidget* content, QWidget* parent)
@@ -195,11 +188,11 @@ void Errores::buildControls()
         l->setAlignment(Qt::AlignCenter);
     }
 
-    cmdImprimir = makeButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir errores"), this);
-    cmdDedos = makeButton(QStringLiteral("cmdDedos"), QStringLiteral("Gráfica Errores &dedos"), this);
-    cmdFilas = makeButton(QStringLiteral("cmdFilas"), QStringLiteral("Gráfica Errores &filas"), this);
-    cmdLetras = makeButton(QStringLiteral("cmdLetras"), QStringLiteral("Gráfica Errores &letras"), this);
-    cmdSalir = makeButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
+    cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir errores"), this);
+    cmdDedos = namedButton(QStringLiteral("cmdDedos"), QStringLiteral("Gráfica Errores &dedos"), this);
+    cmdFilas = namedButton(QStringLiteral("cmdFilas"), QStringLiteral("Gráfica Errores &filas"), this);
+    cmdLetras = namedButton(QStringLiteral("cmdLetras"), QStringLiteral("Gráfica Errores &letras"), this);
+    cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
 
     auto* hands = new QGridLayout;
     hands->addWidget(fingersTitle, 0, 0, 1, 2);

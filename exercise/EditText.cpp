@@ -15,6 +15,7 @@
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 #include "reports/clsWord.h"
+#include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QAction>
@@ -53,22 +54,6 @@ QString translated(const QString& spanish, QString (CEditor::*property)() const)
     if (!oIdioma || !oIdioma->frmEditor())
         return spanish;
     return oIdioma->Traduccio(spanish, (oIdioma->frmEditor()->*property)());
-}
-
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QPushButton* makeButton(const QString& name, const QString& text, const QString& tip, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setToolTip(tip);
-    button->setAutoDefault(false);
-    return button;
 }
 
 // The toolbar: key, Spanish tooltip, its text property, and a symbol for the button face.
@@ -136,14 +121,14 @@ EditText::~EditText() = default;
 
 void EditText::buildControls(MonotonicClock* clock)
 {
-    Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("EDITOR DE TEXTOS"), this);
+    Label3 = namedLabel(QStringLiteral("Label3"), QStringLiteral("EDITOR DE TEXTOS"), this);
     QFont heading = Label3->font();
     heading.setPointSize(16);
     heading.setBold(true);
     Label3->setFont(heading);
-    Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Alumno:"), this);
-    lbAlumno = makeLabel(QStringLiteral("lbAlumno"), QString(), this);
-    Label9 = makeLabel(QStringLiteral("Label9"), QStringLiteral("Co&mentario:"), this);
+    Label1 = namedLabel(QStringLiteral("Label1"), QStringLiteral("Alumno:"), this);
+    lbAlumno = namedLabel(QStringLiteral("lbAlumno"), QString(), this);
+    Label9 = namedLabel(QStringLiteral("Label9"), QStringLiteral("Co&mentario:"), this);
     txtTitulo = new QLineEdit(this);
     txtTitulo->setObjectName(QStringLiteral("txtTitulo"));
     txtTitulo->setToolTip(QStringLiteral("Titulo del texto"));
@@ -199,17 +184,17 @@ void EditText::buildControls(MonotonicClock* clock)
     readable.setColor(QPalette::Disabled, QPalette::Text, readable.color(QPalette::Active, QPalette::Text));
     txtCopia->setPalette(readable);
 
-    cmdIniciar = makeButton(QStringLiteral("cmdIniciar"), QStringLiteral("I&niciar"),
+    cmdIniciar = namedButton(QStringLiteral("cmdIniciar"), QStringLiteral("I&niciar"),
                             QStringLiteral("Empezar nuevo texto"), this);
-    cmdPulsaciones = makeButton(QStringLiteral("cmdPulsaciones"), QStringLiteral("Nue&vas pulsaciones"), QString(), this);
-    cmdSalvar = makeButton(QStringLiteral("cmdSalvar"), QStringLiteral("Salva&r ..."), QStringLiteral("Salvar texto"), this);
-    cmdCargar = makeButton(QStringLiteral("cmdCargar"), QStringLiteral("&Cargar ..."),
+    cmdPulsaciones = namedButton(QStringLiteral("cmdPulsaciones"), QStringLiteral("Nue&vas pulsaciones"), QString(), this);
+    cmdSalvar = namedButton(QStringLiteral("cmdSalvar"), QStringLiteral("Salva&r ..."), QStringLiteral("Salvar texto"), this);
+    cmdCargar = namedButton(QStringLiteral("cmdCargar"), QStringLiteral("&Cargar ..."),
                            QStringLiteral("Cargar texto guardado"), this);
-    cmdWord = makeButton(QStringLiteral("cmdWord"), QStringLiteral("Traspasar al &Word"),
+    cmdWord = namedButton(QStringLiteral("cmdWord"), QStringLiteral("Traspasar al &Word"),
                          QStringLiteral("Traspasar texto al Word"), this);
-    cmdImprimir = makeButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir texto ..."),
+    cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir texto ..."),
                              QStringLiteral("Imprimir texto"), this);
-    cmdSalir = makeButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), QStringLiteral("Salir del formulario"), this);
+    cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), QStringLiteral("Salir del formulario"), this);
     for (QPushButton* b : {cmdPulsaciones, cmdSalvar, cmdWord, cmdImprimir})
         b->setEnabled(false);
     Buttons[QStringLiteral("Imprimir")]->setEnabled(false);

@@ -13,6 +13,7 @@
 #include "core/ProgramState.h"
 #include "core/TextConversion.h"
 #include "widgets/ElidedLabel.h"
+#include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 #include "core/TimeHelpers.h"
 #include "exercise/Errors_Puls.h"
@@ -94,26 +95,11 @@ const Teclat& keyboardOfLanguage()
     return oIdioma && oIdioma->Teclat() ? *oIdioma->Teclat() : reference;
 }
 
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
 QCheckBox* makeCheck(const QString& name, const QString& text, QWidget* parent)
 {
     auto* box = new QCheckBox(text, parent);
     box->setObjectName(name);
     return box;
-}
-
-QPushButton* makeButton(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
 }
 
 } // namespace
@@ -145,20 +131,20 @@ void ExerciseScreen::setRefrescarCursos(std::function<void()> refresh)
 
 void ExerciseScreen::buildControls(MonotonicClock* clock)
 {
-    lbCurso = makeLabel(QStringLiteral("lbCurso"), m_settings.courseLabel, this);
+    lbCurso = namedLabel(QStringLiteral("lbCurso"), m_settings.courseLabel, this);
     QFont heading = lbCurso->font();
     heading.setPointSize(16);
     heading.setBold(true);
     lbCurso->setFont(heading);
-    Image1 = makeLabel(QStringLiteral("Image1"), QString(), this);
+    Image1 = namedLabel(QStringLiteral("Image1"), QString(), this);
 
-    Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("Alumno:"), this);
-    lbAlumno = makeLabel(QStringLiteral("lbAlumno"), QString(), this);
+    Label1 = namedLabel(QStringLiteral("Label1"), QStringLiteral("Alumno:"), this);
+    lbAlumno = namedLabel(QStringLiteral("lbAlumno"), QString(), this);
     ElideLabel(lbAlumno); // a long name never pushes the screen off the desktop
-    Label8 = makeLabel(QStringLiteral("Label8"), QStringLiteral("Lección:"), this);
-    lbLeccion = makeLabel(QStringLiteral("lbLeccion"), QString(), this);
-    Label9 = makeLabel(QStringLiteral("Label9"), QStringLiteral("Comentario:"), this);
-    lbComentario = makeLabel(QStringLiteral("lbComentario"), QString(), this);
+    Label8 = namedLabel(QStringLiteral("Label8"), QStringLiteral("Lección:"), this);
+    lbLeccion = namedLabel(QStringLiteral("lbLeccion"), QString(), this);
+    Label9 = namedLabel(QStringLiteral("Label9"), QStringLiteral("Comentario:"), this);
+    lbComentario = namedLabel(QStringLiteral("lbComentario"), QString(), this);
 
     txtMecanografia = new ::txtMecanografia(this);
     txtMecanografia->setObjectName(QStringLiteral("txtMecanografia"));
@@ -178,19 +164,19 @@ void ExerciseScreen::buildControls(MonotonicClock* clock)
     if (m_settings.keyboard != OnScreenKeyboardRule::None) {
         teclat = new ::teclat(this);
         teclat->setObjectName(QStringLiteral("teclat"));
-        lbTecla = makeLabel(QStringLiteral("lbTecla"), QString(), this);
+        lbTecla = namedLabel(QStringLiteral("lbTecla"), QString(), this);
         lbTecla->setVisible(false);
         lbTecla->setMinimumSize(150, 40);
-        Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("Dedo a pulsar"), this);
+        Label3 = namedLabel(QStringLiteral("Label3"), QStringLiteral("Dedo a pulsar"), this);
     }
 
-    cmdIniciar = makeButton(QStringLiteral("cmdIniciar"), QStringLiteral("I&niciar"), this);
-    cmdImprimir = makeButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), this);
-    cmdErrores = makeButton(QStringLiteral("cmdErrores"), QStringLiteral("Err&ores"), this);
-    cmdGraficos = makeButton(QStringLiteral("cmdGraficos"), QStringLiteral("&Gráficas"), this);
+    cmdIniciar = namedButton(QStringLiteral("cmdIniciar"), QStringLiteral("I&niciar"), this);
+    cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), this);
+    cmdErrores = namedButton(QStringLiteral("cmdErrores"), QStringLiteral("Err&ores"), this);
+    cmdGraficos = namedButton(QStringLiteral("cmdGraficos"), QStringLiteral("&Gráficas"), this);
     cmdValoracion =
-        makeButton(QStringLiteral("cmdValoracion"), QStringLiteral("&Valoración lección"), this);
-    cmdSalir = makeButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
+        namedButton(QStringLiteral("cmdValoracion"), QStringLiteral("&Valoración lección"), this);
+    cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
     cmdErrores->setVisible(ResultScreenOpener::available(ResultScreen::Errores));
     cmdGraficos->setVisible(ResultScreenOpener::available(ResultScreen::Graficos));
     cmdValoracion->setVisible(ResultScreenOpener::available(ResultScreen::Valoracion));
@@ -207,15 +193,15 @@ void ExerciseScreen::buildControls(MonotonicClock* clock)
     if (m_settings.speedAdvice) {
         chRitmo = makeCheck(QStringLiteral("chRitmo"), QStringLiteral("&Ritmo de escritura"), this);
         chRitmo->setVisible(false);
-        Label4 = makeLabel(QStringLiteral("Label4"), QStringLiteral("Marca el ritmo de escritura"), this);
+        Label4 = namedLabel(QStringLiteral("Label4"), QStringLiteral("Marca el ritmo de escritura"), this);
         Label4->setVisible(false);
         chAudio = makeCheck(QStringLiteral("chAudio"), QStringLiteral("S&istema de &audio"), this);
-        Label2[0] = makeLabel(QStringLiteral("Label2_0"),
+        Label2[0] = namedLabel(QStringLiteral("Label2_0"),
                               QStringLiteral("No quiera correr demasiado, procure copiar los ejercicios "
                                              "a un ritmo cómodo y sin cometer muchos errores."),
                               this);
         Label2[0]->setWordWrap(true);
-        Label3 = makeLabel(QStringLiteral("Label3"),
+        Label3 = namedLabel(QStringLiteral("Label3"),
                            QStringLiteral("No se preocupe por la velocidad; se adquiere sola."), this);
         Label3->setWordWrap(true);
     }
@@ -225,11 +211,11 @@ void ExerciseScreen::buildControls(MonotonicClock* clock)
     lastKey->setObjectName(QStringLiteral("shLletra"));
     lastKey->setFrameStyle(QFrame::Box | QFrame::Plain);
     const int lastKeyIndex = m_settings.singleLastKeyCaption ? 0 : 1;
-    Label2[lastKeyIndex] = makeLabel(m_settings.singleLastKeyCaption
+    Label2[lastKeyIndex] = namedLabel(m_settings.singleLastKeyCaption
                                          ? QStringLiteral("Label2")
                                          : QStringLiteral("Label2_1"),
                                      QStringLiteral("Última tecla pulsada"), lastKey);
-    lbLletra = makeLabel(QStringLiteral("lbLletra"), QString(), lastKey);
+    lbLletra = namedLabel(QStringLiteral("lbLletra"), QString(), lastKey);
     lbLletra->setAlignment(Qt::AlignCenter);
     QFont big = lbLletra->font();
     big.setPointSize(18);
@@ -251,7 +237,7 @@ void ExerciseScreen::buildControls(MonotonicClock* clock)
     shPausa = new QFrame(this);
     shPausa->setObjectName(QStringLiteral("shPausa"));
     shPausa->setFrameStyle(QFrame::Box | QFrame::Plain);
-    lbPausa = makeLabel(QStringLiteral("lbPausa"), QStringLiteral("EN PAUSA ..."), shPausa);
+    lbPausa = namedLabel(QStringLiteral("lbPausa"), QStringLiteral("EN PAUSA ..."), shPausa);
     QFont pauseFont = lbPausa->font();
     pauseFont.setBold(true);
     lbPausa->setFont(pauseFont);
