@@ -8,36 +8,6 @@
 #include <QKeyEvent>
 #include <QTextCursor>
 
-namespace {
-
-// Keys without a character that keep their editor action.
-bool editingKey(int qtKey)
-{
-    switch (qtKey) {
-    case Qt::Key_Delete:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown: return true;
-    default: return false;
-    }
-}
-
-QList<QChar> typedCharacters(const QString& text)
-{
-    QList<QChar> chars;
-    for (QChar c : text)
-        if (c.unicode() >= 32 && c.unicode() != 127)
-            chars.append(c);
-    return chars;
-}
-
-} // namespace
-
 EditorTextBox::EditorTextBox(QWidget* parent) : QTextEdit(parent)
 {
     setAcceptDrops(false);
@@ -55,7 +25,8 @@ void EditorTextBox::keyPressEvent(QKeyEvent* event)
     const QList<int> codes = characterCodes(event->key(), event->modifiers(), event->text());
     if (codes.isEmpty()) {
         // Delete and the moves (Shift to select, Ctrl by words); Alt combinations do nothing.
-        if (editingKey(event->key()) && !(event->modifiers() & (Qt::AltModifier | Qt::MetaModifier)))
+        const bool editing = event->key() == Qt::Key_Delete || movesCaret(event->key());
+        if (editing && !(event->modifiers() & (Qt::AltModifier | Qt::MetaModifier)))
             QTextEdit::keyPressEvent(event);
         return;
     }

@@ -82,3 +82,27 @@ QList<int> committedCodes(const QString& text)
     appendText(codes, text);
     return codes;
 }
+
+QList<QChar> typedCharacters(const QString& text)
+{
+    QList<QChar> chars;
+    for (QChar c : text)
+        if (c.unicode() >= 32 && c.unicode() != 127)
+            chars.append(c);
+    return chars;
+}
+
+bool movesCaret(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: return true;
+    default: return false;
+    }
+}

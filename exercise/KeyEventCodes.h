@@ -25,3 +25,10 @@ QList<int> characterCodes(int qtKey, Qt::KeyboardModifiers modifiers, const QStr
 
 // The codes of a text committed by an input method (a composed or dead-key character).
 QList<int> committedCodes(const QString& text);
+
+// The characters of a key's text that its codes stand for, in the same order (control
+// characters and Delete have none).
+QList<QChar> typedCharacters(const QString& text);
+
+// A key that only moves the caret (arrows, Home, End, Page Up, Page Down).
+bool movesCaret(int qtKey);

@@ -8,35 +8,6 @@
 #include <QKeyEvent>
 #include <QTextCursor>
 
-namespace {
-
-bool movesCaret(int qtKey)
-{
-    switch (qtKey) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown: return true;
-    default: return false;
-    }
-}
-
-// The characters of a key's text that the codes stand for, in the same order.
-QList<QChar> typedCharacters(const QString& text)
-{
-    QList<QChar> chars;
-    for (QChar c : text)
-        if (c.unicode() >= 32 && c.unicode() != 127)
-            chars.append(c);
-    return chars;
-}
-
-} // namespace
-
 TypingBox::TypingBox(QWidget* parent) : LineCacheTextEdit(parent)
 {
     setAcceptDrops(false);
