@@ -11,6 +11,7 @@
 #include "statistics/ExerciseEvolution.h"
 #include "statistics/FollowUpScreen.h"
 #include "statistics/FollowUpScreens.h"
+#include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
@@ -97,14 +98,6 @@ QGroupBox* chartFrame(const char* name, const QString& caption, ChartWidget** ch
     return frame;
 }
 
-QPushButton* button(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 EvolucionGraf::EvolucionGraf(QWidget* parent) : QDialog(parent)
@@ -148,11 +141,11 @@ EvolucionGraf::EvolucionGraf(QWidget* parent) : QDialog(parent)
     Label2 = new QLabel(QStringLiteral("Pulse doble clic en las gráficas para ver un ZOOM"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     FollowUpScreen::styleLabel(Label2, false);
-    cmdCursos = button("cmdCursos", QStringLiteral("Gráfica C&ursos"), this);
+    cmdCursos = namedButton(QStringLiteral("cmdCursos"), QStringLiteral("Gráfica C&ursos"), this);
     cmdCursos->setEnabled(FollowUpScreens::exists(QStringLiteral("GrafCursos")));
-    cmdLecciones = button("cmdLecciones", QStringLiteral("Gráfica &Lecciones"), this);
+    cmdLecciones = namedButton(QStringLiteral("cmdLecciones"), QStringLiteral("Gráfica &Lecciones"), this);
     cmdLecciones->setEnabled(FollowUpScreens::exists(QStringLiteral("GrafLecciones")));
-    cmdSalir = button("cmdSalir", QStringLiteral("&Salir"), this);
+    cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
 
     auto* boxes = new QVBoxLayout;
     boxes->addWidget(chComparar);

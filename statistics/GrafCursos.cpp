@@ -10,6 +10,7 @@
 #include "statistics/FollowUpScreens.h"
 #include "statistics/FollowUpSums.h"
 #include "statistics/LessonChartPoints.h"
+#include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
@@ -45,11 +46,7 @@ GrafCursos::GrafCursos(QWidget* parent) : QDialog(parent)
     lbAlumno->setObjectName(QStringLiteral("lbAlumno"));
     FollowUpScreen::styleValueLabel(lbAlumno);
     auto button = [this](const char* name, const QString& caption, const QString& tip) {
-        auto* b = new QPushButton(caption, Frame1);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(tip);
-        b->setAutoDefault(false);
-        return b;
+        return namedButton(QLatin1String(name), caption, tip, Frame1);
     };
     cmdDatos = button("cmdDatos", QStringLiteral("&Datos"), QStringLiteral("Ver datos de la gráfica"));
     cmdDatos->setEnabled(FollowUpScreens::exists(QStringLiteral("SeguiCursos")));

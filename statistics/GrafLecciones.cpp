@@ -11,6 +11,7 @@
 #include "statistics/FollowUpScreen.h"
 #include "statistics/FollowUpScreens.h"
 #include "statistics/LessonCharts.h"
+#include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
@@ -61,15 +62,6 @@ QString inLanguage(const char* spanish, QString (CGrafLec::*member)() const)
     return oIdioma->Traduccio(original, (t->*member)());
 }
 
-QPushButton* pictureButton(const char* name, const QString& caption, const QString& tip, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(tip);
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 GrafLecciones::GrafLecciones(QWidget* parent) : QDialog(parent)
@@ -92,11 +84,11 @@ GrafLecciones::GrafLecciones(QWidget* parent) : QDialog(parent)
     cmbCursos = new QComboBox(Frame1);
     cmbCursos->setObjectName(QStringLiteral("cmbCursos"));
     cmbCursos->setFont(FollowUpScreen::listFont());
-    cmdDatos = pictureButton("cmdDatos", QStringLiteral("&Datos"), QStringLiteral("Ver datos de las gráficas"), Frame1);
+    cmdDatos = namedButton(QStringLiteral("cmdDatos"), QStringLiteral("&Datos"), QStringLiteral("Ver datos de las gráficas"), Frame1);
     cmdDatos->setEnabled(FollowUpScreens::exists(QStringLiteral("DatosGrafSegui")));
     cmdImprimir =
-        pictureButton("cmdImprimir", QStringLiteral("&Imprimir"), QStringLiteral("Imprimir gráficas"), Frame1);
-    cmdSalir = pictureButton("cmdSalir", QStringLiteral("&Salir"), QStringLiteral("Salir del formulario"), Frame1);
+        namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), QStringLiteral("Imprimir gráficas"), Frame1);
+    cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), QStringLiteral("Salir del formulario"), Frame1);
     auto* choice = new QGridLayout(Frame1);
     choice->addWidget(Label1, 0, 0);
     choice->addWidget(lbAlumno, 0, 1);

@@ -12,6 +12,7 @@
 #include "statistics/CourseLessonSelector.h"
 #include "statistics/FollowUpScreen.h"
 #include "statistics/FollowUpScreens.h"
+#include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QComboBox>
@@ -52,10 +53,7 @@ LessonChartScreen::LessonChartScreen(QWidget* parent, const QString& objectName,
     lstLecciones->setFont(FollowUpScreen::listFont());
     lstLecciones->setMaximumHeight(90);
     auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, Frame1);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
+        return namedButton(QLatin1String(name), caption, Frame1);
     };
     cmdDatos = button("cmdDatos", QStringLiteral("&Datos"));
     cmdDatos->setEnabled(FollowUpScreens::exists(gridScreen));

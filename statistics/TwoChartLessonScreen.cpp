@@ -4,6 +4,7 @@
 #include "analysis/ChartWidget.h"
 #include "core/Lookups.h"
 #include "statistics/CourseLessonSelector.h"
+#include "widgets/NamedControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,11 +45,8 @@ QLabel* label(const QString& name, const QString& caption, QWidget* parent)
 QPushButton* pictureButton(const QString& name, const QString& caption, const QString& tip,
                            QStyle::StandardPixmap icon, QWidget* parent)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setToolTip(tip);
+    QPushButton* b = namedButton(name, caption, tip, parent);
     b->setIcon(parent->style()->standardIcon(icon));
-    b->setAutoDefault(false);
     b->setMinimumSize(63, 59);
     return b;
 }
