@@ -35,7 +35,7 @@ bool SteadyScrollBar::grooveApart() const
 void SteadyScrollBar::sliderChange(SliderChange change)
 {
     // While the student holds the slider or a page area, the bar follows every step.
-    const bool sameLook = change != SliderOrientationChange && !held() && m_hasPainted && look() == m_painted;
+    const bool sameLook = change != SliderOrientationChange && !held() && m_painted == look();
     if (!sameLook)
         QScrollBar::sliderChange(change);
 }
@@ -43,7 +43,6 @@ void SteadyScrollBar::sliderChange(SliderChange change)
 void SteadyScrollBar::paintEvent(QPaintEvent* event)
 {
     m_painted = look();
-    m_hasPainted = true;
     // Hovered or pressed parts are drawn by the bar itself, which knows which part it is.
     if (underMouse() || held() || !grooveApart()) {
         QScrollBar::paintEvent(event);

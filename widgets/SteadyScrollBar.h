@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QScrollBar>
 
+#include <optional>
+
 // A scroll bar that repaints only when what it shows changes, and cheaply when it does. In a
 // long text a step of one line seldom moves the slider by a whole pixel; when it moves, the
 // groove (one gradient over the bar's whole length, most of the cost of a repaint) comes from
@@ -33,8 +35,7 @@ private:
     // The style paints the groove apart from the slider and arrows, under them.
     bool grooveApart() const;
 
-    Look m_painted;
-    bool m_hasPainted = false;
+    std::optional<Look> m_painted;  // what the last paint showed
     QPixmap m_groove;
     QList<qint64> m_grooveKey;  // what m_groove was painted for
 };
