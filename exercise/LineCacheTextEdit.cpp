@@ -133,9 +133,11 @@ void LineCacheTextEdit::contentsChanged(int from, int charsRemoved, int charsAdd
     const int firstNumber = first.isValid() ? first.blockNumber() : 0;
     keepShapes(first, document()->findBlock(from + charsAdded));
     if (document()->blockCount() != m_blockCount) {
-        // Blocks after an added or removed line end have new numbers: they all go.
+        // Blocks after an added or removed line end have new numbers: they all go. So does the
+        // first, unless the change only added lines after its end (Enter at the end of a line).
         m_blockCount = document()->blockCount();
-        m_lines.erase(m_lines.lower_bound(firstNumber), m_lines.end());
+        const bool firstKept = charsRemoved == 0 && first.isValid() && from == first.position() + first.length() - 1;
+        m_lines.erase(m_lines.lower_bound(firstKept ? firstNumber + 1 : firstNumber), m_lines.end());
         return;
     }
     // The changed lines are painted again; their pixmaps are kept for that.
@@ -172,7 +174,13 @@ const LineCacheTextEdit::PaintedLine& LineCacheTextEdit::paintedBlock(const QTex
 {
     const qreal top = std::floor(rect.top());
     const qreal fraction = rect.top() - top;
-    const int height = qMax(1, static_cast<int>(std::ceil(rect.bottom() - top)));
+    // As high as the text: the last line's extra margin below is background, so the line keeps
+    // its picture when a line is added after it.
+    const QTextLayout* textLayout = block.layout();
+    const qreal textHeight = textLayout->lineCount() > 0
+                                 ? qMin(rect.height(), textLayout->lineAt(textLayout->lineCount() - 1).rect().bottom())
+                                 : rect.height();
+    const int height = qMax(1, static_cast<int>(std::ceil(rect.top() + textHeight - top)));
     const qreal ratio = devicePixelRatioF();
     // As wide as the text and a selected line end; the rest of the row is background.
     bool fullWidth = false;
@@ -180,10 +188,9 @@ const LineCacheTextEdit::PaintedLine& LineCacheTextEdit::paintedBlock(const QTex
         fullWidth = fullWidth || range.format.hasProperty(QTextFormat::FullWidthSelection);
     int width = viewport()->width();
     if (!fullWidth) {
-        const QTextLayout* layout = block.layout();
         qreal right = 0;
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            const QTextLine textLine = layout->lineAt(i);
+        for (int i = 0; i < textLayout->lineCount(); ++i) {
+            const QTextLine textLine = textLayout->lineAt(i);
             right = qMax(right, textLine.x() + textLine.naturalTextWidth());
         }
         const int room = 2 * fontMetrics().height();

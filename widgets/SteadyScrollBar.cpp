@@ -4,6 +4,13 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+namespace {
+
+// How far the style draws the slider beyond the rectangle it gives for it.
+const QMargins sliderEdge(1, 1, 1, 1);
+
+} // namespace
+
 SteadyScrollBar::SteadyScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent)
 {
 }
@@ -35,9 +42,41 @@ bool SteadyScrollBar::grooveApart() const
 void SteadyScrollBar::sliderChange(SliderChange change)
 {
     // While the student holds the slider or a page area, the bar follows every step.
-    const bool sameLook = change != SliderOrientationChange && !held() && m_painted == look();
-    if (!sameLook)
+    if (change == SliderOrientationChange || held() || !m_painted) {
         QScrollBar::sliderChange(change);
+        return;
+    }
+    const Look shown = look();
+    if (*m_painted == shown)
+        return;
+    // Only the slider moved: the bar repaints where it was and where it is (its edge is drawn
+    // a pixel beyond its rectangle).
+    if (shown.atMinimum == m_painted->atMinimum && shown.atMaximum == m_painted->atMaximum && !underMouse()
+        && grooveApart())
+        update(m_painted->slider.united(shown.slider) + sliderEdge);
+    else
+        QScrollBar::sliderChange(change);
+}
+
+const QPixmap& SteadyScrollBar::background(QStyleOptionSlider option, bool withArrows)
+{
+    option.subControls = QStyle::SC_ScrollBarGroove;
+    if (withArrows)
+        option.subControls |= QStyle::SC_ScrollBarSubLine | QStyle::SC_ScrollBarAddLine;
+    const qreal ratio = devicePixelRatioF();
+    const QList<qint64> key{width(), height(), qRound64(ratio * 64), qint64(palette().cacheKey()),
+                            qint64(option.state), qint64(option.direction),
+                            qint64(reinterpret_cast<quintptr>(style())), m_painted->atMinimum, m_painted->atMaximum};
+    Background& cached = withArrows ? m_grooveAndArrows : m_groove;
+    if (key != cached.key || cached.pixmap.isNull()) {
+        cached.pixmap = QPixmap(size() * ratio);
+        cached.pixmap.setDevicePixelRatio(ratio);
+        cached.pixmap.fill(Qt::transparent);
+        QPainter painter(&cached.pixmap);
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+        cached.key = key;
+    }
+    return cached.pixmap;
 }
 
 void SteadyScrollBar::paintEvent(QPaintEvent* event)
@@ -51,21 +90,17 @@ void SteadyScrollBar::paintEvent(QPaintEvent* event)
     QStyleOptionSlider option;
     initStyleOption(&option);
     option.activeSubControls = QStyle::SC_None;
-    option.subControls = QStyle::SC_ScrollBarGroove;
-    const qreal ratio = devicePixelRatioF();
-    const QList<qint64> key{width(), height(), qRound64(ratio * 64), qint64(palette().cacheKey()),
-                            qint64(option.state), qint64(option.direction),
-                            qint64(reinterpret_cast<quintptr>(style()))};
-    if (key != m_grooveKey || m_groove.isNull()) {
-        m_groove = QPixmap(size() * ratio);
-        m_groove.setDevicePixelRatio(ratio);
-        m_groove.fill(Qt::transparent);
-        QPainter groovePainter(&m_groove);
-        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &groovePainter, this);
-        m_grooveKey = key;
-    }
+    // The arrows are drawn over the slider's edge: where the slider reaches one, they are drawn
+    // after it, as the style draws them.
+    const QRect subLine =
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubLine, this) + sliderEdge;
+    const QRect addLine =
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, this) + sliderEdge;
+    const bool arrowsOver = m_painted->slider.intersects(subLine) || m_painted->slider.intersects(addLine);
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_groove);
-    option.subControls = QStyle::SC_ScrollBarSlider | QStyle::SC_ScrollBarSubLine | QStyle::SC_ScrollBarAddLine;
+    painter.drawPixmap(0, 0, background(option, !arrowsOver));
+    option.subControls = QStyle::SC_ScrollBarSlider;
+    if (arrowsOver)
+        option.subControls |= QStyle::SC_ScrollBarSubLine | QStyle::SC_ScrollBarAddLine;
     style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
 }

@@ -4,13 +4,15 @@
 #include <QPixmap>
 #include <QRect>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 
 #include <optional>
 
 // A scroll bar that repaints only when what it shows changes, and cheaply when it does. In a
-// long text a step of one line seldom moves the slider by a whole pixel; when it moves, the
-// groove (one gradient over the bar's whole length, most of the cost of a repaint) comes from
-// a pixmap and only the slider and arrows are drawn again.
+// long text a step of one line seldom moves the slider by a whole pixel; when it moves, only
+// where the slider was and where it is are repainted: the groove and arrows (one gradient over
+// the bar's whole length, most of the cost of a repaint) come from a pixmap and only the
+// slider is drawn again.
 class SteadyScrollBar : public QScrollBar
 {
     Q_OBJECT
@@ -32,10 +34,18 @@ private:
     };
     Look look() const;
     bool held() const;
-    // The style paints the groove apart from the slider and arrows, under them.
+    // The style paints the groove and arrows apart from the slider, under it.
     bool grooveApart() const;
 
+    struct Background
+    {
+        QPixmap pixmap;
+        QList<qint64> key;  // what the pixmap was painted for
+    };
+    // The groove, with or without the arrows, painted once for the bar's size and state.
+    const QPixmap& background(QStyleOptionSlider option, bool withArrows);
+
     std::optional<Look> m_painted;  // what the last paint showed
-    QPixmap m_groove;
-    QList<qint64> m_grooveKey;  // what m_groove was painted for
+    Background m_groove;
+    Background m_grooveAndArrows;
 };
