@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -78,9 +79,14 @@ protected:
         if (blockCount == m_blockCount + 1 && charsRemoved == 0 && charsAdded > 0
             && doc->findBlock(from + charsAdded) == doc->lastBlock()) {
             // A line added at the end: reported up to the new last line, the layout repaints
-            // the lines of the change and no others.
+            // the lines of the change and no others. Enter at the end of a line leaves that
+            // line as it was laid out: only the new lines are.
             m_blockCount = blockCount;
-            QPlainTextDocumentLayout::documentChanged(from, 0, charsAdded + 1);
+            const QTextBlock changed = doc->findBlock(from);
+            if (changed.isValid() && from == changed.position() + changed.length() - 1)
+                QPlainTextDocumentLayout::documentChanged(from + 1, 0, charsAdded);
+            else
+                QPlainTextDocumentLayout::documentChanged(from, 0, charsAdded + 1);
             return;
         }
         m_blockCount = blockCount;
@@ -130,21 +136,38 @@ void LineCacheTextEdit::keepShapes(QTextBlock block, const QTextBlock& last)
 void LineCacheTextEdit::contentsChanged(int from, int charsRemoved, int charsAdded)
 {
     const QTextBlock first = document()->findBlock(from);
-    const int firstNumber = first.isValid() ? first.blockNumber() : 0;
-    keepShapes(first, document()->findBlock(from + charsAdded));
-    if (document()->blockCount() != m_blockCount) {
-        // Blocks after an added or removed line end have new numbers: they all go. So does the
-        // first, unless the change only added lines after its end (Enter at the end of a line).
-        m_blockCount = document()->blockCount();
-        const bool firstKept = charsRemoved == 0 && first.isValid() && from == first.position() + first.length() - 1;
-        m_lines.erase(m_lines.lower_bound(firstKept ? firstNumber + 1 : firstNumber), m_lines.end());
+    if (!first.isValid()) {
+        m_lines.clear();
         return;
     }
-    // The changed lines are painted again; their pixmaps are kept for that.
-    const QTextBlock last = document()->findBlock(from + qMax(0, qMax(charsRemoved, charsAdded) - 1));
-    const int lastNumber = last.isValid() ? last.blockNumber() : std::numeric_limits<int>::max();
-    for (auto line = m_lines.lower_bound(firstNumber); line != m_lines.end() && line->first <= lastNumber; ++line)
-        line->second.key.clear();
+    const int firstNumber = first.blockNumber();
+    keepShapes(first, document()->findBlock(from + charsAdded));
+    // Characters added or removed move what follows them on their line.
+    const bool textMoved = charsRemoved != charsAdded;
+    if (document()->blockCount() != m_blockCount) {
+        // Blocks after an added or removed line end have new numbers: they all go. The first
+        // changed from the change on, unless the change only added lines after its end (Enter
+        // at the end of a line).
+        m_blockCount = document()->blockCount();
+        m_lines.erase(m_lines.upper_bound(firstNumber), m_lines.end());
+        if (charsRemoved != 0 || from != first.position() + first.length() - 1)
+            markChanged(firstNumber, from - first.position(), toLineEnd);
+        return;
+    }
+    const int changeEnd = from + qMax(charsRemoved, charsAdded);
+    for (QTextBlock block = first; block.isValid() && block.position() < qMax(changeEnd, from + 1);
+         block = block.next()) {
+        const int start = qMax(from, block.position()) - block.position();
+        const int end = textMoved ? toLineEnd : qMin(changeEnd, block.position() + block.length()) - block.position();
+        markChanged(block.blockNumber(), start, end);
+    }
+}
+
+void LineCacheTextEdit::markChanged(int blockNumber, int from, int to)
+{
+    const auto line = m_lines.find(blockNumber);
+    if (line != m_lines.end())
+        line->second.changed.add(from, to);
 }
 
 void LineCacheTextEdit::resizeEvent(QResizeEvent* event)
@@ -197,17 +220,23 @@ const LineCacheTextEdit::PaintedLine& LineCacheTextEdit::paintedBlock(const QTex
         width = qMin(width, static_cast<int>(std::ceil(rect.left() + right)) + room);
     }
 
-    QList<qint64> key{width, height, qRound64(rect.left() * 64), qRound64(fraction * 256), pen.rgba(),
-                      qRound64(ratio * 64)};
-    for (const QTextLayout::FormatRange& range : selections)
-        key << range.start << range.length << range.format.background().color().rgba()
-            << range.format.background().style() << range.format.foreground().color().rgba()
-            << range.format.foreground().style()
-            << range.format.hasProperty(QTextFormat::FullWidthSelection);
-
+    const QList<qint64> key{height, qRound64(rect.left() * 64), qRound64(fraction * 256), pen.rgba(),
+                            qRound64(ratio * 64), fullWidth};
+    const QPointF origin(rect.left(), overflowRoom() + fraction);
     PaintedLine& line = m_lines[block.blockNumber()];
-    if (line.key == key && !line.pixmap.isNull())
-        return line;
+    if (line.key == key && !line.pixmap.isNull()) {
+        ChangedRange changed = line.changed;
+        if (selections != line.selections) {
+            for (const QTextLayout::FormatRange& range : line.selections)
+                changed.add(range.start, range.start + range.length);
+            for (const QTextLayout::FormatRange& range : selections)
+                changed.add(range.start, range.start + range.length);
+        }
+        if (changed.empty())
+            return line;
+        if (repaintPart(line, block, origin, selections, pen, changed, width))
+            return line;
+    }
     ++m_linesPainted;
 
     // Transparent around the glyphs, with room above and below: accents and descenders
@@ -220,12 +249,99 @@ const LineCacheTextEdit::PaintedLine& LineCacheTextEdit::paintedBlock(const QTex
     line.pixmap.fill(Qt::transparent);
     line.key = key;
     line.pad = pad;
+    line.width = width;
+    line.height = height;
+    line.selections = selections;
+    line.changed = ChangedRange();
+    line.textWidth = textLayout->lineCount() == 1 ? textLayout->lineAt(0).naturalTextWidth() : -1;
     QPainter painter(&line.pixmap);
     painter.setPen(pen);
-    const QPointF origin(rect.left(), pad + fraction);
     painter.setBrushOrigin(origin);
     block.layout()->draw(&painter, origin, selections, QRectF(0, 0, width, height + 2 * pad));
     return line;
+}
+
+bool LineCacheTextEdit::repaintPart(PaintedLine& line, const QTextBlock& block, const QPointF& origin,
+                                    const QList<QTextLayout::FormatRange>& selections, const QColor& pen,
+                                    const ChangedRange& changed, int width)
+{
+    // Only a single line of left-to-right text whose characters each take their own place:
+    // there a change moves nothing before it, and nothing after it when the line's width stays.
+    const QTextLayout* layout = block.layout();
+    if (layout->lineCount() != 1 || line.textWidth < 0 || block.textDirection() != Qt::LeftToRight
+        || (layout->textOption().alignment() & Qt::AlignHorizontal_Mask & ~Qt::AlignLeft) != 0
+        || !placedOneByOne(block.text()))
+        return false;
+    const QTextLine textLine = layout->lineAt(0);
+    const int length = block.length() - 1;
+    const bool toEnd = changed.to > length;
+    if (!toEnd && textLine.naturalTextWidth() != line.textWidth)
+        return false;
+
+    if (width > line.width) {
+        // The line grew past its picture: a wider picture, the old one copied in.
+        const qreal ratio = line.pixmap.devicePixelRatio();
+        QPixmap wider(QSize(width, line.height + 2 * line.pad) * ratio);
+        wider.setDevicePixelRatio(ratio);
+        wider.fill(Qt::transparent);
+        QPainter copy(&wider);
+        copy.setCompositionMode(QPainter::CompositionMode_Source);
+        copy.drawPixmap(0, 0, line.pixmap);
+        copy.end();
+        line.pixmap = wider;
+        line.width = width;
+    }
+    // From two characters before the change (a pair drawn as one glyph, a kerning pair) to
+    // one after it, with a character's room on each side for glyphs wider than their place.
+    const qreal room = sideRoom();
+    const qreal left = origin.x() + textLine.cursorToX(qBound(0, changed.from - 2, length)) - room;
+    const qreal right = toEnd ? line.width : origin.x() + textLine.cursorToX(qMin(changed.to + 1, length)) + room;
+    const int fullHeight = line.height + 2 * line.pad;
+    const QRect picture(0, 0, line.width, fullHeight);
+    QRegion part(QRect(QPoint(static_cast<int>(std::floor(left)), 0), QPoint(static_cast<int>(std::ceil(right)), fullHeight)));
+    if (selections.isEmpty() != line.selections.isEmpty()) {
+        // A line with a selection keeps its glyphs inside the text's bounds; without one,
+        // accents and descenders reach past them. Where they reach is painted again too.
+        const QRectF bounds = layout->boundingRect().translated(origin);
+        part += QRect(QPoint(0, 0), QPoint(line.width, static_cast<int>(std::ceil(bounds.top())) + 1));
+        part += QRect(QPoint(0, static_cast<int>(std::floor(bounds.bottom())) - 1), QPoint(line.width, fullHeight));
+        part += QRect(QPoint(0, 0), QPoint(static_cast<int>(std::ceil(bounds.left())) + 1, fullHeight));
+    }
+    part &= picture;
+    // One drawing of the line, clipped to the changed part: its cost is in walking the glyphs.
+    QPainter painter(&line.pixmap);
+    painter.setClipRegion(part);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& rect : part)
+        painter.fillRect(rect, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setPen(pen);
+    painter.setBrushOrigin(origin);
+    layout->draw(&painter, origin, selections, QRectF(picture));
+    line.selections = selections;
+    line.changed = ChangedRange();
+    line.textWidth = textLine.naturalTextWidth();
+    return true;
+}
+
+bool LineCacheTextEdit::placedOneByOne(const QString& text)
+{
+    // Latin letters, their punctuation, currency and symbols; no tabs (a tab's width depends
+    // on what precedes it), no combining marks, no right-to-left or invisible controls.
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool plain = (u < 0x0300 && u != u'\t') || (u >= 0x2010 && u <= 0x2027) || (u >= 0x2030 && u <= 0x205E)
+                           || (u >= 0x20A0 && u <= 0x20CF) || (u >= 0x2100 && u <= 0x214F);
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
+qreal LineCacheTextEdit::sideRoom()
+{
+    overflowRoom();
+    return m_sideRoom;
 }
 
 int LineCacheTextEdit::overflowRoom()
@@ -238,6 +354,7 @@ int LineCacheTextEdit::overflowRoom()
     const QRectF marks = metrics.boundingRect(QStringLiteral("ÀÁÂÃÄÅÇÉÊÍÑÓÖÚÜ€gjpqyçÿ|"));
     const qreal beyond = qMax(-marks.top() - metrics.ascent(), marks.bottom() - metrics.descent());
     m_overflowRoom = qMax(3, static_cast<int>(std::ceil(beyond)) + 3);
+    m_sideRoom = std::ceil(metrics.maxWidth()) + 2;
     return m_overflowRoom;
 }
 

@@ -7,12 +7,14 @@
 #include <QString>
 #include <QTextBlock>
 
+#include <limits>
 #include <map>
 
 // A plain-text view that keeps each visible line block painted in a pixmap of its own and
-// paints a block again only when its text, formats or selection changed. A key typed into a
-// long text then costs the one or two lines it touched, and a scroll or a full repaint costs a
-// copy of pixmaps, not a new drawing of every glyph in view. It paints what QPlainTextEdit
+// paints a block again only when its text, formats or selection changed, and then only the
+// characters that changed where nothing else on the line moved. A key typed into a long text
+// then costs the few characters it touched, and a scroll or a full repaint costs a copy of
+// pixmaps, not a new drawing of every glyph in view. It paints what QPlainTextEdit
 // paints for its plain use here (no block backgrounds, no placeholder, no overwrite cursor).
 class LineCacheTextEdit : public QPlainTextEdit
 {
@@ -30,24 +32,50 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Characters of a line changed since it was painted, in the block's positions.
+    static constexpr int toLineEnd = std::numeric_limits<int>::max();
+    struct ChangedRange
+    {
+        int from = toLineEnd;
+        int to = 0;  // one past the last changed; toLineEnd: up to the end of the line
+        bool empty() const { return to <= from; }
+        void add(int start, int end)
+        {
+            from = qMin(from, start);
+            to = qMax(to, end);
+        }
+    };
     struct PaintedLine
     {
         QPixmap pixmap;
-        QList<qint64> key;  // what was painted: geometry, pen, selections
-        int pad = 0;        // rows above and below the line
+        QList<qint64> key;  // what was painted: geometry and pen
+        QList<QTextLayout::FormatRange> selections;  // the selections painted
+        ChangedRange changed;  // text or formats changed since
+        qreal textWidth = -1;  // width of the text painted, when on one line
+        int width = 0;  // the picture's size, rows above and below not counted
+        int height = 0;
+        int pad = 0;  // rows above and below the line
     };
 
     void contentsChanged(int from, int charsRemoved, int charsAdded);
+    void markChanged(int blockNumber, int from, int to);
     void watchDocument();
     int overflowRoom();
+    qreal sideRoom();
     static void keepShapes(QTextBlock block, const QTextBlock& last);
+    static bool placedOneByOne(const QString& text);
     const PaintedLine& paintedBlock(const QTextBlock& block, const QRectF& rect,
                                 const QList<QTextLayout::FormatRange>& selections, const QColor& pen);
+    // Paints again only the changed characters of a painted line, where nothing else moved.
+    bool repaintPart(PaintedLine& line, const QTextBlock& block, const QPointF& origin,
+                     const QList<QTextLayout::FormatRange>& selections, const QColor& pen,
+                     const ChangedRange& changed, int width);
 
     std::map<int, PaintedLine> m_lines;  // by block number
     int m_blockCount = 0;
     QFont m_overflowFont;  // the font m_overflowRoom was measured for
     int m_overflowRoom = 0;
+    qreal m_sideRoom = 0;  // beyond its place a glyph may reach sideways
     int m_linesPainted = 0;  // lines drawn anew in the current paint
     QTextDocument* m_watched = nullptr;
 };

@@ -24,6 +24,9 @@ QString longText()
     QString text;
     for (int line = 0; line < 40; ++line)
         text += QStringLiteral("línea %1 del ejercicio, con Ñandú y más texto\r\n").arg(line);
+    // Lines whose characters do not each keep their own place: a tab, a combining accent.
+    text.insert(text.indexOf(QStringLiteral("línea 2 ")) + 9, QLatin1Char('\t'));
+    text.insert(text.indexOf(QStringLiteral("línea 3 ")) + 10, QChar(0x0301));
     return text;
 }
 
@@ -33,10 +36,10 @@ struct Pair
     QPlainTextEdit plain;
     LineCacheTextEdit cached;
 
-    Pair()
+    explicit Pair(const QString& family = QStringLiteral("Courier New"))
     {
         for (QPlainTextEdit* edit : {&plain, static_cast<QPlainTextEdit*>(&cached)}) {
-            QFont font(QStringLiteral("Courier New"));
+            QFont font(family);
             font.setStyleHint(QFont::Monospace);
             font.setPointSize(9);
             edit->setFont(font);
@@ -98,15 +101,28 @@ class TestLineCacheTextEdit : public QObject
     Q_OBJECT
 
 private slots:
+    void modelTextHighlightAcrossLineEndsAndScrolling_data() { fonts(); }
     void modelTextHighlightAcrossLineEndsAndScrolling();
+    void typedTextWithLineEndsAndDeletions_data() { fonts(); }
     void typedTextWithLineEndsAndDeletions();
     void newTextAndResize();
     void shownViewsRepaintWhatChanged();
+
+private:
+    // A bold character is as wide as a plain one in the exercises' fixed-pitch font, not in a
+    // proportional one (whose pairs such as "AV" are also kerned).
+    static void fonts()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::newRow("fixed pitch") << QStringLiteral("Courier New");
+        QTest::newRow("proportional") << QStringLiteral("Liberation Sans");
+    }
 };
 
 void TestLineCacheTextEdit::modelTextHighlightAcrossLineEndsAndScrolling()
 {
-    Pair views;
+    QFETCH(QString, family);
+    Pair views(family);
     views.apply([](QPlainTextEdit& e) {
         e.setReadOnly(true);
         e.setTextInteractionFlags(Qt::NoTextInteraction);
@@ -129,9 +145,10 @@ void TestLineCacheTextEdit::modelTextHighlightAcrossLineEndsAndScrolling()
 
 void TestLineCacheTextEdit::typedTextWithLineEndsAndDeletions()
 {
-    Pair views;
+    QFETCH(QString, family);
+    Pair views(family);
     views.plain.setFocus();
-    const QString typed = QStringLiteral("asdf ñlkj\rqwer\r\r€ uiop zxcv bnm\r");
+    const QString typed = QStringLiteral("asdf ñlkj\rqwer\r\r€ uiop AVATAR Tod\tzxcv bnm\r");
     int step = 0;
     for (int round = 0; round < 4; ++round) {
         for (QChar c : typed) {
