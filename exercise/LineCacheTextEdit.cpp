@@ -234,10 +234,12 @@ const LineCacheTextEdit::PaintedLine& LineCacheTextEdit::paintedBlock(const QTex
         }
         if (changed.empty())
             return line;
+        ++m_linesPainted;
         if (repaintPart(line, block, origin, selections, pen, changed, width))
             return line;
+    } else {
+        ++m_linesPainted;
     }
-    ++m_linesPainted;
 
     // Transparent around the glyphs, with room above and below: accents and descenders
     // that reach into the next line show over it as they would drawn directly.

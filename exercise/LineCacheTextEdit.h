@@ -76,6 +76,6 @@ private:
     QFont m_overflowFont;  // the font m_overflowRoom was measured for
     int m_overflowRoom = 0;
     qreal m_sideRoom = 0;  // beyond its place a glyph may reach sideways
-    int m_linesPainted = 0;  // lines drawn anew in the current paint
+    int m_linesPainted = 0;  // lines drawn anew, whole or in part, in the current paint
     QTextDocument* m_watched = nullptr;
 };
