@@ -46,6 +46,20 @@ void SteadyScrollBar::sliderChange(SliderChange change)
         QScrollBar::sliderChange(change);
         return;
     }
+    // A text view changes the range and then the value: the look is compared once both are
+    // set, so that a slider that moves and comes back costs no repaint. The comparison comes
+    // with the next round of events and paints at once, in the same round.
+    if (!m_comparePending) {
+        m_comparePending = true;
+        QMetaObject::invokeMethod(this, &SteadyScrollBar::repaintIfMoved, Qt::QueuedConnection);
+    }
+}
+
+void SteadyScrollBar::repaintIfMoved()
+{
+    m_comparePending = false;
+    if (!m_painted)
+        return;
     const Look shown = look();
     if (*m_painted == shown)
         return;
@@ -53,9 +67,9 @@ void SteadyScrollBar::sliderChange(SliderChange change)
     // a pixel beyond its rectangle).
     if (shown.atMinimum == m_painted->atMinimum && shown.atMaximum == m_painted->atMaximum && !underMouse()
         && grooveApart())
-        update(m_painted->slider.united(shown.slider) + sliderEdge);
+        repaint(m_painted->slider.united(shown.slider) + sliderEdge);
     else
-        QScrollBar::sliderChange(change);
+        repaint();
 }
 
 const QPixmap& SteadyScrollBar::background(QStyleOptionSlider option, bool withArrows)

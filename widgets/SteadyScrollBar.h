@@ -45,7 +45,10 @@ private:
     // The groove, with or without the arrows, painted once for the bar's size and state.
     const QPixmap& background(QStyleOptionSlider option, bool withArrows);
 
+    void repaintIfMoved();
+
     std::optional<Look> m_painted;  // what the last paint showed
+    bool m_comparePending = false;
     Background m_groove;
     Background m_grooveAndArrows;
 };
