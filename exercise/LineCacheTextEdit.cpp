@@ -83,9 +83,11 @@ protected:
             // line as it was laid out: only the new lines are.
             m_blockCount = blockCount;
             const QTextBlock changed = doc->findBlock(from);
-            if (changed.isValid() && from == changed.position() + changed.length() - 1)
+            if (changed.isValid() && from == changed.position() + changed.length() - 1) {
                 QPlainTextDocumentLayout::documentChanged(from + 1, 0, charsAdded);
-            else
+                // Repainted all the same: the caret leaves it.
+                emit updateBlock(changed);
+            } else
                 QPlainTextDocumentLayout::documentChanged(from, 0, charsAdded + 1);
             return;
         }

@@ -211,6 +211,10 @@ void TestLineCacheTextEdit::shownViewsRepaintWhatChanged()
     model.setTextInteractionFlags(Qt::NoTextInteraction);
     model.setPlainText(longText());
     QVERIFY(screenIsCurrent(model));
+    // The box has the focus, so its caret shows (and must not stay behind where it was).
+    box.activateWindow();
+    box.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
 
     // The highlight walks on and over line ends while the model scrolls line by line, and
     // the box gets each character, Enter at each line end, and scrolls as it grows.
