@@ -79,7 +79,12 @@ void TypingBox::apply(int code, QChar typed)
         format.setForeground(m_selColour);
         cursor.insertText(QString(c), format);
     }
-    setTextCursor(cursor);
+    // The box's own caret moved with the edit; the view follows it without the caret being
+    // set again (which measures the old and new caret and selection once more).
+    if (textCursor() == cursor)
+        ensureCursorVisible();
+    else
+        setTextCursor(cursor);
 }
 
 int TypingBox::SelStart() const

@@ -9,6 +9,8 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -71,6 +73,7 @@ private slots:
     void cancelledArrowKeepsTheCaret();
     void pasteIsRefused();
     void typedColour();
+    void focusedBoxShowsWhatItHolds();
 };
 
 void TestTypingBox::keyCodes_data()
@@ -218,6 +221,50 @@ void TestTypingBox::typedColour()
     QTextCursor cursor(h.box.document());
     cursor.setPosition(1);
     QCOMPARE(cursor.charFormat().foreground().color(), QColor(Qt::red));
+}
+
+// Shown and focused, with its caret on: after every key what the box left on the screen is
+// what a full repaint shows (no caret left behind at a line end, no stale line), while it
+// takes letters, wrong letters in red, Enter, Backspace across a line end and scrolls.
+void TestTypingBox::focusedBoxShowsWhatItHolds()
+{
+    QApplication::setCursorFlashTime(0);  // the caret shows all the time
+    QString model;
+    for (int line = 0; line < 12; ++line)
+        model += QStringLiteral("línea %1 del ejercicio\r\n").arg(line);
+    Harness h(model);
+    h.box.resize(300, 90);
+    h.box.activateWindow();
+    h.box.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&h.box));
+    auto screenIsCurrent = [&h] {
+        QApplication::processEvents();
+        return h.box.screen()->grabWindow(h.box.winId()).toImage() == h.box.grab().toImage();
+    };
+    int step = 0;
+    for (const QChar c : model) {
+        ++step;
+        if (c == QLatin1Char('\n'))
+            continue;
+        if (c == QLatin1Char('\r')) {
+            QTest::keyClick(&h.box, Qt::Key_Return);
+            if (step % 3 == 0) {
+                // Back over the line end, and Enter again.
+                QTest::keyClick(&h.box, Qt::Key_Backspace);
+                QVERIFY2(screenIsCurrent(), qPrintable(QStringLiteral("back over the line end at %1").arg(step)));
+                QTest::keyClick(&h.box, Qt::Key_Return);
+            }
+        } else {
+            if (step % 11 == 0) {
+                h.box.setSelColor(Qt::red);
+                h.sendKey(Qt::Key_Z, QStringLiteral("z"));  // a wrong letter, shown in red
+                h.box.setSelColor(Qt::black);
+            }
+            h.sendKey(Qt::Key_A, QString(c));
+        }
+        QVERIFY2(screenIsCurrent(), qPrintable(QStringLiteral("after key %1").arg(step)));
+    }
+    QVERIFY(h.box.verticalScrollBar()->value() > 0);
 }
 
 QTEST_MAIN(TestTypingBox)
