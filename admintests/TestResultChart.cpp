@@ -9,6 +9,7 @@
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
 #include "localisation/CIdioma.h"
+#include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
@@ -25,14 +26,6 @@ namespace {
 
 // Slots on the date axis, empty ones after the dates when there are fewer dates.
 constexpr int minimumSlots = 10;
-
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 ChartWidget* speedChart(const QString& name, const QString& title, const QString& axisTitle, QWidget* parent)
 {
@@ -75,9 +68,9 @@ TestResultChart::TestResultChart(TestResultMember member, QWidget* parent)
     QFont arial(QStringLiteral("Arial"));
     Label1->setFont(arial);
     lbAlumno->setFont(arial);
-    cmdDatos = button(QStringLiteral("cmdDatos"), QStringLiteral("&Datos"), Frame1);
-    cmdImprimir = button(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), Frame1);
-    cmdSalir = button(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), Frame1);
+    cmdDatos = namedButton(QStringLiteral("cmdDatos"), QStringLiteral("&Datos"), Frame1);
+    cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), Frame1);
+    cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), Frame1);
     auto* top = new QHBoxLayout(Frame1);
     top->addWidget(Label1);
     top->addWidget(lbAlumno, 1);

@@ -9,6 +9,7 @@
 #include "db/Cliente.h"
 #include "exercise/FigureFormats.h"
 #include "reports/Report.h"
+#include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QGroupBox>
@@ -36,14 +37,6 @@ const QString gridFormat = QStringLiteral(
 // The header and 24 lines at least.
 constexpr int minimumRows = 25;
 
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QStringList rowCells(const QString& first, const TestResultRow& row, int rateDecimals)
 {
     return {first,
@@ -69,9 +62,9 @@ TestResultListing::TestResultListing(TestResultMember member, QWidget* parent)
     grid = new QTableWidget(Frame2);
     grid->setObjectName(QString::fromLatin1(m_kind.gridName));
     (new QVBoxLayout(Frame2))->addWidget(grid);
-    cmdImprimir = button(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), this);
-    cmdGrafica = button(QStringLiteral("cmdGrafica"), QStringLiteral("Gráfica de seguimiento"), this);
-    cmdSalir = button(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
+    cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), this);
+    cmdGrafica = namedButton(QStringLiteral("cmdGrafica"), QStringLiteral("Gráfica de seguimiento"), this);
+    cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdImprimir);

@@ -8,6 +8,7 @@
 #include "exercise/TextLoadTarget.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MsgBoxCodes.h"
+#include "widgets/NamedControls.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -18,15 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption, const QString& tip)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLabel* label(QWidget* parent, const QString& name, const QString& caption)
 {
@@ -57,12 +49,12 @@ CargarTexto::CargarTexto(TextLoadTarget* target, QWidget* parent) : QDialog(pare
     lstTextos->setSelectionMode(QAbstractItemView::SingleSelection);
     lstTextos->installEventFilter(this);
     Label2->setBuddy(lstTextos);
-    cmdCargar = button(this, QStringLiteral("cmdCargar"), QStringLiteral("C&argar"),
-                       QStringLiteral("Cargar texto seleccionado"));
-    cmdBorrar = button(this, QStringLiteral("cmdBorrar"), QStringLiteral("&Borrar texto"),
-                       QStringLiteral("Borrar texto"));
-    cmdCancelar = button(this, QStringLiteral("cmdCancelar"), QStringLiteral("&Cancelar"),
-                         QStringLiteral("Cancelar carga del texto"));
+    cmdCargar = namedButton(QStringLiteral("cmdCargar"), QStringLiteral("C&argar"),
+                            QStringLiteral("Cargar texto seleccionado"), this);
+    cmdBorrar = namedButton(QStringLiteral("cmdBorrar"), QStringLiteral("&Borrar texto"),
+                            QStringLiteral("Borrar texto"), this);
+    cmdCancelar = namedButton(QStringLiteral("cmdCancelar"), QStringLiteral("&Cancelar"),
+                              QStringLiteral("Cancelar carga del texto"), this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdCargar);

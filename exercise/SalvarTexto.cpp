@@ -7,6 +7,7 @@
 #include "localisation/CIdioma.h"
 #include "localisation/MsgBoxCodes.h"
 #include "widgets/FieldLengths.h"
+#include "widgets/NamedControls.h"
 #include "widgets/TxtBoxDB.h"
 
 #include <QHBoxLayout>
@@ -14,19 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption, const QString& tip)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 SalvarTexto::SalvarTexto(QWidget* parent) : QDialog(parent)
 {
@@ -41,10 +29,10 @@ SalvarTexto::SalvarTexto(QWidget* parent) : QDialog(parent)
     txtComentari->setEnabled(true);
     txtComentari->setMaxLength(FieldLengths::ShortText);
     Label1->setBuddy(txtComentari->Text1);
-    cmdSalvar = button(this, QStringLiteral("cmdSalvar"), QStringLiteral("&Salvar"),
-                       QStringLiteral("Salvar texto entrado"));
-    cmdCancelar = button(this, QStringLiteral("cmdCancelar"), QStringLiteral("&Cancelar"),
-                         QStringLiteral("Cancelar grabación"));
+    cmdSalvar = namedButton(QStringLiteral("cmdSalvar"), QStringLiteral("&Salvar"),
+                            QStringLiteral("Salvar texto entrado"), this);
+    cmdCancelar = namedButton(QStringLiteral("cmdCancelar"), QStringLiteral("&Cancelar"),
+                              QStringLiteral("Cancelar grabación"), this);
     // Enter in the comment field moves on to the save button; Enter there saves.
     cmdSalvar->setAutoDefault(true);
 
