@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
@@ -12,8 +13,11 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -122,6 +126,7 @@ void LineCacheTextEdit::watchDocument()
     m_blockCount = m_watched->blockCount();
     keepShapes(m_watched->firstBlock(), m_watched->lastBlock());
     connect(m_watched, &QTextDocument::contentsChange, this, &LineCacheTextEdit::contentsChanged);
+    noteShaping(0, m_watched->characterCount() - 1);
 }
 
 void LineCacheTextEdit::keepShapes(QTextBlock block, const QTextBlock& last)
@@ -137,6 +142,8 @@ void LineCacheTextEdit::keepShapes(QTextBlock block, const QTextBlock& last)
 
 void LineCacheTextEdit::contentsChanged(int from, int charsRemoved, int charsAdded)
 {
+    if (charsAdded > 0)
+        noteShaping(from, charsAdded);
     const QTextBlock first = document()->findBlock(from);
     if (!first.isValid()) {
         m_lines.clear();
@@ -191,6 +198,63 @@ void LineCacheTextEdit::changeEvent(QEvent* event)
         break;
     }
     QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
+        applyShaping();
+}
+
+bool LineCacheTextEdit::needsNoShaping(QChar c)
+{
+    // The characters typing texts are made of (Windows-1252), but the soft hyphen, which
+    // shaping hides. In a fixed-pitch font shaping places each of them in its own cell, as the
+    // font alone does, whatever its neighbours.
+    static constexpr char16_t windows1252[] = {0x0152, 0x0153, 0x0160, 0x0161, 0x0178, 0x017D, 0x017E, 0x0192,
+                                              0x02C6, 0x02DC, 0x2013, 0x2014, 0x2018, 0x2019, 0x201A, 0x201C,
+                                              0x201D, 0x201E, 0x2020, 0x2021, 0x2022, 0x2026, 0x2030, 0x2039,
+                                              0x203A, 0x20AC, 0x2122};
+    const char16_t u = c.unicode();
+    if ((u >= 0x20 && u < 0x7F) || u == u'\t' || (u >= 0xA0 && u <= 0xFF && u != 0xAD))
+        return true;
+    return std::find(std::begin(windows1252), std::end(windows1252), u) != std::end(windows1252);
+}
+
+void LineCacheTextEdit::noteShaping(int from, int charsAdded)
+{
+    QTextDocument* doc = document();
+    const bool whole = from == 0 && charsAdded >= doc->characterCount() - 1;
+    if (!whole && !m_shapingFree)
+        return;
+    bool free = true;
+    if (charsAdded <= 16 && !whole) {
+        for (int i = from; i < from + charsAdded && free; ++i) {
+            const QChar c = doc->characterAt(i);
+            free = c == QChar::ParagraphSeparator || needsNoShaping(c);
+        }
+    } else {
+        const QTextBlock last = doc->findBlock(from + charsAdded);
+        for (QTextBlock block = doc->findBlock(from); block.isValid() && free; block = block.next()) {
+            const QString text = block.text();
+            free = std::all_of(text.begin(), text.end(), needsNoShaping);
+            if (block == last)
+                break;
+        }
+    }
+    if (free != m_shapingFree || whole) {
+        m_shapingFree = free;
+        applyShaping();
+    }
+}
+
+void LineCacheTextEdit::applyShaping()
+{
+    // Text that needs no shaping is laid out without it in a fixed-pitch font: the same glyphs
+    // in the same places, for a fraction of the work each time a line is laid out again.
+    QFont font = this->font();
+    if (m_shapingFree && QFontInfo(font).fixedPitch())
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    if (document()->defaultFont().styleStrategy() == font.styleStrategy())
+        return;
+    m_lines.clear();
+    document()->setDefaultFont(font);
 }
 
 const LineCacheTextEdit::PaintedLine& LineCacheTextEdit::paintedBlock(const QTextBlock& block, const QRectF& rect,
@@ -258,6 +322,8 @@ const LineCacheTextEdit::PaintedLine& LineCacheTextEdit::paintedBlock(const QTex
     line.selections = selections;
     line.changed = ChangedRange();
     line.textWidth = textLayout->lineCount() == 1 ? textLayout->lineAt(0).naturalTextWidth() : -1;
+    line.unselected = QPixmap();
+    remember(line, block, selections);
     QPainter painter(&line.pixmap);
     painter.setPen(pen);
     painter.setBrushOrigin(origin);
@@ -269,9 +335,16 @@ bool LineCacheTextEdit::repaintPart(PaintedLine& line, const QTextBlock& block, 
                                     const QList<QTextLayout::FormatRange>& selections, const QColor& pen,
                                     const ChangedRange& changed, int width)
 {
+    const QTextLayout* layout = block.layout();
+    if (selections.isEmpty() && !line.selections.isEmpty() && selectionLeaves(line, block, width)) {
+        line.selections = selections;
+        line.changed = ChangedRange();
+        line.textWidth = layout->lineCount() == 1 ? layout->lineAt(0).naturalTextWidth() : -1;
+        return true;
+    }
     // Only a single line of left-to-right text whose characters each take their own place:
     // there a change moves nothing before it, and nothing after it when the line's width stays.
-    const QTextLayout* layout = block.layout();
+
     if (layout->lineCount() != 1 || line.textWidth < 0 || block.textDirection() != Qt::LeftToRight
         || (layout->textOption().alignment() & Qt::AlignHorizontal_Mask & ~Qt::AlignLeft) != 0
         || !placedOneByOne(block.text()))
@@ -303,7 +376,8 @@ bool LineCacheTextEdit::repaintPart(PaintedLine& line, const QTextBlock& block, 
     const int fullHeight = line.height + 2 * line.pad;
     const QRect picture(0, 0, line.width, fullHeight);
     QRegion part(QRect(QPoint(static_cast<int>(std::floor(left)), 0), QPoint(static_cast<int>(std::ceil(right)), fullHeight)));
-    if (selections.isEmpty() != line.selections.isEmpty()) {
+    if (selections.isEmpty() != line.selections.isEmpty()
+        && !(line.selections.isEmpty() && selectionArrives(line, *layout, origin))) {
         // A line with a selection keeps its glyphs inside the text's bounds; without one,
         // accents and descenders reach past them. Where they reach is painted again too.
         const QRectF bounds = layout->boundingRect().translated(origin);
@@ -325,6 +399,76 @@ bool LineCacheTextEdit::repaintPart(PaintedLine& line, const QTextBlock& block, 
     line.selections = selections;
     line.changed = ChangedRange();
     line.textWidth = textLine.naturalTextWidth();
+    remember(line, block, selections);
+    return true;
+}
+
+QList<QTextLayout::FormatRange> LineCacheTextEdit::formatsOf(const QTextBlock& block)
+{
+    // Neighbouring pieces of one format count as one range, however the document keeps them.
+    QList<QTextLayout::FormatRange> formats;
+    for (const QTextLayout::FormatRange& range : block.textFormats()) {
+        if (!formats.isEmpty() && formats.last().format == range.format
+            && formats.last().start + formats.last().length == range.start)
+            formats.last().length += range.length;
+        else
+            formats.append(range);
+    }
+    return formats;
+}
+
+void LineCacheTextEdit::remember(PaintedLine& line, const QTextBlock& block,
+                                 const QList<QTextLayout::FormatRange>& selections)
+{
+    if (selections.isEmpty()) {
+        line.text = block.text();
+        line.formats = formatsOf(block);
+    } else {
+        line.text.clear();
+        line.formats.clear();
+    }
+}
+
+bool LineCacheTextEdit::selectionLeaves(PaintedLine& line, const QTextBlock& block, int width)
+{
+    // The picture from before the selection came shows the line exactly when its text and
+    // formats are back to what they were then.
+    if (line.unselected.isNull() || width > line.width || line.unselected.size() != line.pixmap.size()
+        || line.unselected.devicePixelRatio() != line.pixmap.devicePixelRatio())
+        return false;
+    QString text = block.text();
+    if (text != line.unselectedText)
+        return false;
+    QList<QTextLayout::FormatRange> formats = formatsOf(block);
+    if (formats != line.unselectedFormats)
+        return false;
+    line.pixmap = line.unselected;
+    line.unselected = QPixmap();
+    line.text = std::move(text);
+    line.formats = std::move(formats);
+    return true;
+}
+
+bool LineCacheTextEdit::selectionArrives(PaintedLine& line, const QTextLayout& layout, const QPointF& origin)
+{
+    // A line with a selection keeps every glyph inside the text's bounds: what reached past them
+    // is cleared, and the rest of the picture stays. The bounds must fall on whole pixels.
+    const QRectF bounds = layout.boundingRect().translated(origin);
+    const auto whole = [](qreal v) { return v == std::floor(v); };
+    if (!whole(bounds.top()) || !whole(bounds.bottom()) || !whole(bounds.left()))
+        return false;
+    line.unselected = line.pixmap;
+    line.unselectedText = line.text;
+    line.unselectedFormats = line.formats;
+    const int top = qMax(0, static_cast<int>(bounds.top()));
+    const int fullHeight = line.height + 2 * line.pad;
+    const int bottom = qMin(fullHeight, static_cast<int>(bounds.bottom()));
+    const int left = qMax(0, static_cast<int>(bounds.left()));
+    QPainter painter(&line.pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRect(0, 0, line.width, top), Qt::transparent);
+    painter.fillRect(QRect(0, bottom, line.width, fullHeight - bottom), Qt::transparent);
+    painter.fillRect(QRect(0, top, left, bottom - top), Qt::transparent);
     return true;
 }
 

@@ -55,6 +55,14 @@ private:
         int width = 0;  // the picture's size, rows above and below not counted
         int height = 0;
         int pad = 0;  // rows above and below the line
+        // What the picture shows while the line has no selection: its text and formats.
+        QString text;
+        QList<QTextLayout::FormatRange> formats;
+        // The picture as it was when a selection came onto the line, and what it showed: when
+        // the selection leaves and the text and formats are those again, it is shown as it was.
+        QPixmap unselected;
+        QString unselectedText;
+        QList<QTextLayout::FormatRange> unselectedFormats;
     };
 
     void contentsChanged(int from, int charsRemoved, int charsAdded);
@@ -64,6 +72,16 @@ private:
     qreal sideRoom();
     static void keepShapes(QTextBlock block, const QTextBlock& last);
     static bool placedOneByOne(const QString& text);
+    static bool needsNoShaping(QChar c);
+    void noteShaping(int from, int charsAdded);
+    void applyShaping();
+    static QList<QTextLayout::FormatRange> formatsOf(const QTextBlock& block);
+    static void remember(PaintedLine& line, const QTextBlock& block,
+                         const QList<QTextLayout::FormatRange>& selections);
+    // A selection coming onto or leaving a painted line, done from what the line had; false
+    // where the whole line must be drawn for it.
+    bool selectionArrives(PaintedLine& line, const QTextLayout& layout, const QPointF& origin);
+    static bool selectionLeaves(PaintedLine& line, const QTextBlock& block, int width);
     const PaintedLine& paintedBlock(const QTextBlock& block, const QRectF& rect,
                                 const QList<QTextLayout::FormatRange>& selections, const QColor& pen);
     // Paints again only the changed characters of a painted line, where nothing else moved.
@@ -78,4 +96,5 @@ private:
     qreal m_sideRoom = 0;  // beyond its place a glyph may reach sideways
     int m_linesPainted = 0;  // lines drawn anew, whole or in part, in the current paint
     QTextDocument* m_watched = nullptr;
+    bool m_shapingFree = true;  // the text holds only characters that need no shaping
 };

@@ -19,15 +19,22 @@
 
 namespace {
 
-QString longText()
+QString longText(bool combining = true)
 {
     QString text;
     for (int line = 0; line < 40; ++line)
         text += QStringLiteral("línea %1 del ejercicio, con Ñandú y más texto\r\n").arg(line);
-    // Lines whose characters do not each keep their own place: a tab, a combining accent.
+    // Lines whose characters do not each keep their own place: a tab, a combining accent (which
+    // also needs the text shaped).
     text.insert(text.indexOf(QStringLiteral("línea 2 ")) + 9, QLatin1Char('\t'));
-    text.insert(text.indexOf(QStringLiteral("línea 3 ")) + 10, QChar(0x0301));
+    if (combining)
+        text.insert(text.indexOf(QStringLiteral("línea 3 ")) + 10, QChar(0x0301));
     return text;
+}
+
+bool shaped(const QPlainTextEdit& edit)
+{
+    return !(edit.document()->defaultFont().styleStrategy() & QFont::PreferNoShaping);
 }
 
 // The same widget set-up and the same change on both views.
@@ -111,23 +118,29 @@ private slots:
 private:
     // A bold character is as wide as a plain one in the exercises' fixed-pitch font, not in a
     // proportional one (whose pairs such as "AV" are also kerned).
+    // Text of the Windows-1252 characters is laid out unshaped in a fixed-pitch font, and
+    // shaped again once it holds a character that needs it.
     static void fonts()
     {
         QTest::addColumn<QString>("family");
-        QTest::newRow("fixed pitch") << QStringLiteral("Courier New");
-        QTest::newRow("proportional") << QStringLiteral("Liberation Sans");
+        QTest::addColumn<bool>("combining");
+        QTest::newRow("fixed pitch") << QStringLiteral("Courier New") << false;
+        QTest::newRow("fixed pitch, a combining accent") << QStringLiteral("Courier New") << true;
+        QTest::newRow("proportional") << QStringLiteral("Liberation Sans") << true;
     }
 };
 
 void TestLineCacheTextEdit::modelTextHighlightAcrossLineEndsAndScrolling()
 {
     QFETCH(QString, family);
+    QFETCH(bool, combining);
     Pair views(family);
-    views.apply([](QPlainTextEdit& e) {
+    views.apply([&](QPlainTextEdit& e) {
         e.setReadOnly(true);
         e.setTextInteractionFlags(Qt::NoTextInteraction);
-        e.setPlainText(longText());
+        e.setPlainText(longText(combining));
     });
+    QCOMPARE(shaped(views.cached), combining || family != QStringLiteral("Courier New"));
     QVERIFY(views.same());
     const int characters = views.plain.document()->characterCount() - 1;
     int previous = -1;
@@ -176,6 +189,18 @@ void TestLineCacheTextEdit::typedTextWithLineEndsAndDeletions()
         });
         QVERIFY2(views.same(), "after deleting across a line end");
     }
+    // A combining accent and a soft hyphen need shaping: the whole text is laid out with it.
+    const bool fixedPitch = family == QStringLiteral("Courier New");
+    QCOMPARE(shaped(views.cached), !fixedPitch);
+    for (const QString& typed : {QStringLiteral("e\u0301"), QStringLiteral("ab\u00ADcd")}) {
+        views.apply([&](QPlainTextEdit& e) {
+            QTextCursor cursor = e.textCursor();
+            cursor.insertText(typed);
+            e.setTextCursor(cursor);
+        });
+        QVERIFY2(views.same(), qPrintable(typed));
+        QVERIFY(shaped(views.cached));
+    }
     // Disabled, as a typing box between runs.
     views.apply([](QPlainTextEdit& e) { e.setEnabled(false); });
     QVERIFY(views.same());
@@ -190,8 +215,10 @@ void TestLineCacheTextEdit::newTextAndResize()
     QVERIFY(views.same());
     views.apply([](QPlainTextEdit& e) { e.verticalScrollBar()->setValue(25); });
     QVERIFY(views.same());
+    QVERIFY(shaped(views.cached));
     views.apply([](QPlainTextEdit& e) { e.setPlainText(QStringLiteral("otro\r\ntexto")); });
     QVERIFY(views.same());
+    QVERIFY(!shaped(views.cached));
     views.apply([](QPlainTextEdit& e) { e.document()->setDocumentMargin(10); });
     views.cached.clearLineCache();
     QVERIFY(views.same());
