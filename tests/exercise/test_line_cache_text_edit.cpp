@@ -112,6 +112,7 @@ private slots:
     void modelTextHighlightAcrossLineEndsAndScrolling();
     void typedTextWithLineEndsAndDeletions_data() { fonts(); }
     void typedTextWithLineEndsAndDeletions();
+    void highlightLeavesARecolouredLine();
     void newTextAndResize();
     void shownViewsRepaintWhatChanged();
 
@@ -203,6 +204,40 @@ void TestLineCacheTextEdit::typedTextWithLineEndsAndDeletions()
     }
     // Disabled, as a typing box between runs.
     views.apply([](QPlainTextEdit& e) { e.setEnabled(false); });
+    QVERIFY(views.same());
+}
+
+// A line shows again what it showed before the highlight came only if nothing else on it
+// changed meanwhile (here a character turned blue, as the pacing highlight colours them).
+void TestLineCacheTextEdit::highlightLeavesARecolouredLine()
+{
+    Pair views;
+    views.apply([](QPlainTextEdit& e) {
+        e.setReadOnly(true);
+        e.setTextInteractionFlags(Qt::NoTextInteraction);
+        e.setPlainText(longText(false));
+    });
+    QVERIFY(views.same());
+    const int secondLine = views.plain.document()->findBlockByNumber(1).position();
+    const int thirdLine = views.plain.document()->findBlockByNumber(2).position();
+    views.apply([&](QPlainTextEdit& e) { select(e, secondLine + 3, 1, true); });
+    QVERIFY(views.same());
+    views.apply([&](QPlainTextEdit& e) {
+        QTextCursor cursor(e.document());
+        cursor.setPosition(secondLine + 12);
+        cursor.setPosition(secondLine + 14, QTextCursor::KeepAnchor);
+        QTextCharFormat blue;
+        blue.setForeground(QColor(0, 128, 255));
+        cursor.mergeCharFormat(blue);
+    });
+    QVERIFY(views.same());
+    views.apply([&](QPlainTextEdit& e) {
+        QTextCursor edit(e.document());
+        edit.beginEditBlock();
+        select(e, secondLine + 3, 1, false);
+        select(e, thirdLine, 1, true);
+        edit.endEditBlock();
+    });
     QVERIFY(views.same());
 }
 
