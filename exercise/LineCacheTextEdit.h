@@ -14,7 +14,9 @@
 // paints a block again only when its text, formats or selection changed, and then only the
 // characters that changed where nothing else on the line moved. A key typed into a long text
 // then costs the few characters it touched, and a scroll or a full repaint costs a copy of
-// pixmaps, not a new drawing of every glyph in view. It paints what QPlainTextEdit
+// pixmaps, not a new drawing of every glyph in view. A line keeps its picture from before the
+// highlight came onto it and shows it again when the highlight leaves it unchanged; text that
+// needs no shaping is laid out without it in a fixed-pitch font. It paints what QPlainTextEdit
 // paints for its plain use here (no block backgrounds, no placeholder, no overwrite cursor).
 class LineCacheTextEdit : public QPlainTextEdit
 {
