@@ -344,7 +344,6 @@ bool LineCacheTextEdit::repaintPart(PaintedLine& line, const QTextBlock& block, 
     }
     // Only a single line of left-to-right text whose characters each take their own place:
     // there a change moves nothing before it, and nothing after it when the line's width stays.
-
     if (layout->lineCount() != 1 || line.textWidth < 0 || block.textDirection() != Qt::LeftToRight
         || (layout->textOption().alignment() & Qt::AlignHorizontal_Mask & ~Qt::AlignLeft) != 0
         || !placedOneByOne(block.text()))
