@@ -2,6 +2,7 @@
 // engine, then the model text's highlight and the results panel's figures updated. Run on a
 // short and on a long model text: the time per keystroke must not grow with the text.
 #include "core/ProgramState.h"
+#include "exercise/ExerciseScreen.h"
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/KeystrokeScorer.h"
 #include "exercise/MonotonicClock.h"
@@ -72,6 +73,7 @@ struct Screen
         model = std::make_unique<txtMecanografia>();
         box = std::make_unique<TypingBox>();
         scorer = std::make_unique<KeystrokeScorer>(model->model());
+        box->setFont(ExerciseScreen::copyFont());
         model->resize(800, 300);
         box->resize(800, 300);
         model->setText(text);

@@ -129,6 +129,14 @@ void ExerciseScreen::setRefrescarCursos(std::function<void()> refresh)
     refrescarCursos() = std::move(refresh);
 }
 
+QFont ExerciseScreen::copyFont()
+{
+    QFont courier(QStringLiteral("Courier New"));
+    courier.setStyleHint(QFont::Monospace);
+    courier.setPointSize(10);
+    return courier;
+}
+
 void ExerciseScreen::buildControls(MonotonicClock* clock)
 {
     lbCurso = namedLabel(QStringLiteral("lbCurso"), m_settings.courseLabel, this);
@@ -150,10 +158,7 @@ void ExerciseScreen::buildControls(MonotonicClock* clock)
     txtMecanografia->setObjectName(QStringLiteral("txtMecanografia"));
     txtCopia = new TypingBox(this);
     txtCopia->setObjectName(QStringLiteral("txtCopia"));
-    QFont courier(QStringLiteral("Courier New"));
-    courier.setStyleHint(QFont::Monospace);
-    courier.setPointSize(10);
-    txtCopia->setFont(courier);
+    txtCopia->setFont(copyFont());
     txtCopia->setEnabled(false);
 
     Finestra_Resultats = new ::Finestra_Resultats(this, clock);

@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -80,6 +81,9 @@ public:
     // The main window's refresh of its course list, run when the screen closes through
     // cmdSalir (installed by the main window).
     static void setRefrescarCursos(std::function<void()> refresh);
+
+    // The font the student's copy is typed in.
+    static QFont copyFont();
 
     QLabel* lbCurso = nullptr;
     QLabel* Label1 = nullptr;

@@ -15,9 +15,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -58,13 +60,79 @@ QList<QTextLayout::FormatRange> selectionsIn(const QTextBlock& block,
 // that changed. Told as it comes, it repaints the whole view for a format change that ends
 // on a line end (the highlight moving onto or over one) and for a line added at the end of
 // the text (Enter typed at the end), which then costs as much as a repaint of every line.
+//
+// It also remembers each line's bounding rectangle until the text, its layout or the width
+// changes: the view measures every line from the top of the view to the one it asks about,
+// several times a key, and a line's own measure walks its layout.
 class LineUpdateLayout final : public QPlainTextDocumentLayout
 {
 public:
-    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+    explicit LineUpdateLayout(QTextDocument* document)
+        : QPlainTextDocumentLayout(document), m_measuredBlockCount(document->blockCount())
+    {
+        // Told before the layout hears of a change too; a relayout (a new width) comes as an
+        // update of the whole.
+        connect(document, &QTextDocument::contentsChange, this,
+                [this](int from, int, int charsAdded) { forgetChanged(from, charsAdded); });
+        connect(this, &QAbstractTextDocumentLayout::update, this, [this] { forgetRects(); });
+    }
+
+    QRectF blockBoundingRect(const QTextBlock& block) const override
+    {
+        // While the layout takes in a change it compares a line's measure before and after
+        // laying it out again: nothing is remembered then.
+        const int index = block.isValid() && !m_changing ? block.fragmentIndex() : -1;
+        if (index < 0)
+            return QPlainTextDocumentLayout::blockBoundingRect(block);
+        const auto slot = static_cast<std::size_t>(index);
+        if (slot < m_rects.size() && m_rects[slot].generation == m_generation)
+            return m_rects[slot].rect;
+        const QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
+        if (slot >= m_rects.size())
+            m_rects.resize(slot + 1);
+        m_rects[slot] = {rect, m_generation};
+        return rect;
+    }
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override
+    {
+        m_changing = true;
+        changeLayout(from, charsRemoved, charsAdded);
+        m_changing = false;
+        forgetChanged(from, charsAdded);
+    }
+
+private:
+    struct KnownRect
+    {
+        QRectF rect;
+        std::uint64_t generation = 0;
+    };
+
+    void forgetRects() { ++m_generation; }
+
+    // The changed lines; every line where lines came or went (the last line's measure holds
+    // the margin below it, and lines change places).
+    void forgetChanged(int from, int charsAdded)
+    {
+        QTextDocument* doc = document();
+        if (doc->blockCount() != m_measuredBlockCount) {
+            m_measuredBlockCount = doc->blockCount();
+            forgetRects();
+            return;
+        }
+        const QTextBlock last = doc->findBlock(from + charsAdded);
+        for (QTextBlock block = doc->findBlock(from); block.isValid(); block = block.next()) {
+            const auto slot = static_cast<std::size_t>(block.fragmentIndex());
+            if (slot < m_rects.size())
+                m_rects[slot].generation = 0;
+            if (block == last)
+                break;
+        }
+    }
+
+    void changeLayout(int from, int charsRemoved, int charsAdded)
     {
         QTextDocument* doc = document();
         const int blockCount = doc->blockCount();
@@ -99,8 +167,12 @@ protected:
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
     }
 
-private:
     int m_blockCount = 1;
+    // By the block's fragment index, valid in the generation they were measured in.
+    mutable std::vector<KnownRect> m_rects;
+    std::uint64_t m_generation = 1;
+    int m_measuredBlockCount;
+    bool m_changing = false;
 };
 
 } // namespace

@@ -113,6 +113,8 @@ private slots:
     void typedTextWithLineEndsAndDeletions_data() { fonts(); }
     void typedTextWithLineEndsAndDeletions();
     void highlightLeavesARecolouredLine();
+    void aLineThatWrapsMovesTheLinesBelow_data();
+    void aLineThatWrapsMovesTheLinesBelow();
     void newTextAndResize();
     void shownViewsRepaintWhatChanged();
 
@@ -239,6 +241,58 @@ void TestLineCacheTextEdit::highlightLeavesARecolouredLine()
         edit.endEditBlock();
     });
     QVERIFY(views.same());
+}
+
+void TestLineCacheTextEdit::aLineThatWrapsMovesTheLinesBelow_data()
+{
+    QTest::addColumn<bool>("wraps");
+    QTest::newRow("wrapping") << true;
+    QTest::newRow("not wrapping") << false;
+}
+
+// Typing onto a line until it wraps (or, not wrapping, runs past the view), and deleting back
+// until it fits again, moves every line below it, and the caret with them, though no line came
+// or went; each line's measure follows.
+void TestLineCacheTextEdit::aLineThatWrapsMovesTheLinesBelow()
+{
+    QFETCH(bool, wraps);
+    Pair views;
+    views.apply([&](QPlainTextEdit& e) {
+        e.setLineWrapMode(wraps ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        e.resize(200, 160);
+        e.setPlainText(QStringLiteral("uno\r\ndos\r\ntres\r\ncuatro"));
+        QTextCursor cursor(e.document()->firstBlock());
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        e.setTextCursor(cursor);
+    });
+    QVERIFY(views.same());
+    struct Open : QPlainTextEdit
+    {
+        using QPlainTextEdit::blockBoundingGeometry;
+    };
+    const auto geometry = [](QPlainTextEdit& e, const QTextBlock& block) {
+        return static_cast<Open&>(e).blockBoundingGeometry(block);
+    };
+    const auto sameMeasures = [&] {
+        const QTextDocument* plain = views.plain.document();
+        const QTextDocument* cached = views.cached.document();
+        return views.cached.cursorRect() == views.plain.cursorRect()
+               && geometry(views.cached, cached->firstBlock()) == geometry(views.plain, plain->firstBlock())
+               && geometry(views.cached, cached->lastBlock()) == geometry(views.plain, plain->lastBlock());
+    };
+    const qreal unwrapped = geometry(views.cached, views.cached.document()->lastBlock()).top();
+    for (int typed = 0; typed < 40; ++typed) {
+        views.apply([](QPlainTextEdit& e) { e.textCursor().insertText(QStringLiteral("x")); });
+        QVERIFY2(sameMeasures(), qPrintable(QStringLiteral("typed %1").arg(typed)));
+        QVERIFY2(views.same(), qPrintable(QStringLiteral("typed %1").arg(typed)));
+    }
+    QCOMPARE(geometry(views.cached, views.cached.document()->lastBlock()).top() > unwrapped, wraps);
+    for (int deleted = 0; deleted < 40; ++deleted) {
+        views.apply([](QPlainTextEdit& e) { e.textCursor().deletePreviousChar(); });
+        QVERIFY2(sameMeasures(), qPrintable(QStringLiteral("deleted %1").arg(deleted)));
+        QVERIFY2(views.same(), qPrintable(QStringLiteral("deleted %1").arg(deleted)));
+    }
+    QCOMPARE(geometry(views.cached, views.cached.document()->lastBlock()).top(), unwrapped);
 }
 
 void TestLineCacheTextEdit::newTextAndResize()
