@@ -116,15 +116,21 @@ private slots:
 void TestBackupScreens::roundTrip()
 {
     BackupFixture db;
+    // Into a folder of its own whatever day the test runs (the screen only makes today's).
     const QString archive = QDir(db.backups).filePath(QStringLiteral("Lunes/131025.zip"));
+    QVERIFY(QDir().mkpath(QFileInfo(archive).absolutePath()));
     {
         CopiaSeg screen;
+        bool stayed = false;
         QTimer::singleShot(0, [&] {
             screen.txtFichero->setText(archive);
             QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
-            QVERIFY(!screen.isVisible());
+            stayed = screen.isVisible();
+            if (stayed)
+                screen.close();
         });
         screen.Activar();
+        QVERIFY(!stayed);
     }
     QVERIFY(QFile::exists(archive));
     QCOMPARE(db.shown(), QString());
