@@ -67,8 +67,7 @@ QList<QTextLayout::FormatRange> selectionsIn(const QTextBlock& block,
 class LineUpdateLayout final : public QPlainTextDocumentLayout
 {
 public:
-    explicit LineUpdateLayout(QTextDocument* document)
-        : QPlainTextDocumentLayout(document), m_measuredBlockCount(document->blockCount())
+    explicit LineUpdateLayout(QTextDocument* document) : QPlainTextDocumentLayout(document)
     {
         // Told before the layout hears of a change too; a relayout (a new width) comes as an
         // update of the whole.
@@ -112,13 +111,12 @@ private:
 
     void forgetRects() { ++m_generation; }
 
-    // The changed lines; every line where lines came or went (the last line's measure holds
-    // the margin below it, and lines change places).
+    // The changed lines; every line where lines came or went since the layout last took in a
+    // change (the last line's measure holds the margin below it, and lines change places).
     void forgetChanged(int from, int charsAdded)
     {
         QTextDocument* doc = document();
-        if (doc->blockCount() != m_measuredBlockCount) {
-            m_measuredBlockCount = doc->blockCount();
+        if (doc->blockCount() != m_blockCount) {
             forgetRects();
             return;
         }
@@ -171,7 +169,6 @@ private:
     // By the block's fragment index, valid in the generation they were measured in.
     mutable std::vector<KnownRect> m_rects;
     std::uint64_t m_generation = 1;
-    int m_measuredBlockCount;
     bool m_changing = false;
 };
 
