@@ -20,14 +20,6 @@
 
 namespace {
 
-QLabel* label(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(name);
-    l->setWordWrap(true);
-    return l;
-}
-
 SavedTexts::Kind kindOf(int tipus)
 {
     return tipus == SavedTexts::ControlText ? SavedTexts::ControlText : SavedTexts::EditorText;
@@ -41,9 +33,11 @@ CargarTexto::CargarTexto(TextLoadTarget* target, QWidget* parent) : QDialog(pare
     setWindowTitle(QStringLiteral("Cargar texto"));
     setModal(true);
 
-    Label3 = label(this, QStringLiteral("Label3"),
-                   QStringLiteral("Seleccione el texto que desee cargar en el editor de textos"));
-    Label2 = label(this, QStringLiteral("Label2"), QStringLiteral("Lista de textos"));
+    Label3 = namedLabel(QStringLiteral("Label3"),
+                        QStringLiteral("Seleccione el texto que desee cargar en el editor de textos"), this);
+    Label2 = namedLabel(QStringLiteral("Label2"), QStringLiteral("Lista de textos"), this);
+    for (QLabel* caption : {Label3, Label2})
+        caption->setWordWrap(true);
     lstTextos = new QListWidget(this);
     lstTextos->setObjectName(QStringLiteral("lstTextos"));
     lstTextos->setSelectionMode(QAbstractItemView::SingleSelection);
