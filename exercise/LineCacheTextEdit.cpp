@@ -78,10 +78,10 @@ public:
 
     QRectF blockBoundingRect(const QTextBlock& block) const override
     {
-        // While the layout takes in a change it compares a line's measure before and after
-        // laying it out again: nothing is remembered then.
-        const int index = block.isValid() && !m_changing ? block.fragmentIndex() : -1;
-        if (index < 0)
+        // While the layout takes in a change it compares a changed line's measure before and
+        // after laying it out again: those lines are measured afresh then, and not remembered.
+        const int index = block.isValid() ? block.fragmentIndex() : -1;
+        if (index < 0 || (m_changing && beingChanged(index)))
             return QPlainTextDocumentLayout::blockBoundingRect(block);
         const auto slot = static_cast<std::size_t>(index);
         if (slot < m_rects.size() && m_rects[slot].generation == m_generation)
@@ -96,13 +96,25 @@ public:
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override
     {
+        // A change can come while another is taken in (a new font set as a text arrives).
+        const ChangeInHand outer{m_changing, m_changedLines, m_changedLinesUncounted};
+        listChanged(from, charsRemoved + charsAdded + 1);
         m_changing = true;
         changeLayout(from, charsRemoved, charsAdded);
-        m_changing = false;
+        m_changing = outer.changing;
+        m_changedLines = outer.lines;
+        m_changedLinesUncounted = outer.uncounted;
         forgetChanged(from, charsAdded);
     }
 
 private:
+    struct ChangeInHand
+    {
+        bool changing;
+        std::vector<int> lines;
+        bool uncounted;
+    };
+
     struct KnownRect
     {
         QRectF rect;
@@ -111,20 +123,47 @@ private:
 
     void forgetRects() { ++m_generation; }
 
-    // The changed lines; every line where lines came or went since the layout last took in a
-    // change (the last line's measure holds the margin below it, and lines change places).
+    void forget(const QTextBlock& block)
+    {
+        const auto slot = static_cast<std::size_t>(block.fragmentIndex());
+        if (block.isValid() && slot < m_rects.size())
+            m_rects[slot].generation = 0;
+    }
+
+    bool beingChanged(int index) const
+    {
+        return m_changedLinesUncounted
+               || std::find(m_changedLines.begin(), m_changedLines.end(), index) != m_changedLines.end();
+    }
+
+    // The lines a change touches, which the layout lays out again as it takes the change in.
+    void listChanged(int from, int length)
+    {
+        QTextDocument* doc = document();
+        m_changedLines.clear();
+        m_changedLinesUncounted = false;
+        const QTextBlock last = doc->findBlock(from + length);
+        for (QTextBlock block = doc->findBlock(from); block.isValid(); block = block.next()) {
+            forget(block);
+            if (m_changedLines.size() == maxChangedLines) {
+                m_changedLinesUncounted = true;
+                break;
+            }
+            m_changedLines.push_back(block.fragmentIndex());
+            if (block == last)
+                break;
+        }
+    }
+
+    // The changed lines, new ones among them. A line's measure does not depend on where it
+    // stands; the last line's holds the margin below the text, and a line becomes or stops
+    // being the last only by a change that reaches it.
     void forgetChanged(int from, int charsAdded)
     {
         QTextDocument* doc = document();
-        if (doc->blockCount() != m_blockCount) {
-            forgetRects();
-            return;
-        }
         const QTextBlock last = doc->findBlock(from + charsAdded);
         for (QTextBlock block = doc->findBlock(from); block.isValid(); block = block.next()) {
-            const auto slot = static_cast<std::size_t>(block.fragmentIndex());
-            if (slot < m_rects.size())
-                m_rects[slot].generation = 0;
+            forget(block);
             if (block == last)
                 break;
         }
@@ -170,6 +209,11 @@ private:
     mutable std::vector<KnownRect> m_rects;
     std::uint64_t m_generation = 1;
     bool m_changing = false;
+    // The lines of the change the layout is taking in, by fragment index; a wide change (a new
+    // text) is not listed line by line, and no line is remembered while it is taken in.
+    static constexpr std::size_t maxChangedLines = 8;
+    std::vector<int> m_changedLines;
+    bool m_changedLinesUncounted = false;
 };
 
 } // namespace

@@ -17,10 +17,9 @@
 // pixmaps, not a new drawing of every glyph in view. A line keeps its picture from before the
 // highlight came onto it and shows it again when the highlight leaves it unchanged; text that
 // needs no shaping is laid out without it in a fixed-pitch font. Its layout remembers each
-// line's measure until the line, the width or the line count changes, for the view measures
-// every line from the top of the view down to the caret several times a key. It paints what
-// QPlainTextEdit paints for its plain use here (no block backgrounds, no placeholder, no
-// overwrite cursor).
+// line's measure until the line or the width changes, for the view measures every line from
+// the top of the view down to the caret several times a key. It paints what QPlainTextEdit
+// paints for its plain use here (no block backgrounds, no placeholder, no overwrite cursor).
 class LineCacheTextEdit : public QPlainTextEdit
 {
     Q_OBJECT

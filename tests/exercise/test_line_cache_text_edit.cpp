@@ -252,19 +252,22 @@ void TestLineCacheTextEdit::aLineThatWrapsMovesTheLinesBelow_data()
 
 // Typing onto a line until it wraps (or, not wrapping, runs past the view), and deleting back
 // until it fits again, moves every line below it, and the caret with them, though no line came
-// or went; each line's measure follows.
+// or went; each line's measure follows, on the screen and in the scroll bars as well.
 void TestLineCacheTextEdit::aLineThatWrapsMovesTheLinesBelow()
 {
     QFETCH(bool, wraps);
+    QApplication::setCursorFlashTime(0);
     Pair views;
     views.apply([&](QPlainTextEdit& e) {
         e.setLineWrapMode(wraps ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-        e.resize(200, 160);
-        e.setPlainText(QStringLiteral("uno\r\ndos\r\ntres\r\ncuatro"));
+        e.resize(200, 80);
+        e.setPlainText(QStringLiteral("uno\r\ndos\r\ntres\r\ncuatro\r\ncinco\r\nseis"));
         QTextCursor cursor(e.document()->firstBlock());
         cursor.movePosition(QTextCursor::EndOfBlock);
         e.setTextCursor(cursor);
+        e.show();
     });
+    QVERIFY(QTest::qWaitForWindowExposed(&views.cached));
     QVERIFY(views.same());
     struct Open : QPlainTextEdit
     {
@@ -278,7 +281,10 @@ void TestLineCacheTextEdit::aLineThatWrapsMovesTheLinesBelow()
         const QTextDocument* cached = views.cached.document();
         return views.cached.cursorRect() == views.plain.cursorRect()
                && geometry(views.cached, cached->firstBlock()) == geometry(views.plain, plain->firstBlock())
-               && geometry(views.cached, cached->lastBlock()) == geometry(views.plain, plain->lastBlock());
+               && geometry(views.cached, cached->lastBlock()) == geometry(views.plain, plain->lastBlock())
+               && views.cached.verticalScrollBar()->maximum() == views.plain.verticalScrollBar()->maximum()
+               && views.cached.horizontalScrollBar()->maximum() == views.plain.horizontalScrollBar()->maximum()
+               && screenIsCurrent(views.cached);
     };
     const qreal unwrapped = geometry(views.cached, views.cached.document()->lastBlock()).top();
     for (int typed = 0; typed < 40; ++typed) {
@@ -293,6 +299,24 @@ void TestLineCacheTextEdit::aLineThatWrapsMovesTheLinesBelow()
         QVERIFY2(views.same(), qPrintable(QStringLiteral("deleted %1").arg(deleted)));
     }
     QCOMPARE(geometry(views.cached, views.cached.document()->lastBlock()).top(), unwrapped);
+    // Line ends typed and deleted in the middle and at the very end: the lines after them, and
+    // the one that becomes or stops being the last (it holds the margin below the text).
+    for (const bool atEnd : {false, true}) {
+        for (int step = 0; step < 6; ++step) {
+            views.apply([&](QPlainTextEdit& e) {
+                QTextCursor cursor = e.textCursor();
+                if (atEnd)
+                    cursor.movePosition(QTextCursor::End);
+                if (step < 3)
+                    cursor.insertBlock();
+                else
+                    cursor.deletePreviousChar();
+                e.setTextCursor(cursor);
+            });
+            QVERIFY2(sameMeasures(), qPrintable(QStringLiteral("line end %1, at the end %2").arg(step).arg(atEnd)));
+            QVERIFY(views.same());
+        }
+    }
 }
 
 void TestLineCacheTextEdit::newTextAndResize()
