@@ -661,16 +661,18 @@ void LineCacheTextEdit::paintEvent(QPaintEvent* event)
             break;
         block = block.next();
     }
-    // The line below the view is painted ahead, on a paint that painted at most one line: the
-    // key that scrolls it into view then copies it instead of drawing it among its other work.
+    // The line below the view is painted ahead, on a paint that painted at most one line and
+    // did not come with a scroll (a key that scrolls has the scroll's cost already): the key
+    // that scrolls it into view then copies it instead of drawing it among its other work.
     const QTextBlock below = block.isValid() ? block.next() : QTextBlock();
     int kept = lastNumber;
     if (below.isValid() && below.isVisible()) {
         kept = below.blockNumber();
-        if (m_linesPainted <= 1)
+        if (m_linesPainted <= 1 && lastNumber == m_lastShown)
             paintedBlock(below, blockBoundingRect(below).translated(offset), selectionsIn(below, context),
                          context.palette.text().color());
     }
+    m_lastShown = lastNumber;
     m_linesPainted = 0;
     // Only the lines in view, and the one ahead, are kept.
     m_lines.erase(m_lines.begin(), m_lines.lower_bound(firstNumber));

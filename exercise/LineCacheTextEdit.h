@@ -99,6 +99,7 @@ private:
     int m_overflowRoom = 0;
     qreal m_sideRoom = 0;  // beyond its place a glyph may reach sideways
     int m_linesPainted = 0;  // lines drawn anew, whole or in part, in the current paint
+    int m_lastShown = -1;  // the last line in view at the last paint
     QTextDocument* m_watched = nullptr;
     bool m_shapingFree = true;  // the text holds only characters that need no shaping
 };
