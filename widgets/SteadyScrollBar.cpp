@@ -93,6 +93,24 @@ const QPixmap& SteadyScrollBar::background(QStyleOptionSlider option, bool withA
     return cached.pixmap;
 }
 
+const QPixmap& SteadyScrollBar::slider(const QStyleOptionSlider& option, const QRect& area)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QList<qint64> key{area.width(), area.height(), qRound64(ratio * 64), qint64(palette().cacheKey()),
+                            qint64(option.state), qint64(option.direction), qint64(option.orientation),
+                            qint64(reinterpret_cast<quintptr>(style()))};
+    if (key != m_slider.key || m_slider.pixmap.isNull()) {
+        m_slider.pixmap = QPixmap(area.size() * ratio);
+        m_slider.pixmap.setDevicePixelRatio(ratio);
+        m_slider.pixmap.fill(Qt::transparent);
+        QPainter painter(&m_slider.pixmap);
+        painter.translate(-area.topLeft());
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+        m_slider.key = key;
+    }
+    return m_slider.pixmap;
+}
+
 void SteadyScrollBar::paintEvent(QPaintEvent* event)
 {
     m_painted = look();
@@ -114,7 +132,12 @@ void SteadyScrollBar::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.drawPixmap(0, 0, background(option, !arrowsOver));
     option.subControls = QStyle::SC_ScrollBarSlider;
-    if (arrowsOver)
+    if (arrowsOver) {
         option.subControls |= QStyle::SC_ScrollBarSubLine | QStyle::SC_ScrollBarAddLine;
-    style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+        return;
+    }
+    // The style draws the slider from its own rectangle only: the same picture wherever it stands.
+    const QRect area = m_painted->slider + sliderEdge;
+    painter.drawPixmap(area.topLeft(), slider(option, area));
 }

@@ -11,8 +11,8 @@
 // A scroll bar that repaints only when what it shows changes, and cheaply when it does. In a
 // long text a step of one line seldom moves the slider by a whole pixel; when it moves, only
 // where the slider was and where it is are repainted: the groove and arrows (one gradient over
-// the bar's whole length, most of the cost of a repaint) come from a pixmap and only the
-// slider is drawn again.
+// the bar's whole length, most of the cost of a repaint) come from a pixmap, and so does the
+// slider, drawn once for its length and laid over the groove where it now stands.
 class SteadyScrollBar : public QScrollBar
 {
     Q_OBJECT
@@ -45,10 +45,14 @@ private:
     // The groove, with or without the arrows, painted once for the bar's size and state.
     const QPixmap& background(QStyleOptionSlider option, bool withArrows);
 
+    // The slider alone, on a transparent ground, as the style draws it at the given place.
+    const QPixmap& slider(const QStyleOptionSlider& option, const QRect& area);
+
     void repaintIfMoved();
 
     std::optional<Look> m_painted;  // what the last paint showed
     bool m_comparePending = false;
     Background m_groove;
     Background m_grooveAndArrows;
+    Background m_slider;  // its key holds the slider's size, not where it stands
 };

@@ -21,6 +21,7 @@ private slots:
         QTest::newRow("vertical, long text") << Qt::Vertical << 160 << 20;
         QTest::newRow("vertical, slider one line") << Qt::Vertical << 301 << 1;
         QTest::newRow("vertical, short bar, big page") << Qt::Vertical << 60 << 300;
+        QTest::newRow("vertical, long slider") << Qt::Vertical << 200 << 400;
         QTest::newRow("horizontal") << Qt::Horizontal << 160 << 20;
     }
     void looksLikeAPlainBarAtEveryValue()
@@ -46,9 +47,15 @@ private slots:
         for (int value = 0; value <= 500; value += value < 20 || value > 480 ? 1 : 7)
             values << value;
         values << 500 << 499 << 250 << 3 << 1 << 0;
+        // Then lines come, as in a box being typed into: the slider grows shorter as it moves
+        // (a value past 500 raises the maximum to twice the value).
+        for (int step = 1; step <= 30; ++step)
+            values << 500 + step * 19;
         for (int value : values) {
-            for (QScrollBar* bar : {&plain, static_cast<QScrollBar*>(&steady), static_cast<QScrollBar*>(&shownBar)})
+            for (QScrollBar* bar : {&plain, static_cast<QScrollBar*>(&steady), static_cast<QScrollBar*>(&shownBar)}) {
+                bar->setMaximum(value > 500 ? 2 * value : 500);
                 bar->setValue(value);
+            }
             QApplication::processEvents();
             QVERIFY2(steady.grab().toImage() == plain.grab().toImage(), qPrintable(QStringLiteral("value %1").arg(value)));
             const QImage shown = shownBar.screen()->grabWindow(shownBar.winId()).toImage();
