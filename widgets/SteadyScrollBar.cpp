@@ -1,8 +1,11 @@
 #include "widgets/SteadyScrollBar.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,7 +75,7 @@ void SteadyScrollBar::repaintIfMoved()
         repaint();
 }
 
-const QPixmap& SteadyScrollBar::background(QStyleOptionSlider option, bool withArrows)
+const SteadyScrollBar::Background& SteadyScrollBar::background(QStyleOptionSlider option, bool withArrows)
 {
     option.subControls = QStyle::SC_ScrollBarGroove;
     if (withArrows)
@@ -88,9 +91,16 @@ const QPixmap& SteadyScrollBar::background(QStyleOptionSlider option, bool withA
         cached.pixmap.fill(Qt::transparent);
         QPainter painter(&cached.pixmap);
         style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+        painter.end();
+        const QImage picture = cached.pixmap.toImage();
+        cached.opaque = true;
+        for (int y = 0; y < picture.height() && cached.opaque; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            cached.opaque = std::all_of(row, row + picture.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; });
+        }
         cached.key = key;
     }
-    return cached.pixmap;
+    return cached;
 }
 
 const QPixmap& SteadyScrollBar::slider(const QStyleOptionSlider& option, const QRect& area)
@@ -129,8 +139,11 @@ void SteadyScrollBar::paintEvent(QPaintEvent* event)
     const QRect addLine =
         style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, this) + sliderEdge;
     const bool arrowsOver = m_painted->slider.intersects(subLine) || m_painted->slider.intersects(addLine);
+    const Background& ground = background(option, !arrowsOver);
+    // A bar that covers itself spares its parent a repaint under it each time it moves.
+    setAttribute(Qt::WA_OpaquePaintEvent, ground.opaque);
     QPainter painter(this);
-    painter.drawPixmap(0, 0, background(option, !arrowsOver));
+    painter.drawPixmap(0, 0, ground.pixmap);
     option.subControls = QStyle::SC_ScrollBarSlider;
     if (arrowsOver) {
         option.subControls |= QStyle::SC_ScrollBarSubLine | QStyle::SC_ScrollBarAddLine;

@@ -41,9 +41,10 @@ private:
     {
         QPixmap pixmap;
         QList<qint64> key;  // what the pixmap was painted for
+        bool opaque = false;  // it covers every pixel of the bar
     };
     // The groove, with or without the arrows, painted once for the bar's size and state.
-    const QPixmap& background(QStyleOptionSlider option, bool withArrows);
+    const Background& background(QStyleOptionSlider option, bool withArrows);
 
     // The slider alone, on a transparent ground, as the style draws it at the given place.
     const QPixmap& slider(const QStyleOptionSlider& option, const QRect& area);
