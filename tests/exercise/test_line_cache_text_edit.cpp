@@ -343,13 +343,16 @@ void TestLineCacheTextEdit::shownViewsRepaintWhatChanged()
     LineCacheTextEdit model;
     LineCacheTextEdit box;
     for (LineCacheTextEdit* view : {&model, &box}) {
-        view->resize(400, 120);
+        view->resize(600, 90);
         view->document()->setUndoRedoEnabled(false);
         view->show();
     }
     model.setReadOnly(true);
     model.setTextInteractionFlags(Qt::NoTextInteraction);
-    model.setPlainText(longText());
+    // One line twice as long as the others comes into view, and goes.
+    QString text = longText();
+    text.insert(text.indexOf(QStringLiteral("línea 8 ")), QStringLiteral("una línea más larga que las otras, "));
+    model.setPlainText(text);
     QVERIFY(screenIsCurrent(model));
     // The box has the focus, so its caret shows (and must not stay behind where it was).
     box.activateWindow();
@@ -359,23 +362,36 @@ void TestLineCacheTextEdit::shownViewsRepaintWhatChanged()
     // The highlight walks on and over line ends while the model scrolls line by line, and
     // the box gets each character, Enter at each line end, and scrolls as it grows.
     // The highlight moves in one edit, as the model text moves it: at a line end the change
-    // spans two lines.
-    const QString text = model.toPlainText();
-    for (int at = 0; at < 400; ++at) {
+    // spans two lines. Past the half it moves without the next character marked: the
+    // selection alone changes.
+    const QString shown = model.toPlainText();
+    for (int at = 0; at < 500; ++at) {
         QTextCursor edit(model.document());
         edit.beginEditBlock();
-        if (at > 0)
+        if (at > 0 && at <= 250)
             select(model, at - 1, 1, false);
-        select(model, at, 1, true);
+        if (at < 250)
+            select(model, at, 1, true);
         edit.endEditBlock();
-        typeAtEnd(box, text.at(at) == QChar::ParagraphSeparator || text.at(at) == QLatin1Char('\n')
+        if (at >= 250) {
+            QTextCursor highlight(model.document());
+            highlight.setPosition(at);
+            highlight.setPosition(at + 1, QTextCursor::KeepAnchor);
+            model.setTextCursor(highlight);
+        }
+        typeAtEnd(box, shown.at(at) == QChar::ParagraphSeparator || shown.at(at) == QLatin1Char('\n')
                            ? QLatin1Char('\r')
-                           : text.at(at));
+                           : shown.at(at));
         QVERIFY2(screenIsCurrent(model), qPrintable(QStringLiteral("model at %1").arg(at)));
         QVERIFY2(screenIsCurrent(box), qPrintable(QStringLiteral("box at %1").arg(at)));
     }
     QVERIFY(model.verticalScrollBar()->value() > 0);
     QVERIFY(box.verticalScrollBar()->value() > 0);
+    // The highlight sent back two lines, within the view.
+    QTextCursor highlight(model.document()->findBlockByNumber(model.textCursor().block().blockNumber() - 2));
+    highlight.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    model.setTextCursor(highlight);
+    QVERIFY(screenIsCurrent(model));
 }
 
 QTEST_MAIN(TestLineCacheTextEdit)
