@@ -126,30 +126,19 @@ struct Screen
     std::unique_ptr<KeystrokeScorer> scorer;
 };
 
-void BM_Keystroke(benchmark::State& state)
+// Percentiles of the keystrokes one screen took, wall clock and thread CPU.
+struct KeyTimes
 {
-    lWin2000 = true;
-    const bool painted = state.range(1) != 0;
-    Screen screen(modelText(static_cast<int>(state.range(0))));
-    if (painted) {
-        // BENCH_SHOW=model|box|panel shows one widget only, to tell their costs apart.
-        const QByteArray only = qgetenv("BENCH_SHOW");
-        if (only.isEmpty() || only == "panel") screen.panel->show();
-        if (only.isEmpty() || only == "model") screen.model->show();
-        if (only.isEmpty() || only == "box") screen.box->show();
-        QApplication::processEvents();
-    }
-    // Start in the middle of the text, where a long text has most before and after the caret.
+    KeyTimes()
     {
-        const int half = screen.model->model().length() / 2;
-        while (screen.model->Seguent_Posicio() < half)
-            screen.typeNext();
+        micros.reserve(1 << 16);
+        cpuMicros.reserve(1 << 16);
     }
-    std::vector<double> micros;
-    std::vector<double> cpuMicros;
-    micros.reserve(1 << 16);
-    cpuMicros.reserve(1 << 16);
-    for (auto _ : state) {
+
+    // Types the character due into the screen (starting it again at the end of its text) and
+    // keeps how long the key took, its repaint included when the screen is shown.
+    void typeOne(benchmark::State& state, Screen& screen, bool painted)
+    {
         if (screen.model->Final_Text()) {
             state.PauseTiming();
             screen.start();
@@ -158,21 +147,75 @@ void BM_Keystroke(benchmark::State& state)
         const double c0 = threadCpuMicros();
         const auto t0 = std::chrono::steady_clock::now();
         screen.typeNext();
-        // With painting: the repaint the keystroke asked for is part of its cost.
         if (painted)
             QApplication::processEvents();
         const auto t1 = std::chrono::steady_clock::now();
         micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         cpuMicros.push_back(threadCpuMicros() - c0);
     }
-    std::sort(micros.begin(), micros.end());
-    std::sort(cpuMicros.begin(), cpuMicros.end());
-    auto at = [](const std::vector<double>& v, double q) { return v[static_cast<std::size_t>(q * (v.size() - 1))]; };
-    state.counters["p50_us"] = at(micros, 0.50);
-    state.counters["p99_us"] = at(micros, 0.99);
-    state.counters["max_us"] = micros.back();
-    state.counters["cpu_p50_us"] = at(cpuMicros, 0.50);
-    state.counters["cpu_p99_us"] = at(cpuMicros, 0.99);
+
+    static double at(std::vector<double>& v, double q)
+    {
+        std::sort(v.begin(), v.end());
+        return v[static_cast<std::size_t>(q * (v.size() - 1))];
+    }
+
+    std::vector<double> micros;
+    std::vector<double> cpuMicros;
+};
+
+std::unique_ptr<Screen> shownScreen(int length, bool painted)
+{
+    auto screen = std::make_unique<Screen>(modelText(length));
+    if (painted) {
+        // BENCH_SHOW=model|box|panel shows one widget only, to tell their costs apart.
+        const QByteArray only = qgetenv("BENCH_SHOW");
+        if (only.isEmpty() || only == "panel") screen->panel->show();
+        if (only.isEmpty() || only == "model") screen->model->show();
+        if (only.isEmpty() || only == "box") screen->box->show();
+        QApplication::processEvents();
+    }
+    // Start in the middle of the text, where a long text has most before and after the caret.
+    const int half = screen->model->model().length() / 2;
+    while (screen->model->Seguent_Posicio() < half)
+        screen->typeNext();
+    return screen;
+}
+
+void BM_Keystroke(benchmark::State& state)
+{
+    lWin2000 = true;
+    const bool painted = state.range(1) != 0;
+    const std::unique_ptr<Screen> screen = shownScreen(static_cast<int>(state.range(0)), painted);
+    KeyTimes times;
+    for (auto _ : state)
+        times.typeOne(state, *screen, painted);
+    state.counters["p50_us"] = KeyTimes::at(times.micros, 0.50);
+    state.counters["p99_us"] = KeyTimes::at(times.micros, 0.99);
+    state.counters["max_us"] = times.micros.back();
+    state.counters["cpu_p50_us"] = KeyTimes::at(times.cpuMicros, 0.50);
+    state.counters["cpu_p99_us"] = KeyTimes::at(times.cpuMicros, 0.99);
+}
+
+// A short and a long text typed a key each in turn, both screens shown: the machine's load
+// weighs on both alike, so the long text's p99 against the short one's is a steady figure.
+void BM_KeystrokeSideBySide(benchmark::State& state)
+{
+    lWin2000 = true;
+    const std::unique_ptr<Screen> shortScreen = shownScreen(static_cast<int>(state.range(0)), true);
+    const std::unique_ptr<Screen> longScreen = shownScreen(static_cast<int>(state.range(1)), true);
+    KeyTimes shortTimes;
+    KeyTimes longTimes;
+    for (auto _ : state) {
+        shortTimes.typeOne(state, *shortScreen, true);
+        longTimes.typeOne(state, *longScreen, true);
+    }
+    const double shortP99 = KeyTimes::at(shortTimes.micros, 0.99);
+    const double longP99 = KeyTimes::at(longTimes.micros, 0.99);
+    state.counters["short_p99_us"] = shortP99;
+    state.counters["long_p99_us"] = longP99;
+    state.counters["long_to_short_p99"] = longP99 / shortP99;
+    state.counters["long_cpu_p99_us"] = KeyTimes::at(longTimes.cpuMicros, 0.99);
 }
 
 } // namespace
@@ -188,6 +231,13 @@ BENCHMARK(BM_Keystroke)
     ->Args({200, 1})
     ->Args({2000, 1})
     ->Args({20000, 1})
+    ->Iterations(qEnvironmentVariableIntValue("BENCH_ITER") > 0 ? qEnvironmentVariableIntValue("BENCH_ITER") : 5000)
+    ->Unit(benchmark::kMicrosecond);
+
+// Arguments: the short and the long model text's length.
+BENCHMARK(BM_KeystrokeSideBySide)
+    ->ArgNames({"short", "long"})
+    ->Args({200, 20000})
     ->Iterations(qEnvironmentVariableIntValue("BENCH_ITER") > 0 ? qEnvironmentVariableIntValue("BENCH_ITER") : 5000)
     ->Unit(benchmark::kMicrosecond);
 
