@@ -3,11 +3,26 @@
 #include "db/Cliente.h"
 #include "db/SqliteSupport.h"
 
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
 namespace {
 
 QString savepoint(int level)
 {
     return QStringLiteral("pulsoria_%1").arg(level);
+}
+
+// Whether the engine still holds the connection's transaction open. A COMMIT that fails on a
+// full disk or an I/O error is rolled back by the engine itself; a busy one stays open.
+bool engineInTransaction(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        if (sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData()))
+            return sqlite3_get_autocommit(connection) == 0;
+    return true;
 }
 
 } // namespace
@@ -48,7 +63,15 @@ void Transaction::Commit()
         SqliteSupport::run(db, level_ == 0 ? QStringLiteral("COMMIT")
                                            : QStringLiteral("RELEASE ") + savepoint(level_));
     } catch (const DatabaseError&) {
-        Rollback();
+        // The COMMIT's own error is the one to report, never a failing rollback after it.
+        if (engineInTransaction(db)) {
+            try {
+                Rollback();
+            } catch (const DatabaseError&) {
+            }
+        }
+        done_ = true;
+        cliente_.transactionDepth_ = level_;
         throw;
     }
     done_ = true;

@@ -317,6 +317,36 @@ private slots:
         QCOMPARE(countOf(path_, QStringLiteral("ALUMNOS")), expectedRows == 0 ? 1 : 2);
     }
 
+    // The engine may end a transaction by itself (a full disk, an I/O error, a trigger that
+    // rolls back): the COMMIT that follows reports its own failure, not a rollback's.
+    void commitAfterTheEngineRolledBackReportsItsOwnError()
+    {
+        FixtureDatabase::queryRow(path_, QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON CLASES "
+                                                        "BEGIN SELECT RAISE(ROLLBACK, 'disk full'); END"));
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        QString reported;
+        try {
+            Transaction t(cliente);
+            cliente.Execute(QStringLiteral("DELETE FROM EJER_ALUM"));
+            try {
+                cliente.Execute(QStringLiteral("INSERT INTO CLASES (Clase) VALUES (?)"), {99});
+            } catch (const DatabaseError&) {
+            }
+            t.Commit();
+        } catch (const DatabaseError& e) {
+            reported = e.Description();
+        }
+        QVERIFY2(reported.contains(QStringLiteral("commit")), qPrintable(reported));
+        QVERIFY(!reported.contains(QStringLiteral("rollback")));
+        QVERIFY(!cliente.InTransaction());
+        QCOMPARE(countOf(path_, QStringLiteral("EJER_ALUM")), 2);
+        Transaction again(cliente);
+        cliente.Execute(QStringLiteral("DELETE FROM EJER_ALUM"));
+        again.Commit();
+        QCOMPARE(countOf(path_, QStringLiteral("EJER_ALUM")), 0);
+    }
+
     void nestedTransactionIsASavepoint()
     {
         Cliente cliente;
