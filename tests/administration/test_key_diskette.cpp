@@ -145,8 +145,11 @@ private slots:
         acceptDrive(&asked);
         Guardar_Disket();
         QVERIFY(asked);
-        QCOMPARE(db.messages.shown.size(), 1);
+        QCOMPARE(db.messages.shown.size(), 2);
         QCOMPARE(db.messages.shown.first().style, 52);
+        // The exit save is not silent: nothing reached a volume, the work stays here.
+        QVERIFY(db.messages.shown.last().text.startsWith("Sus ejercicios no se han guardado en ningún disco"));
+        QVERIFY(db.messages.shown.last().text.contains("siguen en este puesto de trabajo"));
         QCOMPARE(db.count("EJER_ALUM", 5), 3);
         QCOMPARE(QDir(db.root).entryList(QDir::Files).size(), 0);
     }
