@@ -338,19 +338,27 @@ void writeFile(Cliente& main, const QString& path, StudentRows& rows, const QByt
 // the rows that were written.
 bool readsBack(Cliente& main, const QString& path, const QList<int>& counts)
 {
-    if (Cliente::CheckDatabaseFile(path, nullptr, QStringLiteral("ALUMNOS"), Cliente::Access::ReadOnly) != 0)
+    QString problem;
+    if (Cliente::CheckDatabaseFile(path, &problem, QStringLiteral("ALUMNOS"), Cliente::Access::ReadOnly) != 0) {
+        logDetail(QStringLiteral("transfer file read back %1").arg(native(path)), problem);
         return false;
-    Cliente transfer;
-    transfer.ObrirBD(path, QStringLiteral("ALUMNOS"));
-    QString code;
-    bool good = checkSeal(main, transfer, &code) == Seal::Verified;
-    for (int t = 0; good && t < Tables.size(); ++t) {
-        // Table names come from the program's own constants above.
-        Recordset rs = transfer.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Tables[t]));
-        good = rs.Fields(0).toInt() == counts[t];
     }
-    transfer.TancarBD();
-    return good;
+    try {
+        Cliente transfer;
+        transfer.ObrirBD(path, QStringLiteral("ALUMNOS"));
+        QString code;
+        bool good = checkSeal(main, transfer, &code) == Seal::Verified;
+        for (int t = 0; good && t < Tables.size(); ++t) {
+            // Table names come from the program's own constants above.
+            Recordset rs = transfer.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Tables[t]));
+            good = rs.Fields(0).toInt() == counts[t];
+        }
+        transfer.TancarBD();
+        return good;
+    } catch (const DatabaseError& error) {
+        LogDatabaseError(error);
+        return false;
+    }
 }
 
 // Deletes the student's rows once his file is safe, unless another workstation changed them
@@ -453,6 +461,11 @@ QStringList TransferFiles(const QString& root)
         if (IsTransferFileName(name))
             names << name;
     return names;
+}
+
+QByteArray Mac(Cliente& transfer, const QByteArray& key)
+{
+    return mac(key, canonical(transfer));
 }
 
 QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QString& root, bool removeRows,

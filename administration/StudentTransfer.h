@@ -99,6 +99,10 @@ struct Import
     Seal seal = Seal::Modified;
 };
 
+// The MAC (in hex) of a transfer database's three tables, columns and rows in file order, under
+// `key`: what its KX_FIRMA table holds.
+QByteArray Mac(Cliente& transfer, const QByteArray& key);
+
 // Asked when a file's seal does not verify, with the refusal that follows a No (its text says
 // why); true takes the file in all the same.
 using AcceptUnverified = std::function<bool(const Error& refusal)>;

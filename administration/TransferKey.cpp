@@ -14,12 +14,12 @@
 namespace {
 
 // Fixed for good: changing any of them changes every school's key, and files written before
-// would no longer verify. Argon2id at 256 MiB and three passes makes guessing a key from a
+// would no longer verify. Argon2id at 64 MiB and three passes makes guessing a key from a
 // transfer file slow.
 constexpr unsigned char Salt[crypto_pwhash_SALTBYTES] = {'P', 'u', 'l', 's', 'o', 'r', 'i', 'a',
                                                          '-', 'K', 'X', '-', 'C', 'e', 'n', '1'};
 constexpr unsigned long long Passes = 3;
-constexpr size_t MemoryBytes = size_t(256) * 1024 * 1024;
+constexpr size_t MemoryBytes = size_t(64) * 1024 * 1024;
 constexpr int KeyBytes = 32;
 
 // Letters and digits that cannot be taken for one another when read aloud or copied.

@@ -17,7 +17,7 @@ inline constexpr int MinLength = 10;
 
 // The school's key for a typed transfer key: Argon2id of the trimmed text (Unicode composed
 // form, so accents typed either way agree) with the program's fixed salt and limits: the same
-// text gives the same key on every workstation. Slow by design (about a second). Throws
+// text gives the same key on every workstation. Slow by design (a good part of a second). Throws
 // std::runtime_error when the machine lacks the memory.
 QByteArray Derive(const QString& typed);
 // Derive on a worker thread; the caller's event loop runs meanwhile (screens stay painted).

@@ -567,7 +567,7 @@ void TestConfiguracion::schoolTransferKey()
     QCOMPARE(db.value(QStringLiteral("SELECT disket FROM CONFIG")).toInt(), 1);
     const QByteArray key = TransferKey::School(db.cliente);
     // Fixed salt and limits: the same text gives this code on every workstation, for good.
-    QCOMPARE(TransferKey::CheckCode(key), QStringLiteral("AJUP-BGH2"));
+    QCOMPARE(TransferKey::CheckCode(key), QStringLiteral("L3XH-CGU9"));
     QFile file(db.path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!file.readAll().contains(typed.trimmed().toUtf8()));
