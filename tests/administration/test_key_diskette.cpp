@@ -205,6 +205,54 @@ private slots:
         QCOMPARE(db.count("EJER_ALUM", nAlumnoActual), 3);
     }
 
+    // The student's file comes from another workstation's database: the school's key decides.
+    void fileOfAnotherWorkstation_data()
+    {
+        QTest::addColumn<char>("otherKey");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::newRow("same school key") << 'A' << true;
+        QTest::newRow("another key") << 'B' << false;
+    }
+    void fileOfAnotherWorkstation()
+    {
+        QFETCH(char, otherKey);
+        QFETCH(bool, loggedIn);
+        QTemporaryDir carried;
+        const QString file = QDir(carried.path()).filePath(QStringLiteral("KX-ANA_P.MDB"));
+        {
+            TransferFixture other(0, TransferFixture::schoolKey(otherKey));
+            other.addStudent(9, QStringLiteral("Ana Puig"), QStringLiteral("ana"), QVariant());
+            other.addResults(9, 2);
+            QVERIFY(QFile::copy(StudentTransfer::Export(other.cliente, 9, QStringLiteral("Ana Puig"),
+                                                        other.mount(QStringLiteral("stick")), true),
+                                file));
+        }
+        DisketFixture db(true);
+        db.exec("DELETE FROM ALUMNOS");
+        db.exec("DELETE FROM EJER_ALUM");
+        QVERIFY(QFile::copy(file, QDir(db.root).filePath(QStringLiteral("KX-ANA_P.MDB"))));
+        NoDisplay display;
+        Usuario screen;
+        screen.setDisplay(&display);
+        QTimer::singleShot(0, &screen, [&] {
+            acceptDrive();
+            screen.cmdDisco->click();
+            if (screen.isVisible())
+                screen.cmdCancelar->click();
+        });
+        QCOMPARE(screen.Activar(), int(loggedIn ? Usuario::LoggedIn : Usuario::Cancelled));
+        if (loggedIn) {
+            QVERIFY(nAlumnoActual >= 1);
+            QCOMPARE(cNombreAlumno, QStringLiteral("Ana Puig"));
+            QCOMPARE(db.count("EJER_ALUM", nAlumnoActual), 2);
+            QVERIFY(db.messages.shown.isEmpty());
+        } else {
+            QCOMPARE(db.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 0);
+            QCOMPARE(db.messages.shown.size(), 1);
+            QVERIFY(db.messages.shown.first().text.contains(QStringLiteral("otra clave de traspaso del centro")));
+        }
+    }
+
     void changedTransferFileLogsNobodyIn()
     {
         DisketFixture db(true);
