@@ -39,7 +39,6 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -519,13 +518,7 @@ void EditText::cmdImprimir_Click()
     dialog.setPrintRange(selection ? QAbstractPrintDialog::Selection : QAbstractPrintDialog::AllPages);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (printer.printRange() == QPrinter::Selection && selection) {
-        QTextDocument part;
-        part.setHtml(QTextDocumentFragment(cursor).toHtml());
-        part.print(&printer);
-    } else {
-        txtCopia->document()->print(&printer);
-    }
+    Imprimir_Texto(*txtCopia, printer, printer.printRange() == QPrinter::Selection && selection);
 }
 
 void EditText::cmdWord_Click()

@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QImage>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -414,6 +416,43 @@ private slots:
         QVERIFY(!loaded.toByteArray().contains("private"));
         const QVariant direct = s.txtCopia->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(secret));
         QVERIFY(!direct.toByteArray().contains("private"));
+    }
+
+    // A printout takes nothing from files the text names (the document class of the box: see
+    // widgets_test_inert_text_document). A plain document shows what a load would put in.
+    void printingLoadsNothingTheTextNames_data()
+    {
+        QTest::addColumn<bool>("selection");
+        QTest::newRow("selection") << true;
+        QTest::newRow("whole text") << false;
+    }
+    void printingLoadsNothingTheTextNames()
+    {
+        QFETCH(bool, selection);
+        EditText& s = open();
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const QString file = dir_.filePath(QStringLiteral("foto.png"));
+        QVERIFY(picture.save(file));
+        const QString html = QStringLiteral("<p>uno <img src=\"%1\"> dos</p><p>tres</p>").arg(file);
+        const auto printed = [this](const std::function<void(QPrinter&)>& print) {
+            QPrinter printer(QPrinter::ScreenResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(dir_.filePath(QStringLiteral("texto.pdf")));
+            print(printer);
+            QFile pdf(printer.outputFileName());
+            return pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray();
+        };
+        QTextDocument plain;
+        plain.setHtml(QStringLiteral("<p>uno <img src=\"%1\"> dos</p>").arg(file));
+        QVERIFY(printed([&](QPrinter& p) { plain.print(&p); }).contains("/Width 400"));
+
+        s.LoadText(html);
+        if (selection)
+            s.txtCopia->setSelection(0, 9);
+        const QByteArray pdf = printed([&](QPrinter& p) { Imprimir_Texto(*s.txtCopia, p, selection); });
+        QVERIFY(pdf.startsWith("%PDF"));
+        QVERIFY(!pdf.contains("/Width 400"));
     }
 
     void exportWritesHeadingUserCaptionAndTheFormattedText()
