@@ -1,6 +1,7 @@
 #include "administration/ExportDatos.h"
 
 #include "administration/StudentTransfer.h"
+#include "administration/TransferMessages.h"
 #include "administration/TransferRetry.h"
 #include "administration/Volumes.h"
 #include "core/ProgramState.h"
@@ -123,7 +124,7 @@ void ExportDatos::cmdExportar_Click()
     if (running_)
         return;
     if (VolumeList::selectedRoot(Unitat).isEmpty()) {
-        MsgBox(QStringLiteral("No hay ningun disco en la unidad"), 48, windowTitle());
+        MsgBox(TransferMessages::Get(TransferMessages::Text::NoVolume), vbExclamation, windowTitle());
         if (Automatic)
             QDialog::reject();
         return;

@@ -21,11 +21,15 @@ const char* const RowsStay[3] = {
 };
 
 // Export failures that end with RowsStay.
-constexpr Text ExportFailures[] = {Text::VolumeMissing,     Text::VolumeReadOnly, Text::VolumeFull,
-                                   Text::VolumeWriteFailed, Text::CheckFailed,    Text::OtherFilesLeft,
-                                   Text::NoSchoolKey,       Text::DatabaseFailure};
+constexpr Text ExportFailures[] = {Text::NoVolume,       Text::VolumeMissing,     Text::VolumeReadOnly,
+                                   Text::VolumeFull,     Text::VolumeWriteFailed, Text::CheckFailed,
+                                   Text::OtherFilesLeft, Text::NoSchoolKey,       Text::DatabaseFailure};
 
 const Entry Entries[] = {
+    {Text::NoVolume,
+     {"No hay ningún disco conectado.\rConecte el disco y vuelva a intentarlo.",
+      "No hi ha cap disc connectat.\rConnecti el disc i torni-ho a provar.",
+      "No disk is connected.\rConnect the disk and try again."}},
     {Text::VolumeMissing,
      {"No se encuentra el disco %1: puede que se haya retirado.\rConéctelo de nuevo y vuelva a intentarlo.",
       "No es troba el disc %1: potser s'ha retirat.\rTorni'l a connectar i torni-ho a provar.",

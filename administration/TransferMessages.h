@@ -10,6 +10,7 @@ namespace TransferMessages {
 
 enum class Text {
     // Export; every one of them but StudentMissing ends saying the student's data stayed here.
+    NoVolume,          // no volume to choose
     VolumeMissing,     // %1 volume
     VolumeReadOnly,    // %1 volume
     VolumeFull,        // %1 volume
