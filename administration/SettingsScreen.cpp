@@ -160,7 +160,10 @@ void SettingsScreen::buildControls()
     // Never shown nor kept: only the key derived from it is stored.
     txtClaveTraspaso->setEchoMode(QLineEdit::Password);
     txtClaveTraspaso->setPlaceholderText(TransferMessages::Get(TransferMessages::Text::KeyPlaceholder));
+    txtClaveTraspaso->setToolTip(TransferMessages::Get(TransferMessages::Text::KeyTip));
     lbCodigoTraspaso = named(new QLabel(this), QStringLiteral("lbCodigoTraspaso"));
+    lbCodigoTraspaso->setToolTip(TransferMessages::Get(TransferMessages::Text::KeyCode));
+    lbCodigoTraspaso->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Label10 = label(this, "Label10", "Coeficiente de error máximo:");
     txtCoeficiente = edit(this, "txtCoeficiente");
     Label12 = label(this, "Label12", "Penalización por pulsación:");
@@ -191,9 +194,12 @@ void SettingsScreen::buildControls()
         caption->setBuddy(field);
         environment->addRow(caption, field);
         if (field == txtClave) {
+            // The check code beside the key, so that workstations are compared at a glance.
+            auto* key = new QHBoxLayout;
+            key->addWidget(txtClaveTraspaso, 1);
+            key->addWidget(lbCodigoTraspaso);
             lbClaveTraspaso->setBuddy(txtClaveTraspaso);
-            environment->addRow(lbClaveTraspaso, txtClaveTraspaso);
-            environment->addRow(QString(), lbCodigoTraspaso);
+            environment->addRow(lbClaveTraspaso, key);
         }
     }
     Opcions = named(new QTreeWidget(this), QStringLiteral("Opcions"));
@@ -534,10 +540,8 @@ bool SettingsScreen::checkTransferKey()
 
 void SettingsScreen::showTransferKeyCode()
 {
-    lbCodigoTraspaso->setText(m_transferKey.isEmpty()
-                                  ? TransferMessages::Get(TransferMessages::Text::KeyNone)
-                                  : TransferMessages::Get(TransferMessages::Text::KeyCode,
-                                                          {TransferKey::CheckCode(m_transferKey)}));
+    lbCodigoTraspaso->setText(m_transferKey.isEmpty() ? TransferMessages::Get(TransferMessages::Text::KeyNone)
+                                                      : TransferKey::CheckCode(m_transferKey));
 }
 
 void SettingsScreen::penaltyLeft()

@@ -40,7 +40,8 @@ enum class Text {
     // The settings screen.
     KeyCaption,        // label of the key box
     KeyPlaceholder,
-    KeyCode,           // %1 the check code
+    KeyTip,            // tooltip of the key box
+    KeyCode,           // tooltip of the check code beside it
     KeyNone,
     KeyTooShort,       // %1 the shortest length
     KeyNeededForDisket,

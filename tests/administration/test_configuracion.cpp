@@ -558,7 +558,7 @@ void TestConfiguracion::schoolTransferKey()
         });
         QCOMPARE(screen.Activar(), int(SettingsScreen::Saved));
         QVERIFY(openAfterNoKey && openAfterShortKey);
-        QCOMPARE(codeBefore, QStringLiteral("Sin clave de traspaso"));
+        QCOMPARE(codeBefore, QStringLiteral("Sin clave"));
         QCOMPARE(db.messages.shown.size(), 2);
         QVERIFY(db.messages.shown[0].text.contains(QStringLiteral("disco llave")));
         QVERIFY(db.messages.shown[1].text.contains(QStringLiteral("al menos 10 caracteres")));
@@ -580,7 +580,7 @@ void TestConfiguracion::schoolTransferKey()
         QTest::mouseClick(again.cmdAceptar, Qt::LeftButton);
     });
     QCOMPARE(again.Activar(), int(SettingsScreen::Saved));
-    QCOMPARE(shown, QStringLiteral("Código de la clave: ") + TransferKey::CheckCode(key));
+    QCOMPARE(shown, TransferKey::CheckCode(key));
     QCOMPARE(TransferKey::School(db.cliente), key);
     QVERIFY(db.messages.shown.isEmpty());
 }
