@@ -49,6 +49,20 @@ void acceptDrive(bool* seen = nullptr)
     });
 }
 
+// "Leer disco" on the login screen with the volume chosen; Cancelar when nobody logged in.
+int loginFromDisk(LoginDisplay& display)
+{
+    Usuario screen;
+    screen.setDisplay(&display);
+    QTimer::singleShot(0, &screen, [&] {
+        acceptDrive();
+        screen.cmdDisco->click();
+        if (screen.isVisible())
+            screen.cmdCancelar->click();
+    });
+    return screen.Activar();
+}
+
 struct DisketFixture : TransferFixture
 {
     QString root;
@@ -190,13 +204,7 @@ private slots:
         StudentTransfer::Export(db.cliente, 5, QStringLiteral("Ana Puig"), db.root, true);
         db.addStudent(6, QStringLiteral("Otro"), QStringLiteral("o"), QVariant());
         NoDisplay display;
-        Usuario screen;
-        screen.setDisplay(&display);
-        QTimer::singleShot(0, &screen, [&] {
-            acceptDrive();
-            screen.cmdDisco->click();
-        });
-        QCOMPARE(screen.Activar(), int(Usuario::LoggedIn));
+        QCOMPARE(loginFromDisk(display), int(Usuario::LoggedIn));
         QVERIFY(nAlumnoActual > 6);
         QCOMPARE(cNombreAlumno, QStringLiteral("Ana Puig"));
         QVERIFY(!lProfesor);
@@ -232,15 +240,7 @@ private slots:
         db.exec("DELETE FROM EJER_ALUM");
         QVERIFY(QFile::copy(file, QDir(db.root).filePath(QStringLiteral("KX-ANA_P.MDB"))));
         NoDisplay display;
-        Usuario screen;
-        screen.setDisplay(&display);
-        QTimer::singleShot(0, &screen, [&] {
-            acceptDrive();
-            screen.cmdDisco->click();
-            if (screen.isVisible())
-                screen.cmdCancelar->click();
-        });
-        QCOMPARE(screen.Activar(), int(loggedIn ? Usuario::LoggedIn : Usuario::Cancelled));
+        QCOMPARE(loginFromDisk(display), int(loggedIn ? Usuario::LoggedIn : Usuario::Cancelled));
         if (loggedIn) {
             QVERIFY(nAlumnoActual >= 1);
             QCOMPARE(cNombreAlumno, QStringLiteral("Ana Puig"));
