@@ -46,15 +46,16 @@ QSqlDatabase addConnection(const QString& name, const QString& path, const char*
 }
 
 // Every writing connection keeps SQLite's rollback journal (WAL needs shared memory, which a
-// network folder shared by several workstations does not give) but leaves the journal file in
-// place between commits with its header zeroed: no create, folder sync and delete per save.
-// Other workstations read a zeroed header as no hot journal. Commits stay durable (FULL); the
-// journal of a large change is cut back to a small size afterwards.
+// network folder shared by several workstations does not give) in its DELETE form with full
+// syncs: a save costs four syncs (the journal's pages, the folder that gained the journal, the
+// journal's header, the database), the floor of a durable rollback-journal commit. A journal
+// kept between saves (PERSIST, TRUNCATE) is opened for creation all the same, so its folder is
+// synced at every save too, and zeroing or cutting it costs one sync more. NORMAL would skip
+// the journal's second sync, which a power cut can turn into a damaged file.
 void configureWriter(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
-    for (const char* pragma : {"PRAGMA journal_mode=PERSIST", "PRAGMA synchronous=FULL",
-                               "PRAGMA journal_size_limit=1048576"}) {
+    for (const char* pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"}) {
         q.exec(QLatin1String(pragma));
         q.finish();
     }
@@ -319,13 +320,6 @@ void Cliente::TancarBD()
         if (transactionDepth_ > 0 && db.isOpen()) {
             QSqlQuery rollback(db);
             rollback.exec(QStringLiteral("ROLLBACK"));
-        }
-        if (db.isOpen()) {
-            // Leaves no kept journal beside a closed file (a transfer file, a copy). SQLite
-            // deletes it only under the write lock, so another workstation's save in progress
-            // keeps its journal; theirs is made again at their next save.
-            QSqlQuery tidy(db);
-            tidy.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
         }
         db.close();
     }
