@@ -120,6 +120,48 @@ private slots:
                  (QVariantList{3, 1, 2}));
     }
 
+    // Every column of the row, with the storage type it has always had (a later attempt's
+    // rewrite gives the same as a first one).
+    void everyColumnStoredWithItsType_data()
+    {
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("new row") << false;
+        QTest::newRow("overwritten row") << true;
+    }
+    void everyColumnStoredWithItsType()
+    {
+        QFETCH(bool, overwrite);
+        if (overwrite) {
+            ExerciseResult earlier = attempt(2);
+            earlier.fecha = QDate(2026, 1, 5);
+            earlier.Texto = QStringLiteral("x");
+            earlier.PPM = 99;
+            earlier.PPM_BRUTAS = 1.5;
+            earlier.Errores = 7.25;
+            earlier.manoIzquierda.nAnular = 5;
+            earlier.filas.nSuperior = 4;
+            saveExerciseResult(cliente_, earlier, 1);
+        }
+        saveExerciseResult(cliente_, attempt(2), 1);
+        const QList<std::pair<const char*, QVariant>> expected{
+            {"fecha", QStringLiteral("2026-12-14")}, {"Alumno", 1}, {"Curso", 3}, {"Leccion", 1}, {"Ejercicio", 2},
+            {"Texto", QStringLiteral("Ab cd")}, {"tiempo", QStringLiteral("00:00:30")}, {"PPM", 6},
+            {"PPM_BRUTAS", 12.0}, {"PPM_NETAS", 10.0}, {"Errores", 2.0}, {"Coef", double(33.33f)},
+            {"Menique_izq", 1}, {"anular_izq", 0}, {"medio_izq", 0}, {"indice_izq", 0}, {"pulgar_izq", 0},
+            {"Menique_der", 0}, {"anular_der", 0}, {"medio_der", 0}, {"indice_der", 0}, {"pulgar_der", 1},
+            {"Superior", 0}, {"Dominante", 0}, {"Normal", 1}, {"Inferior", 1}};
+        QCOMPARE(count(QStringLiteral("EJER_ALUM")), 1);
+        for (const auto& [column, value] : expected) {
+            const QVariantList stored = row(QStringLiteral("SELECT %1, typeof(%1) FROM EJER_ALUM WHERE Curso=3").arg(
+                QLatin1String(column)));
+            const QString type = value.typeId() == QMetaType::QString ? QStringLiteral("text")
+                                 : value.typeId() == QMetaType::Double ? QStringLiteral("real")
+                                                                       : QStringLiteral("integer");
+            QVERIFY2(stored.value(1).toString() == type, column);
+            QVERIFY2(stored.value(0).toString() == value.toString(), column);
+        }
+    }
+
     void laterAttemptRewritesTheRowAndReplacesItsLetters()
     {
         saveExerciseResult(cliente_, attempt(2), 1);
