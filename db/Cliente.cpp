@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -13,8 +14,11 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <filesystem>
+#include <thread>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -45,6 +49,44 @@ QSqlDatabase addConnection(const QString& name, const QString& path, const char*
     return db;
 }
 
+sqlite3* engineHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+               ? *static_cast<sqlite3* const*>(handle.constData())
+               : nullptr;
+}
+
+// SQLite's own busy wait sleeps longer the longer it has waited (up to 100 ms a try), so a
+// workstation that has waited long tries less often than one that has just come, and loses
+// the lock to it again and again. Here every try waits a short, jittered while, whatever the
+// time already waited, up to the connection's limit; then the statement fails busy as before.
+int waitForLock(void* limitMs, int tries)
+{
+    using Clock = std::chrono::steady_clock;
+    // A thread runs one statement at a time: its current wait started at its first try.
+    thread_local Clock::time_point started;
+    const Clock::time_point now = Clock::now();
+    if (tries == 0)
+        started = now;
+    const auto limit = std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(limitMs));
+    if (now - started >= limit)
+        return 0;
+    const auto pause = std::chrono::microseconds(1000 + QRandomGenerator::global()->bounded(2000));
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, limit - (now - started)));
+    return 1;
+}
+
+// Opens the connection with the program's wait for other workstations' locks.
+bool openWaitingForLocks(QSqlDatabase& db, int busyTimeoutMs)
+{
+    if (!db.open())
+        return false;
+    if (sqlite3* handle = engineHandle(db))
+        sqlite3_busy_handler(handle, waitForLock, reinterpret_cast<void*>(std::intptr_t(busyTimeoutMs)));
+    return true;
+}
+
 // Every writing connection keeps SQLite's rollback journal (WAL needs shared memory, which a
 // network folder shared by several workstations does not give) in its DELETE form with full
 // syncs: a save costs four syncs (the journal's pages, the folder that gained the journal, the
@@ -69,7 +111,7 @@ public:
         : name_(newConnectionName("job"))
     {
         QSqlDatabase db = addConnection(name_, path, mode, busyTimeoutMs);
-        if (!db.open())
+        if (!openWaitingForLocks(db, busyTimeoutMs))
             error_ = db.lastError();
     }
     ~ScopedConnection()
@@ -277,7 +319,7 @@ void Cliente::ObrirBD(const QString& path, const QString& requiredTable)
     if (const int number = checkFileOnDisk(path, Access::ReadWrite, &writable, &message))
         throw DatabaseError(number, message);
     QSqlDatabase db = addConnection(connectionName_, path, "rw", busyTimeoutMs_);
-    db.open();
+    openWaitingForLocks(db, busyTimeoutMs_);
     if (const int number = checkConnection(db, path, requiredTable, &message)) {
         db.close();
         db = QSqlDatabase();
@@ -419,10 +461,7 @@ void Cliente::RestaurarBD(const QString& source)
     ScopedConnection live(path_, "rw", busyTimeoutMs_);
     if (!live.isOpen())
         throw SqliteSupport::errorFrom(live.error(), path_);
-    const QVariant handle = live.db().driver()->handle();
-    sqlite3* target = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                          ? *static_cast<sqlite3* const*>(handle.constData())
-                          : nullptr;
+    sqlite3* target = engineHandle(live.db());
     if (!target)
         throw DatabaseError(DatabaseError::EngineError, QStringLiteral("No engine handle."));
 

@@ -3,10 +3,16 @@
 #include "db/Transaction.h"
 #include "data/FixtureDatabase.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
+
+#include <future>
+#include <thread>
 
 #include <unistd.h>
 
@@ -343,6 +349,42 @@ private slots:
         QCOMPARE(errorOf([&] { rs.Update(); }), DatabaseError::RecordLocked);
         QCOMPARE(errorOf([&] { cliente.CompactarBD(path_); }), DatabaseError::DatabaseInUse);
         QVERIFY(cliente.IsOpen());
+    }
+
+    void busyWaitEndsInTheLockOrAtTheLimit()
+    {
+        Cliente cliente;
+        cliente.setBusyTimeout(300);
+        cliente.ObrirBD(path_);
+        {
+            // Held past the limit: refused as before, once the limit has passed.
+            OtherWorkstation other(path_);
+            QElapsedTimer waited;
+            waited.start();
+            QCOMPARE(errorOf([&] { Transaction t(cliente); }), DatabaseError::DatabaseInUse);
+            QVERIFY(waited.elapsed() >= 300);
+        }
+        // Released within the limit (another workstation's save): the wait ends in the lock.
+        std::promise<void> locked;
+        std::thread holder([&] {
+            sqlite3* other = nullptr;
+            sqlite3_open(QFile::encodeName(path_).constData(), &other);
+            sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            locked.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        });
+        locked.get_future().wait();
+        const int waited = errorOf([&] {
+            Transaction t(cliente);
+            cliente.Execute(QStringLiteral("UPDATE CONFIG SET Nombre=?"), {QStringLiteral("after the wait")});
+            t.Commit();
+        });
+        holder.join();
+        QCOMPARE(waited, 0);
+        QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT Nombre FROM CONFIG")).value(0).toString(),
+                 QStringLiteral("after the wait"));
     }
 
     // A workstation still on the previous release keeps its journal between saves; saves of
