@@ -1,6 +1,7 @@
 #include "db/Cliente.h"
 
 #include "db/SqliteSupport.h"
+#include "db/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -483,15 +484,26 @@ void Cliente::RestaurarBD(const QString& source)
                             QStringLiteral("The database is in use by another workstation."));
     if (result != SQLITE_OK && result != SQLITE_DONE)
         throw DatabaseError(DatabaseError::EngineError, QString::fromUtf8(sqlite3_errstr(result)));
+    // The backup's statistics describe the backup's day, or nothing at all.
+    AnalitzarTaules();
 }
+
+namespace {
+
+// A sample of each table is enough for the planner and keeps an analysis within milliseconds
+// on a school year of results.
+void limitAnalysis(const QSqlDatabase& db)
+{
+    SqliteSupport::run(db, QStringLiteral("PRAGMA analysis_limit=1000"));
+}
+
+} // namespace
 
 bool Cliente::OptimitzarBD()
 {
     try {
         const QSqlDatabase db = SqliteSupport::openConnection(connectionName_);
-        // A sample of each table is enough for the planner and keeps this within milliseconds
-        // on a school year of results.
-        SqliteSupport::run(db, QStringLiteral("PRAGMA analysis_limit=1000"));
+        limitAnalysis(db);
         // Tables that hold rows but have no statistics yet (shipped empty, filled since): the
         // planner would take each for a million rows, and SQLite's optimize only looks at
         // tables with indexes. Table names come from the database's own schema.
@@ -522,6 +534,37 @@ bool Cliente::OptimitzarBD()
 void Cliente::AnalitzarBD()
 {
     SqliteSupport::run(SqliteSupport::openConnection(connectionName_), QStringLiteral("ANALYZE"));
+}
+
+bool Cliente::AnalitzarTaules(const QStringList& tables)
+{
+    try {
+        const QSqlDatabase db = SqliteSupport::openConnection(connectionName_);
+        limitAnalysis(db);
+        if (tables.isEmpty()) {
+            SqliteSupport::run(db, QStringLiteral("ANALYZE"));
+            return true;
+        }
+        Transaction analysis(*this);
+        for (const QString& table : tables)
+            SqliteSupport::run(db, QStringLiteral("ANALYZE %1").arg(SqliteSupport::quoted(table)));
+        analysis.Commit();
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    return true;
+}
+
+bool Cliente::LlegirEstadistiques()
+{
+    try {
+        // Gathers nothing (the engine keeps no statistics of its own schema table) but reloads
+        // every table's.
+        SqliteSupport::run(SqliteSupport::openConnection(connectionName_), QStringLiteral("ANALYZE sqlite_schema"));
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    return true;
 }
 
 void Cliente::CrearBD(const QString& path, const QStringList& statements)
