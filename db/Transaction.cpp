@@ -3,26 +3,11 @@
 #include "db/Cliente.h"
 #include "db/SqliteSupport.h"
 
-#include <QSqlDriver>
-
-#include <sqlite3.h>
-
 namespace {
 
 QString savepoint(int level)
 {
     return QStringLiteral("pulsoria_%1").arg(level);
-}
-
-// Whether the engine still holds the connection's transaction open. A COMMIT that fails on a
-// full disk or an I/O error is rolled back by the engine itself; a busy one stays open.
-bool engineInTransaction(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        if (sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData()))
-            return sqlite3_get_autocommit(connection) == 0;
-    return true;
 }
 
 } // namespace
@@ -62,9 +47,11 @@ void Transaction::Commit()
     try {
         SqliteSupport::run(db, level_ == 0 ? QStringLiteral("COMMIT")
                                            : QStringLiteral("RELEASE ") + savepoint(level_));
-    } catch (const DatabaseError&) {
-        // The COMMIT's own error is the one to report, never a failing rollback after it.
-        if (engineInTransaction(db)) {
+    } catch (const DatabaseError& failure) {
+        // A COMMIT that failed on a full disk or a write error may already have been undone by
+        // the engine; a busy one leaves the transaction open. Only an open one is rolled back
+        // here, and the user hears the COMMIT's own cause, not the rollback's.
+        if (level_ > 0 || SqliteSupport::inTransaction(db)) {
             try {
                 Rollback();
             } catch (const DatabaseError&) {
@@ -72,6 +59,8 @@ void Transaction::Commit()
         }
         done_ = true;
         cliente_.transactionDepth_ = level_;
+        if (failure.Number() == DatabaseError::RecordLocked)
+            throw DatabaseError(DatabaseError::DatabaseInUse, failure.Description());
         throw;
     }
     done_ = true;
