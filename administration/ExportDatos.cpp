@@ -1,11 +1,11 @@
 #include "administration/ExportDatos.h"
 
 #include "administration/StudentTransfer.h"
-#include "administration/TransferMessages.h"
 #include "administration/TransferRetry.h"
 #include "administration/Volumes.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
+#include "localisation/OwnMessages.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 
@@ -124,7 +124,7 @@ void ExportDatos::cmdExportar_Click()
     if (running_)
         return;
     if (VolumeList::selectedRoot(Unitat).isEmpty()) {
-        MsgBox(TransferMessages::Get(TransferMessages::Text::NoVolume), vbExclamation, windowTitle());
+        MsgBox(MsgText(Msg::TransferNoVolume), vbExclamation, windowTitle());
         if (Automatic)
             QDialog::reject();
         return;

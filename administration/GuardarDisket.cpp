@@ -2,10 +2,10 @@
 
 #include "administration/DiscoLlave.h"
 #include "administration/ExportDatos.h"
-#include "administration/TransferMessages.h"
 #include "administration/Volumes.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
+#include "localisation/OwnMessages.h"
 #include "localisation/MessagePresenter.h"
 #include "localisation/MsgBoxCodes.h"
 
@@ -32,7 +32,7 @@ void Guardar_Disket(QWidget* parent)
     }
     // Nothing reached a volume: the student must know his work stayed on this workstation.
     const auto notSaved = [&caption] {
-        MsgBox(TransferMessages::Get(TransferMessages::Text::NotSaved), vbExclamation, caption);
+        MsgBox(MsgText(Msg::TransferNotSaved), vbExclamation, caption);
     };
     if (root.isEmpty()) {
         notSaved();

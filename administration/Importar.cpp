@@ -5,6 +5,7 @@
 #include "administration/Volumes.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
+#include "localisation/OwnMessages.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 
@@ -146,7 +147,7 @@ bool Importar::acceptUnverified(const StudentTransfer::Error& refusal)
     if (Automatic || (nAlumnoActual >= 1 && !lProfesor))
         return false;
     const QString reason = refusal.Description().section(QChar(13), 0, 0);
-    return MsgBox(reason + QChar(13) + TransferMessages::Get(TransferMessages::Text::ImportAnyway),
+    return MsgBox(reason + QChar(13) + MsgText(Msg::TransferImportAnyway),
                   vbYesNo + vbExclamation + vbDefaultButton2, windowTitle())
            == vbYes;
 }

@@ -1,6 +1,7 @@
 #include "administration/ImportedRows.h"
 
 #include "core/TimeHelpers.h"
+#include "localisation/OwnMessages.h"
 #include "widgets/FieldLengths.h"
 
 #include <QDate>
@@ -196,20 +197,23 @@ std::optional<Rejection> Check(const QString& table, const QStringList& columns,
 
 QString Why(const Rejection& rejection, int language)
 {
-    // Spanish, Catalan, English.
-    static const char* const texts[][3] = {
-        {"el código de alumno debe ser 1 o más", "el codi d'alumne ha de ser 1 o més",
-         "a student code must be 1 or more"},
-        {"tiene más de %1 caracteres", "té més de %1 caràcters", "is longer than %1 characters"},
-        {"ocupa más de 1 MB", "ocupa més d'1 MB", "is larger than 1 MB"},
-        {"no es una fecha", "no és una data", "is not a date"},
-        {"no es una duración (hh:mm:ss)", "no és una durada (hh:mm:ss)", "is not a duration (hh:mm:ss)"},
-        {"no es un número", "no és un número", "is not a number"},
-        {"es negativo", "és negatiu", "is negative"},
-    };
-    const int l = language >= 0 && language <= 2 ? language : 0;
-    const QString text = QString::fromUtf8(texts[static_cast<int>(rejection.problem)][l]);
-    return rejection.problem == Problem::TooLong ? text.arg(rejection.limit) : text;
+    switch (rejection.problem) {
+    case Problem::CodeBelowOne:
+        return MsgTextIn(language, Msg::ImportRowCodeBelowOne);
+    case Problem::TooLong:
+        return MsgTextIn(language, Msg::ImportRowTooLong, QString::number(rejection.limit));
+    case Problem::MemoTooLong:
+        return MsgTextIn(language, Msg::ImportRowMemoTooLong);
+    case Problem::NotADate:
+        return MsgTextIn(language, Msg::ImportRowNotADate);
+    case Problem::NotADuration:
+        return MsgTextIn(language, Msg::ImportRowNotADuration);
+    case Problem::NotANumber:
+        return MsgTextIn(language, Msg::ImportRowNotANumber);
+    case Problem::Negative:
+        break;
+    }
+    return MsgTextIn(language, Msg::ImportRowNegative);
 }
 
 } // namespace ImportedRows

@@ -6,13 +6,13 @@
 #include "administration/LimitForm.h"
 #include "administration/Passwords.h"
 #include "administration/TransferKey.h"
-#include "administration/TransferMessages.h"
 #include "core/DatabaseErrorMessage.h"
 #include "db/Transaction.h"
 #include "db/Cliente.h"
 #include "core/ProgramState.h"
 #include "db/SettingsFile.h"
 #include "keyboard/Teclat.h"
+#include "localisation/OwnMessages.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 #include "widgets/FieldLengths.h"
@@ -154,15 +154,15 @@ void SettingsScreen::buildControls()
     // The stored password is never shown: the box takes a new one, empty keeps it.
     txtClave->setEchoMode(QLineEdit::Password);
     txtClave->setPlaceholderText(QStringLiteral("Nueva clave"));
-    lbClaveTraspaso = named(new QLabel(TransferMessages::Get(TransferMessages::Text::KeyCaption), this),
+    lbClaveTraspaso = named(new QLabel(MsgText(Msg::TransferKeyCaption), this),
                             QStringLiteral("lbClaveTraspaso"));
     txtClaveTraspaso = edit(this, "txtClaveTraspaso");
     // Never shown nor kept: only the key derived from it is stored.
     txtClaveTraspaso->setEchoMode(QLineEdit::Password);
-    txtClaveTraspaso->setPlaceholderText(TransferMessages::Get(TransferMessages::Text::KeyPlaceholder));
-    txtClaveTraspaso->setToolTip(TransferMessages::Get(TransferMessages::Text::KeyTip));
+    txtClaveTraspaso->setPlaceholderText(MsgText(Msg::TransferKeyPlaceholder));
+    txtClaveTraspaso->setToolTip(MsgText(Msg::TransferKeyTip));
     lbCodigoTraspaso = named(new QLabel(this), QStringLiteral("lbCodigoTraspaso"));
-    lbCodigoTraspaso->setToolTip(TransferMessages::Get(TransferMessages::Text::KeyCode));
+    lbCodigoTraspaso->setToolTip(MsgText(Msg::TransferKeyCode));
     lbCodigoTraspaso->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Label10 = label(this, "Label10", "Coeficiente de error máximo:");
     txtCoeficiente = edit(this, "txtCoeficiente");
@@ -527,9 +527,9 @@ bool SettingsScreen::checkTransferKey()
     const QString typed = txtClaveTraspaso->text().trimmed();
     QString problem;
     if (!typed.isEmpty() && typed.size() < TransferKey::MinLength)
-        problem = TransferMessages::Get(TransferMessages::Text::KeyTooShort, {QString::number(TransferKey::MinLength)});
+        problem = MsgText(Msg::TransferKeyTooShort, QString::number(TransferKey::MinLength));
     else if (typed.isEmpty() && m_transferKey.isEmpty() && Consultar_Valor_Node(QStringLiteral("disket")))
-        problem = TransferMessages::Get(TransferMessages::Text::KeyNeededForDisket);
+        problem = MsgText(Msg::TransferKeyNeededForDisket);
     if (problem.isEmpty())
         return true;
     MsgBox(problem, vbExclamation, windowTitle());
@@ -540,7 +540,7 @@ bool SettingsScreen::checkTransferKey()
 
 void SettingsScreen::showTransferKeyCode()
 {
-    lbCodigoTraspaso->setText(m_transferKey.isEmpty() ? TransferMessages::Get(TransferMessages::Text::KeyNone)
+    lbCodigoTraspaso->setText(m_transferKey.isEmpty() ? MsgText(Msg::TransferKeyNone)
                                                       : TransferKey::CheckCode(m_transferKey));
 }
 
@@ -610,7 +610,7 @@ void SettingsScreen::aceptar()
             newTransferKey = TransferKey::DeriveInBackground(txtClaveTraspaso->text());
         } catch (const std::exception& error) {
             QTextStream(stderr) << "pulsoria: " << error.what() << Qt::endl;
-            MsgBox(TransferMessages::Get(TransferMessages::Text::KeyNotStored), vbCritical, windowTitle());
+            MsgBox(MsgText(Msg::TransferKeyNotStored), vbCritical, windowTitle());
             return;
         }
     }
@@ -633,7 +633,7 @@ void SettingsScreen::aceptar()
     } catch (const DatabaseError& error) {
         ShowDatabaseError(error, windowTitle(),
                           newTransferKey.isEmpty() ? QString()
-                                                   : TransferMessages::Get(TransferMessages::Text::KeyNotStored));
+                                                   : MsgText(Msg::TransferKeyNotStored));
         return;
     }
     if (oIdioma && oIdioma->Teclat())

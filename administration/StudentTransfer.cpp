@@ -4,6 +4,8 @@
 #include "administration/TransferKey.h"
 #include "administration/TransferVolume.h"
 #include "core/DatabaseErrorMessage.h"
+#include "core/FailureClass.h"
+#include "localisation/OwnMessages.h"
 #include "db/Cliente.h"
 #include "db/SqliteSupport.h"
 #include "db/Transaction.h"
@@ -13,7 +15,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <sodium.h>
 
@@ -24,7 +25,7 @@ namespace StudentTransfer {
 
 namespace {
 
-using T = TransferMessages::Text;
+using R = Reason;
 
 // The tables a transfer file carries, in the order they are written and sealed.
 const QStringList Tables = {QStringLiteral("ALUMNOS"), QStringLiteral("EJER_ALUM"), QStringLiteral("EJER_LETRAS")};
@@ -49,57 +50,61 @@ QString fileNameOf(const QString& path)
     return QFileInfo(path).fileName();
 }
 
-void logDetail(const QString& what, const QString& detail)
+// Lines of a message, blank ones left out.
+QString lines(std::initializer_list<QString> parts)
 {
-    QTextStream(stderr) << "pulsoria: " << what << ": " << detail << Qt::endl;
+    QStringList kept;
+    for (const QString& part : parts)
+        if (!part.isEmpty())
+            kept << part;
+    return kept.join(QLatin1Char('\r'));
+}
+
+// Every refused export ends with this: nothing was lost.
+QString rowsStay()
+{
+    return MsgText(Msg::TransferRowsStay);
+}
+
+QString nothingImported()
+{
+    return MsgText(Msg::TransferNothingImported);
 }
 
 // A failure of the program's own database; another workstation holding it may pass.
-Error fromMainDatabase(const DatabaseError& error, T text)
+Error fromMainDatabase(const DatabaseError& error, const QString& after)
 {
     const bool busy = error.Number() == DatabaseError::RecordLocked || error.Number() == DatabaseError::DatabaseInUse;
-    return Error(error.Number(), text, {DatabaseErrorText(error)}, busy ? Error::PermissionDenied : Error::Other);
+    return Error(error.Number(), R::Database, lines({DatabaseErrorText(error), after}),
+                 busy ? Error::PermissionDenied : Error::Other);
 }
 
-// A system error met while writing on the volume.
+// The volume failed while the file was written: how, in the failure classes' words.
+Error volumeError(FailureClass how, const QString& volume, const QString& file, Error::Kind kind = Error::Other)
+{
+    int number = DeviceError;
+    if (how == FailureClass::DiskFull)
+        number = DiskFull;
+    else if (how == FailureClass::ReadOnly)
+        number = PermissionDenied;
+    else if (how == FailureClass::NotFound)
+        number = PathNotFound;
+    return Error(number, R::VolumeFault,
+                 lines({MsgText(Msg::TransferNotWritten, fileNameOf(file)), FailureSentence(how, volume), rowsStay()}),
+                 kind, how);
+}
+
 Error volumeError(int error, const QString& volume, const QString& file)
 {
-    logDetail(QStringLiteral("transfer volume %1").arg(native(volume)), QString::fromLocal8Bit(std::strerror(error)));
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return Error(DiskFull, T::VolumeFull, {native(volume)});
-    case EROFS:
-    case EACCES:
-    case EPERM:
-        return Error(PermissionDenied, T::VolumeReadOnly, {native(volume)});
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
-    case ENOTDIR:
-    case ESTALE:
-        return Error(PathNotFound, T::VolumeMissing, {native(volume)});
-    default:
-        return Error(DeviceError, T::VolumeWriteFailed, {fileNameOf(file)});
-    }
+    LogFailureDetail(QStringLiteral("transfer volume %1").arg(native(volume)), QString::fromLocal8Bit(std::strerror(error)));
+    return volumeError(ClassOf(Failure::system(error, volume)), volume, file);
 }
 
 // The engine's failure while writing the file on the volume.
 Error volumeError(const DatabaseError& error, const QString& volume, const QString& file)
 {
     LogDatabaseError(error);
-    switch (error.Number()) {
-    case DatabaseError::DiskFull:
-        return volumeError(ENOSPC, volume, file);
-    case DatabaseError::ReadOnlyDatabase:
-        return volumeError(EROFS, volume, file);
-    case DatabaseError::InvalidPath:
-    case DatabaseError::FileNotFound:
-        return volumeError(ENOENT, volume, file);
-    default:
-        return volumeError(EIO, volume, file);
-    }
+    return volumeError(ClassOf(Failure::database(error, volume)), volume, file);
 }
 
 bool hasTable(Cliente& cliente, const QString& table)
@@ -257,23 +262,29 @@ Error sealError(Seal seal, const QString& file, const QString& fileCode, Cliente
     const QString name = fileNameOf(file);
     switch (seal) {
     case Seal::OtherKey:
-        return Error(NotATransferFile, T::OtherKey, {name, fileCode, TransferKey::CheckCode(TransferKey::School(main))});
+        return Error(NotATransferFile, R::OtherKey,
+                     lines({MsgText(Msg::TransferOtherKey, name, fileCode,
+                                    TransferKey::CheckCode(TransferKey::School(main))),
+                            nothingImported()}));
     case Seal::NoSchoolKey:
-        return Error(NoTransferKey, T::NoSchoolKeyHere, {name});
+        return Error(NoTransferKey, R::NoSchoolKeyHere, lines({MsgText(Msg::TransferNoSchoolKeyHere, name), nothingImported()}));
     case Seal::EarlierVersion:
-        return Error(NotATransferFile, T::EarlierVersion, {name});
+        return Error(NotATransferFile, R::EarlierVersion, lines({MsgText(Msg::TransferEarlierVersion, name), nothingImported()}));
     default:
-        return Error(NotATransferFile, T::Modified, {name});
+        return Error(NotATransferFile, R::Modified, lines({MsgText(Msg::TransferModified, name), nothingImported()}));
     }
 }
 
+// The volume's root, or a failure saying it is gone (which a retry may mend) or unreadable.
 QString rootFolder(const QString& root)
 {
     const QFileInfo info(root);
     if (root.isEmpty() || !info.isDir())
-        throw Error(PathNotFound, T::VolumeMissing, {native(root)}, Error::NotFound);
+        throw Error(PathNotFound, R::VolumeFault, FailureSentence(FailureClass::NotFound, root), Error::NotFound,
+                    FailureClass::NotFound);
     if (!info.isReadable() || !info.isExecutable())
-        throw Error(PermissionDenied, T::VolumeReadOnly, {native(root)});
+        throw Error(PermissionDenied, R::VolumeFault, FailureSentence(FailureClass::ReadOnly, root), Error::Other,
+                    FailureClass::ReadOnly);
     return info.absoluteFilePath();
 }
 
@@ -340,7 +351,7 @@ bool readsBack(Cliente& main, const QString& path, const QList<int>& counts)
 {
     QString problem;
     if (Cliente::CheckDatabaseFile(path, &problem, QStringLiteral("ALUMNOS"), Cliente::Access::ReadOnly) != 0) {
-        logDetail(QStringLiteral("transfer file read back %1").arg(native(path)), problem);
+        LogFailureDetail(QStringLiteral("transfer file read back %1").arg(native(path)), problem);
         return false;
     }
     try {
@@ -371,7 +382,7 @@ void removeStudent(Cliente& main, int code, const QList<int>& counts)
                                  QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS WHERE Alumno=?")};
     for (int t = 0; t < counted.size(); ++t)
         if (main.ObrirRecordset(counted[t], {code}).Fields(0).toInt() != counts[t])
-            throw Error(ChangedByAnother, T::ChangedMeanwhile);
+            throw Error(ChangedByAnother, R::ChangedMeanwhile, MsgText(Msg::TransferChangedMeanwhile));
     main.Execute(QStringLiteral("DELETE FROM ALUMNOS WHERE CODIGO=?"), {code});
     main.Execute(QStringLiteral("DELETE FROM EJER_ALUM WHERE Alumno=?"), {code});
     main.Execute(QStringLiteral("DELETE FROM EJER_LETRAS WHERE Alumno=?"), {code});
@@ -416,9 +427,11 @@ void checkRows(QList<Recordset>& sources, const QString& file)
             for (int i = 0; i < names.size(); ++i)
                 values << rs.Fields(i).Value();
             if (const auto rejection = ImportedRows::Check(Tables[t], names, values, ++row))
-                throw Error(NotATransferFile, T::BadRow,
-                            {fileNameOf(file), rejection->table, QString::number(rejection->row), rejection->column,
-                             ImportedRows::Why(*rejection, TransferMessages::Language())});
+                throw Error(NotATransferFile, R::BadRow,
+                            lines({MsgText(Msg::TransferBadRow, fileNameOf(file), rejection->table,
+                                           QString::number(rejection->row), rejection->column,
+                                           ImportedRows::Why(*rejection, runningLanguage())),
+                                   nothingImported()}));
         }
         if (rs.RecordCount() > 0)
             rs.MoveFirst();
@@ -471,25 +484,30 @@ QByteArray Mac(Cliente& transfer, const QByteArray& key)
 QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QString& root, bool removeRows,
                const Step& step)
 {
-    const QString folder = rootFolder(root);
+    QString folder;
+    try {
+        folder = rootFolder(root);
+    } catch (const Error& missing) {
+        throw volumeError(missing.failureClass(), root, FileName(cNombreAlumno), missing.kind());
+    }
     const QString target = QDir(folder).filePath(FileName(cNombreAlumno));
     if (QFileInfo(target).absolutePath() != folder)
-        throw Error(PathFileAccessError, T::VolumeWriteFailed, {FileName(cNombreAlumno)});
+        throw volumeError(FailureClass::Other, folder, target);
 
     QByteArray key;
     StudentRows rows;
     try {
         key = TransferKey::School(main);
         if (key.isEmpty())
-            throw Error(NoTransferKey, T::NoSchoolKey);
+            throw Error(NoTransferKey, R::NoSchoolKey, lines({MsgText(Msg::TransferNoSchoolKey), rowsStay()}));
         rows = readStudent(main, code, step);
     } catch (const DatabaseError& error) {
-        throw fromMainDatabase(error, T::DatabaseFailure);
+        throw fromMainDatabase(error, rowsStay());
     }
     // The teacher's export has no row; a student's must (a second export after his rows went
     // would otherwise replace his good file by an empty one).
     if (code >= 1 && rows.counts[0] == 0)
-        throw Error(NoCurrentRecord, T::StudentMissing);
+        throw Error(NoCurrentRecord, R::StudentMissing, MsgText(Msg::TransferStudentMissing));
 
     QString temporary;
     if (const int error = TransferVolume::CreateTemporary(folder, &temporary))
@@ -514,7 +532,7 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
         if (const int error = TransferVolume::SyncFile(temporary))
             throw volumeError(error, folder, target);
         if (!readsBack(main, temporary, rows.counts))
-            throw Error(DeviceError, T::CheckFailed, {fileNameOf(target)});
+            throw Error(DeviceError, R::CheckFailed, lines({MsgText(Msg::TransferCheckFailed, fileNameOf(target)), rowsStay()}));
     } catch (const DatabaseError& error) {
         throw volumeError(error, folder, target);
     }
@@ -531,8 +549,10 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
         if (TransferVolume::SameFile(path, target))
             continue;
         if (const int error = TransferVolume::Remove(path)) {
-            logDetail(QStringLiteral("transfer volume %1").arg(native(folder)), QString::fromLocal8Bit(std::strerror(error)));
-            throw Error(PermissionDenied, T::OtherFilesLeft, {other, native(folder)});
+            LogFailureDetail(QStringLiteral("transfer volume %1").arg(native(folder)),
+                             QString::fromLocal8Bit(std::strerror(error)));
+            throw Error(PermissionDenied, R::OtherFileLeft,
+                        lines({MsgText(Msg::TransferOtherFileLeft, other, native(folder)), rowsStay()}));
         }
     }
     TransferVolume::SyncFolder(folder);
@@ -541,7 +561,7 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
         try {
             removeStudent(main, code, rows.counts);
         } catch (const DatabaseError& error) {
-            throw fromMainDatabase(error, T::DatabaseFailure);
+            throw fromMainDatabase(error, rowsStay());
         }
     }
     return target;
@@ -552,10 +572,12 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
     const QString name = fileNameOf(file);
     const QFileInfo info(file);
     if (!info.exists())
-        throw Error(FileNotFound, T::FileMissing, {native(file)}, Error::NotFound);
+        throw Error(FileNotFound, R::FileMissing, MsgText(Msg::TransferFileMissing, native(file)), Error::NotFound);
     // A student's rows take a few hundred KB: anything far larger is not read at all.
     if (info.size() > MaxFileBytes)
-        throw Error(NotATransferFile, T::TooLarge, {name, megabytes(info.size()), megabytes(MaxFileBytes)});
+        throw Error(NotATransferFile, R::TooLarge,
+                    lines({MsgText(Msg::TransferTooLarge, name, megabytes(info.size()), megabytes(MaxFileBytes)),
+                           nothingImported()}));
 
     try {
         QTemporaryDir work;
@@ -564,21 +586,24 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
         // journal would be read half-written. Rolled back where the volume allows, else said.
         if (Cliente::CheckDatabaseFile(file, nullptr, QStringLiteral("ALUMNOS"), Cliente::Access::ReadOnly)
             == DatabaseError::NotClosedProperly)
-            throw Error(DatabaseError::NotClosedProperly, T::ImportDatabaseFailure,
-                        {DatabaseErrorText(DatabaseError(DatabaseError::NotClosedProperly, file))});
+            throw Error(DatabaseError::NotClosedProperly, R::Database,
+                        lines({DatabaseErrorText(DatabaseError(DatabaseError::NotClosedProperly, file)),
+                               nothingImported()}));
         bool tooLarge = false;
         if (!work.isValid() || !copyBounded(file, copy, MaxFileBytes, &tooLarge)) {
             if (tooLarge)
-                throw Error(NotATransferFile, T::TooLarge, {name, megabytes(MaxFileBytes + 1), megabytes(MaxFileBytes)});
-            throw Error(PathFileAccessError, T::FileUnreadable, {native(file)});
+                throw Error(NotATransferFile, R::TooLarge,
+                            lines({MsgText(Msg::TransferTooLarge, name, megabytes(MaxFileBytes + 1), megabytes(MaxFileBytes)),
+                                   nothingImported()}));
+            throw Error(PathFileAccessError, R::FileUnreadable, MsgText(Msg::TransferFileUnreadable, native(file)));
         }
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         advance(step, 3);
 
         QString problem;
         if (Cliente::CheckDatabaseFile(copy, &problem, QStringLiteral("ALUMNOS")) != 0) {
-            logDetail(QStringLiteral("transfer file %1").arg(native(file)), problem);
-            throw Error(NotATransferFile, T::NotTransferFile, {name});
+            LogFailureDetail(QStringLiteral("transfer file %1").arg(native(file)), problem);
+            throw Error(NotATransferFile, R::NotTransferFile, lines({MsgText(Msg::TransferNotTransferFile, name), nothingImported()}));
         }
         Cliente transfer;
         transfer.ObrirBD(copy, QStringLiteral("ALUMNOS"));
@@ -591,11 +616,11 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
                 sources << transfer.ObrirRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
         } catch (const DatabaseError& error) {
             LogDatabaseError(error);
-            throw Error(NotATransferFile, T::NotTransferFile, {name});
+            throw Error(NotATransferFile, R::NotTransferFile, lines({MsgText(Msg::TransferNotTransferFile, name), nothingImported()}));
         }
         advance(step);
         if (sources[0].RecordCount() == 0)
-            throw Error(NotATransferFile, T::NoStudentInFile, {name});
+            throw Error(NotATransferFile, R::NoStudentInFile, lines({MsgText(Msg::TransferNoStudent, name), nothingImported()}));
         checkRows(sources, file);
 
         Import result;
@@ -647,7 +672,7 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
         advance(step, 4);
         return result;
     } catch (const DatabaseError& error) {
-        throw fromMainDatabase(error, T::ImportDatabaseFailure);
+        throw fromMainDatabase(error, nothingImported());
     }
 }
 

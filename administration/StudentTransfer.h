@@ -1,6 +1,6 @@
 #pragma once
 
-#include "administration/TransferMessages.h"
+#include "core/FailureClass.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,27 +17,54 @@ class Cliente;
 // carrying that key's check code), its writing and its reading back.
 namespace StudentTransfer {
 
+// Why an export or import did not happen.
+enum class Reason {
+    NoVolume,         // no volume to choose
+    VolumeFault,      // the volume failed (failureClass() says how: full, read-only, removed ...)
+    CheckFailed,      // the file read back from the volume is not what was written
+    OtherFileLeft,    // another transfer file of the volume could not be deleted
+    NoSchoolKey,      // the export has no school key to seal with
+    StudentMissing,   // the student's row is not in the database
+    ChangedMeanwhile, // another workstation changed his rows during the export
+    Database,         // the program's own database failed
+    FileMissing,
+    FileUnreadable,
+    TooLarge,
+    NotTransferFile,
+    NoStudentInFile,
+    Modified,         // the seal: see Seal
+    OtherKey,
+    NoSchoolKeyHere,
+    EarlierVersion,
+    BadRow,           // a value the rules of ImportedRows refuse
+};
+
 // A failure of an export or import: the number and the text the user is shown (in his
-// language), and whether a retry may help (a locked database, a file not there yet).
+// language: what happened, what to do), why, and whether a retry may help (a locked database,
+// a file not there yet).
 class Error : public std::runtime_error
 {
 public:
     enum Kind { Other, PermissionDenied, NotFound };
-    Error(int number, TransferMessages::Text text, const QStringList& arguments = {}, Kind kind = Other)
-        : std::runtime_error(TransferMessages::Get(text, 0, arguments).toStdString()),
-          number_(number), text_(text), description_(TransferMessages::Get(text, arguments)), kind_(kind)
+    Error(int number, Reason reason, const QString& description, Kind kind = Other,
+          FailureClass how = FailureClass::Other)
+        : std::runtime_error(description.toStdString()), number_(number), reason_(reason),
+          description_(description), kind_(kind), failureClass_(how)
     {
     }
     int Number() const { return number_; }
     QString Description() const { return description_; }
-    TransferMessages::Text Text() const { return text_; }
+    Reason reason() const { return reason_; }
     Kind kind() const { return kind_; }
+    // For a VolumeFault: how the volume failed.
+    FailureClass failureClass() const { return failureClass_; }
 
 private:
     int number_;
-    TransferMessages::Text text_;
+    Reason reason_;
     QString description_;
     Kind kind_;
+    FailureClass failureClass_;
 };
 
 // Error numbers, as users know them.

@@ -1,5 +1,6 @@
 #include "maintenance/Actualizar.h"
 
+#include "core/FailureClass.h"
 #include "core/ProgramState.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
@@ -207,11 +208,11 @@ void Actualizar::run()
                            + cArchivoActualiza + QStringLiteral(" del servidor."),
                        vbExclamation, windowTitle());
         } else if (client.CuentaRechazada()) {
-            MsgBox(QStringLiteral("El servidor de actualizaciones no ha aceptado la cuenta (FTP_USUARI y "
-                                  "FTP_CONTRASENYA del archivo \"Pulsoria.INI\").")
-                       + Nl + Nl
-                       + QStringLiteral("Revise el usuario y la contraseña en la configuración de este puesto y "
-                                        "vuelva a intentarlo."),
+            // Spanish, as every text of this screen.
+            MsgBox(FailureSentenceIn(0, FailureClass::AccountRefused, server.host) + Nl + Nl
+                       + QStringLiteral("La cuenta es la de FTP_USUARI y FTP_CONTRASENYA del archivo "
+                                        "\"Pulsoria.INI\" (%1).")
+                             .arg(QDir::toNativeSeparators(SettingsFile::UserPath())),
                    vbExclamation, windowTitle());
         } else if (!cancelled_) {
             MsgBox(QStringLiteral("No se ha podido conectar con el servidor de actualizaciones."),

@@ -275,7 +275,7 @@ private slots:
             exportAna(db, root, true);
             QFAIL("exported without a key");
         } catch (const StudentTransfer::Error& e) {
-            QCOMPARE(e.Text(), TransferMessages::Text::NoSchoolKey);
+            QCOMPARE(e.reason(), StudentTransfer::Reason::NoSchoolKey);
             QVERIFY(e.Description().contains("Configuración (menú Herramientas)"));
         }
         QCOMPARE(QDir(root).entryList(QDir::Files | QDir::Hidden), QStringList{"KX-OTRO.MDB"});
@@ -352,7 +352,7 @@ private slots:
         int outcome = 0; // 1 succeeded, 2 failed
         retry.job = [&] {
             if (++tried <= failures)
-                throw StudentTransfer::Error(70, TransferMessages::Text::VolumeReadOnly, {"stick"},
+                throw StudentTransfer::Error(70, StudentTransfer::Reason::VolumeFault, "stick",
                                              StudentTransfer::Error::Kind(kind));
         };
         retry.succeeded = [&] { outcome = 1; };

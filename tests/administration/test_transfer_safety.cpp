@@ -17,7 +17,7 @@
 #include <cerrno>
 
 using StudentTransfer::Error;
-using TransferMessages::Text;
+using StudentTransfer::Reason;
 using Step = TransferVolume::Step;
 
 namespace {
@@ -127,17 +127,17 @@ private slots:
     {
         QTest::addColumn<char>("importerKey"); // 0: none stored
         QTest::addColumn<bool>("changeAByte");
-        QTest::addColumn<int>("text");
+        QTest::addColumn<int>("reason");
         QTest::addColumn<QString>("said");
-        QTest::newRow("another key") << 'Z' << false << int(Text::OtherKey) << "otra clave de traspaso";
-        QTest::newRow("no key here") << '\0' << false << int(Text::NoSchoolKeyHere) << "no tiene la clave de traspaso";
-        QTest::newRow("one byte of the name") << 'K' << true << int(Text::Modified) << "ha sido modificado";
+        QTest::newRow("another key") << 'Z' << false << int(Reason::OtherKey) << "otra clave de traspaso";
+        QTest::newRow("no key here") << '\0' << false << int(Reason::NoSchoolKeyHere) << "no tiene la clave de traspaso";
+        QTest::newRow("one byte of the name") << 'K' << true << int(Reason::Modified) << "ha sido modificado";
     }
     void refusalsSayWhy()
     {
         QFETCH(char, importerKey);
         QFETCH(bool, changeAByte);
-        QFETCH(int, text);
+        QFETCH(int, reason);
         QFETCH(QString, said);
         QTemporaryDir carried;
         const QString file = QDir(carried.path()).filePath(AnaFile);
@@ -150,9 +150,9 @@ private slots:
         TransferFixture b(0, importerKey ? TransferFixture::schoolKey(importerKey) : QByteArray());
         const auto refusal = refusalOf([&] { StudentTransfer::ImportFile(b.cliente, file, {}); });
         QVERIFY(refusal);
-        QCOMPARE(int(refusal->Text()), text);
+        QCOMPARE(int(refusal->reason()), reason);
         QVERIFY2(refusal->Description().contains(said), qPrintable(refusal->Description()));
-        if (text == int(Text::OtherKey)) {
+        if (reason == int(Reason::OtherKey)) {
             QVERIFY(refusal->Description().contains(TransferKey::CheckCode(TransferFixture::schoolKey('K'))));
             QVERIFY(refusal->Description().contains(TransferKey::CheckCode(TransferFixture::schoolKey('Z'))));
         }
@@ -192,7 +192,7 @@ private slots:
         TransferFixture b;
         const auto refusal = refusalOf([&] { StudentTransfer::ImportFile(b.cliente, file, {}); });
         QVERIFY(refusal);
-        QCOMPARE(refusal->Text(), Text::EarlierVersion);
+        QCOMPARE(refusal->reason(), Reason::EarlierVersion);
     }
 
     // --- Export safety ------------------------------------------------------------------
@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(db.count("ALUMNOS", 5), 0);
         const auto refusal = refusalOf([&] { db.exportAna(true); });
         QVERIFY(refusal);
-        QCOMPARE(refusal->Text(), Text::StudentMissing);
+        QCOMPARE(refusal->reason(), Reason::StudentMissing);
         QCOMPARE(hashOf(file), before);
         QCOMPARE(filesOf(db.root), QStringList{AnaFile});
         // The file still brings the student back.
@@ -216,22 +216,27 @@ private slots:
     {
         QTest::addColumn<int>("step");
         QTest::addColumn<int>("error"); // -1: the bytes change on the volume, no error
-        QTest::addColumn<int>("text");
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<int>("how");
         QTest::addColumn<bool>("fileKept");
-        QTest::newRow("full while writing") << int(Step::Write) << ENOSPC << int(Text::VolumeFull) << true;
-        QTest::newRow("write-protected") << int(Step::Write) << EROFS << int(Text::VolumeReadOnly) << true;
-        QTest::newRow("taken out") << int(Step::Write) << ENODEV << int(Text::VolumeMissing) << true;
-        QTest::newRow("sync fails") << int(Step::Sync) << EIO << int(Text::VolumeWriteFailed) << true;
-        QTest::newRow("read back differs") << int(Step::Sync) << -1 << int(Text::CheckFailed) << true;
-        QTest::newRow("rename refused") << int(Step::Rename) << EACCES << int(Text::VolumeReadOnly) << true;
-        QTest::newRow("folder sync fails") << int(Step::SyncFolder) << EIO << int(Text::VolumeWriteFailed) << false;
-        QTest::newRow("other file stays") << int(Step::Remove) << EPERM << int(Text::OtherFilesLeft) << false;
+        const int fault = int(Reason::VolumeFault);
+        QTest::newRow("full while writing") << int(Step::Write) << ENOSPC << fault << int(FailureClass::DiskFull) << true;
+        QTest::newRow("write-protected") << int(Step::Write) << EROFS << fault << int(FailureClass::ReadOnly) << true;
+        QTest::newRow("taken out") << int(Step::Write) << ENODEV << fault << int(FailureClass::NotFound) << true;
+        QTest::newRow("sync fails") << int(Step::Sync) << EIO << fault << int(FailureClass::Other) << true;
+        QTest::newRow("read back differs") << int(Step::Sync) << -1 << int(Reason::CheckFailed)
+                                           << int(FailureClass::Other) << true;
+        QTest::newRow("rename refused") << int(Step::Rename) << EACCES << fault << int(FailureClass::ReadOnly) << true;
+        QTest::newRow("folder sync fails") << int(Step::SyncFolder) << EIO << fault << int(FailureClass::Other) << false;
+        QTest::newRow("other file stays") << int(Step::Remove) << EPERM << int(Reason::OtherFileLeft)
+                                          << int(FailureClass::Other) << false;
     }
     void volumeFaultsKeepEveryRow()
     {
         QFETCH(int, step);
         QFETCH(int, error);
-        QFETCH(int, text);
+        QFETCH(int, reason);
+        QFETCH(int, how);
         QFETCH(bool, fileKept);
         AnaFixture db;
         const QString file = db.exportAna(false);
@@ -254,7 +259,8 @@ private slots:
             refusal = refusalOf([&] { db.exportAna(true); });
         }
         QVERIFY(refusal);
-        QCOMPARE(int(refusal->Text()), text);
+        QCOMPARE(int(refusal->reason()), reason);
+        QCOMPARE(int(refusal->failureClass()), how);
         QVERIFY(refusal->Description().contains(QStringLiteral("siguen en este puesto de trabajo")));
         QCOMPARE(db.count("ALUMNOS", 5), 1);
         QCOMPARE(db.count("EJER_ALUM", 5), 3);
@@ -273,7 +279,8 @@ private slots:
             QDir(db.root).removeRecursively();
             const auto refusal = refusalOf([&] { db.exportAna(true); });
             QVERIFY(refusal);
-            QCOMPARE(refusal->Text(), Text::VolumeMissing);
+            QCOMPARE(refusal->reason(), Reason::VolumeFault);
+            QCOMPARE(refusal->failureClass(), FailureClass::NotFound);
             QVERIFY(db.allRowsHere());
         }
         AnaFixture db;
@@ -284,7 +291,8 @@ private slots:
             QSKIP("this file system cannot make a folder read-only");
         const auto refusal = refusalOf([&] { db.exportAna(true); });
         QVERIFY(refusal);
-        QCOMPARE(refusal->Text(), Text::VolumeReadOnly);
+        QCOMPARE(refusal->reason(), Reason::VolumeFault);
+        QCOMPARE(refusal->failureClass(), FailureClass::ReadOnly);
         QVERIFY(db.allRowsHere());
         QCOMPARE(hashOf(file), before);
     }
@@ -304,7 +312,7 @@ private slots:
             refusal = refusalOf([&] { db.exportAna(true); });
         }
         QVERIFY(refusal);
-        QCOMPARE(refusal->Text(), Text::ChangedMeanwhile);
+        QCOMPARE(refusal->reason(), Reason::ChangedMeanwhile);
         QCOMPARE(db.count("ALUMNOS", 5), 1);
         QCOMPARE(db.count("EJER_LETRAS", 5), 4);
         QVERIFY(QFile::exists(db.file()));
@@ -324,8 +332,8 @@ private slots:
         QVERIFY(!screen.Exportado());
         QCOMPARE(db.messages.shown.size(), 1);
         const QString text = db.messages.shown.first().text;
-        QVERIFY2(text.startsWith(QStringLiteral("61 The disk")), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("is full")));
+        QVERIFY2(text.startsWith(QStringLiteral("61 The file KX-ANA_P.MDB could not be written")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("There is no space left on the disk")));
         QVERIFY(text.contains(QStringLiteral("still on this workstation")));
         QVERIFY(db.allRowsHere());
     }
@@ -344,7 +352,7 @@ private slots:
         }
         const auto refusal = refusalOf([&] { StudentTransfer::ImportFile(db.cliente, file, {}); });
         QVERIFY(refusal);
-        QCOMPARE(refusal->Text(), Text::TooLarge);
+        QCOMPARE(refusal->reason(), Reason::TooLarge);
         QVERIFY(refusal->Description().contains(QStringLiteral("32 MB")));
         QCOMPARE(db.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 0);
     }

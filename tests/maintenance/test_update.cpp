@@ -230,7 +230,7 @@ private slots:
         QVERIFY(fx.update());
         QCOMPARE(fx.boxes().size(), 1);
         // Told as a refused account, not as a server that cannot be reached.
-        QVERIFY(fx.boxes().first().contains(QStringLiteral("no ha aceptado la cuenta")));
+        QVERIFY(fx.boxes().first().contains(QStringLiteral("no ha aceptado el usuario o la clave")));
         QVERIFY(fx.boxes().first().contains(QStringLiteral("FTP_CONTRASENYA")));
         QVERIFY(!fx.boxes().first().contains(QStringLiteral("otra")));
         QVERIFY(!QFile::exists(fx.localArchive()));
