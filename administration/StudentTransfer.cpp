@@ -5,10 +5,10 @@
 #include "administration/TransferVolume.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
-#include "localisation/OwnMessages.h"
 #include "db/Cliente.h"
 #include "db/SqliteSupport.h"
 #include "db/Transaction.h"
+#include "localisation/OwnMessages.h"
 
 #include <QDir>
 #include <QFile>
