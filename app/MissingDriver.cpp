@@ -1,5 +1,7 @@
 #include "app/MissingDriver.h"
 
+#include "localisation/OwnMessages.h"
+
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -19,18 +21,7 @@ bool SqliteDriverAvailable()
 
 QString MissingDriverText(int idioma)
 {
-    static const char* const texts[] = {
-        "Pulsoria no puede abrir sus datos: falta un componente del programa.\n\n"
-        "Pida a quien administra este equipo que instale el paquete \"%1\" y vuelva a iniciar "
-        "Pulsoria. Sus datos no se han tocado.",
-        "Pulsoria no pot obrir les seves dades: falta un component del programa.\n\n"
-        "Demani a qui administra aquest equip que instal·li el paquet \"%1\" i torni a iniciar "
-        "Pulsoria. Les seves dades no s'han tocat.",
-        "Pulsoria cannot open its data: a component of the program is missing.\n\n"
-        "Ask whoever administers this computer to install the package \"%1\", then start "
-        "Pulsoria again. Your data has not been touched."};
-    const int language = idioma >= 0 && idioma <= 2 ? idioma : 0;
-    return QString::fromUtf8(texts[language]).arg(QLatin1String(DriverPackage));
+    return MsgTextIn(idioma, Msg::MissingSqliteDriver, QLatin1String(DriverPackage));
 }
 
 void LogMissingDriver()

@@ -362,7 +362,7 @@ private slots:
         QCOMPARE(startup_->exitCode(), 1);
         QCOMPARE(presenter_->shown.size(), 1);
         const QString text = presenter_->shown[0].text;
-        QVERIFY2(text.contains(said) && text.contains(QStringLiteral("\"libqt6sql6-sqlite\"")), qPrintable(text));
+        QVERIFY2(text.contains(said) && text.contains(QStringLiteral("libqt6sql6-sqlite")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("dañad")) && !text.contains(QStringLiteral("QSQLITE")), qPrintable(text));
         QVERIFY(!oCliente->IsOpen());
         QVERIFY(cRutaBD.isEmpty());
