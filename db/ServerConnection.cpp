@@ -93,6 +93,8 @@ QSqlDatabase ServerConnection::Open(const QString& connectionName, const QString
         try {
             SqliteSupport::run(db, QStringLiteral("SET search_path TO %1").arg(SqliteSupport::quoted(schema)));
             SqliteSupport::run(db, QStringLiteral("SET lock_timeout = %1").arg(qMax(1, lockTimeoutMs)));
+            // The server's notices (what a DROP ... CASCADE took along) are not the user's business.
+            SqliteSupport::run(db, QStringLiteral("SET client_min_messages = warning"));
         } catch (...) {
             db.close();
             throw;
