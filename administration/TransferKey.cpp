@@ -1,6 +1,7 @@
 #include "administration/TransferKey.h"
 
 #include "db/Cliente.h"
+#include "db/SqlDialect.h"
 #include "db/Transaction.h"
 
 #include <QEventLoop>
@@ -8,6 +9,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -32,18 +34,28 @@ void ensureSodium()
         throw std::runtime_error("libsodium could not be initialised");
 }
 
-bool hasKindColumn(Cliente& cliente)
+bool hasTable(const Cliente& cliente)
 {
-    Recordset rs = cliente.ObrirRecordset(
-        QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('CLAVE_TRASPASO') WHERE name='Centro' COLLATE NOCASE"));
-    return rs.Fields(0).toInt() > 0;
+    return cliente.Taules().contains(QStringLiteral("CLAVE_TRASPASO"), Qt::CaseInsensitive);
 }
 
-bool hasTable(Cliente& cliente)
+bool hasKindColumn(const Cliente& cliente)
 {
-    Recordset rs = cliente.ObrirRecordset(
-        QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='CLAVE_TRASPASO' COLLATE NOCASE"));
-    return rs.Fields(0).toInt() > 0;
+    const QList<SqlDialect::Column> columns = cliente.Columnes(QStringLiteral("CLAVE_TRASPASO"));
+    return std::any_of(columns.begin(), columns.end(), [](const SqlDialect::Column& column) {
+        return column.name.compare(QLatin1String("Centro"), Qt::CaseInsensitive) == 0;
+    });
+}
+
+// A database of an earlier version has no table, or a table without Centro whose one row is
+// that database's own secret (Centro 0 by the column's default).
+void bringTableUpToDate(Cliente& cliente)
+{
+    if (!hasTable(cliente))
+        cliente.ExecuteDefinition(QStringLiteral("CREATE TABLE CLAVE_TRASPASO (Secreto BLOB NOT NULL, "
+                                       "Centro INTEGER NOT NULL DEFAULT 0)"));
+    else if (!hasKindColumn(cliente))
+        cliente.ExecuteDefinition(QStringLiteral("ALTER TABLE CLAVE_TRASPASO ADD COLUMN Centro INTEGER NOT NULL DEFAULT 0"));
 }
 
 QByteArray stored(Cliente& cliente, int centro)
@@ -131,6 +143,7 @@ QByteArray Own(Cliente& cliente)
 void Store(Cliente& cliente, const QByteArray& key)
 {
     Transaction transaction(cliente);
+    bringTableUpToDate(cliente);
     cliente.Execute(QStringLiteral("DELETE FROM CLAVE_TRASPASO WHERE Centro=?"), {1});
     cliente.Execute(QStringLiteral("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, ?)"), {key, 1});
     transaction.Commit();

@@ -6,6 +6,7 @@
 #include "administration/ExportDatos.h"
 #include "administration/Importar.h"
 #include "administration/StudentTransfer.h"
+#include "administration/TransferKey.h"
 #include "administration/TransferVolume.h"
 #include "data/ReadOnlyFolder.h"
 
@@ -169,6 +170,30 @@ private slots:
         QCOMPARE(b.messages.shown.size(), 1);
         QVERIFY(b.messages.shown.first().text.contains(said));
         QVERIFY(b.messages.shown.first().text.endsWith(QStringLiteral("¿ Desea importar los datos igualmente ?")));
+    }
+
+    // A database of an earlier version (no key table, or one without Centro holding its own
+    // secret) takes the school's key and keeps its own secret.
+    void earlierVersionTableTakesTheSchoolKey_data()
+    {
+        QTest::addColumn<QString>("earlierTable");
+        QTest::newRow("no table") << QString();
+        QTest::newRow("no Centro") << QStringLiteral("CREATE TABLE CLAVE_TRASPASO (Secreto BLOB NOT NULL)");
+    }
+    void earlierVersionTableTakesTheSchoolKey()
+    {
+        QFETCH(QString, earlierTable);
+        const QByteArray own(32, 'o');
+        TransferFixture db(0, QByteArray());
+        db.raw("DROP TABLE CLAVE_TRASPASO");
+        if (!earlierTable.isEmpty()) {
+            db.raw(earlierTable);
+            db.exec("INSERT INTO CLAVE_TRASPASO (Secreto) VALUES (?)", {own});
+        }
+        QCOMPARE(TransferKey::School(db.cliente), QByteArray());
+        TransferKey::Store(db.cliente, TransferFixture::schoolKey('B'));
+        QCOMPARE(TransferKey::School(db.cliente), TransferFixture::schoolKey('B'));
+        QCOMPARE(TransferKey::Own(db.cliente), earlierTable.isEmpty() ? QByteArray() : own);
     }
 
     // A file sealed by an earlier version with its database's own secret verifies there and
