@@ -331,7 +331,8 @@ private slots:
         typeRecord(record1);
         QVERIFY(!running());
         QCOMPARE(rows().size(), 1);
-        QCOMPARE(rows().first().at(2).toInt(), 70);
+        // The run lasted its limit, however long the boxes stayed open.
+        QCOMPARE(rows().first().at(2).toInt(), 60);
     }
 
     void keyAfterTheLimitStopsUncounted()
