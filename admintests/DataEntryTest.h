@@ -115,6 +115,9 @@ protected:
     void readOptions();
     void placeEntryBox(int row, int column);
     void highlightModel(bool on);
+    // A rejected field: the emptied box framed in red, the rejected text as its grey hint.
+    void showRejected(const QString& text);
+    void clearRejected();
     // Ends the run: entry box hidden, panel off, one row written. Only acts while Running.
     void stopRun();
     void setGridWidths(QTableWidget* grid, int first, int second);

@@ -211,6 +211,7 @@ private slots:
         type(QStringLiteral("abc"));
         QTest::keyClick(s.txtInput, Qt::Key_Left);
         QTest::keyClick(s.txtInput, Qt::Key_Home);
+        QTest::keyClick(s.txtInput, Qt::Key_Delete);
         type(QStringLiteral("d"));
         QCOMPARE(s.txtInput->Text(), QStringLiteral("abcd"));
         QCOMPARE(panelKeys(), 4);
