@@ -712,8 +712,10 @@ void ExerciseScreen::startAttempt()
     Finestra_Resultats->setPenalizacion(nPenalitzacio);
     Finestra_Resultats->setObjecte_SuperarTemps(this);
 
+    // "1:30:00" is an hour and a half, whatever places the stored text's digits stand in.
     if (m_settings.speedAdvice)
-        txtMecanografia->Velocitat_Texte = static_cast<float>(Hora_Segons(m_exerciseTime));
+        txtMecanografia->Velocitat_Texte =
+            static_cast<float>(durationSeconds(m_exerciseTime).value_or(Hora_Segons(m_exerciseTime)));
     txtMecanografia->setMetronomo(chRitmo && chRitmo->isChecked());
 
     m_scorer->start(oErrors.get());
