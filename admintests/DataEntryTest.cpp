@@ -3,6 +3,8 @@
 #include "admintests/CellOverlay.h"
 #include "admintests/DataEntryResult.h"
 #include "admintests/OptionBoxes.h"
+#include "admintests/TestResultChart.h"
+#include "admintests/TestResultListing.h"
 #include "core/KeyHandling.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
@@ -288,6 +290,16 @@ void DataEntryTest::Guardar_Resultado()
     result.coeficient = Finestra_Resultats->Coeficient();
     appendDataEntryResult(*oCliente, QString::fromLatin1(m_kind.resultTable),
                           QString::fromLatin1(m_kind.dateFormat), result);
+}
+
+void DataEntryTest::openResults(TestResultMember member, bool chart)
+{
+    if (chart)
+        TestResultChart(member, this).Activar();
+    else
+        TestResultListing(member, this).Activar();
+    if (m_state == State::Idle)
+        cmdIniciar->setFocus();
 }
 
 void DataEntryTest::placeEntryBox(int row, int column)

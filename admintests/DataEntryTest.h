@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admintests/TestResultMembers.h"
 #include "exercise/TimeLimitOwner.h"
 
 #include <QDateTime>
@@ -110,6 +111,9 @@ protected:
     virtual void runStopped() {}
     // Called when the screen closes.
     virtual void released() {}
+
+    // Opens the listing (or the chart) of the test's results; back from it, Enter starts a run.
+    void openResults(TestResultMember member, bool chart);
 
     // Shared steps of the start routines.
     void readOptions();

@@ -964,6 +964,9 @@ void ExerciseScreen::openResultScreen(ResultScreen screen)
     request.analysis = &errores;
     request.parent = this;
     opener->open(request);
+    // Back from the screen it opened, Enter starts the next run, not the screen again.
+    if (!m_running)
+        cmdIniciar->setFocus();
 }
 
 void ExerciseScreen::Omplir_Errores(ErrorAnalysisInput& errores) const

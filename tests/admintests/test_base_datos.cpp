@@ -444,6 +444,17 @@ private slots:
         QCOMPARE(row.at(3).toDouble(), 0.12);
     }
 
+    // Back from the chart (here refused for want of results), Enter starts a run.
+    void backFromTheChartEnterStarts()
+    {
+        insert(record1);
+        BaseDatos& s = open();
+        s.cmdGrafica->setFocus();
+        QTest::keyClick(s.cmdGrafica, Qt::Key_Space);
+        QCOMPARE(presenter_->shown, QStringList{QStringLiteral("No hay datos para este alumno")});
+        QCOMPARE(QApplication::focusWidget(), s.cmdIniciar);
+    }
+
     void menuItemIsRegistered()
     {
         ProgramScreens screens(nullptr, {}, {}, {});

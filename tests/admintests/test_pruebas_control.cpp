@@ -643,6 +643,16 @@ private slots:
         QCOMPARE(s.state(), PruebasControl::State::Idle);
     }
 
+    // Back from the load dialog (here closed at once: no saved text), Enter starts a test.
+    void backFromTheLoadDialogEnterStarts()
+    {
+        PruebasControl& s = open();
+        s.cmdCargar->setFocus();
+        QTest::keyClick(s.cmdCargar, Qt::Key_Space);
+        QCOMPARE(presenter_->shown.size(), 1);
+        QCOMPARE(QApplication::focusWidget(), s.cmdIniciar);
+    }
+
     void menuItemIsRegistered()
     {
         ProgramScreens screens(nullptr, {}, {}, {});
