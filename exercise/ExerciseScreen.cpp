@@ -18,6 +18,7 @@
 #include "core/TimeHelpers.h"
 #include "exercise/Errors_Puls.h"
 #include "exercise/Finestra_Resultats.h"
+#include "exercise/KeyEventCodes.h"
 #include "exercise/KeystrokeScorer.h"
 #include "exercise/OnScreenKeyboardColours.h"
 #include "exercise/ResultSaveRetry.h"
@@ -755,8 +756,7 @@ void ExerciseScreen::txtCopia_KeyPress(int& KeyAscii)
     // Whatever was typed goes at the end of the text, where a wrong key shows in red.
     txtCopia->moveCursor(QTextCursor::End);
     txtCopia->setSelColor(Qt::black);
-    const QChar shown = KeyAscii >= 32 ? cp1252Char(KeyAscii) : QChar();
-    lbLletra->setText(shown.isNull() ? QString() : QString(shown));
+    lbLletra->setText(lastKeyShown(KeyAscii, txtCopia->typedCharacter()));
 
     ScoringOptions options{chBloqueo->isChecked(), chInterlinado->isChecked(), lWin2000, nWinXP};
     adjustScoring(options);

@@ -75,7 +75,9 @@ void TypingBox::inputMethodEvent(QInputMethodEvent* event)
 void TypingBox::deliver(int code, QChar typed)
 {
     int keyAscii = code;
+    m_typed = typed;
     emit KeyPress(keyAscii);
+    m_typed = QChar();
     apply(keyAscii, keyAscii == code ? typed : QChar());
 }
 

@@ -30,6 +30,9 @@ public:
     // The colour of the selection and of the characters typed from now on.
     void setSelColor(const QColor& colour);
     QString Text() const { return toPlainText(); }
+    // The character of the key being delivered (valid while KeyPress is handled; null for a
+    // control key).
+    QChar typedCharacter() const { return m_typed; }
     // Delete removes the character after the caret, as an edit that delivers no character.
     // Off unless a screen turns it on: the typing screens keep it inert.
     void setDeleteKeyEnabled(bool on) { m_deleteKey = on; }
@@ -55,4 +58,5 @@ private:
 
     QColor m_selColour = Qt::black;
     bool m_deleteKey = false;
+    QChar m_typed;
 };
