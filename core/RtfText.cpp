@@ -24,29 +24,24 @@ const QSet<QString>& droppedGroups()
 }
 
 // Characters some control words stand for.
+struct NamedCharacter
+{
+    const char* word;
+    char16_t character;
+};
+
+constexpr NamedCharacter namedCharacters[] = {
+    {"par", u'\n'},       {"line", u'\n'},     {"page", u'\n'},      {"sect", u'\n'},
+    {"tab", u'\t'},       {"emdash", u'\u2014'}, {"endash", u'\u2013'}, {"bullet", u'\u2022'},
+    {"lquote", u'\u2018'}, {"rquote", u'\u2019'}, {"ldblquote", u'\u201C'}, {"rdblquote", u'\u201D'},
+    {"emspace", u' '},     {"enspace", u' '},    {"qmspace", u' '},
+};
+
 QString namedCharacter(const QString& word)
 {
-    if (word == QLatin1String("par") || word == QLatin1String("line") || word == QLatin1String("page")
-        || word == QLatin1String("sect"))
-        return QStringLiteral("\n");
-    if (word == QLatin1String("tab"))
-        return QStringLiteral("\t");
-    if (word == QLatin1String("emdash"))
-        return QString(QChar(0x2014));
-    if (word == QLatin1String("endash"))
-        return QString(QChar(0x2013));
-    if (word == QLatin1String("bullet"))
-        return QString(QChar(0x2022));
-    if (word == QLatin1String("lquote"))
-        return QString(QChar(0x2018));
-    if (word == QLatin1String("rquote"))
-        return QString(QChar(0x2019));
-    if (word == QLatin1String("ldblquote"))
-        return QString(QChar(0x201C));
-    if (word == QLatin1String("rdblquote"))
-        return QString(QChar(0x201D));
-    if (word == QLatin1String("emspace") || word == QLatin1String("enspace") || word == QLatin1String("qmspace"))
-        return QStringLiteral(" ");
+    for (const NamedCharacter& named : namedCharacters)
+        if (word == QLatin1String(named.word))
+            return QString(QChar(named.character));
     return {};
 }
 
