@@ -1,10 +1,12 @@
 #include "db/Cliente.h"
 
 #include "db/SqliteSupport.h"
+#include "db/Transaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -13,8 +15,11 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <filesystem>
+#include <thread>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -45,16 +50,55 @@ QSqlDatabase addConnection(const QString& name, const QString& path, const char*
     return db;
 }
 
+sqlite3* engineHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+               ? *static_cast<sqlite3* const*>(handle.constData())
+               : nullptr;
+}
+
+// SQLite's own busy wait sleeps longer the longer it has waited (up to 100 ms a try), so a
+// workstation that has waited long tries less often than one that has just come, and loses
+// the lock to it again and again. Here every try waits a short, jittered while, whatever the
+// time already waited, up to the connection's limit; then the statement fails busy as before.
+int waitForLock(void* limitMs, int tries)
+{
+    using Clock = std::chrono::steady_clock;
+    // A thread runs one statement at a time: its current wait started at its first try.
+    thread_local Clock::time_point started;
+    const Clock::time_point now = Clock::now();
+    if (tries == 0)
+        started = now;
+    const auto limit = std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(limitMs));
+    if (now - started >= limit)
+        return 0;
+    const auto pause = std::chrono::microseconds(1000 + QRandomGenerator::global()->bounded(2000));
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, limit - (now - started)));
+    return 1;
+}
+
+// Opens the connection with the program's wait for other workstations' locks.
+bool openWaitingForLocks(QSqlDatabase& db, int busyTimeoutMs)
+{
+    if (!db.open())
+        return false;
+    if (sqlite3* handle = engineHandle(db))
+        sqlite3_busy_handler(handle, waitForLock, reinterpret_cast<void*>(std::intptr_t(busyTimeoutMs)));
+    return true;
+}
+
 // Every writing connection keeps SQLite's rollback journal (WAL needs shared memory, which a
-// network folder shared by several workstations does not give) but leaves the journal file in
-// place between commits with its header zeroed: no create, folder sync and delete per save.
-// Other workstations read a zeroed header as no hot journal. Commits stay durable (FULL); the
-// journal of a large change is cut back to a small size afterwards.
+// network folder shared by several workstations does not give) in its DELETE form with full
+// syncs: a save costs four syncs (the journal's pages, the folder that gained the journal, the
+// journal's header, the database), the floor of a durable rollback-journal commit. A journal
+// kept between saves (PERSIST, TRUNCATE) is opened for creation all the same, so its folder is
+// synced at every save too, and zeroing or cutting it costs one sync more. NORMAL would skip
+// the journal's second sync, which a power cut can turn into a damaged file.
 void configureWriter(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
-    for (const char* pragma : {"PRAGMA journal_mode=PERSIST", "PRAGMA synchronous=FULL",
-                               "PRAGMA journal_size_limit=1048576"}) {
+    for (const char* pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"}) {
         q.exec(QLatin1String(pragma));
         q.finish();
     }
@@ -68,7 +112,7 @@ public:
         : name_(newConnectionName("job"))
     {
         QSqlDatabase db = addConnection(name_, path, mode, busyTimeoutMs);
-        if (!db.open())
+        if (!openWaitingForLocks(db, busyTimeoutMs))
             error_ = db.lastError();
     }
     ~ScopedConnection()
@@ -276,7 +320,7 @@ void Cliente::ObrirBD(const QString& path, const QString& requiredTable)
     if (const int number = checkFileOnDisk(path, Access::ReadWrite, &writable, &message))
         throw DatabaseError(number, message);
     QSqlDatabase db = addConnection(connectionName_, path, "rw", busyTimeoutMs_);
-    db.open();
+    openWaitingForLocks(db, busyTimeoutMs_);
     if (const int number = checkConnection(db, path, requiredTable, &message)) {
         db.close();
         db = QSqlDatabase();
@@ -319,13 +363,6 @@ void Cliente::TancarBD()
         if (transactionDepth_ > 0 && db.isOpen()) {
             QSqlQuery rollback(db);
             rollback.exec(QStringLiteral("ROLLBACK"));
-        }
-        if (db.isOpen()) {
-            // Leaves no kept journal beside a closed file (a transfer file, a copy). SQLite
-            // deletes it only under the write lock, so another workstation's save in progress
-            // keeps its journal; theirs is made again at their next save.
-            QSqlQuery tidy(db);
-            tidy.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
         }
         db.close();
     }
@@ -425,10 +462,7 @@ void Cliente::RestaurarBD(const QString& source)
     ScopedConnection live(path_, "rw", busyTimeoutMs_);
     if (!live.isOpen())
         throw SqliteSupport::errorFrom(live.error(), path_);
-    const QVariant handle = live.db().driver()->handle();
-    sqlite3* target = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                          ? *static_cast<sqlite3* const*>(handle.constData())
-                          : nullptr;
+    sqlite3* target = engineHandle(live.db());
     if (!target)
         throw DatabaseError(DatabaseError::EngineError, QStringLiteral("No engine handle."));
 
@@ -450,15 +484,26 @@ void Cliente::RestaurarBD(const QString& source)
                             QStringLiteral("The database is in use by another workstation."));
     if (result != SQLITE_OK && result != SQLITE_DONE)
         throw DatabaseError(DatabaseError::EngineError, QString::fromUtf8(sqlite3_errstr(result)));
+    // The backup's statistics describe the backup's day, or nothing at all.
+    AnalitzarTaules();
 }
+
+namespace {
+
+// A sample of each table is enough for the planner and keeps an analysis within milliseconds
+// on a school year of results.
+void limitAnalysis(const QSqlDatabase& db)
+{
+    SqliteSupport::run(db, QStringLiteral("PRAGMA analysis_limit=1000"));
+}
+
+} // namespace
 
 bool Cliente::OptimitzarBD()
 {
     try {
         const QSqlDatabase db = SqliteSupport::openConnection(connectionName_);
-        // A sample of each table is enough for the planner and keeps this within milliseconds
-        // on a school year of results.
-        SqliteSupport::run(db, QStringLiteral("PRAGMA analysis_limit=1000"));
+        limitAnalysis(db);
         // Tables that hold rows but have no statistics yet (shipped empty, filled since): the
         // planner would take each for a million rows, and SQLite's optimize only looks at
         // tables with indexes. Table names come from the database's own schema.
@@ -489,6 +534,37 @@ bool Cliente::OptimitzarBD()
 void Cliente::AnalitzarBD()
 {
     SqliteSupport::run(SqliteSupport::openConnection(connectionName_), QStringLiteral("ANALYZE"));
+}
+
+bool Cliente::AnalitzarTaules(const QStringList& tables)
+{
+    try {
+        const QSqlDatabase db = SqliteSupport::openConnection(connectionName_);
+        limitAnalysis(db);
+        if (tables.isEmpty()) {
+            SqliteSupport::run(db, QStringLiteral("ANALYZE"));
+            return true;
+        }
+        Transaction analysis(*this);
+        for (const QString& table : tables)
+            SqliteSupport::run(db, QStringLiteral("ANALYZE %1").arg(SqliteSupport::quoted(table)));
+        analysis.Commit();
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    return true;
+}
+
+bool Cliente::LlegirEstadistiques()
+{
+    try {
+        // Gathers nothing (the engine keeps no statistics of its own schema table) but reloads
+        // every table's.
+        SqliteSupport::run(SqliteSupport::openConnection(connectionName_), QStringLiteral("ANALYZE sqlite_schema"));
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    return true;
 }
 
 void Cliente::CrearBD(const QString& path, const QStringList& statements)

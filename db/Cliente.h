@@ -73,7 +73,8 @@ public:
     // Replaces the contents of the open database with those of `source` (an SQLite database of
     // this program, not the open file itself), keeping it open. Throws DatabaseInUse when
     // another workstation holds the database, NotThisProgramsDatabase (and the checks' other
-    // numbers) for a file that is not ours; the database is unchanged after any failure.
+    // numbers) for a file that is not ours; the database is unchanged after any failure. The
+    // planner's statistics are gathered afresh afterwards (AnalitzarTaules).
     void RestaurarBD(const QString& source);
     // Refreshes the query planner's statistics of the open database where the work of this
     // connection showed them missing or stale (SQLite's PRAGMA optimize, on a sample of each
@@ -83,6 +84,15 @@ public:
     // Gathers the query planner's statistics of every table and index of the open database
     // (ANALYZE), for the databases the build ships.
     void AnalitzarBD();
+    // After a change of many rows has committed (an import, a new school year, a restore):
+    // gathers the planner's statistics of `tables` (the program's own names; every table when
+    // empty) on a sample of each, as OptimitzarBD does, so the next queries are planned for the
+    // rows there are now. This connection plans with them at once. A busy database is not an
+    // error: false, and the statistics stay as they were.
+    bool AnalitzarTaules(const QStringList& tables = {});
+    // Makes this connection plan with the statistics another connection has gathered since it
+    // read them. A busy database is not an error: false.
+    bool LlegirEstadistiques();
 
     // Gives the open connection an SQL aggregate `name(text)`: the sum of `toNumber` over a
     // group's non-Null texts, 0 for none. Stored texts SQLite cannot sum (times kept as

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <iterator>
 
 namespace {
@@ -69,16 +70,50 @@ QSqlDatabase openConnection(const QString& connectionName)
     throw DatabaseError(DatabaseError::ObjectClosed, QStringLiteral("The database is not open."));
 }
 
+namespace {
+
+// A write the system refused for want of room (a full disk, a quota, a file-size limit) reaches
+// the engine as a plain write error when nothing at all could be written: told as a full disk.
+DatabaseError failureOn(const QSqlDatabase& db, const QSqlError& error, const QString& context)
+{
+    constexpr int sqliteIoError = 10;
+    if ((error.nativeErrorCode().toInt() & 0xff) == sqliteIoError) {
+        if (sqlite3* handle = engineHandle(db)) {
+            const int cause = sqlite3_system_errno(handle);
+            if (cause == ENOSPC || cause == EFBIG || cause == EDQUOT)
+                return DatabaseError(DatabaseError::DiskFull,
+                                     QStringLiteral("The disk is full: %1").arg(error.databaseText()));
+        }
+    }
+    return errorFrom(error, context);
+}
+
+} // namespace
+
+sqlite3* engineHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.isValid() ? db.driver()->handle() : QVariant();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+               ? *static_cast<sqlite3* const*>(handle.constData())
+               : nullptr;
+}
+
+bool inTransaction(const QSqlDatabase& db)
+{
+    sqlite3* handle = engineHandle(db);
+    return handle && sqlite3_get_autocommit(handle) == 0;
+}
+
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw errorFrom(query.lastError(), sql);
+        throw failureOn(db, query.lastError(), sql);
     for (const QVariant& value : values)
         query.addBindValue(value);
     if (!query.exec())
-        throw errorFrom(query.lastError(), sql);
+        throw failureOn(db, query.lastError(), sql);
     return query;
 }
 
@@ -131,7 +166,7 @@ ChangeResult runChange(const QString& connectionName, const QString& sql, const 
     const QSqlError error = query.lastError();
     query.finish();
     if (!ok)
-        throw errorFrom(error, sql);
+        throw failureOn(openConnection(connectionName), error, sql);
     return result;
 }
 
@@ -158,10 +193,7 @@ void ensureTextSum(const QString& connectionName, const char* name, TextToNumber
     ConnectionCache& cache = caches()[connectionName];
     if (cache.textSums.contains(name))
         return;
-    const QVariant handle = openConnection(connectionName).driver()->handle();
-    sqlite3* db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                      ? *static_cast<sqlite3* const*>(handle.constData())
-                      : nullptr;
+    sqlite3* db = engineHandle(openConnection(connectionName));
     if (!db)
         throw DatabaseError(DatabaseError::EngineError, QStringLiteral("No engine handle."));
     // Adding a function expires the connection's prepared statements: once per connection.

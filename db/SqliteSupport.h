@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+struct sqlite3;
+
 // Shared plumbing of Cliente, Recordset and Transaction: one place that binds values, runs a
 // statement and turns an engine failure into a DatabaseError with the program's numbers.
 namespace SqliteSupport {
@@ -57,6 +59,13 @@ void forget(const QString& connectionName);
 // violations DuplicateKey, a full disk DiskFull, a read-only file ReadOnlyDatabase, a damaged
 // file DatabaseDamaged, everything else EngineError).
 DatabaseError errorFrom(const QSqlError& error, const QString& context);
+
+// The engine's own handle of an open connection (nullptr when there is none).
+sqlite3* engineHandle(const QSqlDatabase& db);
+
+// True while the connection is inside a transaction the engine has not ended (a failed COMMIT
+// may have been rolled back by the engine, or left open).
+bool inTransaction(const QSqlDatabase& db);
 
 // SQL NULL of any type reads as the one Null of the program: QVariant().
 inline QVariant normalised(const QVariant& value)

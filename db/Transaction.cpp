@@ -47,8 +47,20 @@ void Transaction::Commit()
     try {
         SqliteSupport::run(db, level_ == 0 ? QStringLiteral("COMMIT")
                                            : QStringLiteral("RELEASE ") + savepoint(level_));
-    } catch (const DatabaseError&) {
-        Rollback();
+    } catch (const DatabaseError& failure) {
+        // A COMMIT that failed on a full disk or a write error may already have been undone by
+        // the engine; a busy one leaves the transaction open. Only an open one is rolled back
+        // here, and the user hears the COMMIT's own cause, not the rollback's.
+        if (level_ > 0 || SqliteSupport::inTransaction(db)) {
+            try {
+                Rollback();
+            } catch (const DatabaseError&) {
+            }
+        }
+        done_ = true;
+        cliente_.transactionDepth_ = level_;
+        if (failure.Number() == DatabaseError::RecordLocked)
+            throw DatabaseError(DatabaseError::DatabaseInUse, failure.Description());
         throw;
     }
     done_ = true;

@@ -358,6 +358,13 @@ void PreviousVersionImport::Run(const std::function<void(int)>& step) const
         remapStudentRows(cliente, remap);
         writeSettings(cliente, teacherPassword);
         transaction.Commit();
+        // The planner's statistics of the tables filled or emptied here.
+        QStringList changed;
+        for (const ImportTable& table : ImportTables::copied())
+            changed << name(table.name);
+        for (const char* table : ImportTables::StudentRowTables)
+            changed << QLatin1String(table);
+        cliente.AnalitzarTaules(changed);
     } catch (const ImportFailure&) {
         throw;
     } catch (const PreviousDatabaseError& error) {
