@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include "app/MissingDriver.h"
+
 #include "core/FolderRules.h"
 #include "core/DatabaseErrorMessage.h"
 
@@ -7,6 +9,7 @@
 #include "db/Cliente.h"
 #include "app/Principal.h"
 #include "core/ProgramState.h"
+#include "db/ProgramFolder.h"
 #include "db/SettingsFile.h"
 #include "app/Splash.h"
 #include "core/TimeHelpers.h"
@@ -95,15 +98,7 @@ Startup::~Startup()
 
 QString Startup::shippedFolder() const
 {
-    if (!shippedFolder_.isEmpty())
-        return shippedFolder_;
-    const QStringList candidates{
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/pulsoria"),
-        QStringLiteral(PULSORIA_DATA_DIR)};
-    for (const QString& folder : candidates)
-        if (QFileInfo::exists(folder + QStringLiteral("/Pulsoria.MDB")))
-            return QDir::cleanPath(folder);
-    return {};
+    return !shippedFolder_.isEmpty() ? shippedFolder_ : ProgramFolder::Current();
 }
 
 QString Startup::userDataFolder() const
@@ -167,6 +162,12 @@ bool Startup::Main()
         oIdioma = idioma_.get();
         oIdioma->setIdioma(valueOf(SettingsFile::ReadProperty(QStringLiteral("IDIOMA"))));
         installToolkitTranslation(oIdioma->Idioma());
+        if (!driverAvailable_()) {
+            LogMissingDriver();
+            reportError(0, MissingDriverText(oIdioma->Idioma()));
+            exitCode_ = 1;
+            return false;
+        }
 
         nWinXP = 0;
         lWin2000 = false;

@@ -4,6 +4,7 @@
 #include "localisation/MessagePresenter.h"
 
 #include <QApplication>
+#include <QIcon>
 
 namespace {
 
@@ -30,12 +31,24 @@ private:
     static void report(const QString& text) { MsgBox(text, vbCritical, QStringLiteral("Pulsoria Pro")); }
 };
 
+// The icon drawn for the program, in every size the build renders (cmake/PulsoriaInstall.cmake).
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1/pulsoria.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     PulsoriaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pulsoria"));
+    // The desktop entry, the metainfo and the icon share this name; the windows carry the icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(PULSORIA_APP_ID));
+    QApplication::setWindowIcon(programIcon());
     // The splash goes before the main window comes: that gap must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
 

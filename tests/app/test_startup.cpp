@@ -74,6 +74,12 @@ class TestStartup : public QObject
         }
     }
 
+    static QByteArray readAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
     void writeSetting(const QString& key, const QString& value)
     {
         QVERIFY(SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), key, value));
@@ -330,6 +336,39 @@ private slots:
         QCOMPARE(FixtureDatabase::queryRow(userData_ + "/CURSOS/CATALA.MDB", "SELECT Nombre FROM CONFIG").value(0).toString(),
                  QStringLiteral("Academia Sol "));
         QVERIFY(presenter_->shown.isEmpty());
+    }
+
+    // Without the SQLite driver nothing can be opened: the user is told which package is
+    // missing, in their language, before any file is touched.
+    void missingDriverIsToldBeforeAnyFileIsTouched_data()
+    {
+        QTest::addColumn<QString>("idioma");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Spanish") << "0" << "falta un componente del programa";
+        QTest::newRow("Catalan") << "1" << "falta un component del programa";
+        QTest::newRow("English") << "2" << "a component of the program is missing";
+    }
+    void missingDriverIsToldBeforeAnyFileIsTouched()
+    {
+        QFETCH(QString, idioma);
+        QFETCH(QString, said);
+        shipped_ = dir(QStringLiteral("shipped"));
+        makeSchool(shipped_); // a first start would copy these
+        writeSetting(QStringLiteral("IDIOMA"), idioma);
+        const QByteArray settingsBefore = readAll(SettingsFile::UserPath());
+
+        startup().setDriverCheck([] { return false; });
+        QVERIFY(!startup_->Main());
+        QCOMPARE(startup_->exitCode(), 1);
+        QCOMPARE(presenter_->shown.size(), 1);
+        const QString text = presenter_->shown[0].text;
+        QVERIFY2(text.contains(said) && text.contains(QStringLiteral("libqt6sql6-sqlite")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("dañad")) && !text.contains(QStringLiteral("QSQLITE")), qPrintable(text));
+        QVERIFY(!oCliente->IsOpen());
+        QVERIFY(cRutaBD.isEmpty());
+        QVERIFY(!QFileInfo::exists(userData_));
+        QCOMPARE(readAll(SettingsFile::UserPath()), settingsBefore);
+        QCOMPARE(titulo::instance(), nullptr);
     }
 
     void settingsWithoutRutaFallBackToTheDefaultFolder_data()
