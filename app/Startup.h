@@ -81,7 +81,10 @@ signals:
 private:
     void prepareUserData();
     QString databasePath();
-    void openDatabase();
+    // Opens cRutaBD; a data server that cannot be used is reported with its name and the
+    // teacher may correct its address. False when the program must end.
+    bool openDatabase();
+    void setVersionCaption();
     void readConfig(QString& name, QString& address, QString& town, QString& province);
     void afterSplash();
     void reportError(int number, const QString& description);

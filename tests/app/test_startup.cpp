@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -42,6 +43,30 @@ void answerFileDialog(const QString& path)
             name->setText(path);
             QTest::keyClick(name, Qt::Key_Return);
         }
+    });
+}
+
+// Answers the server-address dialog of the location mode: types `address`, or cancels when it
+// is null.
+void answerServerDialog(const QString& address)
+{
+    QTimer::singleShot(0, [address] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            answerServerDialog(address);
+            return;
+        }
+        QCOMPARE(dialog->objectName(), QStringLiteral("DialegServidor"));
+        if (address.isNull()) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            return;
+        }
+        auto* edit = dialog->findChild<QLineEdit*>();
+        QVERIFY(edit);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, address);
+        QTest::keyClick(edit, Qt::Key_Return);
     });
 }
 
@@ -200,6 +225,34 @@ private slots:
         QCOMPARE(Llegir_INI(SettingsFile::UserPath(), QStringLiteral("PROPIEDADES"), QStringLiteral("RUTA")),
                  school_ + QStringLiteral("/Pulsoria.MDB"));
         QCOMPARE(cRutaBD, school_ + QStringLiteral("/Pulsoria.MDB"));
+    }
+
+    // A server that does not answer: its name and what to do, the address offered for
+    // correction, and never the school's file instead.
+    void unreachableServerIsReportedNotReplaced()
+    {
+        writeSetting(QStringLiteral("RUTA"), school_ + QStringLiteral("/Pulsoria.MDB"));
+        writeSetting(QStringLiteral("SERVIDOR"), QStringLiteral("postgresql://pulsoria@127.0.0.1:1/pulsoria"));
+        answerServerDialog(QString());
+        QVERIFY(!startup().Main());
+        QCOMPARE(startup_->exitCode(), 1);
+        QCOMPARE(presenter_->shown.size(), 1);
+        QVERIFY2(presenter_->shown[0].text.startsWith(
+                     "No se puede conectar con el servidor de datos 127.0.0.1:1/pulsoria." + CR),
+                 qPrintable(presenter_->shown[0].text));
+        QVERIFY(presenter_->shown[0].text.contains(QStringLiteral("SERVIDOR")));
+        QCOMPARE(presenter_->shown[0].title, QStringLiteral("Pulsoria Pro Versión 6.0 C/S"));
+        QVERIFY(!oCliente->IsOpen());
+        QCOMPARE(titulo::instance(), nullptr);
+
+        // The teacher clears the address: the school's file, chosen, not fallen back to.
+        presenter_->shown.clear();
+        answerServerDialog(QStringLiteral(""));
+        QVERIFY(startup().Main());
+        QCOMPARE(presenter_->shown.size(), 1);
+        QVERIFY(!oCliente->ClientServidor());
+        QCOMPARE(cTituloVersion, QStringLiteral("Versión 6.0"));
+        QCOMPARE(Llegir_INI(SettingsFile::UserPath(), "PROPIEDADES", "SERVIDOR"), QString());
     }
 
     void cancelledLocationEndsQuietly_data()
