@@ -178,10 +178,12 @@ void LisAlumnos::Llistat_Alumnos()
         courseFilter = QStringLiteral("AND CURSO=?");
         filterValues.append(curso);
     }
-    // No sort: the classes come as the database gives them. The conditions come from the
-    // program's own constants; the codes are bound.
+    // No alphabetical sort: the classes come in the order of their first student, as the file
+    // gives a DISTINCT of them, and so on a server too (whose DISTINCT has no order). The
+    // conditions come from the program's own constants; the codes are bound.
     Recordset classes = oCliente->ObrirRecordset(
-        QStringLiteral("SELECT DISTINCT(CLASE) AS AULA FROM ALUMNOS WHERE CODIGO>0 %1 %2").arg(classFilter, courseFilter),
+        QStringLiteral("SELECT CLASE AS AULA FROM ALUMNOS WHERE CODIGO>0 %1 %2 GROUP BY CLASE ORDER BY MIN(CODIGO)")
+            .arg(classFilter, courseFilter),
         filterValues);
     clearRows();
     const auto* texts = oIdioma->frmLisAlumnos();

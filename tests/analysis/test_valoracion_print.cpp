@@ -69,7 +69,8 @@ class TestValoracionPrint : public QObject
     void addResults(int count, int menique = 0)
     {
         for (int e = 1; e <= count; ++e) {
-            execute(QStringLiteral("INSERT OR IGNORE INTO EJERCICIOS (Curso, Leccion, Ejercicio, Comentario, Texto, "
+            execute(QStringLiteral("DELETE FROM EJERCICIOS WHERE Curso=5 AND Leccion=1 AND Ejercicio=?"), {e});
+            execute(QStringLiteral("INSERT INTO EJERCICIOS (Curso, Leccion, Ejercicio, Comentario, Texto, "
                                    "tiempo, Velocidad, PPM) VALUES (5, 1, ?, ?, 'x', '00:01:00', 0, 0)"),
                     {e, QStringLiteral("Ejercicio %1").arg(e)});
             execute(QStringLiteral("INSERT INTO EJER_ALUM (fecha, Alumno, Curso, Leccion, Ejercicio, tiempo, PPM, "
