@@ -12,6 +12,7 @@
 #include "core/TimeHelpers.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -201,7 +202,8 @@ bool Startup::Main()
         if (fileName.trimmed().isEmpty())
             fileName = QStringLiteral("Pulsoria.MDB");
         cRutaBD = folder + QLatin1Char('/') + fileName;
-        oCliente->ObrirBD(cRutaBD);
+        if (!openWhenNoJobRuns())
+            return false;
 
         QString name, address, town, province;
         readConfig(name, address, town, province);
@@ -258,6 +260,25 @@ QString Startup::databasePath()
                             48, cTituloPrograma, 88, cTituloPrograma);
     }
     return path;
+}
+
+// Another workstation's maintenance job (a restore, a new school year, ...) has the database
+// alone: the user waits for its end and enters then, or leaves.
+bool Startup::openWhenNoJobRuns()
+{
+    for (;;) {
+        try {
+            oCliente->ObrirBD(cRutaBD);
+            return true;
+        } catch (const DatabaseError& e) {
+            if (e.Number() != DatabaseError::DatabaseInUse)
+                throw;
+        }
+        if (MsgBox(MsgText(Msg::JobWaitAtStart, QDir::toNativeSeparators(cRutaBD)), vbRetryCancel + vbExclamation,
+                   QStringLiteral("Pulsoria Pro"))
+            != vbRetry)
+            return false;
+    }
 }
 
 void Startup::readConfig(QString& name, QString& address, QString& town, QString& province)

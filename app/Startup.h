@@ -31,7 +31,8 @@ public:
 
     // "Sub Main": runs start-up up to the splash and schedules the rest after the splash wait.
     // Returns false when the program must end now: the database location was cancelled
-    // (message 88 shown) or an error was reported.
+    // (message 88 shown), the user left rather than wait for another workstation's
+    // maintenance job to end, or an error was reported.
     bool Main();
 
     // The main window once loaded (nullptr before and after a failure).
@@ -78,6 +79,7 @@ private:
     void prepareUserData();
     QString databasePath();
     void openDatabase();
+    bool openWhenNoJobRuns();
     void readConfig(QString& name, QString& address, QString& town, QString& province);
     void afterSplash();
     void reportError(int number, const QString& description);

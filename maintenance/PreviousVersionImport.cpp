@@ -50,6 +50,25 @@ bool samePath(const QString& a, const QString& b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
+// The target to this program alone, or why not in words for the teacher.
+ExclusiveUse takeAlone(Cliente& cliente)
+{
+    try {
+        return cliente.UsoExclusiu();
+    } catch (const DatabaseError& error) {
+        LogDatabaseError(error);
+        if (error.Number() == DatabaseError::DatabaseInUse)
+            throw ImportFailure(QStringLiteral("En estos momentos no es posible importar los datos porque hay algún "
+                                               "usuario en el programa.\r\rRecuerde que antes de utilizar esta "
+                                               "opción no puede haber nadie dentro del Pulsoria Pro."));
+        if (error.Number() == DatabaseError::LockFileUnusable)
+            throw ImportFailure(QStringLiteral("No se puede comprobar si hay usuarios dentro del programa: el archivo "
+                                               "%1 no se puede crear o bloquear.")
+                                    .arg(QDir::toNativeSeparators(FilePresence::LockFile(cliente.Path()))));
+        throw;
+    }
+}
+
 void tell(const std::function<void(int)>& step, int value)
 {
     if (step)
@@ -347,6 +366,8 @@ void PreviousVersionImport::Run(const std::function<void(int)>& step) const
         Cliente cliente;
         cliente.setBusyTimeout(busyTimeoutMs);
         cliente.ObrirBD(target);
+        // Every table is replaced: nobody else may be inside until the end.
+        const ExclusiveUse alone = takeAlone(cliente);
         Transaction transaction(cliente);
         const QHash<qint64, qint64> remap = studentCodeRemap(targetStudents(cliente), students.names);
         Copy copy(cliente, *from, students, teacherPassword);

@@ -2,11 +2,14 @@
 
 #include "maintenance/BackupChoices.h"
 #include "maintenance/PathBox.h"
+#include "core/Backup.h"
+#include "core/DatabaseErrorMessage.h"
 #include "core/FileHelpers.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
+#include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 
 #include <QDir>
@@ -18,7 +21,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStorageInfo>
 #include <QStyle>
+#include <QTextStream>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -46,6 +51,29 @@ const char* const NotOurDatabaseText =
 const char* const UsersInsideText =
     "Hay usuarios dentro del sistema\r\rPara poder restaurar la copia de seguridad no puede "
     "\rhaber ningún usuario dentro del sistema";
+// Each with %1 the file chosen; the first line is what happened, the rest what to do.
+const char* const DamagedText =
+    "La copia de seguridad %1 está dañada y no se puede recuperar.\r\rElija la copia de otro día.";
+const char* const OtherLanguageText =
+    "La copia de seguridad %1 es de otra base de datos (%2) y no se puede recuperar en %3.\r\r"
+    "Elija una copia de %3.";
+const char* const UnmarkedQuestion =
+    "No se puede saber si la copia de seguridad %1 es de esta base de datos (%2).\r\r"
+    "¿ Desea recuperarla de todos modos ?";
+const char* const TooLargeText =
+    "La copia de seguridad %1 contiene más datos de los que puede tener una copia y no se ha "
+    "descomprimido.\r\rElija la copia de otro día.";
+const char* const NoRoomToUnpackText =
+    "No hay espacio suficiente en el disco para descomprimir la copia de seguridad %1.\r\r"
+    "Libere espacio en el disco y vuelva a intentarlo.";
+const char* const NoRoomToRestoreText =
+    "No hay espacio suficiente en el disco de la base de datos para recuperar la copia de "
+    "seguridad %1.\r\rLibere espacio en el disco y vuelva a intentarlo.";
+const char* const UnpackFailedText = "El archivo de copia no se puede descomprimir.\r\r%1";
+const char* const LockFileText =
+    "No se puede comprobar si hay usuarios dentro del sistema: el archivo %1 no se puede crear "
+    "o bloquear.\r\rCompruebe que en la carpeta de la base de datos se puede escribir y que "
+    "admite bloqueos de archivos.";
 
 QString utf8(const char* text)
 {
@@ -76,11 +104,44 @@ QString lastBackupStamp()
     return copia;
 }
 
-// A restore step that could not be done, with what to tell the teacher.
+// A restore step that could not be done, with what to tell the teacher (nothing: the teacher
+// chose to stop).
 struct RestoreRefused
 {
     QString text;
 };
+
+QString named(const char* text, const QString& file)
+{
+    return utf8(text).arg(QDir::toNativeSeparators(file));
+}
+
+// The copy is written into the work folder first: it must leave the disk its reserve.
+void requireRoomFor(const QString& file, const QString& work, qint64 reserve)
+{
+    const QStorageInfo disk(work);
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && QFileInfo(file).size() + reserve > disk.bytesAvailable())
+        throw RestoreRefused{named(NoRoomToUnpackText, file)};
+}
+
+// The language the copy's backup name tells (its own, else the database's in the archive).
+QString markByName(const QString& file, const QString& database)
+{
+    const QString mark = MarcaCopiaDiaria(file);
+    return mark.isEmpty() ? MarcaCopiaDiaria(database) : mark;
+}
+
+QString zipFailureText(const ZipError& error, const QString& file)
+{
+    QTextStream(stderr) << "pulsoria: " << error.Description() << Qt::endl;
+    switch (error.kind()) {
+    case ZipError::Kind::TooLarge: return named(TooLargeText, file);
+    case ZipError::Kind::NoRoom: return named(NoRoomToUnpackText, file);
+    case ZipError::Kind::Damaged: return named(DamagedText, file);
+    case ZipError::Kind::Other: break;
+    }
+    return named(UnpackFailedText, file);
+}
 
 } // namespace
 
@@ -164,7 +225,7 @@ void RecuperarCopia::Activar()
         item->setCheckState(0, QString::number(day) == QLatin1String(node.day) ? Qt::Checked : Qt::Unchecked);
     }
     m_choosing = false;
-    txtFichero->setText(day > 0 ? BackupChoices::COPIA_SEGURETAT(day, cCarpetaCopia) : QString());
+    txtFichero->setText(day > 0 ? BackupChoices::COPIA_SEGURETAT(day, cCarpetaCopia, cRutaBD) : QString());
     exec();
 }
 
@@ -179,7 +240,7 @@ void RecuperarCopia::chooseDay(QTreeWidgetItem* node)
     node->setCheckState(0, Qt::Checked);
     m_choosing = false;
     txtFichero->setText(
-        BackupChoices::COPIA_SEGURETAT(node->data(0, Qt::UserRole).toString().toInt(), cCarpetaCopia));
+        BackupChoices::COPIA_SEGURETAT(node->data(0, Qt::UserRole).toString().toInt(), cCarpetaCopia, cRutaBD));
 }
 
 void RecuperarCopia::chooseFile()
@@ -249,7 +310,11 @@ void RecuperarCopia::restore()
     const QString work = QDir(cCarpetaCopia).filePath(QStringLiteral("TMP"));
     oGauge->setValue(0);
     oGauge->setVisible(true);
+    QString copyMark;
     try {
+        // From here to the end nobody else is inside: a workstation saving meanwhile would lose
+        // its results to the copy, or write them into it.
+        const ExclusiveUse alone = oCliente->UsoExclusiu();
         if (QFileInfo::exists(work))
             deleteFilesMatching(work, QStringLiteral("*"));
         else if (!QDir().mkpath(work))
@@ -258,40 +323,69 @@ void RecuperarCopia::restore()
         // Linux names keep their case: the archive is unpacked from the name ZIP opens.
         const QString copy = QDir(work).filePath(type == QStringLiteral("ZIP") ? QStringLiteral("recupera.zip")
                                                                                : QStringLiteral("recupera.MDB"));
+        requireRoomFor(file, work, archiveLimits.reserve);
         step(4);
         if (!QFile::copy(file, copy))
             throw RestoreRefused{utf8(MissingText)};
         step(6);
         QString database = copy;
+        QString inArchive;
         if (type == QStringLiteral("ZIP")) {
-            ZIP().Descomprimir(copy, work);
+            ZIP().Descomprimir(copy, work, archiveLimits);
             QFile::remove(copy);
             const BackupChoices::DatabaseChoice choice = BackupChoices::databaseInArchive(work, file);
             if (choice.file.isEmpty())
                 throw RestoreRefused{choice.refusal};
             database = choice.file;
+            inArchive = database;
         }
         step(8);
         QString problem;
         if (Cliente::CheckDatabaseFile(database, &problem) != 0)
             throw RestoreRefused{utf8(NotOurDatabaseText) + QStringLiteral("\r\r") + problem};
-        oCliente->RestaurarBD(database);
+        // A copy that carries no mark goes by its backup name; when neither tells, the teacher
+        // decides, No being the default.
+        const QString liveMark = oCliente->MarcaIdioma();
+        QString byName = markByName(file, inArchive);
+        copyMark = Cliente::MarcaIdiomaDe(database);
+        if (copyMark.isEmpty())
+            copyMark = byName;
+        if (copyMark.isEmpty() && !liveMark.isEmpty()) {
+            const QString question = utf8(UnmarkedQuestion).arg(QDir::toNativeSeparators(file), liveMark);
+            if (MsgBox(question, vbYesNo + vbQuestion + vbDefaultButton2, windowTitle()) != vbYes)
+                throw RestoreRefused{};
+            byName = liveMark;
+        }
+        oCliente->RestaurarBD(database, byName, diskReserve);
         step(10);
         QDir(work).removeRecursively();
         accept();
     } catch (const RestoreRefused& refused) {
         QDir(work).removeRecursively();
-        fail(refused.text, windowTitle());
+        if (refused.text.isEmpty())
+            oGauge->setVisible(false);
+        else
+            fail(refused.text, windowTitle());
     } catch (const DatabaseError& error) {
         QDir(work).removeRecursively();
-        if (error.Number() == DatabaseError::DatabaseInUse)
-            fail(utf8(UsersInsideText), windowTitle());
-        else
-            fail(QString::number(error.Number()) + QLatin1Char(' ') + error.Description(), cTituloPrograma);
+        LogDatabaseError(error);
+        switch (error.Number()) {
+        case DatabaseError::DatabaseInUse: fail(utf8(UsersInsideText), windowTitle()); break;
+        case DatabaseError::LockFileUnusable:
+            fail(named(LockFileText, FilePresence::LockFile(cRutaBD)), windowTitle());
+            break;
+        case DatabaseError::DatabaseDamaged: fail(named(DamagedText, file), windowTitle()); break;
+        case DatabaseError::OtherLanguageCopy:
+            fail(utf8(OtherLanguageText)
+                     .arg(QDir::toNativeSeparators(file), copyMark, QFileInfo(cRutaBD).fileName()),
+                 windowTitle());
+            break;
+        case DatabaseError::DiskFull: fail(named(NoRoomToRestoreText, file), windowTitle()); break;
+        default: fail(DatabaseErrorText(error, oIdioma ? oIdioma->Idioma() : 0), cTituloPrograma); break;
+        }
     } catch (const ZipError& error) {
         QDir(work).removeRecursively();
-        fail(QStringLiteral("El archivo de copia no se puede descomprimir.\r\r") + error.Description(),
-             windowTitle());
+        fail(zipFailureText(error, file), windowTitle());
     } catch (const std::exception& error) {
         QDir(work).removeRecursively();
         fail(QString::fromLocal8Bit(error.what()), cTituloPrograma);
