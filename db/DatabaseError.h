@@ -29,6 +29,10 @@ public:
     static constexpr int NotThisProgramsDatabase = 3343; // not an SQLite database of Pulsoria
     static constexpr int DatabaseInUse = 3356;      // another workstation is inside
     static constexpr int ObjectClosed = 3420;       // recordset closed or database not open
+    static constexpr int ServerUnreachable = 3151;  // the database server cannot be reached
+    static constexpr int ServerLoginRefused = 3029; // the server refused the user or password
+    static constexpr int ServerNotSetUp = 3078;     // the server holds no data of this program
+    static constexpr int ServerNotEmpty = 3012;     // the server already holds data (setup/import)
     // The program's own numbers, with no engine equivalent.
     static constexpr int OtherLanguageCopy = 3901;  // a copy of another language's database
     static constexpr int UnmarkedCopy = 3902;       // a copy whose language nothing tells

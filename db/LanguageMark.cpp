@@ -1,5 +1,6 @@
 #include "db/LanguageMark.h"
 
+#include "db/SqlDialect.h"
 #include "db/SqliteSupport.h"
 
 #include <QFileInfo>
@@ -13,10 +14,7 @@ const QString Table = QStringLiteral("MARCA_IDIOMA");
 
 bool hasTable(const QSqlDatabase& db)
 {
-    return SqliteSupport::run(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? "
-                                                 "COLLATE NOCASE"),
-                              {Table})
-        .next();
+    return SqlDialect::hasTable(db.connectionName(), Table);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "db/Transaction.h"
 
 #include "db/Cliente.h"
+#include "db/SqlDialect.h"
 #include "db/SqliteSupport.h"
 
 namespace {
@@ -16,9 +17,12 @@ Transaction::Transaction(Cliente& cliente) : cliente_(cliente), level_(cliente.t
 {
     const QSqlDatabase db = SqliteSupport::openConnection(cliente_.connectionName_);
     try {
-        // IMMEDIATE takes the write lock now, so a busy database is found before any change.
-        SqliteSupport::run(db, level_ == 0 ? QStringLiteral("BEGIN IMMEDIATE")
-                                           : QStringLiteral("SAVEPOINT ") + savepoint(level_));
+        // IMMEDIATE takes the file's write lock now, so a busy database is found before any
+        // change; a server locks only the rows written, each when it is written.
+        const bool server = SqlDialect::engineOf(db) == SqlDialect::Engine::Postgres;
+        SqliteSupport::run(db, level_ > 0 ? QStringLiteral("SAVEPOINT ") + savepoint(level_)
+                               : server   ? QStringLiteral("BEGIN")
+                                          : QStringLiteral("BEGIN IMMEDIATE"));
     } catch (const DatabaseError& e) {
         if (e.Number() == DatabaseError::RecordLocked)
             throw DatabaseError(DatabaseError::DatabaseInUse,

@@ -5,6 +5,7 @@
 #include "db/Recordset.h"
 #include "db/SqliteSupport.h"
 #include "db/Transaction.h"
+#include "localisation/OwnMessages.h"
 #include "maintenance/ImportTables.h"
 #include "maintenance/ImportValues.h"
 #include "maintenance/PasswordHashing.h"
@@ -57,14 +58,12 @@ ExclusiveUse takeAlone(Cliente& cliente)
         return cliente.UsoExclusiu();
     } catch (const DatabaseError& error) {
         LogDatabaseError(error);
+        // The screen is Spanish in every language, and so are its messages.
         if (error.Number() == DatabaseError::DatabaseInUse)
-            throw ImportFailure(QStringLiteral("En estos momentos no es posible importar los datos porque hay algún "
-                                               "usuario en el programa.\r\rRecuerde que antes de utilizar esta "
-                                               "opción no puede haber nadie dentro del Pulsoria Pro."));
+            throw ImportFailure(MsgTextIn(0, Msg::ImportUsersInside));
         if (error.Number() == DatabaseError::LockFileUnusable)
-            throw ImportFailure(QStringLiteral("No se puede comprobar si hay usuarios dentro del programa: el archivo "
-                                               "%1 no se puede crear o bloquear.")
-                                    .arg(QDir::toNativeSeparators(FilePresence::LockFile(cliente.Path()))));
+            throw ImportFailure(MsgTextIn(0, Msg::PresenceLockFileUnusable,
+                                          QDir::toNativeSeparators(FilePresence::LockFile(cliente.Path()))));
         throw;
     }
 }
@@ -157,12 +156,8 @@ QList<TargetColumn> targetColumns(Cliente& cliente, const ImportTable& table, co
         QVariant fallback;
     };
     QHash<QString, Declared> declared;
-    Recordset info = cliente.ObrirRecordset(
-        QStringLiteral("SELECT name, \"notnull\", dflt_value FROM pragma_table_info(?)"), {name(table.name)});
-    for (; !info.Eof(); info.MoveNext())
-        declared.insert(info.Fields(0).toString().toCaseFolded(),
-                        {info.Fields(1).toInt() != 0, declaredDefault(info.Fields(2).toString())});
-    info.Close();
+    for (const SqlDialect::Column& column : cliente.Columnes(name(table.name)))
+        declared.insert(column.name.toCaseFolded(), {column.notNull, declaredDefault(column.defaultValue.toString())});
     if (declared.isEmpty())
         throw ImportFailure(QStringLiteral("La base de datos de Pulsoria Pro 6.0 no tiene la tabla %1.").arg(name(table.name)));
 
@@ -349,7 +344,8 @@ void PreviousVersionImport::Run(const std::function<void(int)>& step) const
         if (samePath(source, target))
             throw ImportFailure(QStringLiteral("El archivo de Pulsoria Pro 5.0 es el mismo que el de Pulsoria Pro 6.0."));
         QString problem;
-        if (Cliente::CheckDatabaseFile(target, &problem) != 0)
+        // On a server (client/server mode) the target is the language's schema, not a file.
+        if (Cliente::Servidor().isEmpty() && Cliente::CheckDatabaseFile(target, &problem) != 0)
             throw ImportFailure(QStringLiteral("El archivo de Pulsoria Pro 6.0 no es una base de datos de PULSORIA PRO "
                                                "que se pueda escribir.\r\r")
                                 + problem);

@@ -11,6 +11,7 @@
 #include "db/Cliente.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,29 +52,7 @@ const char* const NotOurDatabaseText =
 const char* const UsersInsideText =
     "Hay usuarios dentro del sistema\r\rPara poder restaurar la copia de seguridad no puede "
     "\rhaber ningún usuario dentro del sistema";
-// Each with %1 the file chosen; the first line is what happened, the rest what to do.
-const char* const DamagedText =
-    "La copia de seguridad %1 está dañada y no se puede recuperar.\r\rElija la copia de otro día.";
-const char* const OtherLanguageText =
-    "La copia de seguridad %1 es de otra base de datos (%2) y no se puede recuperar en %3.\r\r"
-    "Elija una copia de %3.";
-const char* const UnmarkedQuestion =
-    "No se puede saber si la copia de seguridad %1 es de esta base de datos (%2).\r\r"
-    "¿ Desea recuperarla de todos modos ?";
-const char* const TooLargeText =
-    "La copia de seguridad %1 contiene más datos de los que puede tener una copia y no se ha "
-    "descomprimido.\r\rElija la copia de otro día.";
-const char* const NoRoomToUnpackText =
-    "No hay espacio suficiente en el disco para descomprimir la copia de seguridad %1.\r\r"
-    "Libere espacio en el disco y vuelva a intentarlo.";
-const char* const NoRoomToRestoreText =
-    "No hay espacio suficiente en el disco de la base de datos para recuperar la copia de "
-    "seguridad %1.\r\rLibere espacio en el disco y vuelva a intentarlo.";
 const char* const UnpackFailedText = "El archivo de copia no se puede descomprimir.\r\r%1";
-const char* const LockFileText =
-    "No se puede comprobar si hay usuarios dentro del sistema: el archivo %1 no se puede crear "
-    "o bloquear.\r\rCompruebe que en la carpeta de la base de datos se puede escribir y que "
-    "admite bloqueos de archivos.";
 
 QString utf8(const char* text)
 {
@@ -116,12 +95,19 @@ QString named(const char* text, const QString& file)
     return utf8(text).arg(QDir::toNativeSeparators(file));
 }
 
+// The screen's own messages are Spanish in every language, as the screen is.
+template <int N, typename... Inserts>
+QString screenText(MsgKey<N> key, const Inserts&... inserts)
+{
+    return MsgTextIn(0, key, inserts...);
+}
+
 // The copy is written into the work folder first: it must leave the disk its reserve.
 void requireRoomFor(const QString& file, const QString& work, qint64 reserve)
 {
     const QStorageInfo disk(work);
     if (disk.isValid() && disk.bytesAvailable() >= 0 && QFileInfo(file).size() + reserve > disk.bytesAvailable())
-        throw RestoreRefused{named(NoRoomToUnpackText, file)};
+        throw RestoreRefused{screenText(Msg::RestoreNoRoomToUnpack, QDir::toNativeSeparators(file))};
 }
 
 // The language the copy's backup name tells (its own, else the database's in the archive).
@@ -135,9 +121,9 @@ QString zipFailureText(const ZipError& error, const QString& file)
 {
     QTextStream(stderr) << "pulsoria: " << error.Description() << Qt::endl;
     switch (error.kind()) {
-    case ZipError::Kind::TooLarge: return named(TooLargeText, file);
-    case ZipError::Kind::NoRoom: return named(NoRoomToUnpackText, file);
-    case ZipError::Kind::Damaged: return named(DamagedText, file);
+    case ZipError::Kind::TooLarge: return screenText(Msg::RestoreTooLarge, QDir::toNativeSeparators(file));
+    case ZipError::Kind::NoRoom: return screenText(Msg::RestoreNoRoomToUnpack, QDir::toNativeSeparators(file));
+    case ZipError::Kind::Damaged: return screenText(Msg::RestoreDamaged, QDir::toNativeSeparators(file));
     case ZipError::Kind::Other: break;
     }
     return named(UnpackFailedText, file);
@@ -351,7 +337,7 @@ void RecuperarCopia::restore()
         if (copyMark.isEmpty())
             copyMark = byName;
         if (copyMark.isEmpty() && !liveMark.isEmpty()) {
-            const QString question = utf8(UnmarkedQuestion).arg(QDir::toNativeSeparators(file), liveMark);
+            const QString question = screenText(Msg::RestoreUnmarkedQuestion, QDir::toNativeSeparators(file), liveMark);
             if (MsgBox(question, vbYesNo + vbQuestion + vbDefaultButton2, windowTitle()) != vbYes)
                 throw RestoreRefused{};
             byName = liveMark;
@@ -372,15 +358,20 @@ void RecuperarCopia::restore()
         switch (error.Number()) {
         case DatabaseError::DatabaseInUse: fail(utf8(UsersInsideText), windowTitle()); break;
         case DatabaseError::LockFileUnusable:
-            fail(named(LockFileText, FilePresence::LockFile(cRutaBD)), windowTitle());
-            break;
-        case DatabaseError::DatabaseDamaged: fail(named(DamagedText, file), windowTitle()); break;
-        case DatabaseError::OtherLanguageCopy:
-            fail(utf8(OtherLanguageText)
-                     .arg(QDir::toNativeSeparators(file), copyMark, QFileInfo(cRutaBD).fileName()),
+            fail(screenText(Msg::PresenceLockFileUnusable, QDir::toNativeSeparators(FilePresence::LockFile(cRutaBD))),
                  windowTitle());
             break;
-        case DatabaseError::DiskFull: fail(named(NoRoomToRestoreText, file), windowTitle()); break;
+        case DatabaseError::DatabaseDamaged:
+            fail(screenText(Msg::RestoreDamaged, QDir::toNativeSeparators(file)), windowTitle());
+            break;
+        case DatabaseError::OtherLanguageCopy:
+            fail(screenText(Msg::RestoreOtherLanguage, QDir::toNativeSeparators(file), copyMark,
+                            QFileInfo(cRutaBD).fileName()),
+                 windowTitle());
+            break;
+        case DatabaseError::DiskFull:
+            fail(screenText(Msg::RestoreNoRoomToRestore, QDir::toNativeSeparators(file)), windowTitle());
+            break;
         default: fail(DatabaseErrorText(error, oIdioma ? oIdioma->Idioma() : 0), cTituloPrograma); break;
         }
     } catch (const ZipError& error) {
