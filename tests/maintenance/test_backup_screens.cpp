@@ -340,24 +340,24 @@ void TestBackupScreens::restoreOnlyAWholeCopyOfThisDatabase_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("restored");
     QTest::newRow("a sound copy") << "sound" << "131025.zip" << 0 << "" << true;
-    QTest::newRow("one damaged page") << "damaged" << "131025.mdb" << 0 << "La copia de seguridad %1 está dañada" << false;
+    QTest::newRow("one damaged page") << "damaged" << "131025.mdb" << 0 << "La copia de seguridad «%1» está dañada" << false;
     QTest::newRow("another language's day backup") << "catalan" << "131025_CATALA.zip" << 0
-                                                    << "La copia de seguridad %1 es de otra base de datos (CATALA.MDB)" << false;
+                                                    << "La copia de seguridad «%1» es de otra base de datos (CATALA.MDB)" << false;
     QTest::newRow("another language's copy under a plain name") << "catalan" << "copia.mdb" << 0
-        << "La copia de seguridad %1 es de otra base de datos (CATALA.MDB)" << false;
+        << "La copia de seguridad «%1» es de otra base de datos (CATALA.MDB)" << false;
     QTest::newRow("an unmarked day backup goes by its name") << "unmarked" << "131025.mdb" << 0 << "" << true;
     QTest::newRow("an unmarked day backup of another language") << "unmarked" << "131025_CATALA.mdb" << 0
-        << "La copia de seguridad %1 es de otra base de datos (CATALA.MDB)" << false;
+        << "La copia de seguridad «%1» es de otra base de datos (CATALA.MDB)" << false;
     QTest::newRow("an unmarked plain copy, No") << "unmarked" << "copia.mdb" << int(vbNo)
-                                                 << "No se puede saber si la copia de seguridad %1" << false;
+                                                 << "No se puede saber si la copia de seguridad «%1»" << false;
     QTest::newRow("an unmarked plain copy, Yes") << "unmarked" << "copia.mdb" << int(vbYes)
-                                                  << "No se puede saber si la copia de seguridad %1" << true;
+                                                  << "No se puede saber si la copia de seguridad «%1»" << true;
     QTest::newRow("an archive over the cap") << "cap" << "131025.zip" << 0
-        << "La copia de seguridad %1 contiene más datos de los que puede tener una copia" << false;
+        << "La copia de seguridad «%1» contiene más datos de los que puede tener una copia" << false;
     QTest::newRow("an archive under-declaring its member") << "underDeclared" << "131025.zip" << 0
-                                                            << "La copia de seguridad %1 está dañada" << false;
+                                                            << "La copia de seguridad «%1» está dañada" << false;
     QTest::newRow("no room to unpack") << "noRoom" << "131025.zip" << 0
-        << "No hay espacio suficiente en el disco para descomprimir la copia de seguridad %1" << false;
+        << "No hay espacio suficiente en el disco para descomprimir la copia de seguridad «%1»" << false;
     QTest::newRow("no room in the database's disk") << "noRoomToRestore" << "131025.zip" << 0
         << "No hay espacio suficiente en el disco de la base de datos" << false;
 }
