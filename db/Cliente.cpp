@@ -245,6 +245,24 @@ bool Cliente::onServer() const
            && SqlDialect::engineOf(connectionName_) == SqlDialect::Engine::Postgres;
 }
 
+namespace {
+
+// A database made before the language marks gets the one its file name gives; one another
+// workstation is writing just now is marked at a later open.
+void markLanguageFromName(const QSqlDatabase& db, const QString& path)
+{
+    const QString mark = LanguageMark::FromFileName(path);
+    if (mark.isEmpty())
+        return;
+    try {
+        if (LanguageMark::Read(db).isEmpty())
+            LanguageMark::WriteMissing(db, mark);
+    } catch (const DatabaseError&) {
+    }
+}
+
+} // namespace
+
 void Cliente::openOnServer(const QString& path, const QString& requiredTable)
 {
     const ServerConnection server(Servidor());
@@ -266,6 +284,7 @@ void Cliente::openOnServer(const QString& path, const QString& requiredTable)
     }
     path_ = QFileInfo(path).absoluteFilePath();
     requiredTable_ = requiredTable;
+    markLanguageFromName(QSqlDatabase::database(connectionName_, false), path_);
     // Who is inside a server's database is the server's to tell; until it does, presence_
     // stays empty and UsoExclusiu guards nothing there.
 }
@@ -352,20 +371,6 @@ int checkConnection(const QSqlDatabase& db, const QString& path, const QString& 
                     message);
     return fail(DatabaseError::NotThisProgramsDatabase,
                 notOursMessage(path) + QLatin1Char(' ') + engine.Description(), message);
-}
-
-// A database made before the language marks gets the one its file name gives; one another
-// workstation is writing just now is marked at a later open.
-void markLanguageFromName(const QSqlDatabase& db, const QString& path)
-{
-    const QString mark = LanguageMark::FromFileName(path);
-    if (mark.isEmpty())
-        return;
-    try {
-        if (LanguageMark::Read(db).isEmpty())
-            LanguageMark::WriteMissing(db, mark);
-    } catch (const DatabaseError&) {
-    }
 }
 
 // The engine's full check of a copy, on a connection that only reads it.

@@ -45,7 +45,8 @@ QString Read(const QSqlDatabase& db)
 bool WriteMissing(const QSqlDatabase& db, const QString& mark)
 {
     try {
-        SqliteSupport::run(db, QStringLiteral("BEGIN IMMEDIATE"));
+        SqliteSupport::run(db, SqlDialect::engineOf(db) == SqlDialect::Engine::Postgres ? QStringLiteral("BEGIN")
+                                                                                        : QStringLiteral("BEGIN IMMEDIATE"));
     } catch (const DatabaseError&) {
         return false;
     }

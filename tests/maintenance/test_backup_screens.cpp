@@ -369,6 +369,9 @@ void TestBackupScreens::restoreOnlyAWholeCopyOfThisDatabase()
     QFETCH(int, answer);
     QFETCH(QString, message);
     QFETCH(bool, restored);
+    // The copy's checks are the same on a server, but this fixture damages and marks files.
+    if (!FixtureDatabase::testServer().isEmpty())
+        QSKIP("The restore's checks of a copy are tested on files.");
     BackupFixture db;
     const QString copy = db.snapshot(QStringLiteral("saved.tmp"));
     if (kind == QStringLiteral("catalan"))
