@@ -18,6 +18,7 @@
 #include "core/TimeHelpers.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -235,6 +236,15 @@ bool Startup::openDatabase()
             return true;
         } catch (const DatabaseError& e) {
             const QString servidor = Cliente::Servidor();
+            // Another workstation's maintenance job (a restore, a new school year, ...) has the
+            // database alone: the user waits for its end and enters then, or leaves.
+            if (servidor.isEmpty() && e.Number() == DatabaseError::DatabaseInUse) {
+                if (MsgBox(MsgText(Msg::JobWaitAtStart, QDir::toNativeSeparators(cRutaBD)),
+                           vbRetryCancel + vbExclamation, QStringLiteral("Pulsoria Pro"))
+                    != vbRetry)
+                    return false;
+                continue;
+            }
             const QString text = servidor.isEmpty()
                                      ? QString()
                                      : ServerFailureText(e, oIdioma->Idioma(), ServerConnection(servidor).DisplayName());

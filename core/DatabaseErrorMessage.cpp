@@ -67,6 +67,16 @@ const CauseText Causes[] = {
      {"Espere un momento y vuelva a intentarlo.",
       "Esperi un moment i torni-ho a provar.",
       "Wait a moment and try again."}},
+    {{DatabaseError::LockFileUnusable},
+     {"No se puede saber quién está dentro del programa: el archivo que termina en \"-presence\", "
+      "junto al archivo de datos, no se puede crear o bloquear.",
+      "No es pot saber qui és dins del programa: l'arxiu que acaba en \"-presence\", al costat de "
+      "l'arxiu de dades, no es pot crear o bloquejar.",
+      "Who is in the program cannot be told: the file ending in \"-presence\" beside the data file "
+      "cannot be made or locked."},
+     {"Compruebe que en la carpeta de datos se puede escribir y que admite bloqueos de archivos.",
+      "Comprovi que a la carpeta de dades s'hi pot escriure i que admet bloquejos d'arxius.",
+      "Check that the data folder can be written and supports file locks."}},
     {{DatabaseError::ServerUnreachable, DatabaseError::ServerLoginRefused},
      {"No se puede conectar con el servidor de datos.",
       "No es pot connectar amb el servidor de dades.",

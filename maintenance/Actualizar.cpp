@@ -7,6 +7,7 @@
 #include "db/DatabaseError.h"
 #include "db/SettingsFile.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 #include "maintenance/DialogParts.h"
 #include "maintenance/UpdateDecision.h"
 #include "maintenance/ftp.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextStream>
 #include <QVBoxLayout>
 
 namespace {
@@ -238,9 +240,11 @@ void Actualizar::unpack(const QString& localPath)
     } catch (const ZipError& error) {
         // Deleted, so the next update fetches it again.
         QFile::remove(localPath);
-        MsgBox(QStringLiteral("El archivo de actualización recibido no es válido y se ha borrado; no se ha "
-                              "actualizado nada.")
-                   + Nl + Nl + error.Description(),
+        QTextStream(stderr) << "pulsoria: " << error.Description() << Qt::endl;
+        // The screen is Spanish in every language, and so are its messages.
+        const QString shown = QDir::toNativeSeparators(localPath);
+        MsgBox(error.kind() == ZipError::Kind::NoRoom ? MsgTextIn(0, Msg::UpdateNoRoom, shown)
+                                                      : MsgTextIn(0, Msg::UpdateInvalid, shown),
                vbCritical, windowTitle());
         accept();
         return;

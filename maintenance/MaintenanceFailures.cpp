@@ -1,5 +1,6 @@
 #include "maintenance/MaintenanceFailures.h"
 
+#include "core/DatabaseErrorMessage.h"
 #include "core/ProgramState.h"
 #include "db/DatabaseError.h"
 #include "localisation/CIdioma.h"
@@ -73,15 +74,14 @@ QString MaintenanceFailureText(MaintenanceTask task, const DatabaseError& error,
     const int column = language >= 0 && language <= 2 ? language : 0;
     if (somebodyInside(error))
         return QString::fromUtf8(t.inUse[column]);
-    QString text = QString::fromUtf8(t.failed[column]);
-    if (!error.Description().isEmpty())
-        text += QStringLiteral("\r\r") + error.Description();
-    return text;
+    // The cause in the user's words; the engine's own text goes to standard error only.
+    return QString::fromUtf8(t.failed[column]) + QStringLiteral("\r\r") + DatabaseErrorText(error, language);
 }
 
 void ReportMaintenanceFailure(MaintenanceTask task, const DatabaseError& error,
                               const QString& title)
 {
     const int language = oIdioma ? oIdioma->Idioma() : 0;
+    LogDatabaseError(error);
     MsgBox(MaintenanceFailureText(task, error, language), vbCritical, title);
 }

@@ -2,12 +2,16 @@
 
 #include "maintenance/BackupChoices.h"
 #include "maintenance/PathBox.h"
+#include "core/Backup.h"
+#include "core/DatabaseErrorMessage.h"
 #include "core/FileHelpers.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
+#include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +22,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStorageInfo>
 #include <QStyle>
+#include <QTextStream>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -46,6 +52,7 @@ const char* const NotOurDatabaseText =
 const char* const UsersInsideText =
     "Hay usuarios dentro del sistema\r\rPara poder restaurar la copia de seguridad no puede "
     "\rhaber ningún usuario dentro del sistema";
+const char* const UnpackFailedText = "El archivo de copia no se puede descomprimir.\r\r%1";
 
 QString utf8(const char* text)
 {
@@ -76,11 +83,51 @@ QString lastBackupStamp()
     return copia;
 }
 
-// A restore step that could not be done, with what to tell the teacher.
+// A restore step that could not be done, with what to tell the teacher (nothing: the teacher
+// chose to stop).
 struct RestoreRefused
 {
     QString text;
 };
+
+QString named(const char* text, const QString& file)
+{
+    return utf8(text).arg(QDir::toNativeSeparators(file));
+}
+
+// The screen's own messages are Spanish in every language, as the screen is.
+template <int N, typename... Inserts>
+QString screenText(MsgKey<N> key, const Inserts&... inserts)
+{
+    return MsgTextIn(0, key, inserts...);
+}
+
+// The copy is written into the work folder first: it must leave the disk its reserve.
+void requireRoomFor(const QString& file, const QString& work, qint64 reserve)
+{
+    const QStorageInfo disk(work);
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && QFileInfo(file).size() + reserve > disk.bytesAvailable())
+        throw RestoreRefused{screenText(Msg::RestoreNoRoomToUnpack, QDir::toNativeSeparators(file))};
+}
+
+// The language the copy's backup name tells (its own, else the database's in the archive).
+QString markByName(const QString& file, const QString& database)
+{
+    const QString mark = MarcaCopiaDiaria(file);
+    return mark.isEmpty() ? MarcaCopiaDiaria(database) : mark;
+}
+
+QString zipFailureText(const ZipError& error, const QString& file)
+{
+    QTextStream(stderr) << "pulsoria: " << error.Description() << Qt::endl;
+    switch (error.kind()) {
+    case ZipError::Kind::TooLarge: return screenText(Msg::RestoreTooLarge, QDir::toNativeSeparators(file));
+    case ZipError::Kind::NoRoom: return screenText(Msg::RestoreNoRoomToUnpack, QDir::toNativeSeparators(file));
+    case ZipError::Kind::Damaged: return screenText(Msg::RestoreDamaged, QDir::toNativeSeparators(file));
+    case ZipError::Kind::Other: break;
+    }
+    return named(UnpackFailedText, file);
+}
 
 } // namespace
 
@@ -164,7 +211,7 @@ void RecuperarCopia::Activar()
         item->setCheckState(0, QString::number(day) == QLatin1String(node.day) ? Qt::Checked : Qt::Unchecked);
     }
     m_choosing = false;
-    txtFichero->setText(day > 0 ? BackupChoices::COPIA_SEGURETAT(day, cCarpetaCopia) : QString());
+    txtFichero->setText(day > 0 ? BackupChoices::COPIA_SEGURETAT(day, cCarpetaCopia, cRutaBD) : QString());
     exec();
 }
 
@@ -179,7 +226,7 @@ void RecuperarCopia::chooseDay(QTreeWidgetItem* node)
     node->setCheckState(0, Qt::Checked);
     m_choosing = false;
     txtFichero->setText(
-        BackupChoices::COPIA_SEGURETAT(node->data(0, Qt::UserRole).toString().toInt(), cCarpetaCopia));
+        BackupChoices::COPIA_SEGURETAT(node->data(0, Qt::UserRole).toString().toInt(), cCarpetaCopia, cRutaBD));
 }
 
 void RecuperarCopia::chooseFile()
@@ -249,7 +296,11 @@ void RecuperarCopia::restore()
     const QString work = QDir(cCarpetaCopia).filePath(QStringLiteral("TMP"));
     oGauge->setValue(0);
     oGauge->setVisible(true);
+    QString copyMark;
     try {
+        // From here to the end nobody else is inside: a workstation saving meanwhile would lose
+        // its results to the copy, or write them into it.
+        const ExclusiveUse alone = oCliente->UsoExclusiu();
         if (QFileInfo::exists(work))
             deleteFilesMatching(work, QStringLiteral("*"));
         else if (!QDir().mkpath(work))
@@ -258,40 +309,74 @@ void RecuperarCopia::restore()
         // Linux names keep their case: the archive is unpacked from the name ZIP opens.
         const QString copy = QDir(work).filePath(type == QStringLiteral("ZIP") ? QStringLiteral("recupera.zip")
                                                                                : QStringLiteral("recupera.MDB"));
+        requireRoomFor(file, work, archiveLimits.reserve);
         step(4);
         if (!QFile::copy(file, copy))
             throw RestoreRefused{utf8(MissingText)};
         step(6);
         QString database = copy;
+        QString inArchive;
         if (type == QStringLiteral("ZIP")) {
-            ZIP().Descomprimir(copy, work);
+            ZIP().Descomprimir(copy, work, archiveLimits);
             QFile::remove(copy);
             const BackupChoices::DatabaseChoice choice = BackupChoices::databaseInArchive(work, file);
             if (choice.file.isEmpty())
                 throw RestoreRefused{choice.refusal};
             database = choice.file;
+            inArchive = database;
         }
         step(8);
         QString problem;
         if (Cliente::CheckDatabaseFile(database, &problem) != 0)
             throw RestoreRefused{utf8(NotOurDatabaseText) + QStringLiteral("\r\r") + problem};
-        oCliente->RestaurarBD(database);
+        // A copy that carries no mark goes by its backup name; when neither tells, the teacher
+        // decides, No being the default.
+        const QString liveMark = oCliente->MarcaIdioma();
+        QString byName = markByName(file, inArchive);
+        copyMark = Cliente::MarcaIdiomaDe(database);
+        if (copyMark.isEmpty())
+            copyMark = byName;
+        if (copyMark.isEmpty() && !liveMark.isEmpty()) {
+            const QString question = screenText(Msg::RestoreUnmarkedQuestion, QDir::toNativeSeparators(file), liveMark);
+            if (MsgBox(question, vbYesNo + vbQuestion + vbDefaultButton2, windowTitle()) != vbYes)
+                throw RestoreRefused{};
+            byName = liveMark;
+        }
+        oCliente->RestaurarBD(database, byName, diskReserve);
         step(10);
         QDir(work).removeRecursively();
         accept();
     } catch (const RestoreRefused& refused) {
         QDir(work).removeRecursively();
-        fail(refused.text, windowTitle());
+        if (refused.text.isEmpty())
+            oGauge->setVisible(false);
+        else
+            fail(refused.text, windowTitle());
     } catch (const DatabaseError& error) {
         QDir(work).removeRecursively();
-        if (error.Number() == DatabaseError::DatabaseInUse)
-            fail(utf8(UsersInsideText), windowTitle());
-        else
-            fail(QString::number(error.Number()) + QLatin1Char(' ') + error.Description(), cTituloPrograma);
+        LogDatabaseError(error);
+        switch (error.Number()) {
+        case DatabaseError::DatabaseInUse: fail(utf8(UsersInsideText), windowTitle()); break;
+        case DatabaseError::LockFileUnusable:
+            fail(screenText(Msg::PresenceLockFileUnusable, QDir::toNativeSeparators(FilePresence::LockFile(cRutaBD))),
+                 windowTitle());
+            break;
+        case DatabaseError::DatabaseDamaged:
+            fail(screenText(Msg::RestoreDamaged, QDir::toNativeSeparators(file)), windowTitle());
+            break;
+        case DatabaseError::OtherLanguageCopy:
+            fail(screenText(Msg::RestoreOtherLanguage, QDir::toNativeSeparators(file), copyMark,
+                            QFileInfo(cRutaBD).fileName()),
+                 windowTitle());
+            break;
+        case DatabaseError::DiskFull:
+            fail(screenText(Msg::RestoreNoRoomToRestore, QDir::toNativeSeparators(file)), windowTitle());
+            break;
+        default: fail(DatabaseErrorText(error, oIdioma ? oIdioma->Idioma() : 0), cTituloPrograma); break;
+        }
     } catch (const ZipError& error) {
         QDir(work).removeRecursively();
-        fail(QStringLiteral("El archivo de copia no se puede descomprimir.\r\r") + error.Description(),
-             windowTitle());
+        fail(zipFailureText(error, file), windowTitle());
     } catch (const std::exception& error) {
         QDir(work).removeRecursively();
         fail(QString::fromLocal8Bit(error.what()), cTituloPrograma);
