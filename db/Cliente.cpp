@@ -2,6 +2,7 @@
 
 #include "db/DatabaseCopy.h"
 #include "db/ServerConnection.h"
+#include "db/ServerPresence.h"
 #include "db/ServerSchema.h"
 #include "db/SqlDialect.h"
 #include "db/SqliteSupport.h"
@@ -253,6 +254,8 @@ void Cliente::openOnServer(const QString& path, const QString& requiredTable)
 {
     const ServerConnection server(Servidor());
     const QString schema = ServerConnection::SchemaFor(path);
+    // Marked inside first: a program starting while another has the data alone stays out.
+    std::shared_ptr<Presence> presence = ServerPresence::Enter(Servidor(), schema);
     server.Open(connectionName_, schema, busyTimeoutMs_);
     bool ready = false;
     try {
@@ -270,6 +273,7 @@ void Cliente::openOnServer(const QString& path, const QString& requiredTable)
     }
     path_ = QFileInfo(path).absoluteFilePath();
     requiredTable_ = requiredTable;
+    presence_ = std::move(presence);
 }
 
 namespace {
@@ -377,6 +381,8 @@ int Cliente::CheckDatabaseFile(const QString& path, QString* message, const QStr
 
 void Cliente::ObrirBD(const QString& path, const QString& requiredTable)
 {
+    // Reopening the same file keeps this program's mark on it throughout.
+    const std::shared_ptr<Presence> previous = std::move(presence_);
     TancarBD();
     if (isProgramDatabase(requiredTable) && !Servidor().isEmpty())
         return openOnServer(path, requiredTable);
@@ -433,6 +439,14 @@ void Cliente::TancarBD()
     }
     transactionDepth_ = 0;
     QSqlDatabase::removeDatabase(connectionName_);
+    presence_.reset();
+}
+
+ExclusiveUse Cliente::UsoExclusiu()
+{
+    if (!presence_ || !IsOpen())
+        throw DatabaseError(DatabaseError::ObjectClosed, QStringLiteral("No database of the program is open."));
+    return ExclusiveUse(presence_);
 }
 
 namespace {
@@ -516,7 +530,16 @@ void Cliente::CompactarBD(const QString& target)
         const ServerJob server(path_, busyTimeoutMs_);
         if (samePath(path_, targetPath)) {
             // The server keeps its files itself: its space and statistics are brought up to date.
-            for (const QString& table : SqlDialect::tables(server.name()))
+            // Only a table's owner may; under a login that owns none the server's autovacuum
+            // does the same on its own.
+            QSqlQuery owned = SqliteSupport::run(
+                server.db(), QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() "
+                                            "AND pg_has_role(tableowner, 'USAGE') ORDER BY 1"));
+            QStringList tables;
+            while (owned.next())
+                tables << owned.value(0).toString();
+            owned.finish();
+            for (const QString& table : std::as_const(tables))
                 SqliteSupport::run(server.db(), QStringLiteral("VACUUM (ANALYZE) %1").arg(SqliteSupport::quoted(table)));
             return;
         }
@@ -614,8 +637,9 @@ void Cliente::RestaurarBD(const QString& source)
         throw DatabaseError(number, problem);
 
     if (onServer()) {
-        // Every table's rows replaced in one transaction: other workstations see the old rows
-        // or the restored ones, never a mixture.
+        // Every table's rows replaced in one transaction, with nobody else inside: no
+        // workstation meets half a restore or saves a result into rows about to be replaced.
+        const ExclusiveUse alone = UsoExclusiu();
         ScopedConnection file(source, "ro");
         if (!file.isOpen())
             throw SqliteSupport::errorFrom(file.error(), source);

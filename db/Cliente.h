@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/DatabaseError.h"
+#include "db/Presence.h"
 #include "db/Recordset.h"
 #include "db/SqlDialect.h"
 
@@ -8,6 +9,8 @@
 #include <QStringList>
 #include <QStringView>
 #include <QVariantList>
+
+#include <memory>
 
 // The data-access component: the one way into the program's database: an SQLite file (whatever
 // its extension), or, when the workstation's settings name a server (setServidor), the language's
@@ -74,6 +77,17 @@ public:
     // rows but can no longer write.
     void TancarBD();
 
+    // The program's own database (opened with CONFIG as its table) is marked as having this
+    // program inside from ObrirBD to TancarBD (see Presence); a program starting while another
+    // has it alone is refused by ObrirBD with DatabaseInUse. UsoExclusiu gives this program the
+    // database alone for as long as the guard lives, without waiting: it throws DatabaseInUse
+    // while another program is inside, LockFileUnusable when that cannot be told, ObjectClosed
+    // when no database of the program is open. Guards nest; every Cliente of this program on
+    // the same file shares its one mark, so they never keep each other out.
+    // On a server the mark is the server's (ServerPresence): every program connected to the
+    // language's data counts, whichever workstation it runs on.
+    ExclusiveUse UsoExclusiu();
+
     // Compacts the database last opened (open or closed; the state stays as it was).
     // - `target` is the database itself: the file is rewritten in place by the engine within
     //   one transaction, so a failure leaves it as it was and other workstations keep working.
@@ -92,7 +106,8 @@ public:
     // another workstation holds the database, NotThisProgramsDatabase (and the checks' other
     // numbers) for a file that is not ours; the database is unchanged after any failure. The
     // planner's statistics are gathered afresh afterwards (AnalitzarTaules).
-    // On a server the rows of every table are replaced in one transaction.
+    // On a server the rows of every table are replaced in one transaction, with this program
+    // alone inside (UsoExclusiu): DatabaseInUse while another workstation is connected.
     void RestaurarBD(const QString& source);
     // Refreshes the query planner's statistics of the open database where the work of this
     // connection showed them missing or stale (SQLite's PRAGMA optimize, on a sample of each
@@ -159,4 +174,5 @@ private:
     QString requiredTable_ = QStringLiteral("CONFIG");
     int transactionDepth_ = 0;
     int busyTimeoutMs_ = BusyTimeoutMs;
+    std::shared_ptr<Presence> presence_;
 };
