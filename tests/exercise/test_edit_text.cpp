@@ -363,7 +363,7 @@ private slots:
             s.cmdCargar->click();
         }
         QCOMPARE(s.txtTitulo->text(), QStringLiteral("ANTIGUO"));
-        QCOMPARE(text(), QStringLiteral("{\\rtf1\\ansi texto <b> viejo}"));
+        QCOMPARE(text(), QStringLiteral("texto <b> viejo"));
         onModalDialog<CargarTexto>([](CargarTexto* d) {
             d->lstTextos->setCurrentRow(1);
             d->cmdCargar->click();
@@ -382,6 +382,26 @@ private slots:
             QVERIFY(b->isEnabled());
         QVERIFY(s.txtCopia->isEnabled());
         QVERIFY(!s.Escribiendo());
+    }
+
+    // A rich-text row of the previous version loads as its words; the row stays as stored.
+    void previousVersionRowLoadsAsWords()
+    {
+        EditText& s = open(false);
+        const QString stored = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 "
+                                              "Hola mundo\\par Adi\\'f3s\\par }");
+        cliente_.Execute(QStringLiteral("INSERT INTO EDITORTEXTE (Alumno, Comentari, Texte) VALUES (1, 'antiguo', ?)"),
+                         {stored});
+        onModalDialog<CargarTexto>([](CargarTexto* d) {
+            d->lstTextos->setCurrentRow(0);
+            d->cmdCargar->click();
+        });
+        s.cmdCargar->click();
+        QCOMPARE(s.txtCopia->document()->blockCount(), 2);
+        QCOMPARE(s.txtCopia->document()->firstBlock().text(), QStringLiteral("Hola mundo"));
+        QCOMPARE(s.txtCopia->document()->lastBlock().text(), QStringLiteral("Adiós"));
+        QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT Texte FROM EDITORTEXTE")).value(0).toString(),
+                 stored);
     }
 
     void aCancelledLoadLeavesTheTextAsItWas()
