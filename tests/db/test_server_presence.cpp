@@ -5,6 +5,7 @@
 #include "db/ServerConnection.h"
 #include "db/ServerPresence.h"
 #include "db/SqliteSupport.h"
+#include "ErrorOf.h"
 #include "data/FixtureDatabase.h"
 
 #include <QSqlQuery>
@@ -16,16 +17,6 @@
 #include <functional>
 
 namespace {
-
-int errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DatabaseError& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 // A program on another workstation, as the server sees it: a session of its own holding the
 // language's key. Leaving gives the key back and ends the session, as a program closing does.
