@@ -7,6 +7,7 @@
 #include "db/ServerSetup.h"
 #include "db/SettingsFile.h"
 #include "localisation/CIdioma.h"
+#include "localisation/OwnMessages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -84,6 +85,7 @@ QString failureText(const DatabaseError& e, int idioma, const QString& server, c
     case DatabaseError::ServerLoginRefused: return ServerFailureText(e, idioma, server);
     case DatabaseError::ReadOnlyDatabase: return NoRights.in(idioma).arg(server);
     case DatabaseError::ServerNotEmpty: return NotEmpty.in(idioma).arg(server);
+    case DatabaseError::DatabaseInUse: return MsgTextIn(idioma, Msg::ServerWorkstationsInside, server);
     case DatabaseError::FileNotFound:
     case DatabaseError::InvalidPath:
     case DatabaseError::NotThisProgramsDatabase:

@@ -3,6 +3,7 @@
 #include "db/DatabaseCopy.h"
 #include "db/LanguageMark.h"
 #include "db/ServerConnection.h"
+#include "db/ServerPresence.h"
 #include "db/ServerSchema.h"
 #include "db/SqlDialect.h"
 #include "db/SqliteSupport.h"
@@ -267,6 +268,8 @@ void Cliente::openOnServer(const QString& path, const QString& requiredTable)
 {
     const ServerConnection server(Servidor());
     const QString schema = ServerConnection::SchemaFor(path);
+    // Marked inside first: a program starting while another has the data alone stays out.
+    std::shared_ptr<Presence> presence = ServerPresence::Enter(Servidor(), schema);
     server.Open(connectionName_, schema, busyTimeoutMs_);
     bool ready = false;
     try {
@@ -285,8 +288,7 @@ void Cliente::openOnServer(const QString& path, const QString& requiredTable)
     path_ = QFileInfo(path).absoluteFilePath();
     requiredTable_ = requiredTable;
     markLanguageFromName(QSqlDatabase::database(connectionName_, false), path_);
-    // Who is inside a server's database is the server's to tell; until it does, presence_
-    // stays empty and UsoExclusiu guards nothing there.
+    presence_ = std::move(presence);
 }
 
 namespace {
@@ -492,7 +494,7 @@ ExclusiveUse Cliente::UsoExclusiu()
 {
     if (!IsOpen() || !isProgramDatabase(requiredTable_))
         throw DatabaseError(DatabaseError::ObjectClosed, QStringLiteral("No database of the program is open."));
-    if (!presence_ && !onServer())
+    if (!presence_)
         throw DatabaseError(DatabaseError::ObjectClosed, QStringLiteral("No database of the program is open."));
     return ExclusiveUse(presence_);
 }
@@ -578,7 +580,16 @@ void Cliente::CompactarBD(const QString& target)
         const ServerJob server(path_, busyTimeoutMs_);
         if (samePath(path_, targetPath)) {
             // The server keeps its files itself: its space and statistics are brought up to date.
-            for (const QString& table : SqlDialect::tables(server.name()))
+            // Only a table's owner may; under a login that owns none the server's autovacuum
+            // does the same on its own.
+            QSqlQuery owned = SqliteSupport::run(
+                server.db(), QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() "
+                                            "AND pg_has_role(tableowner, 'USAGE') ORDER BY 1"));
+            QStringList tables;
+            while (owned.next())
+                tables << owned.value(0).toString();
+            owned.finish();
+            for (const QString& table : std::as_const(tables))
                 SqliteSupport::run(server.db(), QStringLiteral("VACUUM (ANALYZE) %1").arg(SqliteSupport::quoted(table)));
             return;
         }
@@ -706,8 +717,9 @@ void Cliente::RestaurarBD(const QString& source, const QString& markByName, qint
                                 .arg(disk.bytesAvailable()));
 
     if (onServer()) {
-        // Every table's rows replaced in one transaction: other workstations see the old rows
-        // or the restored ones, never a mixture.
+        // Every table's rows replaced in one transaction, with nobody else inside: no
+        // workstation meets half a restore or saves a result into rows about to be replaced.
+        const ExclusiveUse alone = UsoExclusiu();
         ScopedConnection file(source, "ro");
         if (!file.isOpen())
             throw SqliteSupport::errorFrom(file.error(), source);

@@ -89,8 +89,8 @@ public:
     // while another program is inside, LockFileUnusable when that cannot be told, ObjectClosed
     // when no database of the program is open. Guards nest; every Cliente of this program on
     // the same file shares its one mark, so they never keep each other out.
-    // A file's marks are FilePresence's lock file; a server's are not told yet: there the
-    // guard is given without a check.
+    // On a server the mark is the server's (ServerPresence): every program connected to the
+    // language's data counts, whichever workstation it runs on.
     ExclusiveUse UsoExclusiu();
 
     // Compacts the database last opened (open or closed; the state stays as it was).
@@ -118,7 +118,8 @@ public:
     //   its backup name gives, or the one the user accepted) is not this database's;
     //   UnmarkedCopy when neither tells (this database's own mark unknown: not checked);
     // - DiskFull when the database's disk would keep less than `reserveBytes` free (a file).
-    // On a server the rows of every table are replaced in one transaction.
+    // On a server the rows of every table are replaced in one transaction, with this program
+    // alone inside (UsoExclusiu): DatabaseInUse while another workstation is connected.
     // The restored database keeps this database's mark; the planner's statistics are gathered
     // afresh afterwards (AnalitzarTaules).
     void RestaurarBD(const QString& source, const QString& markByName = QString(),

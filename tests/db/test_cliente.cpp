@@ -1,6 +1,7 @@
 // Opening, closing, writing in transactions and compacting the database through Cliente.
 #include "db/Cliente.h"
 #include "db/Transaction.h"
+#include "ErrorOf.h"
 #include "data/FixtureDatabase.h"
 
 #include <QElapsedTimer>
@@ -21,16 +22,6 @@ namespace {
 int countOf(const QString& path, const QString& table)
 {
     return FixtureDatabase::queryRow(path, QStringLiteral("SELECT COUNT(*) FROM ") + table).value(0).toInt();
-}
-
-int errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DatabaseError& e) {
-        return e.Number();
-    }
-    return 0;
 }
 
 // Another workstation holding the database's write lock for as long as it lives.
