@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "core/LanguageLocale.h"
 #include "core/FolderRules.h"
 #include "core/DatabaseErrorMessage.h"
 
@@ -201,6 +202,8 @@ bool Startup::Main()
         if (fileName.trimmed().isEmpty())
             fileName = QStringLiteral("Pulsoria.MDB");
         cRutaBD = folder + QLatin1Char('/') + fileName;
+        // The language's own file: its names sort in its alphabet.
+        oCliente->setNameLocale(languageLocale(oIdioma->Idioma()));
         oCliente->ObrirBD(cRutaBD);
 
         QString name, address, town, province;

@@ -1,5 +1,6 @@
 #include "db/Cliente.h"
 
+#include "db/NameCollation.h"
 #include "db/SqliteSupport.h"
 
 #include <QDir>
@@ -151,7 +152,7 @@ bool samePath(const QString& a, const QString& b)
 
 } // namespace
 
-Cliente::Cliente() : connectionName_(newConnectionName("cliente")) {}
+Cliente::Cliente() : connectionName_(newConnectionName("cliente")), nameLocale_(NameCollation::defaultLocale()) {}
 
 Cliente::~Cliente()
 {
@@ -284,6 +285,7 @@ void Cliente::ObrirBD(const QString& path, const QString& requiredTable)
         throw DatabaseError(number, message);
     }
     configureWriter(db);
+    SqliteSupport::ensureNameCollation(connectionName_, nameLocale_);
     path_ = QFileInfo(path).absoluteFilePath();
     requiredTable_ = requiredTable;
 }
@@ -307,6 +309,13 @@ int Cliente::Execute(const QString& sql, const QVariantList& values)
 void Cliente::AfegirSumaDeTextos(const char* name, qint64 (*toNumber)(QStringView text))
 {
     SqliteSupport::ensureTextSum(connectionName_, name, toNumber);
+}
+
+void Cliente::setNameLocale(const QLocale& locale)
+{
+    nameLocale_ = locale;
+    if (IsOpen())
+        SqliteSupport::ensureNameCollation(connectionName_, nameLocale_);
 }
 
 void Cliente::TancarBD()

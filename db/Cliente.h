@@ -3,6 +3,7 @@
 #include "db/DatabaseError.h"
 #include "db/Recordset.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -90,6 +91,11 @@ public:
     // itself. Added once per connection; `name` is the program's own constant.
     void AfegirSumaDeTextos(const char* name, qint64 (*toNumber)(QStringView text));
 
+    // The language whose alphabet orders the names of the database (NameCollation), from now
+    // on and at every ObrirBD; the program's first language until set.
+    void setNameLocale(const QLocale& locale);
+    QLocale nameLocale() const { return nameLocale_; }
+
     // How long a statement waits for another workstation's lock (from the next ObrirBD on).
     void setBusyTimeout(int milliseconds);
 
@@ -125,4 +131,5 @@ private:
     QString requiredTable_ = QStringLiteral("CONFIG");
     int transactionDepth_ = 0;
     int busyTimeoutMs_ = BusyTimeoutMs;
+    QLocale nameLocale_;
 };

@@ -1,5 +1,8 @@
 #include "db/SqliteSupport.h"
 
+#include "db/NameCollation.h"
+
+#include <QCollator>
 #include <QHash>
 #include <QSet>
 #include <QSqlDriver>
@@ -19,6 +22,7 @@ struct ConnectionCache
     QHash<QString, QSqlQuery> statements;
     QHash<QString, QStringList> columns; // by lower-case table name
     QSet<QByteArray> textSums;           // aggregates added by ensureTextSum
+    QString nameCollation;               // the locale of the registered name collation
 };
 
 void textSumStep(sqlite3_context* context, int, sqlite3_value** arguments)
@@ -43,6 +47,30 @@ void textSumFinal(sqlite3_context* context)
 {
     auto* sum = static_cast<qint64*>(sqlite3_aggregate_context(context, 0));
     sqlite3_result_int64(context, sum ? *sum : 0);
+}
+
+// SQLite hands both texts as UTF-16 (the collation is registered so): compared in place.
+int compareNames(void* collator, int bytesA, const void* a, int bytesB, const void* b)
+{
+    return static_cast<const QCollator*>(collator)->compare(
+        QStringView(static_cast<const char16_t*>(a), bytesA / 2),
+        QStringView(static_cast<const char16_t*>(b), bytesB / 2));
+}
+
+void deleteCollator(void* collator)
+{
+    delete static_cast<QCollator*>(collator);
+}
+
+sqlite3* engineHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    sqlite3* engine = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                          ? *static_cast<sqlite3* const*>(handle.constData())
+                          : nullptr;
+    if (!engine)
+        throw DatabaseError(DatabaseError::EngineError, QStringLiteral("No engine handle."));
+    return engine;
 }
 
 // A bound on the prepared statements kept per connection; texts are the program's own, so this
@@ -158,12 +186,7 @@ void ensureTextSum(const QString& connectionName, const char* name, TextToNumber
     ConnectionCache& cache = caches()[connectionName];
     if (cache.textSums.contains(name))
         return;
-    const QVariant handle = openConnection(connectionName).driver()->handle();
-    sqlite3* db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                      ? *static_cast<sqlite3* const*>(handle.constData())
-                      : nullptr;
-    if (!db)
-        throw DatabaseError(DatabaseError::EngineError, QStringLiteral("No engine handle."));
+    sqlite3* db = engineHandle(openConnection(connectionName));
     // Adding a function expires the connection's prepared statements: once per connection.
     const int added = sqlite3_create_function_v2(db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                                  reinterpret_cast<void*>(toNumber), nullptr, textSumStep,
@@ -171,6 +194,26 @@ void ensureTextSum(const QString& connectionName, const char* name, TextToNumber
     if (added != SQLITE_OK)
         throw DatabaseError(DatabaseError::EngineError, QString::fromUtf8(sqlite3_errmsg(db)));
     cache.textSums.insert(name);
+}
+
+void ensureNameCollation(const QString& connectionName, const QLocale& locale)
+{
+    ConnectionCache& cache = caches()[connectionName];
+    if (cache.nameCollation == locale.name())
+        return;
+    sqlite3* db = engineHandle(openConnection(connectionName));
+    // One collator per connection: a connection, and so its collator, stays on one thread.
+    auto* collator = new QCollator(locale);
+    collator->setCaseSensitivity(Qt::CaseInsensitive);
+    const QByteArray name = NameCollation::name().toLatin1();
+    const int added = sqlite3_create_collation_v2(db, name.constData(), SQLITE_UTF16, collator,
+                                                  compareNames, deleteCollator);
+    if (added != SQLITE_OK) {
+        // Only a failed registration leaves the collator to its owner.
+        delete collator;
+        throw DatabaseError(DatabaseError::EngineError, QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    cache.nameCollation = locale.name();
 }
 
 void forget(const QString& connectionName)

@@ -4,6 +4,7 @@
 #include "reports/LisAlumnos.h"
 #include "reports/LisRankingPPM.h"
 #include "reports/Report.h"
+#include "widgets/GridHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,6 +96,22 @@ private slots:
         QCOMPARE(recordRows(print), rows);
         if (!rows.isEmpty())
             QVERIFY(listing.grAlumnos->item(1, 1)->font().bold());
+    }
+
+    // The listing and the course listing with its students put accented names with their letter.
+    void namesInTheAlphabet()
+    {
+        ReportsFixture f;
+        f.exec(QStringLiteral("DELETE FROM ALUMNOS WHERE CODIGO>0"));
+        f.exec(QStringLiteral("INSERT INTO ALUMNOS (CODIGO, Nombre, Clase, Curso, Leccion, Ejercicio) "
+                              "VALUES (1, 'Pedro', 1, 1, 1, 1), (2, 'Ángela', 1, 1, 1, 1), (3, 'antonio', 1, 1, 1, 1), "
+                              "(4, 'Ana', 1, 1, 1, 1)"));
+        LisAlumnos listing;
+        listing.Iniciar();
+        QStringList names;
+        for (int r = 2; r <= 5; ++r)
+            names << Llegir_Cela(listing.grAlumnos, 0, r);
+        QCOMPARE(names, QStringList({"Ana", "Ángela", "antonio", "Pedro"}));
     }
 
     void noClassesAtAll()
