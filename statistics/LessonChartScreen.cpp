@@ -163,11 +163,9 @@ void LessonChartScreen::cmdDatos_Click()
 
 void LessonChartScreen::cmdImprimir_Click()
 {
-    std::unique_ptr<QPrinter> printer = Grafica::createPrinter();
-    if (!printer) {
-        MsgBox(Grafica::noPrinterMessage(), vbExclamation, windowTitle());
+    std::unique_ptr<QPrinter> printer = Grafica::createPrinter(windowTitle());
+    if (!printer)
         return;
-    }
     printer->setPageOrientation(QPageLayout::Landscape);
     QPainter painter;
     if (!painter.begin(printer.get())) {
