@@ -1,6 +1,7 @@
 #include "widgets/GridFit.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -9,6 +10,8 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
+#include <map>
 
 namespace {
 
@@ -17,14 +20,48 @@ const char* const homePendingProperty = "scrollHomeWhenShown";
 // Room either side of a cell's text.
 constexpr int cellMargin = 6;
 
-int textWidth(const QFontMetrics& metrics, const QString& text)
+// Text widths in one font, added up from cached character widths: a listing of hundreds of
+// rows is measured without shaping each text (kerning only makes a text narrower).
+class CharacterWidths
 {
+public:
+    explicit CharacterWidths(const QFont& font) : m_metrics(font) { m_latin.fill(-1); }
+
     // A cell shows one line: the widest of its lines counts.
-    int widest = 0;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    return widest;
-}
+    int text(const QString& text)
+    {
+        int widest = 0;
+        int line = 0;
+        for (const QChar c : text) {
+            if (c == QLatin1Char('\n')) {
+                widest = std::max(widest, line);
+                line = 0;
+                continue;
+            }
+            line += character(c);
+        }
+        return std::max(widest, line);
+    }
+
+private:
+    int character(QChar c)
+    {
+        const char16_t code = c.unicode();
+        if (code < m_latin.size()) {
+            if (m_latin[code] < 0)
+                m_latin[code] = m_metrics.horizontalAdvance(c);
+            return m_latin[code];
+        }
+        auto it = m_other.find(code);
+        if (it == m_other.end())
+            it = m_other.insert(code, m_metrics.horizontalAdvance(c));
+        return *it;
+    }
+
+    QFontMetrics m_metrics;
+    std::array<int, 256> m_latin;
+    QHash<char16_t, int> m_other;
+};
 
 void scrollNow(QTableWidget* grid)
 {
@@ -83,24 +120,29 @@ QList<int> leastColumnWidths(const QTableWidget* grid)
 
 int columnTextWidth(const QTableWidget* grid, int column)
 {
-    const QFontMetrics plain(grid->font());
+    CharacterWidths plain(grid->font());
+    // Cells with a font of their own (bold captions), by font.
+    std::map<QString, CharacterWidths> own;
     int widest = 0;
     if (!grid->horizontalHeader()->isHidden()) {
         if (const QTableWidgetItem* head = grid->horizontalHeaderItem(column))
-            widest = QFontMetrics(grid->horizontalHeader()->font()).horizontalAdvance(head->text()) + 2 * cellMargin;
+            widest = CharacterWidths(grid->horizontalHeader()->font()).text(head->text()) + 2 * cellMargin;
     }
-    // Only the longest texts can be the widest: a text of half their length is not measured.
-    qsizetype longest = 0;
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (const QTableWidgetItem* item = grid->item(r, column))
-            longest = std::max(longest, item->text().size());
     for (int r = 0; r < grid->rowCount(); ++r) {
         const QTableWidgetItem* item = grid->item(r, column);
-        if (!item || item->text().isEmpty() || 2 * item->text().size() < longest)
+        if (!item)
             continue;
-        const QVariant font = item->data(Qt::FontRole);
-        const int width = font.isValid() ? textWidth(QFontMetrics(font.value<QFont>()), item->text())
-                                         : textWidth(plain, item->text());
+        const QString text = item->text();
+        if (text.isEmpty())
+            continue;
+        const QVariant fontData = item->data(Qt::FontRole);
+        int width = 0;
+        if (fontData.isValid()) {
+            const QFont font = fontData.value<QFont>();
+            width = own.try_emplace(font.key(), font).first->second.text(text);
+        } else {
+            width = plain.text(text);
+        }
         widest = std::max(widest, width + 2 * cellMargin);
     }
     return widest;
