@@ -7,6 +7,7 @@
 #include "reports/ReportContents.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -217,6 +218,54 @@ private slots:
         QCOMPARE(table.headings, QStringList({"Nº Nombre", "Tiempo"}));
         QCOMPARE(table.rows, (QList<QStringList>{{"Calle  Mayor 3", "4"}}));
         QCOMPARE(contentsText(contents), QStringLiteral("LISTA\nNº Nombre       Tiempo\nCalle  Mayor 3       4\n"));
+    }
+
+    // A class heading in the student listing's address column: it takes the empty town and
+    // telephone to its right; where they hold text, a smaller font; the drawn rectangle always
+    // holds the text.
+    void aWideTextIsNeverCut_data()
+    {
+        QTest::addColumn<QString>("town");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<bool>("smaller");
+        QTest::newRow("room to the right") << "" << "CLASE: PRIMERO DE ESO, GRUPO C" << false;
+        QTest::newRow("the town beside it") << "Reus" << "CLASE: PRIMERO DE ESO, GRUPO C" << true;
+        QTest::newRow("too long for any room") << "Reus" << QString(60, u'W') << true;
+    }
+
+    void aWideTextIsNeverCut()
+    {
+        QFETCH(QString, town);
+        QFETCH(QString, heading);
+        QFETCH(bool, smaller);
+        auto report = Report::load(QStringLiteral("rptAlumnos"));
+        ReportRecords records;
+        records.fields = {QStringLiteral("NOMBRE"), QStringLiteral("DIRECCION"), QStringLiteral("POBLACION"),
+                          QStringLiteral("TELEFONO")};
+        records.rows = {{QString(), heading, town, QString()}};
+        report->setRecords(records);
+        const QList<PagePlan> pages = report->pages();
+        const PlacedBand* detail = nullptr;
+        for (const PlacedBand& band : pages.first().bands)
+            if (band.record == 0)
+                detail = &band;
+        QVERIFY(detail);
+        const LayoutSection& section = report->layout().sections[detail->section];
+        int address = -1;
+        for (int i = 0; i < detail->controls.size(); ++i)
+            if (section.controls[detail->controls[i].control].name == QLatin1String("Texto1"))
+                address = i;
+        const PrintedText printed = printedText(report->layout(), *detail, records, address);
+        QFont font(printed.font.family);
+        font.setPixelSize(int(std::lround(printed.font.size * 20)));
+        const QFontMetricsF metrics(font);
+        if (printed.wrap)
+            QVERIFY(metrics.boundingRect(printed.rect, Qt::TextWordWrap, heading).height() <= printed.rect.height() + 1);
+        else
+            QVERIFY(metrics.horizontalAdvance(heading) <= printed.rect.width());
+        QCOMPARE(printed.font.size < 8.25, smaller);
+        QVERIFY(printed.font.size >= 7.0);
+        QVERIFY(printed.rect.right() <= report->layout().width);
     }
 
     void faultyLayoutsAreRefused_data()
