@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -303,7 +304,18 @@ void ExerciseScreen::buildControls(MonotonicClock* clock)
     m_textColumn->addWidget(txtMecanografia, 2);
     m_textColumn->addWidget(txtCopia, 2);
 
-    auto* main = new QVBoxLayout(this);
+    // Below its least size the screen scrolls rather than cut its controls.
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("contenido"));
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("desplazamiento"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    auto* main = new QVBoxLayout(content);
     main->addLayout(top);
     main->addLayout(who);
     main->addLayout(m_textColumn, 4);
@@ -320,6 +332,7 @@ void ExerciseScreen::buildControls(MonotonicClock* clock)
         main->addLayout(keyboardRow, 3);
     }
     main->addLayout(bottom);
+    scroll->setWidget(content);
 
     connect(cmdIniciar, &QPushButton::clicked, this, &ExerciseScreen::cmdIniciar_Click);
     connect(cmdImprimir, &QPushButton::clicked, this, &ExerciseScreen::cmdImprimir_Click);
@@ -415,15 +428,10 @@ void ExerciseScreen::Activar()
 bool ExerciseScreen::Preparar()
 {
     Centrar_Formulari(this);
-    if (teclat && !Pantalla_Petita()) {
-        // The keyboard needs more room than the screens without it.
-        const QRect area = screen()->availableGeometry();
-        QRect enlarged(QPoint(), size().expandedTo(keyboardScreenSize).boundedTo(area.size()));
-        enlarged.moveCenter(geometry().center());
-        enlarged.moveTopLeft(QPoint(std::max(enlarged.left(), area.left()),
-                                    std::max(enlarged.top(), area.top())));
-        setGeometry(enlarged);
-    }
+    // The keyboard needs more room than the screens without it; the window, title bar
+    // included, stays inside the desktop's free area.
+    if (!Pantalla_Petita())
+        fitWindowToScreen(this, teclat ? size().expandedTo(keyboardScreenSize) : size());
     if (m_settings.captionsAtOpening)
         setCaption();
     const QString name = Nom_Alumno(nAlumnoActual);
