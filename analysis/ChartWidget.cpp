@@ -539,7 +539,28 @@ void ChartWidget::plotAreaChanged()
     // The lines the axis has room for follow the plot's height; the labels follow the points.
     if (ticksForHeight(chart()->plotArea().height(), valueAxisFont()) != m_ticks)
         applyValueAxis();
+    fitCategoryLabels();
     placeValueLabels();
+}
+
+// Point labels side by side while each has the room of its point, else upright, so that none
+// is cut short ("Ejer. 1" … "Ejer. 30" on a half-screen chart).
+void ChartWidget::fitCategoryLabels()
+{
+    const auto axes = chart()->axes(Qt::Horizontal);
+    auto* categories = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis*>(axes.first());
+    if (!categories || m_labels.isEmpty())
+        return;
+    const QFontMetricsF metrics(categories->labelsFont());
+    qreal widest = 0;
+    for (const QString& label : std::as_const(m_labels))
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    const qreal room = chart()->plotArea().width() / m_labels.size();
+    const int angle = widest + metrics.averageCharWidth() > room ? -90 : 0;
+    if (categories->labelsAngle() != angle) {
+        categories->setLabelsAngle(angle);
+        keepPlotHeight();
+    }
 }
 
 QFont ChartWidget::valueAxisFont() const
@@ -595,6 +616,14 @@ void ChartWidget::keepPlotHeight()
     const QFontMetrics title(drawn->titleFont());
     const QFontMetrics labels(valueAxisFont());
     int around = labels.height() * 3 + 16;
+    // Upright point labels take the height of the longest.
+    const auto axes = drawn->axes(Qt::Horizontal);
+    if (!axes.isEmpty() && axes.first()->labelsAngle() != 0) {
+        const QFontMetrics points(axes.first()->labelsFont());
+        const double slant = std::abs(std::sin(axes.first()->labelsAngle() * M_PI / 180.0));
+        for (const QString& label : std::as_const(m_labels))
+            around = std::max(around, labels.height() * 3 + 16 + int(slant * points.horizontalAdvance(label)));
+    }
     if (!m_title.isEmpty())
         around += title.height() + 8;
     if (!m_categoryAxisTitle.isEmpty())

@@ -123,6 +123,7 @@ private:
     // The least height that keeps the plot readable.
     void keepPlotHeight();
     void placeValueLabels();
+    void fitCategoryLabels();
     void fillDataTable();
     QList<ChartSeries> drawnSeries() const;
     void paintDataTable(QPainter* painter, const QRectF& target, qreal scale) const;

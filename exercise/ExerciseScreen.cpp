@@ -39,7 +39,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -305,17 +304,7 @@ void ExerciseScreen::buildControls(MonotonicClock* clock)
     m_textColumn->addWidget(txtCopia, 2);
 
     // Below its least size the screen scrolls rather than cut its controls.
-    auto* content = new QWidget(this);
-    content->setObjectName(QStringLiteral("contenido"));
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("desplazamiento"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-    auto* main = new QVBoxLayout(content);
+    auto* main = new QVBoxLayout(scrollingContent(this));
     main->addLayout(top);
     main->addLayout(who);
     main->addLayout(m_textColumn, 4);
@@ -332,7 +321,6 @@ void ExerciseScreen::buildControls(MonotonicClock* clock)
         main->addLayout(keyboardRow, 3);
     }
     main->addLayout(bottom);
-    scroll->setWidget(content);
 
     connect(cmdIniciar, &QPushButton::clicked, this, &ExerciseScreen::cmdIniciar_Click);
     connect(cmdImprimir, &QPushButton::clicked, this, &ExerciseScreen::cmdImprimir_Click);

@@ -103,6 +103,7 @@ ImpInforme::ImpInforme(QWidget* parent) : QDialog(parent)
     lbGuardado = named(new QLabel(this), QStringLiteral("lbGuardado"));
     lbGuardado->setWordWrap(true);
     lbGuardado->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lbGuardado->hide();
 
     cmdImprimir = named(new QPushButton(QStringLiteral("&Imprimir"), Frame2), QStringLiteral("cmdImprimir"));
     cmdSeleccion = named(new QPushButton(QStringLiteral("&Selección impresora"), Frame2), QStringLiteral("cmdSeleccion"));
@@ -169,6 +170,7 @@ int ImpInforme::selectedOption() const
 void ImpInforme::Option1_Click(int index)
 {
     lbGuardado->clear();
+    lbGuardado->hide();
     for (TxtBoxDB* box : txtFile) {
         box->setEnabled(false);
         box->setBackColor(paleYellow);
@@ -235,6 +237,7 @@ QString ImpInforme::settleFileName(int box)
 void ImpInforme::showSaved(const QString& fileName)
 {
     lbGuardado->setText(outputText(OutputText::SavedIn, QDir::toNativeSeparators(fileName)));
+    lbGuardado->show();
 }
 
 QString ImpInforme::spreadsheet()

@@ -78,7 +78,8 @@ LessonChartScreen::LessonChartScreen(QWidget* parent, const QString& objectName,
     Frame2 = new QGroupBox(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     m_frame2Layout = new QVBoxLayout(Frame2);
-    auto* layout = new QVBoxLayout(this);
+    // The charts keep their height: a screen too small for them scrolls.
+    auto* layout = new QVBoxLayout(scrollingContent(this));
     layout->addWidget(Frame1);
     layout->addWidget(Frame2, 1);
 

@@ -28,6 +28,10 @@ QMargins windowFrameMargins(const QWidget* window);
 // Gives a window the wanted client size, as much of it as the available area of its screen
 // leaves beside its frame; then keeps it inside once the window system has framed it.
 void fitWindowToScreen(QWidget* window, const QSize& wanted);
+// The widget a screen's controls go in (give it the screen's layout): it fills the screen and
+// scrolls when the screen is smaller than the controls need. When the screen shows, it grows
+// to what its controls ask for, as far as the desktop's free area allows, title bar included.
+QWidget* scrollingContent(QWidget* screen);
 // Pixels of a length in twips (1/1440 inch) at a given resolution.
 int twipsToPixels(int twips, double dotsPerInch);
 
