@@ -7,6 +7,11 @@ QString name()
     return QStringLiteral("PULSORIA_NOMBRES");
 }
 
+QString serverCollation(const QLocale& locale)
+{
+    return QLatin1Char('"') + QLocale::languageToCode(locale.language()) + QStringLiteral("-x-icu\"");
+}
+
 QString orderBy(const QString& column)
 {
     return column + QStringLiteral(" COLLATE ") + name();

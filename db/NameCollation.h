@@ -13,6 +13,10 @@ namespace NameCollation {
 // collation of its own.
 QString name();
 
+// The collation of a language on a PostgreSQL server: ICU's own for that language, which the
+// server has from its installation ("es-x-icu"), quoted for SQL text.
+QString serverCollation(const QLocale& locale);
+
 // A column ordered by the collation, for an ORDER BY: "NOMBRE COLLATE <name>".
 QString orderBy(const QString& column);
 

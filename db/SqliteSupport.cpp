@@ -1,15 +1,18 @@
 #include "db/SqliteSupport.h"
 
 #include "db/NameCollation.h"
+#include "db/SqlDialect.h"
 
 #include <QCollator>
 #include <QHash>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <iterator>
 
 namespace {
@@ -62,17 +65,6 @@ void deleteCollator(void* collator)
     delete static_cast<QCollator*>(collator);
 }
 
-sqlite3* engineHandle(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver()->handle();
-    sqlite3* engine = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                          ? *static_cast<sqlite3* const*>(handle.constData())
-                          : nullptr;
-    if (!engine)
-        throw DatabaseError(DatabaseError::EngineError, QStringLiteral("No engine handle."));
-    return engine;
-}
-
 // A bound on the prepared statements kept per connection; texts are the program's own, so this
 // is only a guard.
 constexpr int MaxStatements = 256;
@@ -97,16 +89,75 @@ QSqlDatabase openConnection(const QString& connectionName)
     throw DatabaseError(DatabaseError::ObjectClosed, QStringLiteral("The database is not open."));
 }
 
+namespace {
+
+// A write the system refused for want of room (a full disk, a quota, a file-size limit) reaches
+// the engine as a plain write error when nothing at all could be written: told as a full disk.
+DatabaseError failureOn(const QSqlDatabase& db, const QSqlError& error, const QString& context)
+{
+    constexpr int sqliteIoError = 10;
+    if ((error.nativeErrorCode().toInt() & 0xff) == sqliteIoError) {
+        if (sqlite3* handle = engineHandle(db)) {
+            const int cause = sqlite3_system_errno(handle);
+            if (cause == ENOSPC || cause == EFBIG || cause == EDQUOT)
+                return DatabaseError(DatabaseError::DiskFull,
+                                     QStringLiteral("The disk is full: %1").arg(error.databaseText()));
+        }
+    }
+    return errorFrom(error, context);
+}
+
+} // namespace
+
+sqlite3* engineHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.isValid() ? db.driver()->handle() : QVariant();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+               ? *static_cast<sqlite3* const*>(handle.constData())
+               : nullptr;
+}
+
+bool inTransaction(const QSqlDatabase& db)
+{
+    sqlite3* handle = engineHandle(db);
+    return handle && sqlite3_get_autocommit(handle) == 0;
+}
+
+namespace {
+
+// The SQL text as the connection's engine runs it: the dialect's mapping and, on the server,
+// the collation of people's names in the connection's language.
+QString engineSql(const QSqlDatabase& db, SqlDialect::Engine engine, const QString& sql)
+{
+    QString text = SqlDialect::translate(engine, sql);
+    if (engine == SqlDialect::Engine::Postgres && text.contains(NameCollation::name())) {
+        const QString language = caches().value(db.connectionName()).nameCollation;
+        text.replace(NameCollation::name(), NameCollation::serverCollation(
+                                                language.isEmpty() ? NameCollation::defaultLocale() : QLocale(language)));
+    }
+    return text;
+}
+
+} // namespace
+
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
+    const SqlDialect::Engine engine = SqlDialect::engineOf(db);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw errorFrom(query.lastError(), sql);
+    // The server prepares only queries and changes: a statement without values (SET, CREATE,
+    // BEGIN, VACUUM ...) goes to it as it is.
+    if (engine == SqlDialect::Engine::Postgres && values.isEmpty()) {
+        if (!query.exec(engineSql(db, engine, sql)))
+            throw errorFrom(db, query.lastError(), sql);
+        return query;
+    }
+    if (!query.prepare(engineSql(db, engine, sql)))
+        throw errorFrom(db, query.lastError(), sql);
     for (const QVariant& value : values)
-        query.addBindValue(value);
+        query.addBindValue(SqlDialect::bindable(engine, value));
     if (!query.exec())
-        throw errorFrom(query.lastError(), sql);
+        throw errorFrom(db, query.lastError(), sql);
     return query;
 }
 
@@ -121,8 +172,8 @@ QSqlQuery& preparedStatement(const QString& connectionName, const QString& sql)
     if (it == cache.statements.end()) {
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        if (!query.prepare(sql))
-            throw errorFrom(query.lastError(), sql);
+        if (!query.prepare(engineSql(db, SqlDialect::engineOf(db), sql)))
+            throw errorFrom(db, query.lastError(), sql);
         if (cache.statements.size() >= MaxStatements)
             cache.statements.clear();
         it = cache.statements.insert(sql, query);
@@ -132,15 +183,25 @@ QSqlQuery& preparedStatement(const QString& connectionName, const QString& sql)
 
 } // namespace
 
+namespace {
+
+void bindAll(QSqlQuery& query, SqlDialect::Engine engine, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, SqlDialect::bindable(engine, values.at(i)));
+}
+
+} // namespace
+
 QSqlQuery& runQuery(const QString& connectionName, const QString& sql, const QVariantList& values)
 {
     QSqlQuery& query = preparedStatement(connectionName, sql);
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
+    const QSqlDatabase db = openConnection(connectionName);
+    bindAll(query, SqlDialect::engineOf(db), values);
     if (!query.exec()) {
         const QSqlError error = query.lastError();
         query.finish();
-        throw errorFrom(error, sql);
+        throw errorFrom(db, error, sql);
     }
     return query;
 }
@@ -148,18 +209,29 @@ QSqlQuery& runQuery(const QString& connectionName, const QString& sql, const QVa
 ChangeResult runChange(const QString& connectionName, const QString& sql, const QVariantList& values)
 {
     QSqlQuery& query = preparedStatement(connectionName, sql);
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
+    const QSqlDatabase db = openConnection(connectionName);
+    const SqlDialect::Engine engine = SqlDialect::engineOf(db);
+    bindAll(query, engine, values);
     const bool ok = query.exec();
     ChangeResult result;
     if (ok) {
-        result.rowsAffected = query.numRowsAffected();
-        result.lastInsertId = query.lastInsertId().toLongLong();
+        if (engine == SqlDialect::Engine::Sqlite) {
+            result.rowsAffected = query.numRowsAffected();
+            result.lastInsertId = query.lastInsertId().toLongLong();
+        } else if (query.isSelect()) { // a change with RETURNING: one row per row changed
+            while (query.next()) {
+                if (result.rowsAffected++ == 0)
+                    for (int i = 0; i < query.record().count(); ++i)
+                        result.returned << normalised(query.value(i));
+            }
+        } else {
+            result.rowsAffected = query.numRowsAffected();
+        }
     }
     const QSqlError error = query.lastError();
     query.finish();
     if (!ok)
-        throw errorFrom(error, sql);
+        throw errorFrom(db, error, sql);
     return result;
 }
 
@@ -169,12 +241,9 @@ QStringList tableColumns(const QString& connectionName, const QString& table)
     ConnectionCache& cache = caches()[connectionName];
     if (const auto it = cache.columns.constFind(key); it != cache.columns.constEnd())
         return *it;
-    QSqlQuery q = run(openConnection(connectionName),
-                      QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
     QStringList columns;
-    while (q.next())
-        columns << q.value(0).toString();
-    q.finish();
+    for (const SqlDialect::Column& column : SqlDialect::columns(connectionName, table))
+        columns << column.name;
     // A table that does not exist (yet) is asked again next time.
     if (!columns.isEmpty())
         cache.columns.insert(key, columns);
@@ -186,7 +255,22 @@ void ensureTextSum(const QString& connectionName, const char* name, TextToNumber
     ConnectionCache& cache = caches()[connectionName];
     if (cache.textSums.contains(name))
         return;
+    if (SqlDialect::engineOf(connectionName) == SqlDialect::Engine::Postgres) {
+        // The server's aggregates are made with its schema; one that is missing is a server
+        // set up by another version of the program.
+        QSqlQuery found = run(openConnection(connectionName),
+                              QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = lower(?) "
+                                             "AND pronamespace = current_schema()::regnamespace"),
+                              {QString::fromLatin1(name)});
+        if (!found.next())
+            throw DatabaseError(DatabaseError::ServerNotSetUp,
+                                QStringLiteral("The server has no aggregate %1.").arg(QLatin1String(name)));
+        cache.textSums.insert(name);
+        return;
+    }
     sqlite3* db = engineHandle(openConnection(connectionName));
+    if (!db)
+        throw DatabaseError(DatabaseError::EngineError, QStringLiteral("No engine handle."));
     // Adding a function expires the connection's prepared statements: once per connection.
     const int added = sqlite3_create_function_v2(db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                                  reinterpret_cast<void*>(toNumber), nullptr, textSumStep,
@@ -201,7 +285,14 @@ void ensureNameCollation(const QString& connectionName, const QLocale& locale)
     ConnectionCache& cache = caches()[connectionName];
     if (cache.nameCollation == locale.name())
         return;
+    // The server has the language's collation of its own (engineSql names it).
+    if (SqlDialect::engineOf(connectionName) == SqlDialect::Engine::Postgres) {
+        cache.nameCollation = locale.name();
+        return;
+    }
     sqlite3* db = engineHandle(openConnection(connectionName));
+    if (!db)
+        throw DatabaseError(DatabaseError::EngineError, QStringLiteral("No engine handle."));
     // One collator per connection: a connection, and so its collator, stays on one thread.
     auto* collator = new QCollator(locale);
     collator->setCaseSensitivity(Qt::CaseInsensitive);
@@ -219,6 +310,18 @@ void ensureNameCollation(const QString& connectionName, const QLocale& locale)
 void forget(const QString& connectionName)
 {
     caches().remove(connectionName);
+    SqlDialect::forget(connectionName);
+}
+
+DatabaseError errorFrom(const QSqlDatabase& db, const QSqlError& error, const QString& context)
+{
+    if (SqlDialect::engineOf(db) == SqlDialect::Engine::Sqlite)
+        return failureOn(db, error, context);
+    // A statement that failed without the server's own code: the connection itself is gone.
+    if (error.nativeErrorCode().isEmpty() && !db.isOpen())
+        return DatabaseError(DatabaseError::ServerUnreachable,
+                             QStringLiteral("The connection to the server was lost: %1").arg(error.text()));
+    return SqlDialect::postgresErrorFrom(error, context);
 }
 
 DatabaseError errorFrom(const QSqlError& error, const QString& context)

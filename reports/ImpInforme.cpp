@@ -4,9 +4,9 @@
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 #include "reports/GridCsv.h"
 #include "reports/OutputFiles.h"
-#include "reports/OutputMessages.h"
 #include "reports/PdfPrinter.h"
 #include "reports/Report.h"
 #include "reports/ReportSource.h"
@@ -218,11 +218,13 @@ QString ImpInforme::settleFileName(int box)
     }
     const OutputFile file = outputFile(text, outputFileKind(box).extension, defaultOutputFolder());
     if (file.problem != OutputFile::Problem::None) {
-        const OutputText problem = file.problem == OutputFile::Problem::NetworkName   ? OutputText::NetworkName
-                                   : file.problem == OutputFile::Problem::MissingFolder ? OutputText::MissingFolder
-                                                                                        : OutputText::OutsideDocuments;
-        const QString named = file.problem == OutputFile::Problem::MissingFolder ? file.folder : text.trimmed();
-        MsgBox(outputText(problem, QDir::toNativeSeparators(named)), vbExclamation, windowTitle());
+        const QString message =
+            file.problem == OutputFile::Problem::NetworkName
+                ? MsgText(Msg::OutputNetworkName, text.trimmed())
+            : file.problem == OutputFile::Problem::MissingFolder
+                ? MsgText(Msg::OutputFolderMissing, QDir::toNativeSeparators(file.folder))
+                : MsgText(Msg::OutputOutsideDocuments, text.trimmed());
+        MsgBox(message, vbExclamation, windowTitle());
         txtFile[box]->Text1->setFocus();
         return QString();
     }
@@ -236,7 +238,7 @@ QString ImpInforme::settleFileName(int box)
 
 void ImpInforme::showSaved(const QString& fileName)
 {
-    lbGuardado->setText(outputText(OutputText::SavedIn, QDir::toNativeSeparators(fileName)));
+    lbGuardado->setText(MsgText(Msg::OutputSavedIn, QDir::toNativeSeparators(fileName)));
     lbGuardado->show();
 }
 

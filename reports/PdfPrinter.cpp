@@ -1,7 +1,7 @@
 #include "reports/PdfPrinter.h"
 
 #include "reports/OutputFiles.h"
-#include "reports/OutputMessages.h"
+#include "localisation/OwnMessages.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -59,7 +59,7 @@ QString askPdfFileName(QWidget* parent, const QString& documentName)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setWindowTitle(outputText(OutputText::PdfInsteadTitle));
+    dialog.setWindowTitle(MsgText(Msg::PdfInsteadOfPrinter));
     dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     dialog.setDirectory(folder);

@@ -340,8 +340,8 @@ private slots:
         f.dialog.txtFile[1]->setText(missing);
         f.dialog.cmdImprimir->click();
         QCOMPARE(f.base.messages.shown.size(), 2);
-        QVERIFY(f.base.messages.shown[0].text.startsWith(QStringLiteral("No se puede guardar en \\\\servidor\\aula\\x.htm")));
-        QVERIFY(f.base.messages.shown[1].text.startsWith(QStringLiteral("No existe la carpeta ")
+        QVERIFY(f.base.messages.shown[0].text.startsWith(QStringLiteral("No se puede guardar en «\\\\servidor\\aula\\x.htm»")));
+        QVERIFY(f.base.messages.shown[1].text.startsWith(QStringLiteral("No existe la carpeta «")
                                                           + QDir(f.base.dir.path()).filePath(QStringLiteral("no/such"))));
         QVERIFY(f.source.calls.isEmpty());
         QVERIFY(!QFileInfo::exists(QDir(f.base.dir.path()).filePath(QStringLiteral("no"))));
