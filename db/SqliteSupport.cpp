@@ -287,6 +287,8 @@ void ensureNameCollation(const QString& connectionName, const QLocale& locale)
         return;
     // The server has the language's collation of its own (engineSql names it).
     if (SqlDialect::engineOf(connectionName) == SqlDialect::Engine::Postgres) {
+        // Statements prepared with the former language's collation are prepared again.
+        cache.statements.removeIf([](const auto& statement) { return statement.key().contains(NameCollation::name()); });
         cache.nameCollation = locale.name();
         return;
     }

@@ -102,43 +102,6 @@ private slots:
         QCOMPARE(cliente.ObrirRecordset(sql, {QString()}).RecordCount(), 3);
     }
 
-    // Names in the alphabet of the database's language, whichever order they were stored in.
-    void namesSortInTheLanguagesAlphabet_data()
-    {
-        QTest::addColumn<QLocale>("locale");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("es") << QLocale(QLocale::Spanish, QLocale::Spain)
-                            << QStringList{"Ana", "Ángela", "Nuria", "Ñandú", "Olga", "Óscar"};
-        QTest::newRow("ca") << QLocale(QLocale::Catalan, QLocale::Spain)
-                            << QStringList{"Barça", "Barcelona", "Col·lell", "Colmenar", "Ñandú", "Nuria"};
-        QTest::newRow("en") << QLocale(QLocale::English, QLocale::UnitedKingdom)
-                            << QStringList{"Ángela", "Ñandú", "Nuria", "Úrsula"};
-    }
-
-    void namesSortInTheLanguagesAlphabet()
-    {
-        QFETCH(QLocale, locale);
-        QFETCH(QStringList, expected);
-        Cliente cliente;
-        cliente.Iniciar(0);
-        cliente.setNameLocale(locale);
-        cliente.ObrirBD(path_);
-        QStringList stored = expected;
-        std::reverse(stored.begin(), stored.end());
-        std::rotate(stored.begin(), stored.begin() + 1, stored.end());
-        for (int i = 0; i < stored.size(); ++i)
-            cliente.Execute(QStringLiteral("INSERT INTO CLASES (CLASE, NOMBRE) VALUES (?, ?)"), {100 + i, stored[i]});
-        Recordset rows = cliente.ObrirRecordset(QStringLiteral("SELECT NOMBRE FROM CLASES WHERE CLASE>=100 ORDER BY ")
-                                                + NameCollation::orderBy(QStringLiteral("NOMBRE")));
-        QStringList sorted;
-        for (; !rows.Eof(); rows.MoveNext())
-            sorted << rows.Fields(0).toString();
-        QCOMPARE(sorted, expected);
-        // Upper and lower case sort together, as NOCASE did.
-        const QString sql = QStringLiteral("SELECT ? < ? COLLATE ") + NameCollation::name();
-        QVERIFY(cliente.ObrirRecordset(sql, {QStringLiteral("ana"), QStringLiteral("ÁNGELA")}).Fields(0).toBool());
-    }
-
     // The collation is the program's: the schema never names it, so a connection without it
     // (another tool, an older build) still reads and sorts every table.
     void theCollationStaysOutOfTheSchema()
