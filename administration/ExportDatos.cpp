@@ -5,6 +5,7 @@
 #include "administration/Volumes.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
+#include "localisation/OwnMessages.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 
@@ -123,7 +124,7 @@ void ExportDatos::cmdExportar_Click()
     if (running_)
         return;
     if (VolumeList::selectedRoot(Unitat).isEmpty()) {
-        MsgBox(QStringLiteral("No hay ningun disco en la unidad"), 48, windowTitle());
+        MsgBox(MsgText(Msg::TransferNoVolume), vbExclamation, windowTitle());
         if (Automatic)
             QDialog::reject();
         return;

@@ -1,5 +1,6 @@
 #include "maintenance/Actualizar.h"
 
+#include "core/FailureClass.h"
 #include "core/ProgramState.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
@@ -38,24 +39,25 @@ struct UpdateServer
     quint16 port = 0;
     QString user;
     QString password;
+    QString databaseHost; // the PULSORIA row's `ftp`, never contacted
 };
 
-// The host of the PULSORIA row when it holds a name, else the workstation setting; the account
-// is only ever a setting.
+// Host, port and account come from the workstation's settings file only: the database may have
+// come from anywhere (an imported one carries its own PULSORIA row), and the account must never
+// go to a host the school did not choose.
 UpdateServer updateServer()
 {
     UpdateServer server;
-    try {
-        Recordset rs = oCliente->ObrirRecordset(QStringLiteral("Pulsoria"));
-        if (!rs.Eof())
-            server.host = rs.Fields(QStringLiteral("ftp")).Value().toString().trimmed();
-    } catch (const DatabaseError&) {
-    }
-    if (server.host.isEmpty())
-        server.host = SettingsFile::ReadProperty(QStringLiteral("FTP_SERVIDOR")).trimmed();
+    server.host = SettingsFile::ReadProperty(QStringLiteral("FTP_SERVIDOR")).trimmed();
     server.port = SettingsFile::ReadProperty(QStringLiteral("FTP_PORT")).trimmed().toUShort();
     server.user = SettingsFile::ReadProperty(QStringLiteral("FTP_USUARI")).trimmed();
     server.password = SettingsFile::ReadProperty(QStringLiteral("FTP_CONTRASENYA"));
+    try {
+        Recordset rs = oCliente->ObrirRecordset(QStringLiteral("Pulsoria"));
+        if (!rs.Eof())
+            server.databaseHost = rs.Fields(QStringLiteral("ftp")).Value().toString().trimmed();
+    } catch (const DatabaseError&) {
+    }
     return server;
 }
 
@@ -151,6 +153,19 @@ void Actualizar::cmdActualizar_Click()
 void Actualizar::run()
 {
     const UpdateServer server = updateServer();
+    if (server.host.isEmpty() && !server.databaseHost.isEmpty()) {
+        MsgBox(QStringLiteral("La base de datos indica el servidor de actualizaciones \"%1\", pero las "
+                              "actualizaciones solo se piden al servidor escrito en la configuración de este "
+                              "puesto.")
+                       .arg(server.databaseHost)
+                   + Nl + Nl
+                   + QStringLiteral("Si ese es el servidor de su centro, escríbalo como FTP_SERVIDOR en el archivo "
+                                    "\"Pulsoria.INI\" (%1), junto con FTP_USUARI y FTP_CONTRASENYA.")
+                         .arg(QDir::toNativeSeparators(SettingsFile::UserPath()))
+                   + Nl + Nl + QStringLiteral("No se ha contactado con ningún servidor."),
+               vbExclamation, windowTitle());
+        return;
+    }
     if (server.host.isEmpty() || server.user.isEmpty()) {
         MsgBox(QStringLiteral("El servidor de actualizaciones no está configurado.") + Nl + Nl
                    + QStringLiteral("Opción no disponible."),
@@ -192,6 +207,13 @@ void Actualizar::run()
                 MsgBox(QStringLiteral("No se ha podido bajar el archivo de actualización ")
                            + cArchivoActualiza + QStringLiteral(" del servidor."),
                        vbExclamation, windowTitle());
+        } else if (client.CuentaRechazada()) {
+            // Spanish, as every text of this screen.
+            MsgBox(FailureSentenceIn(0, FailureClass::AccountRefused, server.host) + Nl + Nl
+                       + QStringLiteral("La cuenta es la de FTP_USUARI y FTP_CONTRASENYA del archivo "
+                                        "\"Pulsoria.INI\" (%1).")
+                             .arg(QDir::toNativeSeparators(SettingsFile::UserPath())),
+                   vbExclamation, windowTitle());
         } else if (!cancelled_) {
             MsgBox(QStringLiteral("No se ha podido conectar con el servidor de actualizaciones."),
                    vbExclamation, windowTitle());

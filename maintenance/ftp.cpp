@@ -158,6 +158,7 @@ void ftp::setCommon(CURL* handle) const
 
 bool ftp::Conectar()
 {
+    loginRefused_ = false;
     const QString address = url(QString());
     if (address.isEmpty())
         return false;
@@ -172,6 +173,7 @@ bool ftp::Conectar()
     CURLcode result = CURLE_FAILED_INIT;
     CURL* handle = connection_;
     runOffThread([&] { result = curl_easy_perform(handle); });
+    loginRefused_ = result == CURLE_LOGIN_DENIED;
     if (result != CURLE_OK)
         return false;
     char* entry = nullptr;

@@ -11,6 +11,7 @@
 #include "localisation/MessagePresenter.h"
 #include "reports/OdtPackage.h"
 #include "reports/clsRstCell.h"
+#include "widgets/InertTextDocument.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -20,7 +21,6 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTextBlock>
-#include <QTextDocument>
 #include <QTextFragment>
 #include <QRegularExpression>
 #include <QUrl>
@@ -65,7 +65,8 @@ QString text(const QVariant& value)
 // The paragraphs of an HTML text with the formatting the writer keeps.
 QList<word::Paragraph> htmlParagraphs(const QString& html, const word::CharFormat& base)
 {
-    QTextDocument source;
+    // A stored text: nothing it names is loaded.
+    InertTextDocument source;
     source.setHtml(html);
     QList<word::Paragraph> paragraphs;
     for (QTextBlock block = source.begin(); block.isValid(); block = block.next()) {
