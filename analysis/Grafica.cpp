@@ -6,10 +6,12 @@
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 
+#include "reports/PdfPrinter.h"
+
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -21,9 +23,6 @@ struct PrintFailureText
     const char* text[3];
 };
 
-const PrintFailureText noPrinterText{{"No hay ninguna impresora instalada.",
-                                      "No hi ha cap impressora instal·lada.",
-                                      "No printer is installed."}};
 const PrintFailureText printFailedText{{"No se ha podido imprimir la gráfica.",
                                         "No s'ha pogut imprimir la gràfica.",
                                         "The chart could not be printed."}};
@@ -38,14 +37,6 @@ Grafica::PrinterFactory& printerFactory()
 {
     static Grafica::PrinterFactory factory;
     return factory;
-}
-
-std::unique_ptr<QPrinter> defaultPrinter()
-{
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        return nullptr;
-    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
 }
 
 } // namespace
@@ -95,14 +86,11 @@ void Grafica::setPrinterFactory(PrinterFactory factory)
     printerFactory() = std::move(factory);
 }
 
-std::unique_ptr<QPrinter> Grafica::createPrinter()
+std::unique_ptr<QPrinter> Grafica::createPrinter(const QString& documentName)
 {
-    return printerFactory() ? printerFactory()() : defaultPrinter();
-}
-
-QString Grafica::noPrinterMessage()
-{
-    return inLanguage(noPrinterText);
+    if (printerFactory())
+        return printerFactory()();
+    return printerOrPdf(QApplication::activeWindow(), documentName);
 }
 
 QString Grafica::printFailedMessage()
@@ -120,11 +108,10 @@ void Grafica::Traduccio()
 
 void Grafica::cmdImprimir_Click()
 {
-    std::unique_ptr<QPrinter> printer = createPrinter();
-    if (!printer) {
-        MsgBox(noPrinterMessage(), vbExclamation, windowTitle());
+    // No printer and no PDF named: the user cancelled.
+    std::unique_ptr<QPrinter> printer = createPrinter(windowTitle());
+    if (!printer)
         return;
-    }
     printer->setPageOrientation(QPageLayout::Landscape);
     QPainter painter;
     if (!painter.begin(printer.get())) {

@@ -2,6 +2,7 @@
 
 #include "app/MissingDriver.h"
 
+#include "core/LanguageLocale.h"
 #include "core/FolderRules.h"
 #include "core/DatabaseErrorMessage.h"
 
@@ -204,6 +205,8 @@ bool Startup::Main()
 
         // Only the folder of RUTA counts: the database is the language's own file in it.
         cRutaBD = folder + QLatin1Char('/') + LanguageDatabaseName(*oIdioma);
+        // The language's own file: its names sort in its alphabet.
+        oCliente->setNameLocale(languageLocale(oIdioma->Idioma()));
         if (!openDatabase())
             return false;
 

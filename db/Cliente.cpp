@@ -2,6 +2,7 @@
 
 #include "db/DatabaseCopy.h"
 #include "db/LanguageMark.h"
+#include "db/NameCollation.h"
 #include "db/ServerConnection.h"
 #include "db/ServerPresence.h"
 #include "db/ServerSchema.h"
@@ -197,7 +198,7 @@ bool samePath(const QString& a, const QString& b)
 
 } // namespace
 
-Cliente::Cliente() : connectionName_(newConnectionName("cliente")) {}
+Cliente::Cliente() : connectionName_(newConnectionName("cliente")), nameLocale_(NameCollation::defaultLocale()) {}
 
 Cliente::~Cliente()
 {
@@ -285,6 +286,7 @@ void Cliente::openOnServer(const QString& path, const QString& requiredTable)
                                            "with pulsoria --server-setup or --server-import.")
                                 .arg(server.DisplayName(), schema, QFileInfo(path).fileName()));
     }
+    SqliteSupport::ensureNameCollation(connectionName_, nameLocale_);
     path_ = QFileInfo(path).absoluteFilePath();
     requiredTable_ = requiredTable;
     markLanguageFromName(QSqlDatabase::database(connectionName_, false), path_);
@@ -433,6 +435,7 @@ void Cliente::ObrirBD(const QString& path, const QString& requiredTable)
         throw DatabaseError(number, message);
     }
     configureWriter(db);
+    SqliteSupport::ensureNameCollation(connectionName_, nameLocale_);
     path_ = QFileInfo(path).absoluteFilePath();
     requiredTable_ = requiredTable;
     presence_ = std::move(presence);
@@ -470,6 +473,13 @@ void Cliente::ExecuteDefinition(const QString& sql)
 void Cliente::AfegirSumaDeTextos(const char* name, qint64 (*toNumber)(QStringView text))
 {
     SqliteSupport::ensureTextSum(connectionName_, name, toNumber);
+}
+
+void Cliente::setNameLocale(const QLocale& locale)
+{
+    nameLocale_ = locale;
+    if (IsOpen())
+        SqliteSupport::ensureNameCollation(connectionName_, nameLocale_);
 }
 
 void Cliente::TancarBD()

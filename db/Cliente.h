@@ -5,6 +5,7 @@
 #include "db/Recordset.h"
 #include "db/SqlDialect.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -157,6 +158,11 @@ public:
     // itself. Added once per connection; `name` is the program's own constant.
     void AfegirSumaDeTextos(const char* name, qint64 (*toNumber)(QStringView text));
 
+    // The language whose alphabet orders the names of the database (NameCollation), from now
+    // on and at every ObrirBD; the program's first language until set.
+    void setNameLocale(const QLocale& locale);
+    QLocale nameLocale() const { return nameLocale_; }
+
     // How long a statement waits for another workstation's lock (from the next ObrirBD on).
     void setBusyTimeout(int milliseconds);
 
@@ -199,4 +205,5 @@ private:
     int transactionDepth_ = 0;
     int busyTimeoutMs_ = BusyTimeoutMs;
     std::shared_ptr<Presence> presence_;
+    QLocale nameLocale_;
 };
