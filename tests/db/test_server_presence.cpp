@@ -141,7 +141,10 @@ private slots:
         QSqlQuery q = SqliteSupport::run(
             admin.db(),
             QStringLiteral("SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-                           "WHERE l.locktype = 'advisory' AND l.classid = CAST(CAST(? AS bigint) AS oid) "
+                           "WHERE l.locktype = 'advisory' "
+                           // Tests running beside this one hold the same key in their own databases.
+                           "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                           "AND l.classid = CAST(CAST(? AS bigint) AS oid) "
                            "AND l.objid = CAST(CAST(? AS bigint) AS oid) AND l.mode = 'ShareLock'"),
             {key.program, key.schema});
         QVERIFY(q.next());
