@@ -5,6 +5,7 @@
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -14,25 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Print failures are the window's own: no catalogue message covers them.
-struct PrintFailureText
-{
-    const char* text[3];
-};
-
-const PrintFailureText noPrinterText{{"No hay ninguna impresora instalada.",
-                                      "No hi ha cap impressora instal·lada.",
-                                      "No printer is installed."}};
-const PrintFailureText printFailedText{{"No se ha podido imprimir la gráfica.",
-                                        "No s'ha pogut imprimir la gràfica.",
-                                        "The chart could not be printed."}};
-
-QString inLanguage(const PrintFailureText& texts)
-{
-    const int language = oIdioma ? oIdioma->Idioma() : 0;
-    return QString::fromUtf8(texts.text[language >= 0 && language <= 2 ? language : 0]);
-}
 
 Grafica::PrinterFactory& printerFactory()
 {
@@ -102,12 +84,12 @@ std::unique_ptr<QPrinter> Grafica::createPrinter()
 
 QString Grafica::noPrinterMessage()
 {
-    return inLanguage(noPrinterText);
+    return MsgText(Msg::NoPrinterInstalled);
 }
 
 QString Grafica::printFailedMessage()
 {
-    return inLanguage(printFailedText);
+    return MsgText(Msg::ChartNotPrinted);
 }
 
 void Grafica::Traduccio()

@@ -196,9 +196,9 @@ private slots:
                                        DatabaseError(DatabaseError::DatabaseInUse, "busy"), 1)
                     .startsWith("En aquests moments no és possible preparar el nou curs"));
         QCOMPARE(MaintenanceFailureText(MaintenanceTask::NewSchoolYear,
-                                        DatabaseError(DatabaseError::EngineError, "disk full"), 2),
+                                        DatabaseError(DatabaseError::DiskFull, "database or disk is full"), 2),
                  QString("The new school year could not be prepared. Nothing has been deleted."
-                         "\r\rdisk full"));
+                         "\r\rThe disk is full.\rFree some space on the disk and try again. (error 3026)"));
     }
 
     // From the Tools menu of the main window, with a student of the teacher's rights logged
