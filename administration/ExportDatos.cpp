@@ -7,6 +7,7 @@
 #include "db/Cliente.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,7 +82,10 @@ ExportDatos::ExportDatos(QWidget* parent)
     };
     retry_->failed = [this](const StudentTransfer::Error& error) {
         running_ = false;
-        MsgBox(QString::number(error.Number()) + QLatin1Char(' ') + error.Description(), vbOKOnly, windowTitle());
+        LogFailureDetail(QStringLiteral("student export"), error.Description());
+        MsgBox(QString::number(error.Number()) + QLatin1Char(' ') + MsgText(Msg::StudentExportFailed) + QChar(13) + QChar(13)
+                   + error.UserText(),
+               vbOKOnly, windowTitle());
         if (Automatic) {
             // Nothing more the user can do here; the rows stay in the database.
             QDialog::reject();
@@ -123,7 +127,7 @@ void ExportDatos::cmdExportar_Click()
     if (running_)
         return;
     if (VolumeList::selectedRoot(Unitat).isEmpty()) {
-        MsgBox(QStringLiteral("No hay ningun disco en la unidad"), 48, windowTitle());
+        MsgBox(MsgText(Msg::TransferNoVolume), 48, windowTitle());
         if (Automatic)
             QDialog::reject();
         return;

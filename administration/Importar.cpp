@@ -7,6 +7,7 @@
 #include "db/Cliente.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -101,7 +102,10 @@ Importar::Importar(QWidget* parent)
     };
     retry_->failed = [this](const StudentTransfer::Error& error) {
         running_ = false;
-        MsgBox(QString::number(error.Number()) + QStringLiteral(" - ") + error.Description(), 48, windowTitle());
+        LogFailureDetail(QStringLiteral("student import"), error.Description());
+        MsgBox(QString::number(error.Number()) + QStringLiteral(" - ") + MsgText(Msg::StudentImportFailed) + QChar(13)
+                   + QChar(13) + error.UserText(),
+               48, windowTitle());
         if (Automatic) {
             QDialog::reject();
             return;
@@ -142,9 +146,7 @@ bool Importar::acceptUnverified()
 {
     if (Automatic || (nAlumnoActual >= 1 && !lProfesor))
         return false;
-    return MsgBox(QStringLiteral("El archivo no ha sido creado por este programa o ha sido modificado después.")
-                      + QChar(13) + QStringLiteral("¿ Desea importar los datos igualmente ?"),
-                  vbYesNo + vbExclamation + vbDefaultButton2, windowTitle())
+    return MsgBox(MsgText(Msg::TransferUnsealedQuestion), vbYesNo + vbExclamation + vbDefaultButton2, windowTitle())
            == vbYes;
 }
 

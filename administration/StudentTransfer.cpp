@@ -1,6 +1,7 @@
 #include "administration/StudentTransfer.h"
 
 #include "core/DatabaseErrorMessage.h"
+#include "localisation/OwnMessages.h"
 #include "db/Cliente.h"
 #include "db/SqliteSupport.h"
 #include "db/Transaction.h"
@@ -34,14 +35,34 @@ void advance(const Step& step, int times = 1)
             step();
 }
 
-Error fromDatabase(const DatabaseError& error)
+// A database failure while the transfer file `place` was written or read; with no place, the
+// program's own database (`main`) failed: a full disk, a read-only or missing folder is told
+// about its file, anything else as the database tells it.
+Error fromDatabase(const DatabaseError& error, const QString& place, const Cliente& main)
 {
     Error::Kind kind = Error::Other;
     if (error.Number() == DatabaseError::RecordLocked || error.Number() == DatabaseError::DatabaseInUse)
         kind = Error::PermissionDenied;
     else if (error.Number() == DatabaseError::FileNotFound)
         kind = Error::NotFound;
-    return Error(error.Number(), error.Description(), kind);
+    if (error.Number() == DatabaseError::DuplicateKey)
+        return Error(error.Number(), MsgText(Msg::ImportDuplicate, QDir::toNativeSeparators(place)), error.Description(),
+                     kind);
+    if (place.isEmpty()) {
+        const FailureClass failureClass = ClassOf(Failure::database(error, main.Path()));
+        if (failureClass == FailureClass::DiskFull || failureClass == FailureClass::ReadOnly
+            || failureClass == FailureClass::NotFound)
+            return Error(error.Number(), failureClass, main.Path(), error.Description(), kind);
+        return Error(error.Number(), DatabaseErrorText(error, runningLanguage()), error.Description(), kind);
+    }
+    return Error(error.Number(), ClassOf(Failure::database(error, place)), place, error.Description(), kind);
+}
+
+// Permission-like failures are worth the wait-and-repeat; a full disk or a missing folder is not.
+Error::Kind retryKind(FailureClass failureClass)
+{
+    return failureClass == FailureClass::ReadOnly || failureClass == FailureClass::InUse ? Error::PermissionDenied
+                                                                                           : Error::Other;
 }
 
 bool hasTable(Cliente& cliente, const QString& table)
@@ -93,9 +114,7 @@ void insertRow(Cliente& cliente, const QString& table, const QStringList& names,
 QByteArray secretOf(Cliente& main)
 {
     if (!hasTable(main, SecretTable))
-        throw Error(NoTransferKey,
-                    QStringLiteral("La base de datos del programa no tiene la tabla de la clave de traspaso de "
-                                   "alumnos: actualice la base de datos para exportar o importar alumnos."));
+        throw Error(NoTransferKey, MsgText(Msg::TransferNoKeyTable), QStringLiteral("no table ") + SecretTable);
     const auto stored = [&main] {
         // SecretTable is the program's own constant.
         Recordset rs = main.ObrirRecordset(QStringLiteral("SELECT Secreto FROM %1").arg(SecretTable));
@@ -108,7 +127,8 @@ QByteArray secretOf(Cliente& main)
     secret = stored();
     if (secret.size() != SecretBytes) {
         if (sodium_init() < 0)
-            throw Error(Error::Other, QStringLiteral("libsodium could not be initialised"));
+            throw Error(DatabaseError::EngineError, MsgText(Msg::InternalFailure),
+                        QStringLiteral("libsodium could not be initialised"));
         secret.resize(SecretBytes);
         randombytes_buf(secret.data(), SecretBytes);
         // Table names come from the program's own constants above, never from a file.
@@ -173,7 +193,8 @@ QByteArray canonical(Cliente& transfer)
 QByteArray mac(const QByteArray& secret, const QByteArray& data)
 {
     if (sodium_init() < 0)
-        throw Error(Error::Other, QStringLiteral("libsodium could not be initialised"));
+        throw Error(DatabaseError::EngineError, MsgText(Msg::InternalFailure),
+                    QStringLiteral("libsodium could not be initialised"));
     unsigned char out[crypto_auth_hmacsha256_BYTES];
     crypto_auth_hmacsha256_state state;
     crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(secret.constData()), secret.size());
@@ -186,9 +207,9 @@ QString rootFolder(const QString& root)
 {
     const QFileInfo info(root);
     if (!info.isDir())
-        throw Error(76, QStringLiteral("No se encuentra la unidad %1").arg(QDir::toNativeSeparators(root)), Error::NotFound);
+        throw Error(76, FailureClass::NotFound, root, QStringLiteral("no folder at the volume's root"), Error::NotFound);
     if (!info.isReadable() || !info.isExecutable())
-        throw Error(PermissionDenied, QStringLiteral("Permiso denegado: %1").arg(QDir::toNativeSeparators(root)),
+        throw Error(PermissionDenied, FailureClass::ReadOnly, root, QStringLiteral("the volume's root cannot be read"),
                     Error::PermissionDenied);
     return info.absoluteFilePath();
 }
@@ -197,10 +218,11 @@ void renameOver(const QString& from, const QString& to)
 {
     std::error_code error;
     std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), error);
-    if (error)
-        throw Error(error == std::errc::permission_denied ? PermissionDenied : PathFileAccessError,
-                    QString::fromStdString(error.message()),
-                    error == std::errc::permission_denied ? Error::PermissionDenied : Error::Other);
+    if (error) {
+        const FailureClass failureClass = ClassOf(Failure::system(error.value(), to));
+        throw Error(error == std::errc::permission_denied ? PermissionDenied : PathFileAccessError, failureClass, to,
+                    QString::fromStdString(error.message()), retryKind(failureClass));
+    }
 }
 
 } // namespace
@@ -249,16 +271,22 @@ QByteArray Seal(Cliente& main, Cliente& transfer)
 QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QString& root, bool removeRows,
                const Step& step)
 {
+    QString writing; // the transfer file while it is being written
     try {
         const QString folder = rootFolder(root);
         const QByteArray secret = secretOf(main);
         const QString target = QDir(folder).filePath(FileName(cNombreAlumno));
         if (QFileInfo(target).absolutePath() != folder)
-            throw Error(PathFileAccessError, QStringLiteral("Nombre de archivo no válido"));
+            throw Error(PathFileAccessError, FailureClass::Other, target, QStringLiteral("the file name leaves the folder"));
 
-        for (const QString& old : TransferFiles(folder))
-            if (!QFile::remove(QDir(folder).filePath(old)))
-                throw Error(PermissionDenied, QStringLiteral("Permiso denegado: %1").arg(old), Error::PermissionDenied);
+        for (const QString& old : TransferFiles(folder)) {
+            const QString path = QDir(folder).filePath(old);
+            if (!QFile::remove(path)) {
+                const FailureClass atPlace = ClassOf(Failure::at(path));
+                throw Error(PermissionDenied, atPlace == FailureClass::Other ? FailureClass::InUse : atPlace, path,
+                            QStringLiteral("an old transfer file cannot be removed"), Error::PermissionDenied);
+            }
+        }
 
         QList<Recordset> sources;
         sources << main.ObrirRecordset(QStringLiteral("SELECT * FROM ALUMNOS WHERE CODIGO=?"), {code});
@@ -279,10 +307,13 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
         statements << QStringLiteral("CREATE TABLE %1 (MAC TEXT)").arg(SealTable);
 
         QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".kx-XXXXXX.tmp")));
-        if (!temporary.open())
-            throw Error(PermissionDenied, QStringLiteral("Permiso denegado: %1").arg(QDir::toNativeSeparators(folder)),
-                        Error::PermissionDenied);
+        if (!temporary.open()) {
+            const FailureClass failureClass = ClassOf(Failure::file(temporary.error(), folder));
+            throw Error(PermissionDenied, failureClass, folder, temporary.errorString(), retryKind(failureClass));
+        }
         temporary.close();
+        // From here until the file is complete, a failure is the transfer file's.
+        writing = target;
         Cliente::CrearBD(temporary.fileName(), statements);
         advance(step, 5);
         {
@@ -311,6 +342,7 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
                                                         | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         renameOver(temporary.fileName(), target);
         temporary.setAutoRemove(false);
+        writing.clear();
         advance(step, 5);
 
         if (removeRows) {
@@ -323,34 +355,37 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
         }
         return target;
     } catch (const DatabaseError& error) {
-        throw fromDatabase(error);
+        throw fromDatabase(error, writing, main);
     }
 }
 
 Import ImportFile(Cliente& main, const QString& file, const std::function<bool()>& acceptUnverified, const Step& step)
 {
+    QString reading = file; // the transfer file while it is being read
     try {
         QTemporaryDir work;
         const QString copy = work.filePath(QStringLiteral("transfer.mdb"));
         if (!QFileInfo::exists(file))
-            throw Error(FileNotFound, QStringLiteral("No se encuentra el archivo %1").arg(QDir::toNativeSeparators(file)),
-                        Error::NotFound);
+            throw Error(FileNotFound, FailureClass::NotFound, file, QStringLiteral("no such file"), Error::NotFound);
         // A save into the file cut short leaves its journal beside it; a copy without the
         // journal would be read half-written. Rolled back where the volume allows, else said.
         if (Cliente::CheckDatabaseFile(file, nullptr, QStringLiteral("ALUMNOS"), Cliente::Access::ReadOnly)
             == DatabaseError::NotClosedProperly)
             throw Error(DatabaseError::NotClosedProperly,
-                        DatabaseErrorText(DatabaseError(DatabaseError::NotClosedProperly, file)));
-        if (!work.isValid() || !QFile::copy(file, copy))
-            throw Error(PathFileAccessError,
-                        QStringLiteral("No se puede leer el archivo %1").arg(QDir::toNativeSeparators(file)));
+                        DatabaseErrorText(DatabaseError(DatabaseError::NotClosedProperly, file), runningLanguage()),
+                        QStringLiteral("a journal beside a read-only file"));
+        if (!work.isValid() || !QFile::copy(file, copy)) {
+            // Unreadable on the volume, or no room for the working copy.
+            const QString place = work.isValid() && !QFileInfo(file).isReadable() ? file : work.path();
+            throw Error(PathFileAccessError, ClassOf(Failure::at(place)), place,
+                        QStringLiteral("the file cannot be copied for reading"));
+        }
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         advance(step, 3);
 
         QString problem;
         if (Cliente::CheckDatabaseFile(copy, &problem, QStringLiteral("ALUMNOS")) != 0)
-            throw Error(NotATransferFile, QStringLiteral("El archivo %1 no es un archivo de datos de alumno de este programa.")
-                                              .arg(QFileInfo(file).fileName()));
+            throw Error(NotATransferFile, FailureClass::Damaged, file, problem);
         Cliente transfer;
         transfer.ObrirBD(copy, QStringLiteral("ALUMNOS"));
         advance(step);
@@ -361,8 +396,8 @@ Import ImportFile(Cliente& main, const QString& file, const std::function<bool()
             sources << transfer.ObrirRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
         advance(step);
         if (sources[0].RecordCount() == 0)
-            throw Error(NotATransferFile, QStringLiteral("El archivo %1 no contiene los datos de ningún alumno.")
-                                              .arg(QFileInfo(file).fileName()));
+            throw Error(NotATransferFile, MsgText(Msg::TransferNoStudent, QDir::toNativeSeparators(file)),
+                        QStringLiteral("no student row"));
 
         Import result;
         const QByteArray expected = Seal(main, transfer);
@@ -374,14 +409,15 @@ Import ImportFile(Cliente& main, const QString& file, const std::function<bool()
                               && sodium_memcmp(stored.constData(), expected.constData(), expected.size()) == 0;
         }
         if (!result.verified && !(acceptUnverified && acceptUnverified()))
-            throw Error(NotATransferFile,
-                        QStringLiteral("El archivo %1 no ha sido creado por este programa o ha sido modificado: "
-                                       "no se importarán los datos.")
-                            .arg(QFileInfo(file).fileName()));
+            throw Error(NotATransferFile, MsgText(Msg::TransferNotSealed, QDir::toNativeSeparators(file)),
+                        QStringLiteral("the seal does not match"));
 
         QList<QList<Column>> mainColumns;
         for (const QString& table : Tables)
             mainColumns << columnsOf(main, table);
+        // The file is read; what fails now is the program's database, except a repeated key,
+        // which the file brings.
+        reading.clear();
 
         Transaction transaction(main);
         for (int t = 0; t < Tables.size(); ++t) {
@@ -418,7 +454,9 @@ Import ImportFile(Cliente& main, const QString& file, const std::function<bool()
         advance(step, 4);
         return result;
     } catch (const DatabaseError& error) {
-        throw fromDatabase(error);
+        if (error.Number() == DatabaseError::DuplicateKey)
+            throw fromDatabase(error, file, main);
+        throw fromDatabase(error, reading, main);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FailureClass.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -14,24 +16,41 @@ class Cliente;
 // columns and the student's rows, sealed with a keyed MAC), its writing and its reading back.
 namespace StudentTransfer {
 
-// A failure of an export or import: the number and text the user is shown, and whether a
-// retry may help (a locked or missing file).
+// A failure of an export or import: its number, what the user is told (the class of the
+// failure and the file or folder, or a sentence of its own), and whether a retry may help (a
+// locked or missing file). The description is the detail for standard error.
 class Error : public std::runtime_error
 {
 public:
     enum Kind { Other, PermissionDenied, NotFound };
-    Error(int number, const QString& description, Kind kind = Other)
-        : std::runtime_error(description.toStdString()), number_(number), description_(description), kind_(kind)
+    // Told by its class and place.
+    Error(int number, FailureClass failureClass, const QString& place, const QString& description,
+          Kind kind = Other)
+        : std::runtime_error(description.toStdString()), number_(number), description_(description), kind_(kind),
+          class_(failureClass), place_(place)
+    {
+    }
+    // Told by a sentence of its own (already in the user's language).
+    Error(int number, const QString& userText, const QString& description, Kind kind = Other)
+        : std::runtime_error(description.toStdString()), number_(number), description_(description), kind_(kind),
+          userText_(userText)
     {
     }
     int Number() const { return number_; }
     QString Description() const { return description_; }
     Kind kind() const { return kind_; }
+    FailureClass failureClass() const { return class_; }
+    QString place() const { return place_; }
+    // What happened and what to do, naming the file or folder.
+    QString UserText() const { return userText_.isEmpty() ? FailureSentence(class_, place_) : userText_; }
 
 private:
     int number_;
     QString description_;
     Kind kind_;
+    FailureClass class_ = FailureClass::Other;
+    QString place_;
+    QString userText_;
 };
 
 // Error numbers of file access, as users know them.

@@ -237,8 +237,9 @@ FailureClass ClassOf(const Failure& failure)
     }
     // A place that cannot be opened may be missing or unreadable: the place tells which.
     const bool vague = found == FailureClass::Other
-                       || (failure.source() == Failure::Source::Sqlite
-                           && (failure.code() & 0xff) == SQLITE_CANTOPEN);
+                       || (failure.source() == Failure::Source::Sqlite && (failure.code() & 0xff) == SQLITE_CANTOPEN)
+                       || (failure.source() == Failure::Source::Database
+                           && failure.code() == DatabaseError::InvalidPath);
     if (vague && !failure.place().isEmpty()) {
         const FailureClass atPlace = ClassOfPlace(failure.place());
         if (atPlace != FailureClass::Other || found == FailureClass::Other)

@@ -1,23 +1,32 @@
 #pragma once
 
+#include "core/FailureClass.h"
+
 #include <QString>
 
 #include <functional>
 #include <stdexcept>
 
 // A ZIP archive that could not be written, read or unpacked. The archive and the target folder
-// are left as they were (entries already checked are never half written).
+// are left as they were (entries already checked are never half written). The user is told
+// the class and the place; the description (with libzip's own words) is for standard error.
 class ZipError : public std::runtime_error
 {
 public:
-    explicit ZipError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message)
+    explicit ZipError(const QString& message, FailureClass failureClass = FailureClass::Other,
+                      const QString& place = QString())
+        : std::runtime_error(message.toStdString()), message_(message), class_(failureClass), place_(place)
     {
     }
     QString Description() const { return message_; }
+    FailureClass failureClass() const { return class_; }
+    // The file or folder the failure concerns.
+    QString place() const { return place_; }
 
 private:
     QString message_;
+    FailureClass class_;
+    QString place_;
 };
 
 // Packs the database files of one folder into a ZIP archive and unpacks an archive into a

@@ -1,5 +1,6 @@
 #include "maintenance/Actualizar.h"
 
+#include "core/FailureClass.h"
 #include "core/ProgramState.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
@@ -9,6 +10,7 @@
 #include "maintenance/DialogParts.h"
 #include "maintenance/UpdateDecision.h"
 #include "maintenance/ftp.h"
+#include "localisation/OwnMessages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +21,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <curl/curl.h>
 
 namespace {
 
@@ -152,9 +156,7 @@ void Actualizar::run()
 {
     const UpdateServer server = updateServer();
     if (server.host.isEmpty() || server.user.isEmpty()) {
-        MsgBox(QStringLiteral("El servidor de actualizaciones no está configurado.") + Nl + Nl
-                   + QStringLiteral("Opción no disponible."),
-               vbCritical, windowTitle());
+        MsgBox(MsgText(Msg::UpdateServerNotSet), vbCritical, windowTitle());
         return;
     }
     if (!ftp::Alcanzable(server.host, server.port)) {
@@ -188,12 +190,17 @@ void Actualizar::run()
             const bool fetched =
                 Bajar_Archivo(client, folder + QLatin1Char('/') + cArchivoActualiza, localPath);
             advance(1);
-            if (!fetched && !cancelled_)
-                MsgBox(QStringLiteral("No se ha podido bajar el archivo de actualización ")
-                           + cArchivoActualiza + QStringLiteral(" del servidor."),
+            if (!fetched && !cancelled_) {
+                // A local write failure is told about the local file, anything else about the server.
+                const bool local = client.UltimCodi() == CURLE_WRITE_ERROR;
+                MsgBox(MsgText(Msg::UpdateNotDownloaded, cArchivoActualiza) + Nl + Nl
+                           + FailureSentence(ClassOf(Failure::curl(client.UltimCodi(), local ? localPath : QString())),
+                                             local ? localPath : server.host),
                        vbExclamation, windowTitle());
+            }
         } else if (!cancelled_) {
-            MsgBox(QStringLiteral("No se ha podido conectar con el servidor de actualizaciones."),
+            MsgBox(MsgText(Msg::UpdateNotConnected) + Nl + Nl
+                       + FailureSentence(ClassOf(Failure::curl(client.UltimCodi())), server.host),
                    vbExclamation, windowTitle());
         }
         client_ = nullptr;
@@ -216,9 +223,9 @@ void Actualizar::unpack(const QString& localPath)
     } catch (const ZipError& error) {
         // Deleted, so the next update fetches it again.
         QFile::remove(localPath);
-        MsgBox(QStringLiteral("El archivo de actualización recibido no es válido y se ha borrado; no se ha "
-                              "actualizado nada.")
-                   + Nl + Nl + error.Description(),
+        LogFailureDetail(QStringLiteral("update archive %1").arg(localPath), error.Description());
+        MsgBox(MsgText(Msg::UpdateArchiveRefused) + Nl + Nl
+                   + FailureSentence(error.failureClass(), error.place().isEmpty() ? localPath : error.place()),
                vbCritical, windowTitle());
         accept();
         return;

@@ -31,7 +31,7 @@ struct PreviousVersionImport
     static constexpr int Steps = 13;
 };
 
-// Why an import did not happen, in words for the teacher (Spanish, as the screen).
+// Why an import did not happen, in words for the teacher, in the program's language.
 class ImportFailure : public std::runtime_error
 {
 public:

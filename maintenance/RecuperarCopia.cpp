@@ -8,6 +8,9 @@
 #include "core/ZIP.h"
 #include "db/Cliente.h"
 #include "localisation/MessagePresenter.h"
+#include "core/DatabaseErrorMessage.h"
+#include "core/FailureClass.h"
+#include "localisation/OwnMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,14 +41,16 @@ const struct
 const char* const NotAnArchiveText =
     "Para poder restaurar la copia de seguridad, la extensión \rdel archivo debe ser un archivo ZIP o MDB";
 const char* const MissingText = "El archivo entrado no es valido o no existe \ren la ruta especificada";
-const char* const LiveDatabaseText =
-    "El archivo entrado es la base de datos que el programa está usando.\r\r"
-    "Elija una copia de seguridad.";
-const char* const NotOurDatabaseText =
-    "El archivo entrado no es una base de datos de PULSORIA PRO.";
 const char* const UsersInsideText =
     "Hay usuarios dentro del sistema\r\rPara poder restaurar la copia de seguridad no puede "
     "\rhaber ningún usuario dentro del sistema";
+
+// What the teacher is told when restoring `file` failed: that nothing changed, and why.
+QString failedAt(const QString& file, FailureClass failureClass, const QString& place)
+{
+    return MsgText(Msg::RestoreFailed, QDir::toNativeSeparators(file)) + QStringLiteral("\r\r")
+           + FailureSentence(failureClass, place);
+}
 
 QString utf8(const char* text)
 {
@@ -240,7 +245,7 @@ void RecuperarCopia::restore()
         return;
     }
     if (samePath(file, cRutaBD)) {
-        MsgBox(utf8(LiveDatabaseText), vbCritical, windowTitle());
+        MsgBox(MsgText(Msg::RestoreTargetIsLive), vbCritical, windowTitle());
         return;
     }
     if (!confirmed())
@@ -253,14 +258,17 @@ void RecuperarCopia::restore()
         if (QFileInfo::exists(work))
             deleteFilesMatching(work, QStringLiteral("*"));
         else if (!QDir().mkpath(work))
-            throw RestoreRefused{utf8("No se puede crear la carpeta de trabajo ") + work};
+            throw RestoreRefused{failedAt(file, ClassOf(Failure::at(work)), work)};
         step(2);
         // Linux names keep their case: the archive is unpacked from the name ZIP opens.
         const QString copy = QDir(work).filePath(type == QStringLiteral("ZIP") ? QStringLiteral("recupera.zip")
                                                                                : QStringLiteral("recupera.MDB"));
         step(4);
-        if (!QFile::copy(file, copy))
-            throw RestoreRefused{utf8(MissingText)};
+        if (!QFile::copy(file, copy)) {
+            // The chosen file was there a moment ago: the work folder's disk tells why.
+            const FailureClass atWork = ClassOf(Failure::at(copy));
+            throw RestoreRefused{atWork == FailureClass::Other ? utf8(MissingText) : failedAt(file, atWork, work)};
+        }
         step(6);
         QString database = copy;
         if (type == QStringLiteral("ZIP")) {
@@ -273,8 +281,10 @@ void RecuperarCopia::restore()
         }
         step(8);
         QString problem;
-        if (Cliente::CheckDatabaseFile(database, &problem) != 0)
-            throw RestoreRefused{utf8(NotOurDatabaseText) + QStringLiteral("\r\r") + problem};
+        if (Cliente::CheckDatabaseFile(database, &problem) != 0) {
+            LogFailureDetail(file, problem);
+            throw RestoreRefused{failedAt(file, FailureClass::Damaged, file)};
+        }
         oCliente->RestaurarBD(database);
         step(10);
         QDir(work).removeRecursively();
@@ -284,16 +294,31 @@ void RecuperarCopia::restore()
         fail(refused.text, windowTitle());
     } catch (const DatabaseError& error) {
         QDir(work).removeRecursively();
-        if (error.Number() == DatabaseError::DatabaseInUse)
+        if (error.Number() == DatabaseError::DatabaseInUse) {
             fail(utf8(UsersInsideText), windowTitle());
-        else
-            fail(QString::number(error.Number()) + QLatin1Char(' ') + error.Description(), cTituloPrograma);
+        } else {
+            // The number, then what failed: the copy itself when it is damaged, else the
+            // program's database it is written into.
+            LogDatabaseError(error);
+            const FailureClass failureClass = ClassOf(Failure::database(error, cRutaBD));
+            fail(QString::number(error.Number()) + QLatin1Char(' ')
+                     + failedAt(file, failureClass, failureClass == FailureClass::Damaged ? file : cRutaBD),
+                 cTituloPrograma);
+        }
     } catch (const ZipError& error) {
         QDir(work).removeRecursively();
-        fail(QStringLiteral("El archivo de copia no se puede descomprimir.\r\r") + error.Description(),
-             windowTitle());
+        LogFailureDetail(file, error.Description());
+        // The work copy is the program's business: a damaged archive is the file the teacher
+        // chose, any other trouble there is the work folder's.
+        QString place = error.place();
+        if (place.isEmpty() || place.startsWith(work))
+            place = error.failureClass() == FailureClass::Damaged ? file : work;
+        fail(failedAt(file, error.failureClass(), place), windowTitle());
     } catch (const std::exception& error) {
         QDir(work).removeRecursively();
-        fail(QString::fromLocal8Bit(error.what()), cTituloPrograma);
+        LogFailureDetail(file, QString::fromLocal8Bit(error.what()));
+        fail(MsgText(Msg::RestoreFailed, QDir::toNativeSeparators(file)) + QStringLiteral("\r\r")
+                 + MsgText(Msg::InternalFailure),
+             cTituloPrograma);
     }
 }

@@ -172,6 +172,7 @@ bool ftp::Conectar()
     CURLcode result = CURLE_FAILED_INIT;
     CURL* handle = connection_;
     runOffThread([&] { result = curl_easy_perform(handle); });
+    lastCode_ = result;
     if (result != CURLE_OK)
         return false;
     char* entry = nullptr;
@@ -275,6 +276,7 @@ bool ftp::GetFile(const QString& cArxiu, const QString& cDesti, quint32 size)
     CURLcode result = CURLE_FAILED_INIT;
     runOffThread([&] { result = curl_easy_perform(handle); });
     disconnect(progress);
+    lastCode_ = result == CURLE_OK && download.failed ? CURLE_WRITE_ERROR : result;
 
     if (result == CURLE_OK && !download.failed) {
         if (download.opened) {

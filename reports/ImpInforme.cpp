@@ -8,6 +8,8 @@
 #include "reports/ReportSource.h"
 #include "reports/WordOutput.h"
 #include "widgets/TxtBoxDB.h"
+#include "core/FailureClass.h"
+#include "localisation/OwnMessages.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -208,9 +210,12 @@ QString ImpInforme::settleFileName(int box)
     return name;
 }
 
-void ImpInforme::outputFailed(const QString& what, const QString& detail)
+void ImpInforme::outputFailed(const QString& what, const QString& detail, const QString& file)
 {
-    MsgBox(what + (detail.isEmpty() ? QString() : QStringLiteral("\r") + detail), vbCritical, windowTitle());
+    if (!detail.isEmpty())
+        LogFailureDetail(file.isEmpty() ? objectName() : file, detail);
+    const QString why = file.isEmpty() ? QString() : QStringLiteral("\r\r") + FailureSentence(ClassOf(Failure::at(file)), file);
+    MsgBox(what + why, vbCritical, windowTitle());
 }
 
 std::shared_ptr<Report> ImpInforme::buildReport()
@@ -223,7 +228,7 @@ std::shared_ptr<Report> ImpInforme::buildReport()
         detail = QString::fromLocal8Bit(e.what());
     }
     if (!report)
-        outputFailed(QStringLiteral("No se ha podido preparar el informe"), detail);
+        outputFailed(MsgText(Msg::ReportNotPrepared), detail);
     return report;
 }
 
@@ -244,7 +249,7 @@ void ImpInforme::cmdImprimir_Click()
             try {
                 oFormulari->Vista_Preliminar(*this);
             } catch (const std::exception& e) {
-                outputFailed(QStringLiteral("No se ha podido mostrar la vista preliminar"), QString::fromLocal8Bit(e.what()));
+                outputFailed(MsgText(Msg::ReportPreviewFailed), QString::fromLocal8Bit(e.what()));
             }
         }
         m_report.reset();
@@ -253,7 +258,7 @@ void ImpInforme::cmdImprimir_Click()
     if (option == 1) {
         QPrinter* printer = selectedPrinter();
         if (!printer) {
-            outputFailed(QStringLiteral("No hay ninguna impresora disponible"), QString());
+            outputFailed(MsgText(Msg::ReportNoPrinter), QString());
             return;
         }
         m_report = buildReport();
@@ -263,7 +268,7 @@ void ImpInforme::cmdImprimir_Click()
         m_report->setCaption(oFormulari->reportCaption());
         QString error;
         if (!m_report->PrintReport(printer, &error))
-            outputFailed(QStringLiteral("No se ha podido imprimir el informe"), error);
+            outputFailed(MsgText(Msg::ReportNotPrinted), error);
         m_report.reset();
         return;
     }
@@ -299,7 +304,7 @@ void ImpInforme::cmdImprimir_Click()
         written = writeTextFile(fileName, recordsetCsv(m_data1), &error);
     }
     if (!written)
-        outputFailed(QStringLiteral("No se ha podido escribir el archivo ") + fileName, error);
+        outputFailed(MsgText(Msg::ReportFileNotWritten, QDir::toNativeSeparators(fileName)), error, fileName);
 }
 
 QPrinter* ImpInforme::selectedPrinter()

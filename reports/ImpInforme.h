@@ -71,7 +71,9 @@ private:
     QString settleFileName(int box);
     // Asks the caller for its report; nullptr after a message.
     std::shared_ptr<Report> buildReport();
-    void outputFailed(const QString& what, const QString& detail);
+    // Says what failed (in the user's language) and, for a file, why by its place; the
+    // library's own `detail` goes to standard error.
+    void outputFailed(const QString& what, const QString& detail, const QString& file = QString());
 
     Recordset m_data1;
     std::shared_ptr<Report> m_report;

@@ -7,12 +7,17 @@
 #include "administration/ExportDatos.h"
 #include "administration/Importar.h"
 #include "administration/StudentTransfer.h"
+#include "data/FullDisk.h"
+#include "data/ReadOnlyFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -221,7 +226,11 @@ private slots:
         screen.Activar();
         QVERIFY(!screen.Exportado());
         QCOMPARE(db.messages.shown.size(), 1);
-        QVERIFY(db.messages.shown.first().text.contains("disk I/O error"));
+        // The number, then what failed and the program's database's cause; never the engine's words.
+        const QString text = db.messages.shown.first().text;
+        QVERIFY2(text.startsWith("3000 No se han podido exportar los datos del alumno."), qPrintable(text));
+        QVERIFY2(text.contains("La base de datos no ha podido completar la operación."), qPrintable(text));
+        QVERIFY(!text.contains("disk I/O error"));
         QCOMPARE(db.count("EJER_ALUM", 5), 3);
     }
 
@@ -334,7 +343,8 @@ private slots:
         int outcome = 0; // 1 succeeded, 2 failed
         retry.job = [&] {
             if (++tried <= failures)
-                throw StudentTransfer::Error(70, "Permission denied", StudentTransfer::Error::Kind(kind));
+                throw StudentTransfer::Error(70, FailureClass::InUse, "KX-ANA.MDB", "Permission denied",
+                                             StudentTransfer::Error::Kind(kind));
         };
         retry.succeeded = [&] { outcome = 1; };
         retry.failed = [&](const StudentTransfer::Error&) { outcome = 2; };
@@ -344,6 +354,77 @@ private slots:
         QTRY_VERIFY(outcome != 0);
         QCOMPARE(tried, attempts);
         QCOMPARE(outcome, succeeds ? 1 : 2);
+    }
+
+    // A removed stick, a write-protected one and a full disk read differently, keep the main
+    // database as it was and leave no transfer file. (A write-protected stick imports:
+    // writeProtectedVolumeImports.)
+    void transferFailuresAreToldByTheirPlace_data()
+    {
+        QTest::addColumn<bool>("exporting");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("export, removed") << true << "removed" << "No se encuentra «";
+        QTest::newRow("export, write-protected") << true << "read-only" << "No se puede escribir en «";
+        QTest::newRow("export, full") << true << "full" << "No queda espacio en el disco donde está «";
+        QTest::newRow("import, removed") << false << "removed" << "No se encuentra «";
+        QTest::newRow("import, full") << false << "full" << "No queda espacio en el disco donde está «";
+    }
+    void transferFailuresAreToldByTheirPlace()
+    {
+        QFETCH(bool, exporting);
+        QFETCH(QString, place);
+        QFETCH(QString, why);
+        TransferFixture db;
+        const QString root = db.mount("stick");
+        db.addStudent(5, Ana, "clau", 2);
+        db.addResults(5);
+        // The transfer key is made once, before; an import needs a file to read.
+        exportAna(db, exporting ? db.mount("before") : root, !exporting);
+        nAlumnoActual = 5;
+        cNombreAlumno = Ana;
+        ExportDatos exportScreen;
+        Importar importScreen;
+        QComboBox* drives = exporting ? exportScreen.Unitat : importScreen.Unitat;
+        QVERIFY(VolumeList::select(drives, root));
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (place == "removed") {
+            QVERIFY(QDir(root).removeRecursively());
+        } else if (place == "read-only") {
+            readOnly = std::make_unique<ReadOnlyFolder>(root);
+            if (!readOnly->effective())
+                QSKIP("this system lets the test write into a read-only folder");
+        }
+        {
+            // The disk fills up while the file is written: no file may grow and no disk has room.
+            std::optional<FullDisk> full;
+            if (place == "full")
+                full.emplace();
+            if (exporting) {
+                exportScreen.Automatic = true;
+                exportScreen.Activar();
+            } else {
+                importScreen.Automatic = true;
+                importScreen.Activar();
+            }
+        }
+        readOnly.reset();
+        QVERIFY(!exportScreen.Exportado() && !importScreen.Importado());
+        QCOMPARE(db.messages.shown.size(), 1);
+        const QString text = db.messages.shown.first().text;
+        const QString heading = exporting ? QStringLiteral("^\\d+ No se han podido exportar los datos del alumno.\r\r")
+                                          : QStringLiteral("^\\d+ - No se han podido importar los datos del alumno; "
+                                                           "no se ha añadido ningún alumno.\r\r");
+        QVERIFY2(text.contains(QRegularExpression(heading)), qPrintable(text));
+        QVERIFY2(text.contains(why), qPrintable(text));
+        if (exporting) {
+            QVERIFY2(text.contains(QDir::toNativeSeparators(root)), qPrintable(text));
+            QCOMPARE(db.count("ALUMNOS", 5), 1);
+            QCOMPARE(db.count("EJER_ALUM", 5), 3);
+            QVERIFY(!QFile::exists(QDir(root).filePath("KX-ANA_P.MDB")));
+        } else {
+            QCOMPARE(db.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 0);
+        }
     }
 
     void noVolumeAsks54()

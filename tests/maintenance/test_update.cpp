@@ -229,6 +229,8 @@ private slots:
         QVERIFY(fx.update());
         QCOMPARE(fx.boxes().size(), 1);
         QVERIFY(fx.boxes().first().contains(QStringLiteral("No se ha podido conectar")));
+        // The server's refusal is told as such, naming the server.
+        QVERIFY(fx.boxes().first().contains(QStringLiteral("no ha aceptado el usuario o la clave")));
         QVERIFY(!fx.boxes().first().contains(QStringLiteral("otra")));
         QVERIFY(!QFile::exists(fx.localArchive()));
         QVERIFY(fx.exe().isNull());
@@ -358,7 +360,9 @@ private slots:
         QVERIFY(!QFile::exists(fx.local(QStringLiteral("bueno.mdb"))));
         QVERIFY(!QFile::exists(fx.folders.filePath(QStringLiteral("fuera.mdb"))));
         QCOMPARE(fx.boxes().size(), 1);
-        QVERIFY(fx.boxes().first().contains(QStringLiteral("no es válido")));
+        QVERIFY(fx.boxes().first().contains(QStringLiteral("no se ha podido descomprimir")));
+        QVERIFY(fx.boxes().first().contains(QStringLiteral("está dañado")));
+        QVERIFY(!fx.boxes().first().contains(QStringLiteral("fuera.mdb")));
     }
 };
 
