@@ -23,7 +23,8 @@ QSoundEffect* player()
 
 QString errorSoundPath()
 {
-    return QFileInfo(SettingsFile::InstalledPath()).absolutePath() + QStringLiteral("/Audio/Ding.wav");
+    const QString folder = SettingsFile::InstalledFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/Audio/Ding.wav");
 }
 
 void Sonar_Error()

@@ -1,10 +1,16 @@
 #include "db/Cliente.h"
 
+#include "db/DatabaseCopy.h"
+#include "db/ServerConnection.h"
+#include "db/ServerSchema.h"
+#include "db/SqlDialect.h"
 #include "db/SqliteSupport.h"
+#include "db/Transaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -13,8 +19,12 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <filesystem>
+#include <thread>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -45,16 +55,55 @@ QSqlDatabase addConnection(const QString& name, const QString& path, const char*
     return db;
 }
 
+sqlite3* engineHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+               ? *static_cast<sqlite3* const*>(handle.constData())
+               : nullptr;
+}
+
+// SQLite's own busy wait sleeps longer the longer it has waited (up to 100 ms a try), so a
+// workstation that has waited long tries less often than one that has just come, and loses
+// the lock to it again and again. Here every try waits a short, jittered while, whatever the
+// time already waited, up to the connection's limit; then the statement fails busy as before.
+int waitForLock(void* limitMs, int tries)
+{
+    using Clock = std::chrono::steady_clock;
+    // A thread runs one statement at a time: its current wait started at its first try.
+    thread_local Clock::time_point started;
+    const Clock::time_point now = Clock::now();
+    if (tries == 0)
+        started = now;
+    const auto limit = std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(limitMs));
+    if (now - started >= limit)
+        return 0;
+    const auto pause = std::chrono::microseconds(1000 + QRandomGenerator::global()->bounded(2000));
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, limit - (now - started)));
+    return 1;
+}
+
+// Opens the connection with the program's wait for other workstations' locks.
+bool openWaitingForLocks(QSqlDatabase& db, int busyTimeoutMs)
+{
+    if (!db.open())
+        return false;
+    if (sqlite3* handle = engineHandle(db))
+        sqlite3_busy_handler(handle, waitForLock, reinterpret_cast<void*>(std::intptr_t(busyTimeoutMs)));
+    return true;
+}
+
 // Every writing connection keeps SQLite's rollback journal (WAL needs shared memory, which a
-// network folder shared by several workstations does not give) but leaves the journal file in
-// place between commits with its header zeroed: no create, folder sync and delete per save.
-// Other workstations read a zeroed header as no hot journal. Commits stay durable (FULL); the
-// journal of a large change is cut back to a small size afterwards.
+// network folder shared by several workstations does not give) in its DELETE form with full
+// syncs: a save costs four syncs (the journal's pages, the folder that gained the journal, the
+// journal's header, the database), the floor of a durable rollback-journal commit. A journal
+// kept between saves (PERSIST, TRUNCATE) is opened for creation all the same, so its folder is
+// synced at every save too, and zeroing or cutting it costs one sync more. NORMAL would skip
+// the journal's second sync, which a power cut can turn into a damaged file.
 void configureWriter(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
-    for (const char* pragma : {"PRAGMA journal_mode=PERSIST", "PRAGMA synchronous=FULL",
-                               "PRAGMA journal_size_limit=1048576"}) {
+    for (const char* pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"}) {
         q.exec(QLatin1String(pragma));
         q.finish();
     }
@@ -68,7 +117,7 @@ public:
         : name_(newConnectionName("job"))
     {
         QSqlDatabase db = addConnection(name_, path, mode, busyTimeoutMs);
-        if (!db.open())
+        if (!openWaitingForLocks(db, busyTimeoutMs))
             error_ = db.lastError();
     }
     ~ScopedConnection()
@@ -160,9 +209,67 @@ Cliente::~Cliente()
 
 void Cliente::Iniciar(int /*mode*/) {}
 
+namespace {
+
+std::mutex servidorMutex;
+QString& servidorSetting()
+{
+    static QString uri;
+    return uri;
+}
+
+// The program's own databases are the ones that go to a server; transfer files never do.
+bool isProgramDatabase(const QString& requiredTable)
+{
+    return requiredTable.compare(QLatin1String("CONFIG"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void Cliente::setServidor(const QString& uri)
+{
+    const std::lock_guard lock(servidorMutex);
+    servidorSetting() = uri.trimmed();
+}
+
+QString Cliente::Servidor()
+{
+    const std::lock_guard lock(servidorMutex);
+    return servidorSetting();
+}
+
 bool Cliente::ClientServidor() const
 {
-    return false;
+    return IsOpen() ? onServer() : !Servidor().isEmpty();
+}
+
+bool Cliente::onServer() const
+{
+    return QSqlDatabase::contains(connectionName_)
+           && SqlDialect::engineOf(connectionName_) == SqlDialect::Engine::Postgres;
+}
+
+void Cliente::openOnServer(const QString& path, const QString& requiredTable)
+{
+    const ServerConnection server(Servidor());
+    const QString schema = ServerConnection::SchemaFor(path);
+    server.Open(connectionName_, schema, busyTimeoutMs_);
+    bool ready = false;
+    try {
+        ready = SqlDialect::hasTable(connectionName_, requiredTable);
+    } catch (...) {
+        TancarBD();
+        throw;
+    }
+    if (!ready) {
+        TancarBD();
+        throw DatabaseError(DatabaseError::ServerNotSetUp,
+                            QStringLiteral("The server %1 holds no data in schema %2 (for %3); set it up "
+                                           "with pulsoria --server-setup or --server-import.")
+                                .arg(server.DisplayName(), schema, QFileInfo(path).fileName()));
+    }
+    path_ = QFileInfo(path).absoluteFilePath();
+    requiredTable_ = requiredTable;
 }
 
 namespace {
@@ -271,12 +378,14 @@ int Cliente::CheckDatabaseFile(const QString& path, QString* message, const QStr
 void Cliente::ObrirBD(const QString& path, const QString& requiredTable)
 {
     TancarBD();
+    if (isProgramDatabase(requiredTable) && !Servidor().isEmpty())
+        return openOnServer(path, requiredTable);
     QString message;
     bool writable = false;
     if (const int number = checkFileOnDisk(path, Access::ReadWrite, &writable, &message))
         throw DatabaseError(number, message);
     QSqlDatabase db = addConnection(connectionName_, path, "rw", busyTimeoutMs_);
-    db.open();
+    openWaitingForLocks(db, busyTimeoutMs_);
     if (const int number = checkConnection(db, path, requiredTable, &message)) {
         db.close();
         db = QSqlDatabase();
@@ -320,18 +429,79 @@ void Cliente::TancarBD()
             QSqlQuery rollback(db);
             rollback.exec(QStringLiteral("ROLLBACK"));
         }
-        if (db.isOpen()) {
-            // Leaves no kept journal beside a closed file (a transfer file, a copy). SQLite
-            // deletes it only under the write lock, so another workstation's save in progress
-            // keeps its journal; theirs is made again at their next save.
-            QSqlQuery tidy(db);
-            tidy.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        }
         db.close();
     }
     transactionDepth_ = 0;
     QSqlDatabase::removeDatabase(connectionName_);
 }
+
+namespace {
+
+// A connection of its own to the server for one job (a backup, a compaction), so the
+// component's connection and its statements stay as they are.
+class ServerJob
+{
+public:
+    ServerJob(const QString& path, int lockTimeoutMs) : name_(newConnectionName("server-job"))
+    {
+        ServerConnection(Cliente::Servidor()).Open(name_, ServerConnection::SchemaFor(path), lockTimeoutMs);
+    }
+    ~ServerJob()
+    {
+        SqliteSupport::forget(name_);
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+    const QString& name() const { return name_; }
+    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+
+private:
+    QString name_;
+};
+
+// The built-in schema for a new SQLite file: CrearBD stamps the application id itself and runs
+// the statements in its own transaction.
+QStringList fileSchemaStatements()
+{
+    static const QRegularExpression ownTransaction(QStringLiteral(R"(^\s*(BEGIN|COMMIT)\s*$)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    QStringList statements;
+    try {
+        for (const QString& statement : ServerSchema::fileStatements())
+            if (!ownTransaction.match(statement).hasMatch())
+                statements << statement;
+    } catch (const ServerSchema::SchemaRuleError& e) {
+        throw DatabaseError(DatabaseError::EngineError, e.message);
+    }
+    return statements;
+}
+
+// Syncs a finished copy, checks it and renames it over the target.
+void publishCopy(QTemporaryFile& temporary, const QString& targetPath, const QString& requiredTable)
+{
+    const QString targetFolder = QFileInfo(targetPath).absolutePath();
+    syncToDisk(temporary.fileName());
+    QString problem;
+    if (Cliente::CheckDatabaseFile(temporary.fileName(), &problem, requiredTable) != 0)
+        throw DatabaseError(DatabaseError::EngineError,
+                            QStringLiteral("The compacted copy could not be checked: %1").arg(problem));
+
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(temporary.fileName()).toStdString(),
+                            QFile::encodeName(targetPath).toStdString(), error);
+    if (error)
+        throw DatabaseError(DatabaseError::EngineError,
+                            QStringLiteral("'%1' could not be replaced: %2")
+                                .arg(QDir::toNativeSeparators(targetPath),
+                                     QString::fromStdString(error.message())));
+    temporary.setAutoRemove(false);
+    syncToDisk(targetFolder);
+}
+
+} // namespace
 
 void Cliente::CompactarBD(const QString& target)
 {
@@ -342,6 +512,42 @@ void Cliente::CompactarBD(const QString& target)
                             QStringLiteral("The database cannot be compacted inside a transaction."));
     const QString targetPath = QFileInfo(target).absoluteFilePath();
     const QString targetFolder = QFileInfo(targetPath).absolutePath();
+    if (isProgramDatabase(requiredTable_) && !Servidor().isEmpty()) {
+        const ServerJob server(path_, busyTimeoutMs_);
+        if (samePath(path_, targetPath)) {
+            // The server keeps its files itself: its space and statistics are brought up to date.
+            for (const QString& table : SqlDialect::tables(server.name()))
+                SqliteSupport::run(server.db(), QStringLiteral("VACUUM (ANALYZE) %1").arg(SqliteSupport::quoted(table)));
+            return;
+        }
+        if (!folderUsable(targetFolder))
+            throw DatabaseError(DatabaseError::InvalidPath, invalidPathMessage(targetFolder));
+        QTemporaryFile temporary(targetFolder + QStringLiteral("/.pulsoria-XXXXXX.tmp"));
+        if (!temporary.open())
+            throw DatabaseError(DatabaseError::InvalidPath, invalidPathMessage(targetFolder));
+        temporary.close();
+        CrearBD(temporary.fileName(), fileSchemaStatements());
+        {
+            ScopedConnection file(temporary.fileName(), "rw");
+            if (!file.isOpen())
+                throw SqliteSupport::errorFrom(file.error(), temporary.fileName());
+            // One snapshot of every table, whatever other workstations save meanwhile.
+            SqliteSupport::run(server.db(), QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+            SqliteSupport::run(file.db(), QStringLiteral("BEGIN"));
+            try {
+                DatabaseCopy::copyRows(server.name(), file.db().connectionName());
+                SqliteSupport::run(file.db(), QStringLiteral("COMMIT"));
+            } catch (...) {
+                QSqlQuery(file.db()).exec(QStringLiteral("ROLLBACK"));
+                QSqlQuery(server.db()).exec(QStringLiteral("ROLLBACK"));
+                throw;
+            }
+            SqliteSupport::run(server.db(), QStringLiteral("COMMIT"));
+            SqliteSupport::forget(file.db().connectionName());
+        }
+        publishCopy(temporary, targetPath, requiredTable_);
+        return;
+    }
     if (!folderUsable(targetFolder))
         throw DatabaseError(DatabaseError::InvalidPath, invalidPathMessage(targetFolder));
 
@@ -387,22 +593,7 @@ void Cliente::CompactarBD(const QString& target)
         }
         SqliteSupport::run(source.db(), QStringLiteral("VACUUM INTO ?"), {temporary.fileName()});
     }
-    syncToDisk(temporary.fileName());
-    QString problem;
-    if (CheckDatabaseFile(temporary.fileName(), &problem, requiredTable_) != 0)
-        throw DatabaseError(DatabaseError::EngineError,
-                            QStringLiteral("The compacted copy could not be checked: %1").arg(problem));
-
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(temporary.fileName()).toStdString(),
-                            QFile::encodeName(targetPath).toStdString(), error);
-    if (error)
-        throw DatabaseError(DatabaseError::EngineError,
-                            QStringLiteral("'%1' could not be replaced: %2")
-                                .arg(QDir::toNativeSeparators(targetPath),
-                                     QString::fromStdString(error.message())));
-    temporary.setAutoRemove(false);
-    syncToDisk(targetFolder);
+    publishCopy(temporary, targetPath, requiredTable_);
 }
 
 // The engine's online backup copies the file page by page into the open database under its
@@ -422,13 +613,32 @@ void Cliente::RestaurarBD(const QString& source)
     if (const int number = CheckDatabaseFile(source, &problem, requiredTable_))
         throw DatabaseError(number, problem);
 
+    if (onServer()) {
+        // Every table's rows replaced in one transaction: other workstations see the old rows
+        // or the restored ones, never a mixture.
+        ScopedConnection file(source, "ro");
+        if (!file.isOpen())
+            throw SqliteSupport::errorFrom(file.error(), source);
+        try {
+            Transaction replace(*this);
+            DatabaseCopy::emptyTables(connectionName_);
+            DatabaseCopy::copyRows(file.db().connectionName(), connectionName_);
+            replace.Commit();
+        } catch (const DatabaseError& e) {
+            SqliteSupport::forget(file.db().connectionName());
+            if (e.Number() == DatabaseError::RecordLocked)
+                throw DatabaseError(DatabaseError::DatabaseInUse,
+                                    QStringLiteral("The database is in use by another workstation."));
+            throw;
+        }
+        SqliteSupport::forget(file.db().connectionName());
+        return;
+    }
+
     ScopedConnection live(path_, "rw", busyTimeoutMs_);
     if (!live.isOpen())
         throw SqliteSupport::errorFrom(live.error(), path_);
-    const QVariant handle = live.db().driver()->handle();
-    sqlite3* target = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                          ? *static_cast<sqlite3* const*>(handle.constData())
-                          : nullptr;
+    sqlite3* target = engineHandle(live.db());
     if (!target)
         throw DatabaseError(DatabaseError::EngineError, QStringLiteral("No engine handle."));
 
@@ -450,15 +660,28 @@ void Cliente::RestaurarBD(const QString& source)
                             QStringLiteral("The database is in use by another workstation."));
     if (result != SQLITE_OK && result != SQLITE_DONE)
         throw DatabaseError(DatabaseError::EngineError, QString::fromUtf8(sqlite3_errstr(result)));
+    // The backup's statistics describe the backup's day, or nothing at all.
+    AnalitzarTaules();
 }
+
+namespace {
+
+// A sample of each table is enough for the planner and keeps an analysis within milliseconds
+// on a school year of results.
+void limitAnalysis(const QSqlDatabase& db)
+{
+    SqliteSupport::run(db, QStringLiteral("PRAGMA analysis_limit=1000"));
+}
+
+} // namespace
 
 bool Cliente::OptimitzarBD()
 {
+    if (onServer())
+        return true; // the server's own autovacuum keeps the planner's statistics
     try {
         const QSqlDatabase db = SqliteSupport::openConnection(connectionName_);
-        // A sample of each table is enough for the planner and keeps this within milliseconds
-        // on a school year of results.
-        SqliteSupport::run(db, QStringLiteral("PRAGMA analysis_limit=1000"));
+        limitAnalysis(db);
         // Tables that hold rows but have no statistics yet (shipped empty, filled since): the
         // planner would take each for a million rows, and SQLite's optimize only looks at
         // tables with indexes. Table names come from the database's own schema.
@@ -488,7 +711,48 @@ bool Cliente::OptimitzarBD()
 
 void Cliente::AnalitzarBD()
 {
-    SqliteSupport::run(SqliteSupport::openConnection(connectionName_), QStringLiteral("ANALYZE"));
+    const QSqlDatabase db = SqliteSupport::openConnection(connectionName_);
+    if (!onServer()) {
+        SqliteSupport::run(db, QStringLiteral("ANALYZE"));
+        return;
+    }
+    for (const QString& table : SqlDialect::tables(connectionName_))
+        SqliteSupport::run(db, QStringLiteral("ANALYZE %1").arg(SqliteSupport::quoted(table)));
+}
+
+bool Cliente::AnalitzarTaules(const QStringList& tables)
+{
+    if (onServer())
+        return true; // the server's own autovacuum analyses the tables a bulk change touched
+    try {
+        const QSqlDatabase db = SqliteSupport::openConnection(connectionName_);
+        limitAnalysis(db);
+        if (tables.isEmpty()) {
+            SqliteSupport::run(db, QStringLiteral("ANALYZE"));
+            return true;
+        }
+        Transaction analysis(*this);
+        for (const QString& table : tables)
+            SqliteSupport::run(db, QStringLiteral("ANALYZE %1").arg(SqliteSupport::quoted(table)));
+        analysis.Commit();
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    return true;
+}
+
+bool Cliente::LlegirEstadistiques()
+{
+    if (onServer())
+        return true; // every connection of a server reads its current statistics
+    try {
+        // Gathers nothing (the engine keeps no statistics of its own schema table) but reloads
+        // every table's.
+        SqliteSupport::run(SqliteSupport::openConnection(connectionName_), QStringLiteral("ANALYZE sqlite_schema"));
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    return true;
 }
 
 void Cliente::CrearBD(const QString& path, const QStringList& statements)
@@ -526,6 +790,16 @@ bool Cliente::IsOpen() const
 {
     return QSqlDatabase::contains(connectionName_)
            && QSqlDatabase::database(connectionName_, false).isOpen();
+}
+
+QStringList Cliente::Taules() const
+{
+    return SqlDialect::tables(connectionName_);
+}
+
+QList<SqlDialect::Column> Cliente::Columnes(const QString& table) const
+{
+    return SqlDialect::columns(connectionName_, table);
 }
 
 QString Cliente::Path() const

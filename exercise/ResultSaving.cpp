@@ -1,41 +1,68 @@
 #include "exercise/ResultSaving.h"
 
 #include "db/Cliente.h"
-#include "db/Recordset.h"
 #include "db/Transaction.h"
 
 namespace {
 
-void writeResultRow(Recordset& rs, const ExerciseResult& r)
-{
-    const int fingers[2][5] = {
-        {r.manoIzquierda.nMenique, r.manoIzquierda.nAnular, r.manoIzquierda.nMedio,
-         r.manoIzquierda.nIndice, r.manoIzquierda.nPulgar},
-        {r.manoDerecha.nMenique, r.manoDerecha.nAnular, r.manoDerecha.nMedio,
-         r.manoDerecha.nIndice, r.manoDerecha.nPulgar}};
-    static const char* const fingerColumns[2][5] = {
-        {"Menique_izq", "anular_izq", "medio_izq", "indice_izq", "pulgar_izq"},
-        {"Menique_der", "anular_der", "medio_der", "indice_der", "pulgar_der"}};
+// The columns of a result row, in the order they are written.
+const QString resultColumns = QStringLiteral(
+    "fecha, Alumno, Curso, Leccion, Ejercicio, Texto, tiempo, PPM, PPM_BRUTAS, PPM_NETAS, Errores, Coef, "
+    "Menique_izq, anular_izq, medio_izq, indice_izq, pulgar_izq, Menique_der, anular_der, medio_der, "
+    "indice_der, pulgar_der, Superior, Dominante, Normal, Inferior");
 
-    rs.Fields(QStringLiteral("fecha")) = r.fecha.toString(Qt::ISODate);
-    rs.Fields(QStringLiteral("Alumno")) = r.Alumno;
-    rs.Fields(QStringLiteral("Curso")) = r.Curso;
-    rs.Fields(QStringLiteral("Leccion")) = r.Leccion;
-    rs.Fields(QStringLiteral("Ejercicio")) = r.Ejercicio;
-    rs.Fields(QStringLiteral("Texto")) = r.Texto.isEmpty() ? QStringLiteral(" ") : r.Texto;
-    rs.Fields(QStringLiteral("tiempo")) = r.tiempo;
-    rs.Fields(QStringLiteral("PPM")) = r.PPM;
-    rs.Fields(QStringLiteral("PPM_BRUTAS")) = static_cast<double>(static_cast<float>(r.PPM_BRUTAS));
-    rs.Fields(QStringLiteral("PPM_NETAS")) = static_cast<double>(static_cast<float>(r.PPM_NETAS));
-    rs.Fields(QStringLiteral("Errores")) = r.Errores;
-    rs.Fields(QStringLiteral("Coef")) = static_cast<double>(static_cast<float>(r.Coef));
-    for (int hand = 0; hand < 2; ++hand)
-        for (int finger = 0; finger < 5; ++finger)
-            rs.Fields(QString::fromLatin1(fingerColumns[hand][finger])) = fingers[hand][finger];
-    rs.Fields(QStringLiteral("Superior")) = r.filas.nSuperior;
-    rs.Fields(QStringLiteral("Dominante")) = r.filas.nDominante;
-    rs.Fields(QStringLiteral("Normal")) = r.filas.nNormal;
-    rs.Fields(QStringLiteral("Inferior")) = r.filas.nInferior;
+// The values of resultColumns, in that order.
+QVariantList resultValues(const ExerciseResult& r)
+{
+    const auto single = [](double value) { return static_cast<double>(static_cast<float>(value)); };
+    return {r.fecha.toString(Qt::ISODate),
+            r.Alumno,
+            r.Curso,
+            r.Leccion,
+            r.Ejercicio,
+            r.Texto.isEmpty() ? QStringLiteral(" ") : r.Texto,
+            r.tiempo,
+            r.PPM,
+            single(r.PPM_BRUTAS),
+            single(r.PPM_NETAS),
+            r.Errores,
+            single(r.Coef),
+            r.manoIzquierda.nMenique,
+            r.manoIzquierda.nAnular,
+            r.manoIzquierda.nMedio,
+            r.manoIzquierda.nIndice,
+            r.manoIzquierda.nPulgar,
+            r.manoDerecha.nMenique,
+            r.manoDerecha.nAnular,
+            r.manoDerecha.nMedio,
+            r.manoDerecha.nIndice,
+            r.manoDerecha.nPulgar,
+            r.filas.nSuperior,
+            r.filas.nDominante,
+            r.filas.nNormal,
+            r.filas.nInferior};
+}
+
+// One statement text each, so the connection prepares them once and keeps them.
+const QString& updateResult()
+{
+    static const QString sql = [] {
+        QStringList assignments;
+        for (const QString& column : resultColumns.split(QStringLiteral(", ")))
+            assignments << column + QStringLiteral("=?");
+        return QStringLiteral("UPDATE EJER_ALUM SET %1 WHERE CURSO=? AND ALUMNO=? AND LECCION=? AND EJERCICIO=?")
+            .arg(assignments.join(QStringLiteral(", ")));
+    }();
+    return sql;
+}
+
+const QString& insertResult()
+{
+    static const QString sql = QStringLiteral("INSERT INTO EJER_ALUM (%1) VALUES (%2)")
+                                   .arg(resultColumns, QStringList(resultColumns.count(QLatin1Char(',')) + 1,
+                                                                   QStringLiteral("?"))
+                                                           .join(QStringLiteral(", ")));
+    return sql;
 }
 
 } // namespace
@@ -43,20 +70,13 @@ void writeResultRow(Recordset& rs, const ExerciseResult& r)
 void saveExerciseResult(Cliente& cliente, const ExerciseResult& r, int studentCode)
 {
     const QVariantList key{r.Curso, r.Alumno, r.Leccion, r.Ejercicio};
+    const QVariantList values = resultValues(r);
 
     Transaction transaction(cliente);
 
-    Recordset rs = cliente.ObrirRecordset(
-        QStringLiteral("SELECT * FROM EJER_ALUM WHERE CURSO=? AND ALUMNO=? AND LECCION=? "
-                       "AND EJERCICIO=?"),
-        key);
-    if (rs.RecordCount() != 0)
-        rs.Edit();
-    else
-        rs.AddNew();
-    writeResultRow(rs, r);
-    rs.Update();
-    rs.Close();
+    // The key's row is rewritten when there is one, else added.
+    if (cliente.Execute(updateResult(), values + key) == 0)
+        cliente.Execute(insertResult(), values);
 
     cliente.Execute(QStringLiteral("DELETE FROM EJER_LETRAS WHERE CURSO=? AND ALUMNO=? "
                                    "AND LECCION=? AND EJERCICIO=?"),

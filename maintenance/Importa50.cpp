@@ -258,6 +258,9 @@ void Importa50::done(const QString& failure)
     m_worker = nullptr;
     setBusy(false);
     if (failure.isEmpty()) {
+        // The import gathered the statistics of what it filled, on a connection of its own.
+        if (oCliente && oCliente->IsOpen())
+            oCliente->LlegirEstadistiques();
         emit Finished(true);
         accept();
         return;

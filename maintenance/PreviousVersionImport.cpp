@@ -140,12 +140,8 @@ QList<TargetColumn> targetColumns(Cliente& cliente, const ImportTable& table, co
         QVariant fallback;
     };
     QHash<QString, Declared> declared;
-    Recordset info = cliente.ObrirRecordset(
-        QStringLiteral("SELECT name, \"notnull\", dflt_value FROM pragma_table_info(?)"), {name(table.name)});
-    for (; !info.Eof(); info.MoveNext())
-        declared.insert(info.Fields(0).toString().toCaseFolded(),
-                        {info.Fields(1).toInt() != 0, declaredDefault(info.Fields(2).toString())});
-    info.Close();
+    for (const SqlDialect::Column& column : cliente.Columnes(name(table.name)))
+        declared.insert(column.name.toCaseFolded(), {column.notNull, declaredDefault(column.defaultValue.toString())});
     if (declared.isEmpty())
         throw ImportFailure(MsgText(Msg::PreviousTargetTableMissing, name(table.name)));
 
@@ -332,7 +328,9 @@ void PreviousVersionImport::Run(const std::function<void(int)>& step) const
         if (samePath(source, target))
             throw ImportFailure(MsgText(Msg::PreviousSameFile));
         QString problem;
-        if (const int refused = Cliente::CheckDatabaseFile(target, &problem); refused != 0) {
+        // On a server (client/server mode) the target is the language's schema, not a file.
+        if (const int refused = Cliente::Servidor().isEmpty() ? Cliente::CheckDatabaseFile(target, &problem) : 0;
+            refused != 0) {
             LogFailureDetail(target, problem);
             const FailureClass failureClass = ClassOf(Failure::database(DatabaseError(refused, problem), target));
             throw ImportFailure(MsgText(Msg::PreviousTargetNotOurs, QDir::toNativeSeparators(target)) + QStringLiteral("\r\r")
@@ -361,6 +359,13 @@ void PreviousVersionImport::Run(const std::function<void(int)>& step) const
         remapStudentRows(cliente, remap);
         writeSettings(cliente, teacherPassword);
         transaction.Commit();
+        // The planner's statistics of the tables filled or emptied here.
+        QStringList changed;
+        for (const ImportTable& table : ImportTables::copied())
+            changed << name(table.name);
+        for (const char* table : ImportTables::StudentRowTables)
+            changed << QLatin1String(table);
+        cliente.AnalitzarTaules(changed);
     } catch (const ImportFailure&) {
         throw;
     } catch (const PreviousDatabaseError& error) {

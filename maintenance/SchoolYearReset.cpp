@@ -4,6 +4,7 @@
 #include "db/Transaction.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -33,6 +34,7 @@ void EmptyStudentWork(Cliente& cliente, bool deleteStudents,
                       const std::function<void(int)>& progress)
 {
     Transaction transaction(cliente);
+    QStringList emptied;
     for (const Step& step : steps) {
         if (step.studentsOnly && !deleteStudents)
             continue;
@@ -40,8 +42,10 @@ void EmptyStudentWork(Cliente& cliente, bool deleteStudents,
             progress(deleteStudents ? step.progress : step.progressKeepingStudents);
         // The table name comes from the list above, never from outside.
         cliente.Execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(step.table)));
+        emptied << QLatin1String(step.table);
     }
     transaction.Commit();
+    cliente.AnalitzarTaules(emptied);
 }
 
 } // namespace SchoolYearReset

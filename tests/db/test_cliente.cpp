@@ -3,10 +3,16 @@
 #include "db/Transaction.h"
 #include "data/FixtureDatabase.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
+
+#include <future>
+#include <thread>
 
 #include <unistd.h>
 
@@ -200,28 +206,26 @@ private slots:
         QCOMPARE(opened, error);
     }
 
-    void savesKeepTheirJournalClosed()
+    void savesLeaveNoJournal()
     {
-        // The journal stays between saves (no create and delete per save), its header zeroed,
-        // so no other workstation takes it for a save cut short.
+        // Each commit deletes its journal: nothing beside the file between saves that another
+        // workstation could take for a save cut short.
         Cliente cliente;
         cliente.ObrirBD(path_);
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             cliente.Execute(QStringLiteral("UPDATE CONFIG SET Nombre=?"), {QString::number(i)});
-        QFile journal(path_ + QStringLiteral("-journal"));
-        QVERIFY(journal.open(QIODevice::ReadOnly));
-        QCOMPARE(journal.read(28), QByteArray(28, '\0'));
+            QVERIFY(!QFileInfo::exists(path_ + QStringLiteral("-journal")));
+        }
         QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT Nombre FROM CONFIG")).value(0).toString(),
                  QStringLiteral("2"));
-        journal.close();
         cliente.TancarBD();
-        QVERIFY(!QFileInfo::exists(path_ + QStringLiteral("-journal"))); // nothing left beside a closed file
+        QVERIFY(!QFileInfo::exists(path_ + QStringLiteral("-journal")));
     }
 
     void twoWorkstationsSavingInTurnLoseNothing()
     {
-        // Both keep their journal open between saves; neither takes the other's for a save cut
-        // short, and every save of both is there.
+        // Neither takes the other's journal for a save cut short, and every save of both is
+        // there.
         Cliente first, second;
         first.ObrirBD(path_);
         second.ObrirBD(path_);
@@ -345,6 +349,77 @@ private slots:
         QCOMPARE(errorOf([&] { rs.Update(); }), DatabaseError::RecordLocked);
         QCOMPARE(errorOf([&] { cliente.CompactarBD(path_); }), DatabaseError::DatabaseInUse);
         QVERIFY(cliente.IsOpen());
+    }
+
+    void busyWaitEndsInTheLockOrAtTheLimit()
+    {
+        Cliente cliente;
+        cliente.setBusyTimeout(300);
+        cliente.ObrirBD(path_);
+        {
+            // Held past the limit: refused as before, once the limit has passed.
+            OtherWorkstation other(path_);
+            QElapsedTimer waited;
+            waited.start();
+            QCOMPARE(errorOf([&] { Transaction t(cliente); }), DatabaseError::DatabaseInUse);
+            QVERIFY(waited.elapsed() >= 300);
+        }
+        // Released within the limit (another workstation's save): the wait ends in the lock.
+        std::promise<void> locked;
+        std::thread holder([&] {
+            sqlite3* other = nullptr;
+            sqlite3_open(QFile::encodeName(path_).constData(), &other);
+            sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            locked.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        });
+        locked.get_future().wait();
+        const int waited = errorOf([&] {
+            Transaction t(cliente);
+            cliente.Execute(QStringLiteral("UPDATE CONFIG SET Nombre=?"), {QStringLiteral("after the wait")});
+            t.Commit();
+        });
+        holder.join();
+        QCOMPARE(waited, 0);
+        QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT Nombre FROM CONFIG")).value(0).toString(),
+                 QStringLiteral("after the wait"));
+    }
+
+    // A workstation still on the previous release keeps its journal between saves; saves of
+    // both, in turn, are all there and neither takes the other's journal for a save cut short.
+    void previousReleaseSharesTheFile()
+    {
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        const QString insert = QStringLiteral("INSERT INTO EJER_LETRAS (Alumno, Curso, Leccion, Ejercicio, LETRA, "
+                                              "Errores) VALUES (?, 3, 1, 1, ?, 1)");
+        {
+            QSqlDatabase previous = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("previous"));
+            previous.setDatabaseName(path_);
+            QVERIFY(previous.open());
+            QSqlQuery(previous).exec(QStringLiteral("PRAGMA journal_mode=PERSIST"));
+            QSqlQuery(previous).exec(QStringLiteral("PRAGMA synchronous=FULL"));
+            for (int i = 0; i < 10; ++i) {
+                if (i % 2) {
+                    Transaction save(cliente);
+                    cliente.Execute(insert, {1, QString::number(i)});
+                    save.Commit();
+                } else {
+                    QSqlQuery q(previous);
+                    q.prepare(insert);
+                    q.addBindValue(2);
+                    q.addBindValue(QString::number(i));
+                    QVERIFY(q.exec());
+                }
+            }
+            previous.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("previous"));
+        cliente.TancarBD();
+        cliente.ObrirBD(path_);
+        QCOMPARE(cliente.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS WHERE Curso=3")).Fields(0).toInt(), 10);
     }
 
     void compactInPlace()

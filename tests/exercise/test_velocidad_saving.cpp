@@ -1,10 +1,14 @@
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
 #include "data/FixtureDatabase.h"
+#include "data/SyncCounter.h"
 #include "exercise/ResultSaving.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
 
 namespace {
 
@@ -40,6 +44,21 @@ ExerciseResult attempt(int exercise)
     return r;
 }
 
+const char* const SaveArgument = "--save-and-die";
+
+// The child: one save of exercise 2, the process ended at the given moment of it (0: never).
+// Prints the moments the save went through.
+int saveAndDie(const QString& path, int moment)
+{
+    SyncCounter::install();
+    Cliente cliente;
+    cliente.ObrirBD(path);
+    SyncCounter::killAt(moment);
+    saveExerciseResult(cliente, attempt(2), 1);
+    std::printf("%s\n", SyncCounter::moments().constData());
+    return 0;
+}
+
 } // namespace
 
 // Storing one finished speed-course attempt: the result row, its letters and the student's
@@ -62,6 +81,8 @@ class TestVelocidadSaving : public QObject
     }
 
 private slots:
+    void initTestCase() { SyncCounter::install(); }
+
     void init()
     {
         path_ = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
@@ -97,6 +118,48 @@ private slots:
                      {QStringLiteral("_DRET")}).value(0).toInt(), 1);
         QCOMPARE(row(QStringLiteral("SELECT Curso, Leccion, Ejercicio FROM ALUMNOS WHERE CODIGO=1")),
                  (QVariantList{3, 1, 2}));
+    }
+
+    // Every column of the row, with the storage type it has always had (a later attempt's
+    // rewrite gives the same as a first one).
+    void everyColumnStoredWithItsType_data()
+    {
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("new row") << false;
+        QTest::newRow("overwritten row") << true;
+    }
+    void everyColumnStoredWithItsType()
+    {
+        QFETCH(bool, overwrite);
+        if (overwrite) {
+            ExerciseResult earlier = attempt(2);
+            earlier.fecha = QDate(2026, 1, 5);
+            earlier.Texto = QStringLiteral("x");
+            earlier.PPM = 99;
+            earlier.PPM_BRUTAS = 1.5;
+            earlier.Errores = 7.25;
+            earlier.manoIzquierda.nAnular = 5;
+            earlier.filas.nSuperior = 4;
+            saveExerciseResult(cliente_, earlier, 1);
+        }
+        saveExerciseResult(cliente_, attempt(2), 1);
+        const QList<std::pair<const char*, QVariant>> expected{
+            {"fecha", QStringLiteral("2026-12-14")}, {"Alumno", 1}, {"Curso", 3}, {"Leccion", 1}, {"Ejercicio", 2},
+            {"Texto", QStringLiteral("Ab cd")}, {"tiempo", QStringLiteral("00:00:30")}, {"PPM", 6},
+            {"PPM_BRUTAS", 12.0}, {"PPM_NETAS", 10.0}, {"Errores", 2.0}, {"Coef", double(33.33f)},
+            {"Menique_izq", 1}, {"anular_izq", 0}, {"medio_izq", 0}, {"indice_izq", 0}, {"pulgar_izq", 0},
+            {"Menique_der", 0}, {"anular_der", 0}, {"medio_der", 0}, {"indice_der", 0}, {"pulgar_der", 1},
+            {"Superior", 0}, {"Dominante", 0}, {"Normal", 1}, {"Inferior", 1}};
+        QCOMPARE(count(QStringLiteral("EJER_ALUM")), 1);
+        for (const auto& [column, value] : expected) {
+            const QVariantList stored = row(QStringLiteral("SELECT %1, typeof(%1) FROM EJER_ALUM WHERE Curso=3").arg(
+                QLatin1String(column)));
+            const QString type = value.typeId() == QMetaType::QString ? QStringLiteral("text")
+                                 : value.typeId() == QMetaType::Double ? QStringLiteral("real")
+                                                                       : QStringLiteral("integer");
+            QVERIFY2(stored.value(1).toString() == type, column);
+            QVERIFY2(stored.value(0).toString() == value.toString(), column);
+        }
     }
 
     void laterAttemptRewritesTheRowAndReplacesItsLetters()
@@ -159,7 +222,99 @@ private slots:
         QCOMPARE(count(QStringLiteral("EJER_LETRAS")), 2);
         QCOMPARE(row(QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS WHERE LETRA='z'")).value(0).toInt(), 0);
     }
+
+    // A save is durable with the fewest syncs a rollback journal allows: the journal, its
+    // folder, the journal's header, the database.
+    void aSaveSyncsFourTimes_data()
+    {
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("new row") << false;
+        QTest::newRow("overwritten row") << true;
+    }
+    void aSaveSyncsFourTimes()
+    {
+        QFETCH(bool, overwrite);
+        if (overwrite)
+            saveExerciseResult(cliente_, attempt(2), 1);
+        const int before = SyncCounter::syncs();
+        saveExerciseResult(cliente_, attempt(2), 1);
+        QCOMPARE(SyncCounter::syncs() - before, 4);
+    }
+
+    // A workstation killed in the middle of a save: the next one to open the file finds it
+    // whole, with the result and its letters both stored or both absent.
+    void aKilledSaveLeavesBothOrNeither_data()
+    {
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("new row") << false;
+        QTest::newRow("overwritten row") << true;
+    }
+    void aKilledSaveLeavesBothOrNeither()
+    {
+        QFETCH(bool, overwrite);
+        cliente_.TancarBD();
+        const auto run = [&](const QString& path, int moment, QByteArray* out) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QLatin1String(SaveArgument), path, QString::number(moment)});
+            if (!child.waitForFinished(30000))
+                return false;
+            if (out)
+                *out = child.readAllStandardOutput().trimmed();
+            return moment == 0 ? child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+                               : child.exitStatus() == QProcess::CrashExit;
+        };
+        const auto fresh = [&](const QString& name) {
+            const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(name));
+            if (overwrite) {
+                Cliente earlier;
+                earlier.ObrirBD(path);
+                ExerciseResult r = attempt(2);
+                r.Texto = QStringLiteral("earlier");
+                r.letras = {letter(QStringLiteral("q"), 1)};
+                saveExerciseResult(earlier, r, 1);
+            }
+            return path;
+        };
+        QByteArray moments;
+        QVERIFY(run(fresh(QStringLiteral("whole.MDB")), 0, &moments));
+        QCOMPARE(moments.count('s'), 4);
+        // Each sync, the first and last writes, and writes between.
+        QList<int> cuts;
+        for (int i = 0; i < moments.size(); ++i)
+            if (moments.at(i) == 's' || i == 0 || i == moments.size() - 1 || i % 5 == 2)
+                cuts << i + 1;
+        for (const int cut : std::as_const(cuts)) {
+            const QString path = fresh(QStringLiteral("cut-%1.MDB").arg(cut));
+            QVERIFY2(run(path, cut, nullptr), qPrintable(QStringLiteral("moment %1").arg(cut)));
+            {
+                Cliente next; // its opening rolls a save cut short back
+                next.ObrirBD(path);
+            }
+            QCOMPARE(FixtureDatabase::queryRow(path, QStringLiteral("PRAGMA integrity_check")).value(0).toString(),
+                     QStringLiteral("ok"));
+            const QString text = FixtureDatabase::queryRow(path, QStringLiteral("SELECT Texto FROM EJER_ALUM "
+                                                                                "WHERE Curso=3 AND Ejercicio=2"))
+                                     .value(0).toString();
+            const QString letters = FixtureDatabase::queryRow(path, QStringLiteral("SELECT group_concat(LETRA) FROM "
+                                                                                   "EJER_LETRAS WHERE Curso=3 AND "
+                                                                                   "Ejercicio=2"))
+                                        .value(0).toString();
+            const QString before = overwrite ? QStringLiteral("earlier") : QString();
+            const QString lettersBefore = overwrite ? QStringLiteral("q") : QString();
+            const bool stored = text == QStringLiteral("Ab cd") && letters == QStringLiteral("a,_DRET");
+            const bool absent = text == before && letters == lettersBefore;
+            QVERIFY2(stored || absent, qPrintable(QStringLiteral("moment %1: '%2' '%3'").arg(cut).arg(text, letters)));
+        }
+    }
 };
 
-QTEST_GUILESS_MAIN(TestVelocidadSaving)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], SaveArgument) == 0)
+        return saveAndDie(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    TestVelocidadSaving test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_velocidad_saving.moc"
