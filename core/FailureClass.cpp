@@ -156,6 +156,10 @@ FailureClass ofDatabase(int number)
     case DatabaseError::DatabaseDamaged:
     case DatabaseError::NotThisProgramsDatabase:
         return FailureClass::Damaged;
+    case DatabaseError::ServerUnreachable:
+        return FailureClass::Unreachable;
+    case DatabaseError::ServerLoginRefused:
+        return FailureClass::AccountRefused;
     default:
         return FailureClass::Other;
     }
