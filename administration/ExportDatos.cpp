@@ -5,9 +5,9 @@
 #include "administration/Volumes.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
+#include "localisation/OwnMessages.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
-#include "localisation/OwnMessages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,10 +82,7 @@ ExportDatos::ExportDatos(QWidget* parent)
     };
     retry_->failed = [this](const StudentTransfer::Error& error) {
         running_ = false;
-        LogFailureDetail(QStringLiteral("student export"), error.Description());
-        MsgBox(QString::number(error.Number()) + QLatin1Char(' ') + MsgText(Msg::StudentExportFailed) + QChar(13) + QChar(13)
-                   + error.UserText(),
-               vbOKOnly, windowTitle());
+        MsgBox(QString::number(error.Number()) + QLatin1Char(' ') + error.UserText(), vbOKOnly, windowTitle());
         if (Automatic) {
             // Nothing more the user can do here; the rows stay in the database.
             QDialog::reject();
@@ -127,7 +124,7 @@ void ExportDatos::cmdExportar_Click()
     if (running_)
         return;
     if (VolumeList::selectedRoot(Unitat).isEmpty()) {
-        MsgBox(MsgText(Msg::TransferNoVolume), 48, windowTitle());
+        MsgBox(MsgText(Msg::TransferNoVolume), vbExclamation, windowTitle());
         if (Automatic)
             QDialog::reject();
         return;

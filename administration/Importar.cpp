@@ -5,9 +5,9 @@
 #include "administration/Volumes.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
+#include "localisation/OwnMessages.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
-#include "localisation/OwnMessages.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -75,7 +75,9 @@ Importar::Importar(QWidget* parent)
             return;
         }
         newCode_ = StudentTransfer::ImportFile(*oCliente, QDir(root).filePath(files.first()),
-                                               [this] { return acceptUnverified(); },
+                                               [this](const StudentTransfer::Error& refusal) {
+                                                   return acceptUnverified(refusal);
+                                               },
                                                [this] { Gauge->setValue(Gauge->value() + 1); })
                        .code;
     };
@@ -102,10 +104,7 @@ Importar::Importar(QWidget* parent)
     };
     retry_->failed = [this](const StudentTransfer::Error& error) {
         running_ = false;
-        LogFailureDetail(QStringLiteral("student import"), error.Description());
-        MsgBox(QString::number(error.Number()) + QStringLiteral(" - ") + MsgText(Msg::StudentImportFailed) + QChar(13)
-                   + QChar(13) + error.UserText(),
-               48, windowTitle());
+        MsgBox(QString::number(error.Number()) + QStringLiteral(" - ") + error.UserText(), 48, windowTitle());
         if (Automatic) {
             QDialog::reject();
             return;
@@ -140,13 +139,16 @@ void Importar::Activar()
     exec();
 }
 
-// A file this program did not seal (or that was changed since) carries rights and a password
-// nobody vouches for: only a user with teacher rights may take it in, and only when asked.
-bool Importar::acceptUnverified()
+// A file that does not verify (changed, of another key, not checkable here) carries rights and
+// a password nobody vouches for: only a user with teacher rights may take it in, and only when
+// asked; the question says why it did not verify.
+bool Importar::acceptUnverified(const StudentTransfer::Error& refusal)
 {
     if (Automatic || (nAlumnoActual >= 1 && !lProfesor))
         return false;
-    return MsgBox(MsgText(Msg::TransferUnsealedQuestion), vbYesNo + vbExclamation + vbDefaultButton2, windowTitle())
+    const QString reason = refusal.Description().section(QChar(13), 0, 0);
+    return MsgBox(reason + QChar(13) + MsgText(Msg::TransferImportAnyway),
+                  vbYesNo + vbExclamation + vbDefaultButton2, windowTitle())
            == vbYes;
 }
 

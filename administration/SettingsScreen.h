@@ -68,6 +68,10 @@ public:
     QGroupBox* Frame2;
     QLabel* lbProfesor;
     QLineEdit* txtClave;
+    // The school's transfer key: typed the same on every workstation; its check code below.
+    QLabel* lbClaveTraspaso;
+    QLineEdit* txtClaveTraspaso;
+    QLabel* lbCodigoTraspaso;
     QLabel* Label10;
     QLineEdit* txtCoeficiente;
     QLabel* Label12;
@@ -127,6 +131,8 @@ private:
     bool confirmLeaving();
     void cancelar();
     bool checkTeacherPassword();
+    bool checkTransferKey();
+    void showTransferKeyCode();
     void penaltyLeft();
     void chooseDatabase();
     void chooseAudioFolder();
@@ -143,5 +149,6 @@ private:
     QString m_shippedPassword; // the settings' first teacher password, never to be kept
     QString m_penaltyOnEntry;
     QByteArray m_logo;
+    QByteArray m_transferKey; // the school's key stored, empty when none
     bool m_logoChosen = false;
 };

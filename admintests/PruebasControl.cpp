@@ -624,7 +624,7 @@ void PruebasControl::cmdResumen_Click()
     if (correcting)
         txtErrores->setFocus();
     else
-        cmdIniciar->setFocus();
+        backFromScreen();
 }
 
 void PruebasControl::cmdImprimir_Click()
@@ -633,6 +633,14 @@ void PruebasControl::cmdImprimir_Click()
     Omplir_Resum(summary);
     summary.cmdImprimir_Click();
     summary.cmdSalir_Click();
+    backFromScreen();
+}
+
+void PruebasControl::backFromScreen()
+{
+    // Enter then starts a new test, not the screen just closed.
+    if (m_state == State::Idle)
+        cmdIniciar->setFocus();
 }
 
 void PruebasControl::Omplir_Resum(ResumenControl& summary) const
@@ -662,6 +670,7 @@ void PruebasControl::cmdSalvar_Click()
     const QString title = txtTitulo->text();
     dialog.Comentari = title.trimmed().isEmpty() ? QString() : title;
     dialog.Activar();
+    backFromScreen();
 }
 
 void PruebasControl::cmdCargar_Click()
@@ -670,6 +679,7 @@ void PruebasControl::cmdCargar_Click()
     dialog.setWindowTitle(QStringLiteral("Cargar texto de las pruebas de control"));
     dialog.Tipus_Pantalla = 2;
     dialog.Activar();
+    backFromScreen();
 }
 
 void PruebasControl::LoadTitle(const QString& cTitulo)

@@ -413,6 +413,17 @@ int Cliente::Execute(const QString& sql, const QVariantList& values)
     return SqliteSupport::runChange(connectionName_, sql, values).rowsAffected;
 }
 
+void Cliente::ExecuteDefinition(const QString& sql)
+{
+    static const QRegularExpression definition(
+        QStringLiteral(R"(^\s*(CREATE\s+TABLE|ALTER\s+TABLE\s+\w+\s+ADD\s+COLUMN)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!definition.match(sql).hasMatch())
+        throw DatabaseError(DatabaseError::EngineError,
+                            QStringLiteral("Only CREATE TABLE and ALTER TABLE ... ADD COLUMN are run here."));
+    SqliteSupport::runChange(connectionName_, sql, {});
+}
+
 void Cliente::AfegirSumaDeTextos(const char* name, qint64 (*toNumber)(QStringView text))
 {
     SqliteSupport::ensureTextSum(connectionName_, name, toNumber);

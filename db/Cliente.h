@@ -70,6 +70,11 @@ public:
     // Changes touching several tables go inside one Transaction.
     int Execute(const QString& sql, const QVariantList& values = {});
 
+    // Brings a database of an earlier version up to date: runs one CREATE TABLE or
+    // ALTER TABLE ... ADD COLUMN (no values; the text is the program's own), inside the
+    // caller's Transaction where there is one.
+    void ExecuteDefinition(const QString& sql);
+
     // Closes the database file; a second close is harmless. Recordsets already read keep their
     // rows but can no longer write.
     void TancarBD();

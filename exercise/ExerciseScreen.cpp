@@ -18,6 +18,7 @@
 #include "core/TimeHelpers.h"
 #include "exercise/Errors_Puls.h"
 #include "exercise/Finestra_Resultats.h"
+#include "exercise/KeyEventCodes.h"
 #include "exercise/KeystrokeScorer.h"
 #include "exercise/OnScreenKeyboardColours.h"
 #include "exercise/ResultSaveRetry.h"
@@ -712,8 +713,10 @@ void ExerciseScreen::startAttempt()
     Finestra_Resultats->setPenalizacion(nPenalitzacio);
     Finestra_Resultats->setObjecte_SuperarTemps(this);
 
+    // "1:30:00" is an hour and a half, whatever places the stored text's digits stand in.
     if (m_settings.speedAdvice)
-        txtMecanografia->Velocitat_Texte = static_cast<float>(Hora_Segons(m_exerciseTime));
+        txtMecanografia->Velocitat_Texte =
+            static_cast<float>(durationSeconds(m_exerciseTime).value_or(Hora_Segons(m_exerciseTime)));
     txtMecanografia->setMetronomo(chRitmo && chRitmo->isChecked());
 
     m_scorer->start(oErrors.get());
@@ -753,8 +756,7 @@ void ExerciseScreen::txtCopia_KeyPress(int& KeyAscii)
     // Whatever was typed goes at the end of the text, where a wrong key shows in red.
     txtCopia->moveCursor(QTextCursor::End);
     txtCopia->setSelColor(Qt::black);
-    const QChar shown = KeyAscii >= 32 ? cp1252Char(KeyAscii) : QChar();
-    lbLletra->setText(shown.isNull() ? QString() : QString(shown));
+    lbLletra->setText(lastKeyShown(KeyAscii, txtCopia->typedCharacter()));
 
     ScoringOptions options{chBloqueo->isChecked(), chInterlinado->isChecked(), lWin2000, nWinXP};
     adjustScoring(options);
@@ -968,6 +970,9 @@ void ExerciseScreen::openResultScreen(ResultScreen screen)
     request.analysis = &errores;
     request.parent = this;
     opener->open(request);
+    // Back from the screen it opened, Enter starts the next run, not the screen again.
+    if (!m_running)
+        cmdIniciar->setFocus();
 }
 
 void ExerciseScreen::Omplir_Errores(ErrorAnalysisInput& errores) const

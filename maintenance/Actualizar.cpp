@@ -42,24 +42,25 @@ struct UpdateServer
     quint16 port = 0;
     QString user;
     QString password;
+    QString databaseHost; // the PULSORIA row's `ftp`, never contacted
 };
 
-// The host of the PULSORIA row when it holds a name, else the workstation setting; the account
-// is only ever a setting.
+// Host, port and account come from the workstation's settings file only: the database may have
+// come from anywhere (an imported one carries its own PULSORIA row), and the account must never
+// go to a host the school did not choose.
 UpdateServer updateServer()
 {
     UpdateServer server;
-    try {
-        Recordset rs = oCliente->ObrirRecordset(QStringLiteral("Pulsoria"));
-        if (!rs.Eof())
-            server.host = rs.Fields(QStringLiteral("ftp")).Value().toString().trimmed();
-    } catch (const DatabaseError&) {
-    }
-    if (server.host.isEmpty())
-        server.host = SettingsFile::ReadProperty(QStringLiteral("FTP_SERVIDOR")).trimmed();
+    server.host = SettingsFile::ReadProperty(QStringLiteral("FTP_SERVIDOR")).trimmed();
     server.port = SettingsFile::ReadProperty(QStringLiteral("FTP_PORT")).trimmed().toUShort();
     server.user = SettingsFile::ReadProperty(QStringLiteral("FTP_USUARI")).trimmed();
     server.password = SettingsFile::ReadProperty(QStringLiteral("FTP_CONTRASENYA"));
+    try {
+        Recordset rs = oCliente->ObrirRecordset(QStringLiteral("Pulsoria"));
+        if (!rs.Eof())
+            server.databaseHost = rs.Fields(QStringLiteral("ftp")).Value().toString().trimmed();
+    } catch (const DatabaseError&) {
+    }
     return server;
 }
 
@@ -155,6 +156,12 @@ void Actualizar::cmdActualizar_Click()
 void Actualizar::run()
 {
     const UpdateServer server = updateServer();
+    if (server.host.isEmpty() && !server.databaseHost.isEmpty()) {
+        MsgBox(MsgText(Msg::UpdateServerOnlyFromSettings, server.databaseHost,
+                       QDir::toNativeSeparators(SettingsFile::UserPath())),
+               vbExclamation, windowTitle());
+        return;
+    }
     if (server.host.isEmpty() || server.user.isEmpty()) {
         MsgBox(MsgText(Msg::UpdateServerNotSet), vbCritical, windowTitle());
         return;
@@ -198,6 +205,10 @@ void Actualizar::run()
                                              local ? localPath : server.host),
                        vbExclamation, windowTitle());
             }
+        } else if (client.CuentaRechazada()) {
+            MsgBox(FailureSentence(FailureClass::AccountRefused, server.host) + Nl + Nl
+                       + MsgText(Msg::UpdateAccountSettings, QDir::toNativeSeparators(SettingsFile::UserPath())),
+                   vbExclamation, windowTitle());
         } else if (!cancelled_) {
             MsgBox(MsgText(Msg::UpdateNotConnected) + Nl + Nl
                        + FailureSentence(ClassOf(Failure::curl(client.UltimCodi())), server.host),

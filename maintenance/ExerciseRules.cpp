@@ -29,8 +29,9 @@ QString cleanModelText(const QString& text)
 
 Refusal check(const Entry& entry)
 {
-    static const QRegularExpression time(QStringLiteral("^\\d{2}:[0-5]\\d:[0-5]\\d$"));
-    static const QRegularExpression speed(QStringLiteral("^\\s*\\d+(\\.\\d+)?\\s*$"));
+    // What the exercise screens read: an empty time is no limit, an empty speed no pacing.
+    static const QRegularExpression time(QStringLiteral("^\\s*(\\d{1,9}:[0-5]\\d:[0-5]\\d)?\\s*$"));
+    static const QRegularExpression speed(QStringLiteral("^\\s*(\\d+([.,]\\d+)?)?\\s*$"));
     if (entry.course == 0)
         return Refusal::NoCourse;
     if (entry.lesson == 0)
@@ -46,6 +47,14 @@ Refusal check(const Entry& entry)
     if (!speed.match(entry.speed).hasMatch())
         return Refusal::BadSpeed;
     return Refusal::None;
+}
+
+QVariant storedSpeed(const QString& speed)
+{
+    const QString number = speed.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+    if (number.isEmpty())
+        return {};
+    return number.toDouble();
 }
 
 QString refusalText(Refusal refusal, int language)

@@ -1,5 +1,6 @@
 #include "maintenance/PreviousVersionImport.h"
 
+#include "administration/ImportedRows.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/LetterIndex.h"
 #include "db/Recordset.h"
@@ -52,6 +53,22 @@ bool samePath(const QString& a, const QString& b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
+// A value of the source that this version refuses: the whole import stops, naming it.
+ImportFailure rejected(const ImportedRows::Rejection& rejection)
+{
+    return ImportFailure(QStringLiteral("La base de datos de Pulsoria Pro 5.0 tiene un dato no válido (tabla %1, fila "
+                                        "%2, campo %3: %4).\r\rNo se ha importado nada: corrija ese dato en la "
+                                        "versión 5.0 y vuelva a importar.")
+                             .arg(rejection.table, QString::number(rejection.row), rejection.column,
+                                  ImportedRows::Why(rejection, 0)));
+}
+
+void checkRow(const QString& table, const QStringList& columns, const QVariantList& values, qint64 row)
+{
+    if (const auto rejection = ImportedRows::Check(table, columns, values, row))
+        throw rejected(*rejection);
+}
+
 void tell(const std::function<void(int)>& step, int value)
 {
     if (step)
@@ -85,18 +102,35 @@ struct SourceStudents
     QStringList passwords;
 };
 
+// The students' rows are checked as they are read, before the slow hashing of their passwords
+// (the password as it came); the copy checks every row again as it writes it.
 SourceStudents readSourceStudents(PreviousDatabase& source, int threads)
 {
     const QList<PreviousColumn> columns = source.Columns(name(ImportTables::StudentTable));
     const int code = indexOf(columns, name(ImportTables::StudentCode));
     const int who = indexOf(columns, name(ImportTables::StudentName));
     const int password = indexOf(columns, name(ImportTables::StudentPassword));
+    QStringList checkedNames;
+    QList<int> checked;
+    QList<K> kinds;
+    for (const ImportTable& table : ImportTables::copied())
+        if (qstrcmp(table.name, ImportTables::StudentTable) == 0)
+            for (const ImportColumn& column : table.columns)
+                if (const int at = indexOf(columns, name(column.name)); at >= 0) {
+                    checkedNames << columns[at].name;
+                    checked << at;
+                    kinds << column.kind;
+                }
     SourceStudents students;
     QStringList clear;
     eachRow(source, ImportTables::StudentTable, PreviousRows::All, [&](const Row& row) {
         if (code >= 0 && !row[code].value.isNull())
             students.names.append({row[code].value.toLongLong(), who >= 0 ? row[who].value.toString() : QString()});
         clear << (password >= 0 ? row[password].value.toString() : QString()); // Null reads as empty
+        QVariantList values;
+        for (int i = 0; i < checked.size(); ++i)
+            values << (kinds[i] == K::StudentPassword ? row[checked[i]].value : importedValue(row[checked[i]], kinds[i]));
+        checkRow(name(ImportTables::StudentTable), checkedNames, values, clear.size());
     });
     try {
         students.passwords = hashPasswords(clear, threads);
@@ -193,12 +227,16 @@ public:
 
         const QString insert = insertStatement(table, columns);
         const bool students = qstrcmp(table.name, ImportTables::StudentTable) == 0;
+        QStringList names;
+        for (const TargetColumn& column : columns)
+            names << column.name;
         int ordinal = 0;
         eachRow(source_, table.name, table.courseFiveOnwards ? PreviousRows::CourseFiveOnwards : PreviousRows::All,
                 [&](const Row& row) {
                     if (students && ordinal >= students_.passwords.size())
                         throw changedSource();
                     const QVariantList values = rowValues(columns, row, students ? ordinal : -1);
+                    checkRow(name(table.name), names, values, ordinal + 1);
                     target_.Execute(insert, values);
                     if (exercises)
                         index(columns, values);
@@ -327,6 +365,10 @@ void PreviousVersionImport::Run(const std::function<void(int)>& step) const
     try {
         if (samePath(source, target))
             throw ImportFailure(MsgText(Msg::PreviousSameFile));
+        // Never read: a school's data of the previous version is far smaller.
+        if (const qint64 size = QFileInfo(source).size(); size > MaxSourceBytes)
+            throw ImportFailure(MsgText(Msg::PreviousTooLarge, QString::number((size + 1024 * 1024 - 1) / (1024 * 1024)),
+                                        QString::number(MaxSourceBytes / (1024 * 1024))));
         QString problem;
         // On a server (client/server mode) the target is the language's schema, not a file.
         if (const int refused = Cliente::Servidor().isEmpty() ? Cliente::CheckDatabaseFile(target, &problem) : 0;

@@ -158,6 +158,7 @@ void ftp::setCommon(CURL* handle) const
 
 bool ftp::Conectar()
 {
+    loginRefused_ = false;
     const QString address = url(QString());
     if (address.isEmpty())
         return false;
@@ -173,6 +174,7 @@ bool ftp::Conectar()
     CURL* handle = connection_;
     runOffThread([&] { result = curl_easy_perform(handle); });
     lastCode_ = result;
+    loginRefused_ = result == CURLE_LOGIN_DENIED;
     if (result != CURLE_OK)
         return false;
     char* entry = nullptr;

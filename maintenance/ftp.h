@@ -30,6 +30,8 @@ public:
 
     // Logs in; true when the server accepted the account.
     bool Conectar();
+    // After a failed Conectar: whether the server answered and refused the account.
+    bool CuentaRechazada() const { return loginRefused_; }
 
     // The login folder read at connection; the write remembers the folder the next queries and
     // downloads of relative names start from.
@@ -86,4 +88,5 @@ private:
     Registre record_;
     std::atomic<bool> cancel_{false};
     int lastCode_ = 0;
+    bool loginRefused_ = false;
 };

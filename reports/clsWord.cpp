@@ -13,6 +13,7 @@
 #include "localisation/OwnMessages.h"
 #include "reports/OdtPackage.h"
 #include "reports/clsRstCell.h"
+#include "widgets/InertTextDocument.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -22,7 +23,6 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTextBlock>
-#include <QTextDocument>
 #include <QTextFragment>
 #include <QRegularExpression>
 #include <QUrl>
@@ -49,7 +49,8 @@ QString text(const QVariant& value)
 // The paragraphs of an HTML text with the formatting the writer keeps.
 QList<word::Paragraph> htmlParagraphs(const QString& html, const word::CharFormat& base)
 {
-    QTextDocument source;
+    // A stored text: nothing it names is loaded.
+    InertTextDocument source;
     source.setHtml(html);
     QList<word::Paragraph> paragraphs;
     for (QTextBlock block = source.begin(); block.isValid(); block = block.next()) {

@@ -6,6 +6,7 @@
 #include "administration/CentreSettings.h"
 #include "administration/LimitForm.h"
 #include "administration/Configuracion.h"
+#include "administration/TransferKey.h"
 #include "widgets/CmdSalir.h"
 #include "widgets/TxtBoxDB.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -87,6 +89,7 @@ private slots:
     void locateModeAsksOnlyForTheFile();
     void timeLimits_data();
     void timeLimits();
+    void schoolTransferKey();
 };
 
 void TestConfiguracion::firstRunProposesAndSaves()
@@ -529,3 +532,57 @@ void TestConfiguracion::timeLimits()
 
 QTEST_MAIN(TestConfiguracion)
 #include "test_configuracion.moc"
+
+// The school's transfer key: asked for by the key-diskette mode, 10 characters or more, kept
+// only as the derived key, shown by its check code; an empty box keeps it.
+void TestConfiguracion::schoolTransferKey()
+{
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"));
+    const QString typed = QStringLiteral("  Clau del centre 2026 ");
+    {
+        Configuracion screen;
+        QString codeBefore;
+        bool openAfterNoKey = false;
+        bool openAfterShortKey = false;
+        whenShown([&] {
+            codeBefore = screen.lbCodigoTraspaso->text();
+            for (int i = 0; i < screen.Opcions->topLevelItemCount(); ++i)
+                if (screen.Opcions->topLevelItem(i)->data(0, Qt::UserRole).toString() == QStringLiteral("disket"))
+                    screen.Opcions->topLevelItem(i)->setCheckState(0, Qt::Checked);
+            QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+            openAfterNoKey = screen.isVisible();
+            type(screen.txtClaveTraspaso, QStringLiteral("corta"));
+            QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+            openAfterShortKey = screen.isVisible();
+            type(screen.txtClaveTraspaso, typed);
+            QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+        });
+        QCOMPARE(screen.Activar(), int(SettingsScreen::Saved));
+        QVERIFY(openAfterNoKey && openAfterShortKey);
+        QCOMPARE(codeBefore, QStringLiteral("Sin clave"));
+        QCOMPARE(db.messages.shown.size(), 2);
+        QVERIFY(db.messages.shown[0].text.contains(QStringLiteral("disco llave")));
+        QVERIFY(db.messages.shown[1].text.contains(QStringLiteral("al menos 10 caracteres")));
+        QCOMPARE(screen.txtClaveTraspaso->echoMode(), QLineEdit::Password);
+    }
+    QCOMPARE(db.value(QStringLiteral("SELECT disket FROM CONFIG")).toInt(), 1);
+    const QByteArray key = TransferKey::School(db.cliente);
+    // Fixed salt and limits: the same text gives this code on every workstation, for good.
+    QCOMPARE(TransferKey::CheckCode(key), QStringLiteral("L3XH-CGU9"));
+    QFile file(db.path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains(typed.trimmed().toUtf8()));
+
+    db.messages.shown.clear();
+    Configuracion again;
+    QString shown;
+    whenShown([&] {
+        shown = again.lbCodigoTraspaso->text();
+        QTest::mouseClick(again.cmdAceptar, Qt::LeftButton);
+    });
+    QCOMPARE(again.Activar(), int(SettingsScreen::Saved));
+    QCOMPARE(shown, TransferKey::CheckCode(key));
+    QCOMPARE(TransferKey::School(db.cliente), key);
+    QVERIFY(db.messages.shown.isEmpty());
+}

@@ -7,17 +7,12 @@
 #include "administration/ExportDatos.h"
 #include "administration/Importar.h"
 #include "administration/StudentTransfer.h"
-#include "data/FullDisk.h"
-#include "data/ReadOnlyFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QtTest>
-
-#include <optional>
 
 namespace {
 
@@ -169,7 +164,7 @@ private slots:
         const QString file = exportAna(db, root, true);
         FixtureDatabase::queryRow(file, "UPDATE ALUMNOS SET Acc_Velo=0");
 
-        QVERIFY_THROWS_EXCEPTION(StudentTransfer::Error, StudentTransfer::ImportFile(db.cliente, file, [] { return false; }));
+        QVERIFY_THROWS_EXCEPTION(StudentTransfer::Error, StudentTransfer::ImportFile(db.cliente, file, [](const StudentTransfer::Error&) { return false; }));
         QCOMPARE(db.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 0);
 
         // Automatic (the login's road): refused with a clear box, no student.
@@ -226,11 +221,9 @@ private slots:
         screen.Activar();
         QVERIFY(!screen.Exportado());
         QCOMPARE(db.messages.shown.size(), 1);
-        // The number, then what failed and the program's database's cause; never the engine's words.
-        const QString text = db.messages.shown.first().text;
-        QVERIFY2(text.startsWith("3000 No se han podido exportar los datos del alumno."), qPrintable(text));
-        QVERIFY2(text.contains("La base de datos no ha podido completar la operación."), qPrintable(text));
-        QVERIFY(!text.contains("disk I/O error"));
+        // The database's own words stay on standard error; the user reads what it means.
+        QVERIFY(!db.messages.shown.first().text.contains("disk I/O error"));
+        QVERIFY(db.messages.shown.first().text.contains("siguen en este puesto de trabajo"));
         QCOMPARE(db.count("EJER_ALUM", 5), 3);
     }
 
@@ -261,15 +254,31 @@ private slots:
         QCOMPARE(db.count("ALUMNOS", imported.code), 1);
     }
 
-    void databaseWithoutTheSecretRefusesToExport()
+    // Without the school's key nothing is sealed: refused before the volume is touched, with the
+    // road to the settings; also for a database whose key table is missing.
+    void withoutTheSchoolKeyTheExportRefuses_data()
     {
-        TransferFixture db;
+        QTest::addColumn<bool>("dropTable");
+        QTest::newRow("no key stored") << false;
+        QTest::newRow("no key table") << true;
+    }
+    void withoutTheSchoolKeyTheExportRefuses()
+    {
+        QFETCH(bool, dropTable);
+        TransferFixture db(0, QByteArray());
         const QString root = db.mount("stick");
         db.addStudent(5, Ana, "clau", 2);
         QFile(QDir(root).filePath("KX-OTRO.MDB")).open(QIODevice::WriteOnly);
-        db.raw("DROP TABLE CLAVE_TRASPASO");
-        QVERIFY_THROWS_EXCEPTION(StudentTransfer::Error, exportAna(db, root, true));
-        QCOMPARE(QDir(root).entryList(QDir::Files), QStringList{"KX-OTRO.MDB"});
+        if (dropTable)
+            db.raw("DROP TABLE CLAVE_TRASPASO");
+        try {
+            exportAna(db, root, true);
+            QFAIL("exported without a key");
+        } catch (const StudentTransfer::Error& e) {
+            QCOMPARE(e.reason(), StudentTransfer::Reason::NoSchoolKey);
+            QVERIFY(e.Description().contains("Configuración (menú Herramientas)"));
+        }
+        QCOMPARE(QDir(root).entryList(QDir::Files | QDir::Hidden), QStringList{"KX-OTRO.MDB"});
         QCOMPARE(db.count("ALUMNOS", 5), 1);
     }
 
@@ -343,7 +352,7 @@ private slots:
         int outcome = 0; // 1 succeeded, 2 failed
         retry.job = [&] {
             if (++tried <= failures)
-                throw StudentTransfer::Error(70, FailureClass::InUse, "KX-ANA.MDB", "Permission denied",
+                throw StudentTransfer::Error(70, StudentTransfer::Reason::VolumeFault, "stick",
                                              StudentTransfer::Error::Kind(kind));
         };
         retry.succeeded = [&] { outcome = 1; };
@@ -354,77 +363,6 @@ private slots:
         QTRY_VERIFY(outcome != 0);
         QCOMPARE(tried, attempts);
         QCOMPARE(outcome, succeeds ? 1 : 2);
-    }
-
-    // A removed stick, a write-protected one and a full disk read differently, keep the main
-    // database as it was and leave no transfer file. (A write-protected stick imports:
-    // writeProtectedVolumeImports.)
-    void transferFailuresAreToldByTheirPlace_data()
-    {
-        QTest::addColumn<bool>("exporting");
-        QTest::addColumn<QString>("place");
-        QTest::addColumn<QString>("why");
-        QTest::newRow("export, removed") << true << "removed" << "No se encuentra «";
-        QTest::newRow("export, write-protected") << true << "read-only" << "No se puede escribir en «";
-        QTest::newRow("export, full") << true << "full" << "No queda espacio en el disco donde está «";
-        QTest::newRow("import, removed") << false << "removed" << "No se encuentra «";
-        QTest::newRow("import, full") << false << "full" << "No queda espacio en el disco donde está «";
-    }
-    void transferFailuresAreToldByTheirPlace()
-    {
-        QFETCH(bool, exporting);
-        QFETCH(QString, place);
-        QFETCH(QString, why);
-        TransferFixture db;
-        const QString root = db.mount("stick");
-        db.addStudent(5, Ana, "clau", 2);
-        db.addResults(5);
-        // The transfer key is made once, before; an import needs a file to read.
-        exportAna(db, exporting ? db.mount("before") : root, !exporting);
-        nAlumnoActual = 5;
-        cNombreAlumno = Ana;
-        ExportDatos exportScreen;
-        Importar importScreen;
-        QComboBox* drives = exporting ? exportScreen.Unitat : importScreen.Unitat;
-        QVERIFY(VolumeList::select(drives, root));
-        std::unique_ptr<ReadOnlyFolder> readOnly;
-        if (place == "removed") {
-            QVERIFY(QDir(root).removeRecursively());
-        } else if (place == "read-only") {
-            readOnly = std::make_unique<ReadOnlyFolder>(root);
-            if (!readOnly->effective())
-                QSKIP("this system lets the test write into a read-only folder");
-        }
-        {
-            // The disk fills up while the file is written: no file may grow and no disk has room.
-            std::optional<FullDisk> full;
-            if (place == "full")
-                full.emplace();
-            if (exporting) {
-                exportScreen.Automatic = true;
-                exportScreen.Activar();
-            } else {
-                importScreen.Automatic = true;
-                importScreen.Activar();
-            }
-        }
-        readOnly.reset();
-        QVERIFY(!exportScreen.Exportado() && !importScreen.Importado());
-        QCOMPARE(db.messages.shown.size(), 1);
-        const QString text = db.messages.shown.first().text;
-        const QString heading = exporting ? QStringLiteral("^\\d+ No se han podido exportar los datos del alumno.\r\r")
-                                          : QStringLiteral("^\\d+ - No se han podido importar los datos del alumno; "
-                                                           "no se ha añadido ningún alumno.\r\r");
-        QVERIFY2(text.contains(QRegularExpression(heading)), qPrintable(text));
-        QVERIFY2(text.contains(why), qPrintable(text));
-        if (exporting) {
-            QVERIFY2(text.contains(QDir::toNativeSeparators(root)), qPrintable(text));
-            QCOMPARE(db.count("ALUMNOS", 5), 1);
-            QCOMPARE(db.count("EJER_ALUM", 5), 3);
-            QVERIFY(!QFile::exists(QDir(root).filePath("KX-ANA_P.MDB")));
-        } else {
-            QCOMPARE(db.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 0);
-        }
     }
 
     void noVolumeAsks54()

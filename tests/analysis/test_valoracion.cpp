@@ -214,11 +214,16 @@ private slots:
                                 << QStringList{"a", "b", "c", "d", "e", "f"}
                                 << QStringList{"1", "1", "1", "1", "1", "5"}
                                 << QStringList{"10,00", "10,00", "10,00", "10,00", "10,00", "50,00"};
-        QTest::newRow("A and a are one row")
+        QTest::newRow("A and a are one row, shown in lower case")
             << Letters{{"a", 3}, {"A", 1}, {"á", 4}}
-            << QStringList{"A", "á", "", "", "", "", ""}
+            << QStringList{"a", "á", "", "", "", "", ""}
             << QStringList{"4", "4", "", "", "", "", ""}
             << QStringList{"50,00", "50,00", "", "", "", "", ""};
+        QTest::newRow("the language's order, a line end shown")
+            << Letters{{"z", 1}, {"ñ", 1}, {"o", 1}, {"n", 1}, {"\r", 1}}
+            << QStringList{"↵", "n", "ñ", "o", "z", "", ""}
+            << QStringList{"1", "1", "1", "1", "1", "", ""}
+            << QStringList{"20,00", "20,00", "20,00", "20,00", "20,00", "", ""};
         QTest::newRow("zero total") << Letters{{"a", 0}}
                                     << QStringList{"a", "", "", "", "", "", ""}
                                     << QStringList{"0", "", "", "", "", "", ""}

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QtTest>
 
 namespace {
@@ -228,12 +229,47 @@ private slots:
         fx.server.serve(RemoteArchive, zipOf({QStringLiteral("nuevo.mdb")}));
         QVERIFY(fx.update());
         QCOMPARE(fx.boxes().size(), 1);
-        QVERIFY(fx.boxes().first().contains(QStringLiteral("No se ha podido conectar")));
-        // The server's refusal is told as such, naming the server.
+        // Told as a refused account, not as a server that cannot be reached.
         QVERIFY(fx.boxes().first().contains(QStringLiteral("no ha aceptado el usuario o la clave")));
+        QVERIFY(fx.boxes().first().contains(QStringLiteral("FTP_CONTRASENYA")));
         QVERIFY(!fx.boxes().first().contains(QStringLiteral("otra")));
         QVERIFY(!QFile::exists(fx.localArchive()));
         QVERIFY(fx.exe().isNull());
+    }
+
+    // The database's PULSORIA row may come from anywhere (an imported database): its host never
+    // gets the account. Without a server in the settings the update says where to write one.
+    void databaseHostIsNeverContacted_data()
+    {
+        QTest::addColumn<bool>("settingsServer");
+        QTest::newRow("no server in the settings") << false;
+        QTest::newRow("the settings' server") << true;
+    }
+    void databaseHostIsNeverContacted()
+    {
+        QFETCH(bool, settingsServer);
+        UpdateFixture fx;
+        QVERIFY(fx.server.running());
+        fx.server.serve(RemoteArchive, zipOf({QStringLiteral("nuevo.mdb")}));
+        QTcpServer elsewhere;
+        if (!elsewhere.listen(QHostAddress(QStringLiteral("127.0.0.2")), fx.server.port()))
+            QSKIP("no second loopback address here");
+        fx.db.cliente.Execute(QStringLiteral("UPDATE PULSORIA SET ftp=?"), {QStringLiteral("127.0.0.2")});
+        if (!settingsServer)
+            SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), QStringLiteral("FTP_SERVIDOR"), QString());
+        const int before = fx.server.connections();
+        fx.update();
+        QVERIFY(!elsewhere.waitForNewConnection(100));
+        QCOMPARE(fx.boxes().size(), 1);
+        if (settingsServer) {
+            QVERIFY(fx.boxes().first().startsWith(QStringLiteral("Para que el sistema acabe de actualizar")));
+            QVERIFY(QFile::exists(fx.local(QStringLiteral("nuevo.mdb"))));
+        } else {
+            QVERIFY(fx.boxes().first().contains(QStringLiteral("«127.0.0.2»")));
+            QVERIFY(fx.boxes().first().contains(QStringLiteral("FTP_SERVIDOR")));
+            QVERIFY(fx.boxes().first().contains(QStringLiteral("\"Pulsoria.INI\"")));
+            QCOMPARE(fx.server.connections(), before);
+        }
     }
 
     void notConfiguredContactsNobody()
