@@ -4,6 +4,7 @@
 #include "administration/LimitForm.h"
 #include "widgets/Botonera.h"
 #include "widgets/BotonsBD.h"
+#include "db/NameCollation.h"
 #include "db/Cliente.h"
 #include "widgets/CmbComboBD.h"
 #include "widgets/CmdSalir.h"
@@ -276,8 +277,10 @@ void Alumnos::Activar()
         Activar_Control(cmbAcceso, false);
 
     m_alumnos = oCliente->ObrirRecordset(QStringLiteral("ALUMNOS"));
-    m_cursos = oCliente->ObrirRecordset(QStringLiteral("SELECT CURSO,NOMBRE FROM CURSOS ORDER BY NOMBRE"));
-    m_clases = oCliente->ObrirRecordset(QStringLiteral("SELECT * FROM CLASES ORDER BY NOMBRE"));
+    m_cursos = oCliente->ObrirRecordset(QStringLiteral("SELECT CURSO,NOMBRE FROM CURSOS ORDER BY ")
+                                        + NameCollation::orderBy(QStringLiteral("NOMBRE")));
+    m_clases = oCliente->ObrirRecordset(QStringLiteral("SELECT * FROM CLASES ORDER BY ")
+                                        + NameCollation::orderBy(QStringLiteral("NOMBRE")));
     cmbCursos->setKey_1(QStringLiteral("CURSO"));
     cmbCursos->setField(QStringLiteral("NOMBRE"));
     cmbClases->setKey_1(QStringLiteral("CLASE"));
@@ -419,7 +422,8 @@ void Alumnos::fillLessons(int curso)
 {
     cmbLeccion->setRecordset(Recordset());
     m_lecciones = oCliente->ObrirRecordset(
-        QStringLiteral("SELECT * FROM LECCIONES WHERE CURSO=? ORDER BY NOMBRE"), {curso});
+        QStringLiteral("SELECT * FROM LECCIONES WHERE CURSO=? ORDER BY ") + NameCollation::orderBy(QStringLiteral("NOMBRE")),
+        {curso});
     cmbLeccion->setKey_1(QStringLiteral("CURSO"));
     cmbLeccion->setKey_2(QStringLiteral("CODIGO"));
     cmbLeccion->setField(QStringLiteral("NOMBRE"));

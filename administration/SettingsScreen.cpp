@@ -16,6 +16,7 @@
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 #include "widgets/FieldLengths.h"
+#include "widgets/ScreenHelpers.h"
 #include "localisation/MsgBoxCodes.h"
 
 #include <QCloseEvent>
@@ -259,7 +260,8 @@ void SettingsScreen::buildControls()
     body->addWidget(Frame2);
     body->addWidget(Frame5);
     body->addLayout(buttons);
-    auto* layout = new QHBoxLayout(this);
+    // Taller than a 1024x768 desktop with its title bar: the controls scroll there.
+    auto* layout = new QHBoxLayout(scrollingContent(this));
     layout->addWidget(imgTitol);
     layout->addLayout(body, 1);
 }

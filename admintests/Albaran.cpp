@@ -13,6 +13,7 @@
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 #include "localisation/OwnMessages.h"
+#include "widgets/GridFit.h"
 #include "widgets/GridHelpers.h"
 #include "widgets/ScreenHelpers.h"
 
@@ -95,20 +96,23 @@ bool Albaran::Preparar()
     setWindowTitle(translated(QStringLiteral(" Albaranes de Venta"), &CAlbarans::Caption));
     lbAlumno->setText(Nom_Alumno(nAlumnoActual).toUpper());
     const double dpi = logicalDpiX();
-    grGrid1->setColumnWidth(0, twipsToPixels(1010, dpi));
-    grGrid1->setColumnWidth(1, twipsToPixels(7150, dpi));
+    setLeastColumnWidths(grGrid1, {twipsToPixels(1010, dpi), twipsToPixels(7150, dpi)});
     Escriure_Cela(grGrid1, translated(QStringLiteral("Campo"), &CAlbarans::Campo), 0, 0);
     Escriure_Cela(grGrid1, translated(QStringLiteral("Valor"), &CAlbarans::Valor), 1, 0);
     Preparar_Model();
     const int widths[fieldCount] = {1000, 5400, 1000, 1000, 720, 720, 1540};
+    QList<int> least;
     for (int c = 0; c < fieldCount; ++c)
-        grGrid2->setColumnWidth(c, twipsToPixels(widths[c], dpi));
+        least.append(twipsToPixels(widths[c], dpi));
+    setLeastColumnWidths(grGrid2, least);
     if (!oIdioma || oIdioma->Idioma() == 0) {
         for (int c = 0; c < fieldCount; ++c)
             Escriure_Cela(grGrid2, QString::fromUtf8(designTitles[c]), c, 0);
     } else {
         Preparar_Copia();
     }
+    fitGridColumns(grGrid1);
+    fitGridColumns(grGrid2);
 
     m_codes.clear();
     Recordset codes = oCliente->ObrirRecordset(
@@ -201,6 +205,7 @@ void Albaran::Preparar_Copia()
     grGrid2->setRowCount(entryRows);
     for (int c = 0; c < fieldCount; ++c)
         Escriure_Cela(grGrid2, translated(QString::fromUtf8(fieldCaptions[c].spanish), fieldCaptions[c].member), c, 0);
+    fitGridColumns(grGrid2);
 }
 
 bool Albaran::prepareRun()

@@ -14,6 +14,7 @@
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/TypingBox.h"
 #include "localisation/MessagePresenter.h"
+#include "widgets/GridFit.h"
 #include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 
@@ -201,9 +202,10 @@ void DataEntryTest::readOptions()
 
 void DataEntryTest::setGridWidths(QTableWidget* grid, int first, int second)
 {
+    // The designed widths are the least: a long field name still shows whole.
     const double dpi = logicalDpiX();
-    grid->setColumnWidth(0, twipsToPixels(first, dpi));
-    grid->setColumnWidth(1, twipsToPixels(second, dpi));
+    setLeastColumnWidths(grid, {twipsToPixels(first, dpi), twipsToPixels(second, dpi)});
+    fitGridColumns(grid);
 }
 
 bool DataEntryTest::readRunOptions(double& penalty, QString& limit)

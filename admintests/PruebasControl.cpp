@@ -21,6 +21,7 @@
 #include "exercise/TypingBox.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "widgets/GridFit.h"
 #include "widgets/GridHelpers.h"
 #include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
@@ -249,9 +250,8 @@ void PruebasControl::Preparar()
     Traduccio();
     lbAlumno->setText(Nom_Alumno(nAlumnoActual).toUpper());
     const double dpi = logicalDpiX();
-    const int widths[] = {9350, 1000, 1000};
-    for (int column = 0; column < 3; ++column)
-        grTexto->setColumnWidth(column, twipsToPixels(widths[column], dpi));
+    setLeastColumnWidths(grTexto, {twipsToPixels(9350, dpi), twipsToPixels(1000, dpi), twipsToPixels(1000, dpi)});
+    fitGridColumns(grTexto);
     readOptions();
 }
 

@@ -95,7 +95,8 @@ TestResultChart::TestResultChart(TestResultMember member, QWidget* parent)
     charts->addWidget(GrafPPMNetas, 1);
     charts->addWidget(chComparar, 0, Qt::AlignLeft);
 
-    auto* layout = new QVBoxLayout(this);
+    // The charts keep their height: a screen too small for them scrolls.
+    auto* layout = new QVBoxLayout(scrollingContent(this));
     layout->addWidget(Frame1);
     layout->addWidget(Frame2, 1);
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QChart;
+class QGraphicsSimpleTextItem;
 class QChartView;
 class QPainter;
 class QRectF;
@@ -72,7 +73,10 @@ public:
     void setPointSymbolsVisible(bool visible);
     bool pointSymbolsVisible() const { return m_pointSymbols; }
     void setValueLabelsVisible(bool visible);
-    bool valueLabelsVisible() const { return m_valueLabels; }
+    bool valueLabelsVisible() const { return m_valueLabelsShown; }
+    // Written after every value of the axis and of the points (" %" on a chart of shares).
+    void setValueSuffix(const QString& suffix);
+    QString valueSuffix() const { return m_valueSuffix; }
 
     // The value axis runs from `minimum` to `maximum`; until set it follows the values.
     void setValueRange(double minimum, double maximum);
@@ -108,8 +112,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
+private slots:
+    void plotAreaChanged();
+
 private:
     void rebuild();
+    // The value axis's range, lines and label format, from the values and the plot's height.
+    void applyValueAxis();
+    QFont valueAxisFont() const;
+    // The least height that keeps the plot readable.
+    void keepPlotHeight();
+    void placeValueLabels();
+    void fitCategoryLabels();
     void fillDataTable();
     QList<ChartSeries> drawnSeries() const;
     void paintDataTable(QPainter* painter, const QRectF& target, qreal scale) const;
@@ -129,7 +143,10 @@ private:
     QString m_categoryAxisTitle;
     int m_legend = -1;  // -1 = not set
     bool m_pointSymbols = true;
-    bool m_valueLabels = true;
+    bool m_valueLabelsShown = true;
+    QString m_valueSuffix;
+    QList<QGraphicsSimpleTextItem*> m_valueLabels;
+    int m_ticks = 0;
     bool m_dataTableVisible = false;
     bool m_fixedRange = false;
     bool m_fixedMaximum = false;

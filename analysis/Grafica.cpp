@@ -7,10 +7,12 @@
 #include "localisation/MessagePresenter.h"
 #include "localisation/OwnMessages.h"
 
+#include "reports/PdfPrinter.h"
+
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,14 +22,6 @@ Grafica::PrinterFactory& printerFactory()
 {
     static Grafica::PrinterFactory factory;
     return factory;
-}
-
-std::unique_ptr<QPrinter> defaultPrinter()
-{
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        return nullptr;
-    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
 }
 
 } // namespace
@@ -77,14 +71,11 @@ void Grafica::setPrinterFactory(PrinterFactory factory)
     printerFactory() = std::move(factory);
 }
 
-std::unique_ptr<QPrinter> Grafica::createPrinter()
+std::unique_ptr<QPrinter> Grafica::createPrinter(const QString& documentName)
 {
-    return printerFactory() ? printerFactory()() : defaultPrinter();
-}
-
-QString Grafica::noPrinterMessage()
-{
-    return MsgText(Msg::NoPrinterInstalled);
+    if (printerFactory())
+        return printerFactory()();
+    return printerOrPdf(QApplication::activeWindow(), documentName);
 }
 
 QString Grafica::printFailedMessage()
@@ -102,11 +93,10 @@ void Grafica::Traduccio()
 
 void Grafica::cmdImprimir_Click()
 {
-    std::unique_ptr<QPrinter> printer = createPrinter();
-    if (!printer) {
-        MsgBox(noPrinterMessage(), vbExclamation, windowTitle());
+    // No printer and no PDF named: the user cancelled.
+    std::unique_ptr<QPrinter> printer = createPrinter(windowTitle());
+    if (!printer)
         return;
-    }
     printer->setPageOrientation(QPageLayout::Landscape);
     QPainter painter;
     if (!painter.begin(printer.get())) {

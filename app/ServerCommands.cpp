@@ -28,6 +28,7 @@ QString failureText(const DatabaseError& e, int idioma, const QString& server, c
     case DatabaseError::ServerLoginRefused: return ServerFailureText(e, idioma, server);
     case DatabaseError::ReadOnlyDatabase: return MsgTextIn(idioma, Msg::ServerNoRights, server);
     case DatabaseError::ServerNotEmpty: return MsgTextIn(idioma, Msg::ServerNotEmpty, server);
+    case DatabaseError::DatabaseInUse: return MsgTextIn(idioma, Msg::ServerWorkstationsInside, server);
     case DatabaseError::FileNotFound:
     case DatabaseError::InvalidPath:
     case DatabaseError::NotThisProgramsDatabase:

@@ -4,6 +4,7 @@
 
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
+#include "db/LanguageMark.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "localisation/MessagePresenter.h"
@@ -24,14 +25,11 @@
 
 namespace {
 
-// The database files of the three languages: a backup must never land on one of them.
-const char* const LanguageDatabases[] = {"Pulsoria.MDB", "CATALA.MDB", "ENGLISH.MDB"};
-
 const char* const WeekdayFolders[] = {"Domingo", "Lunes", "Martes", "Miercoles",
                                       "Jueves",  "Viernes", "Sabado"};
 
 // The database whose backup of the day keeps the bare date as its name.
-const char* const DefaultDatabase = "Pulsoria.MDB";
+const char* const DefaultDatabase = LanguageMark::DatabaseNames[0];
 
 // The work folder of the backup of the day, and the prefix of each backup's own folder in it.
 const char* const WorkFolder = "TMP";
@@ -191,12 +189,60 @@ QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& carp
 {
     const QString dayFolder = QDir(carpetaCopia).filePath(NomCarpetaDia(date));
     QDir().mkpath(dayFolder);
-    QString stem = date.toString(QStringLiteral("ddMMyy"));
-    const QFileInfo databaseFile(database);
-    if (!database.isEmpty()
-        && databaseFile.fileName().compare(QLatin1String(DefaultDatabase), Qt::CaseInsensitive) != 0)
-        stem += QLatin1Char('_') + databaseFile.completeBaseName();
+    const QString stem = date.toString(QStringLiteral("ddMMyy")) + SufixCopiaDiaria(database);
     return QDir(dayFolder).filePath(stem + (lComprimir ? QStringLiteral(".zip") : QStringLiteral(".mdb")));
+}
+
+QString SufixCopiaDiaria(const QString& database)
+{
+    const QFileInfo databaseFile(database);
+    if (database.isEmpty()
+        || databaseFile.fileName().compare(QLatin1String(DefaultDatabase), Qt::CaseInsensitive) == 0)
+        return QString();
+    return QLatin1Char('_') + databaseFile.completeBaseName();
+}
+
+namespace {
+
+// A backup of the day's name: the date, then what follows it (empty or "_NAME").
+struct DayName
+{
+    QDate date;
+    QString suffix;
+};
+
+DayName dayNameOf(const QString& fileName)
+{
+    static const QRegularExpression name(QStringLiteral("^(\\d{6})(_[^./]+)?\\.(zip|mdb)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto match = name.match(QFileInfo(fileName).fileName());
+    if (!match.hasMatch())
+        return {};
+    // Two-digit years are this century's.
+    QDate date = QDate::fromString(match.captured(1), QStringLiteral("ddMMyy"));
+    if (date.isValid())
+        date = date.addYears(100);
+    return {date, match.captured(2)};
+}
+
+} // namespace
+
+QDate DataCopiaDiaria(const QString& fileName, const QString& database)
+{
+    const DayName day = dayNameOf(fileName);
+    return day.date.isValid() && day.suffix.compare(SufixCopiaDiaria(database), Qt::CaseInsensitive) == 0
+               ? day.date
+               : QDate();
+}
+
+QString MarcaCopiaDiaria(const QString& fileName)
+{
+    const DayName day = dayNameOf(fileName);
+    if (!day.date.isValid())
+        return QString();
+    if (day.suffix.isEmpty())
+        return QLatin1String(DefaultDatabase);
+    return LanguageMark::FromFileName(day.suffix.mid(1) + QStringLiteral(".MDB"));
 }
 
 QStringList NetejarRestesCopia(const QString& carpetaCopia, const QDateTime& now)
@@ -234,7 +280,7 @@ bool DestiProhibit(const QString& target, const QString& liveDatabase)
             return true;
         if (canonical(QFileInfo(candidate).absolutePath()).compare(liveFolder, Qt::CaseInsensitive) != 0)
             continue;
-        for (const char* name : LanguageDatabases)
+        for (const char* name : LanguageMark::DatabaseNames)
             if (QFileInfo(candidate).fileName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
                 return true;
     }

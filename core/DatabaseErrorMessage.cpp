@@ -25,6 +25,7 @@ const Cause Causes[] = {
     {{DatabaseError::NotClosedProperly}, Msg::DatabaseNotClosedProperly},
     {{DatabaseError::DiskFull}, Msg::DatabaseDiskFull},
     {{DatabaseError::DatabaseInUse, DatabaseError::RecordLocked}, Msg::DatabaseInUse},
+    {{DatabaseError::LockFileUnusable}, Msg::DatabaseLockFileUnusable},
     {{DatabaseError::ServerUnreachable, DatabaseError::ServerLoginRefused}, Msg::DatabaseServerUnreachable},
     {{DatabaseError::DuplicateKey}, Msg::DatabaseDuplicateKey},
     {{}, Msg::DatabaseOther},

@@ -1,8 +1,5 @@
 #include "core/LetterDisplay.h"
 
-#include "core/ProgramState.h"
-#include "localisation/CIdioma.h"
-
 bool isSpaceHalf(const QString& stored)
 {
     return stored == QLatin1String("_DRET") || stored == QLatin1String("_ESQ");
@@ -18,19 +15,7 @@ QString shownLetter(const QString& stored)
     return isSpaceHalf(letter) ? letter : letter.toLower();
 }
 
-QLocale languageLocale(int idioma)
-{
-    switch (idioma) {
-    case 1:
-        return QLocale(QLocale::Catalan, QLocale::Spain);
-    case 2:
-        return QLocale(QLocale::English, QLocale::UnitedKingdom);
-    default:
-        return QLocale(QLocale::Spanish, QLocale::Spain);
-    }
-}
-
 QCollator letterCollator()
 {
-    return QCollator(languageLocale(oIdioma ? oIdioma->Idioma() : 0));
+    return QCollator(programLocale());
 }

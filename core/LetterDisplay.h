@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LanguageLocale.h"
+
 #include <QCollator>
 #include <QLocale>
 #include <QString>
@@ -14,10 +16,6 @@ bool isSpaceHalf(const QString& stored);
 // A stored character as shown: without blanks around it, in lower case ("A" and "a" are one
 // character), a line end (CR, LF or both) as "↵". The space-bar halves keep their names.
 QString shownLetter(const QString& stored);
-
-// The locale of the program's language (0 Spanish, 1 Catalan, 2 English), whose collation puts
-// "á" beside "a" and "ñ" after "n".
-QLocale languageLocale(int idioma);
 
 // The collation of the program's current language.
 QCollator letterCollator();

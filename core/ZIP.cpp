@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <zip.h>
@@ -195,7 +196,7 @@ QString ZIP::Comprimir(const QString& cArxiu, const std::function<void(double)>&
     return archivePath;
 }
 
-void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti)
+void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti, const ZipLimits& limits)
 {
     const QString archivePath = NomArxiu(cArxiu);
     int code = 0;
@@ -217,8 +218,10 @@ void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti)
     {
         zip_uint64_t index;
         QString bareName;
+        zip_uint64_t declared; // unpacked size, as the headers say
     };
     QList<Entry> entries;
+    zip_uint64_t declaredTotal = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         const QString name = raw ? QString::fromUtf8(raw) : QString();
@@ -231,8 +234,38 @@ void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti)
         const QString bare = name.mid(lastSeparator(name) + 1);
         if (bare == QStringLiteral("."))
             continue;
-        entries.append({zip_uint64_t(i), bare});
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0
+            || !(stat.valid & ZIP_STAT_SIZE) || !(stat.valid & ZIP_STAT_COMP_SIZE))
+            throw ZipError(QStringLiteral("The sizes of '%1' in '%2' cannot be read.")
+                               .arg(bare, QDir::toNativeSeparators(archivePath)),
+                           FailureClass::Damaged, archivePath, ZipError::Kind::Damaged);
+        if (stat.size > zip_uint64_t(limits.ratio) * stat.comp_size)
+            throw ZipError(QStringLiteral("'%1' in '%2' would grow from %3 to %4 bytes.")
+                               .arg(bare, QDir::toNativeSeparators(archivePath))
+                               .arg(stat.comp_size)
+                               .arg(stat.size),
+                           FailureClass::Damaged, archivePath, ZipError::Kind::Damaged);
+        declaredTotal += stat.size;
+        entries.append({zip_uint64_t(i), bare, stat.size});
     }
+    if (declaredTotal > zip_uint64_t(limits.total))
+        throw ZipError(QStringLiteral("'%1' holds %2 bytes; at most %3 are unpacked.")
+                           .arg(QDir::toNativeSeparators(archivePath))
+                           .arg(declaredTotal)
+                           .arg(limits.total),
+                       FailureClass::Other, archivePath, ZipError::Kind::TooLarge);
+    const QStorageInfo disk(cDesti);
+    if (disk.isValid() && disk.bytesAvailable() >= 0
+        && qint64(declaredTotal) + limits.reserve > disk.bytesAvailable())
+        throw ZipError(QStringLiteral("'%1' needs %2 bytes and a reserve of %3 in '%4'; %5 are free.")
+                           .arg(QDir::toNativeSeparators(archivePath))
+                           .arg(declaredTotal)
+                           .arg(limits.reserve)
+                           .arg(QDir::toNativeSeparators(cDesti))
+                           .arg(disk.bytesAvailable()),
+                       FailureClass::DiskFull, cDesti, ZipError::Kind::NoRoom);
 
     // A later entry may fail: everything is written into a temporary folder first and moved
     // in only when complete. The folder sits inside the target, on the same file system, so
@@ -258,20 +291,35 @@ void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti)
         bool ok = target.open(QIODevice::WriteOnly | QIODevice::Truncate);
         char buffer[65536];
         zip_int64_t read = 0;
-        while (ok && (read = zip_fread(file, buffer, sizeof buffer)) > 0)
+        zip_uint64_t written = 0;
+        bool overflowing = false;
+        while (ok && (read = zip_fread(file, buffer, sizeof buffer)) > 0) {
+            // More than the header declared: stopped before it is written.
+            overflowing = written + zip_uint64_t(read) > entry.declared;
+            if (overflowing)
+                break;
             ok = target.write(buffer, read) == read;
+            written += zip_uint64_t(read);
+        }
         zip_fclose(file);
+        if (overflowing) {
+            target.close();
+            throw ZipError(QStringLiteral("'%1' in '%2' holds more than the %3 bytes its header declares.")
+                               .arg(entry.bareName, QDir::toNativeSeparators(archivePath))
+                               .arg(entry.declared),
+                           FailureClass::Damaged, archivePath, ZipError::Kind::Damaged);
+        }
         ok = ok && target.flush();
-        const QFileDevice::FileError written = target.error();
+        const QFileDevice::FileError writeError = target.error();
         target.close();
-        if (read < 0)
-            throw ZipError(QStringLiteral("'%1' cannot be unpacked from '%2'.")
+        if (read < 0 || (ok && written != entry.declared))
+            throw ZipError(QStringLiteral("'%1' in '%2' is damaged.")
                                .arg(entry.bareName, QDir::toNativeSeparators(archivePath)),
-                           FailureClass::Damaged, archivePath);
+                           FailureClass::Damaged, archivePath, ZipError::Kind::Damaged);
         if (!ok)
             throw ZipError(QStringLiteral("'%1' cannot be unpacked into '%2'.")
                                .arg(entry.bareName, QDir::toNativeSeparators(cDesti)),
-                           ClassOf(Failure::file(written, cDesti)), cDesti);
+                           ClassOf(Failure::file(writeError, cDesti)), cDesti);
         if (!names.contains(entry.bareName))
             names.append(entry.bareName);
     }

@@ -304,7 +304,8 @@ void ExerciseScreen::buildControls(MonotonicClock* clock)
     m_textColumn->addWidget(txtMecanografia, 2);
     m_textColumn->addWidget(txtCopia, 2);
 
-    auto* main = new QVBoxLayout(this);
+    // Below its least size the screen scrolls rather than cut its controls.
+    auto* main = new QVBoxLayout(scrollingContent(this));
     main->addLayout(top);
     main->addLayout(who);
     main->addLayout(m_textColumn, 4);
@@ -416,15 +417,10 @@ void ExerciseScreen::Activar()
 bool ExerciseScreen::Preparar()
 {
     Centrar_Formulari(this);
-    if (teclat && !Pantalla_Petita()) {
-        // The keyboard needs more room than the screens without it.
-        const QRect area = screen()->availableGeometry();
-        QRect enlarged(QPoint(), size().expandedTo(keyboardScreenSize).boundedTo(area.size()));
-        enlarged.moveCenter(geometry().center());
-        enlarged.moveTopLeft(QPoint(std::max(enlarged.left(), area.left()),
-                                    std::max(enlarged.top(), area.top())));
-        setGeometry(enlarged);
-    }
+    // The keyboard needs more room than the screens without it; the window, title bar
+    // included, stays inside the desktop's free area.
+    if (!Pantalla_Petita())
+        fitWindowToScreen(this, teclat ? size().expandedTo(keyboardScreenSize) : size());
     if (m_settings.captionsAtOpening)
         setCaption();
     const QString name = Nom_Alumno(nAlumnoActual);

@@ -7,6 +7,7 @@
 #include "db/DatabaseError.h"
 #include "db/SettingsFile.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 #include "maintenance/DialogParts.h"
 #include "maintenance/UpdateDecision.h"
 #include "maintenance/ftp.h"
@@ -235,8 +236,16 @@ void Actualizar::unpack(const QString& localPath)
         // Deleted, so the next update fetches it again.
         QFile::remove(localPath);
         LogFailureDetail(QStringLiteral("update archive %1").arg(localPath), error.Description());
-        MsgBox(MsgText(Msg::UpdateArchiveRefused) + Nl + Nl
-                   + FailureSentence(error.failureClass(), error.place().isEmpty() ? localPath : error.place()),
+        // No room and a damaged archive have their own messages; anything else goes by its class.
+        const QString shown = QDir::toNativeSeparators(localPath);
+        const bool damaged = error.kind() == ZipError::Kind::Damaged || error.kind() == ZipError::Kind::TooLarge
+                             || error.failureClass() == FailureClass::Damaged;
+        MsgBox(error.kind() == ZipError::Kind::NoRoom ? MsgText(Msg::UpdateNoRoom, shown)
+               : damaged                              ? MsgText(Msg::UpdateInvalid, shown)
+                                                      : MsgText(Msg::UpdateArchiveRefused) + Nl + Nl
+                                                            + FailureSentence(error.failureClass(),
+                                                                              error.place().isEmpty() ? localPath
+                                                                                                      : error.place()),
                vbCritical, windowTitle());
         accept();
         return;

@@ -6,6 +6,7 @@
 #include "db/Recordset.h"
 #include "db/SqliteSupport.h"
 #include "db/Transaction.h"
+#include "localisation/OwnMessages.h"
 #include "maintenance/ImportTables.h"
 #include "maintenance/ImportValues.h"
 #include "maintenance/PasswordHashing.h"
@@ -67,6 +68,22 @@ void checkRow(const QString& table, const QStringList& columns, const QVariantLi
 {
     if (const auto rejection = ImportedRows::Check(table, columns, values, row))
         throw rejected(*rejection);
+}
+
+// The target to this program alone, or why not in words for the teacher.
+ExclusiveUse takeAlone(Cliente& cliente)
+{
+    try {
+        return cliente.UsoExclusiu();
+    } catch (const DatabaseError& error) {
+        LogDatabaseError(error);
+        if (error.Number() == DatabaseError::DatabaseInUse)
+            throw ImportFailure(MsgText(Msg::ImportUsersInside));
+        if (error.Number() == DatabaseError::LockFileUnusable)
+            throw ImportFailure(MsgText(Msg::PresenceLockFileUnusable,
+                                        QDir::toNativeSeparators(FilePresence::LockFile(cliente.Path()))));
+        throw;
+    }
 }
 
 void tell(const std::function<void(int)>& step, int value)
@@ -390,6 +407,8 @@ void PreviousVersionImport::Run(const std::function<void(int)>& step) const
         Cliente cliente;
         cliente.setBusyTimeout(busyTimeoutMs);
         cliente.ObrirBD(target);
+        // Every table is replaced: nobody else may be inside until the end.
+        const ExclusiveUse alone = takeAlone(cliente);
         Transaction transaction(cliente);
         const QHash<qint64, qint64> remap = studentCodeRemap(targetStudents(cliente), students.names);
         Copy copy(cliente, *from, students, teacherPassword);

@@ -2,14 +2,15 @@
 
 #include "maintenance/BackupChoices.h"
 #include "maintenance/PathBox.h"
+#include "core/Backup.h"
+#include "core/DatabaseErrorMessage.h"
+#include "core/FailureClass.h"
 #include "core/FileHelpers.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
 #include "localisation/MessagePresenter.h"
-#include "core/DatabaseErrorMessage.h"
-#include "core/FailureClass.h"
 #include "localisation/OwnMessages.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStorageInfo>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -81,11 +83,46 @@ QString lastBackupStamp()
     return copia;
 }
 
-// A restore step that could not be done, with what to tell the teacher.
+// A restore step that could not be done, with what to tell the teacher (nothing: the teacher
+// chose to stop).
 struct RestoreRefused
 {
     QString text;
 };
+
+// The copy is written into the work folder first: it must leave the disk its reserve.
+void requireRoomFor(const QString& file, const QString& work, qint64 reserve)
+{
+    const QStorageInfo disk(work);
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && QFileInfo(file).size() + reserve > disk.bytesAvailable())
+        throw RestoreRefused{MsgText(Msg::RestoreNoRoomToUnpack, QDir::toNativeSeparators(file))};
+}
+
+// The language the copy's backup name tells (its own, else the database's in the archive).
+QString markByName(const QString& file, const QString& database)
+{
+    const QString mark = MarcaCopiaDiaria(file);
+    return mark.isEmpty() ? MarcaCopiaDiaria(database) : mark;
+}
+
+// The bounds an archive broke are told by their own message; any other failure by its class.
+QString zipFailureText(const ZipError& error, const QString& file, const QString& work)
+{
+    LogFailureDetail(file, error.Description());
+    const QString shown = QDir::toNativeSeparators(file);
+    switch (error.kind()) {
+    case ZipError::Kind::TooLarge: return MsgText(Msg::RestoreTooLarge, shown);
+    case ZipError::Kind::NoRoom: return MsgText(Msg::RestoreNoRoomToUnpack, shown);
+    case ZipError::Kind::Damaged: return MsgText(Msg::RestoreDamaged, shown);
+    case ZipError::Kind::Other: break;
+    }
+    // The work copy is the program's business: a damaged archive is the file the teacher
+    // chose, any other trouble there is the work folder's.
+    QString place = error.place();
+    if (place.isEmpty() || place.startsWith(work))
+        place = error.failureClass() == FailureClass::Damaged ? file : work;
+    return failedAt(file, error.failureClass(), place);
+}
 
 } // namespace
 
@@ -169,7 +206,7 @@ void RecuperarCopia::Activar()
         item->setCheckState(0, QString::number(day) == QLatin1String(node.day) ? Qt::Checked : Qt::Unchecked);
     }
     m_choosing = false;
-    txtFichero->setText(day > 0 ? BackupChoices::COPIA_SEGURETAT(day, cCarpetaCopia) : QString());
+    txtFichero->setText(day > 0 ? BackupChoices::COPIA_SEGURETAT(day, cCarpetaCopia, cRutaBD) : QString());
     exec();
 }
 
@@ -184,7 +221,7 @@ void RecuperarCopia::chooseDay(QTreeWidgetItem* node)
     node->setCheckState(0, Qt::Checked);
     m_choosing = false;
     txtFichero->setText(
-        BackupChoices::COPIA_SEGURETAT(node->data(0, Qt::UserRole).toString().toInt(), cCarpetaCopia));
+        BackupChoices::COPIA_SEGURETAT(node->data(0, Qt::UserRole).toString().toInt(), cCarpetaCopia, cRutaBD));
 }
 
 void RecuperarCopia::chooseFile()
@@ -254,7 +291,11 @@ void RecuperarCopia::restore()
     const QString work = QDir(cCarpetaCopia).filePath(QStringLiteral("TMP"));
     oGauge->setValue(0);
     oGauge->setVisible(true);
+    QString copyMark;
     try {
+        // From here to the end nobody else is inside: a workstation saving meanwhile would lose
+        // its results to the copy, or write them into it.
+        const ExclusiveUse alone = oCliente->UsoExclusiu();
         if (QFileInfo::exists(work))
             deleteFilesMatching(work, QStringLiteral("*"));
         else if (!QDir().mkpath(work))
@@ -263,6 +304,7 @@ void RecuperarCopia::restore()
         // Linux names keep their case: the archive is unpacked from the name ZIP opens.
         const QString copy = QDir(work).filePath(type == QStringLiteral("ZIP") ? QStringLiteral("recupera.zip")
                                                                                : QStringLiteral("recupera.MDB"));
+        requireRoomFor(file, work, archiveLimits.reserve);
         step(4);
         if (!QFile::copy(file, copy)) {
             // The chosen file was there a moment ago: the work folder's disk tells why.
@@ -271,13 +313,15 @@ void RecuperarCopia::restore()
         }
         step(6);
         QString database = copy;
+        QString inArchive;
         if (type == QStringLiteral("ZIP")) {
-            ZIP().Descomprimir(copy, work);
+            ZIP().Descomprimir(copy, work, archiveLimits);
             QFile::remove(copy);
             const BackupChoices::DatabaseChoice choice = BackupChoices::databaseInArchive(work, file);
             if (choice.file.isEmpty())
                 throw RestoreRefused{choice.refusal};
             database = choice.file;
+            inArchive = database;
         }
         step(8);
         QString problem;
@@ -285,35 +329,62 @@ void RecuperarCopia::restore()
             LogFailureDetail(file, problem);
             throw RestoreRefused{failedAt(file, FailureClass::Damaged, file)};
         }
-        oCliente->RestaurarBD(database);
+        // A copy that carries no mark goes by its backup name; when neither tells, the teacher
+        // decides, No being the default.
+        const QString liveMark = oCliente->MarcaIdioma();
+        QString byName = markByName(file, inArchive);
+        copyMark = Cliente::MarcaIdiomaDe(database);
+        if (copyMark.isEmpty())
+            copyMark = byName;
+        if (copyMark.isEmpty() && !liveMark.isEmpty()) {
+            const QString question = MsgText(Msg::RestoreUnmarkedQuestion, QDir::toNativeSeparators(file), liveMark);
+            if (MsgBox(question, vbYesNo + vbQuestion + vbDefaultButton2, windowTitle()) != vbYes)
+                throw RestoreRefused{};
+            byName = liveMark;
+        }
+        oCliente->RestaurarBD(database, byName, diskReserve);
         step(10);
         QDir(work).removeRecursively();
         accept();
     } catch (const RestoreRefused& refused) {
         QDir(work).removeRecursively();
-        fail(refused.text, windowTitle());
+        if (refused.text.isEmpty())
+            oGauge->setVisible(false);
+        else
+            fail(refused.text, windowTitle());
     } catch (const DatabaseError& error) {
         QDir(work).removeRecursively();
-        if (error.Number() == DatabaseError::DatabaseInUse) {
-            fail(utf8(UsersInsideText), windowTitle());
-        } else {
+        LogDatabaseError(error);
+        switch (error.Number()) {
+        case DatabaseError::DatabaseInUse: fail(utf8(UsersInsideText), windowTitle()); break;
+        case DatabaseError::LockFileUnusable:
+            fail(MsgText(Msg::PresenceLockFileUnusable, QDir::toNativeSeparators(FilePresence::LockFile(cRutaBD))),
+                 windowTitle());
+            break;
+        case DatabaseError::DatabaseDamaged:
+            fail(MsgText(Msg::RestoreDamaged, QDir::toNativeSeparators(file)), windowTitle());
+            break;
+        case DatabaseError::OtherLanguageCopy:
+            fail(MsgText(Msg::RestoreOtherLanguage, QDir::toNativeSeparators(file), copyMark,
+                         QFileInfo(cRutaBD).fileName()),
+                 windowTitle());
+            break;
+        case DatabaseError::DiskFull:
+            fail(MsgText(Msg::RestoreNoRoomToRestore, QDir::toNativeSeparators(file)), windowTitle());
+            break;
+        default: {
             // The number, then what failed: the copy itself when it is damaged, else the
             // program's database it is written into.
-            LogDatabaseError(error);
             const FailureClass failureClass = ClassOf(Failure::database(error, cRutaBD));
             fail(QString::number(error.Number()) + QLatin1Char(' ')
                      + failedAt(file, failureClass, failureClass == FailureClass::Damaged ? file : cRutaBD),
                  cTituloPrograma);
+            break;
+        }
         }
     } catch (const ZipError& error) {
         QDir(work).removeRecursively();
-        LogFailureDetail(file, error.Description());
-        // The work copy is the program's business: a damaged archive is the file the teacher
-        // chose, any other trouble there is the work folder's.
-        QString place = error.place();
-        if (place.isEmpty() || place.startsWith(work))
-            place = error.failureClass() == FailureClass::Damaged ? file : work;
-        fail(failedAt(file, error.failureClass(), place), windowTitle());
+        fail(zipFailureText(error, file, work), windowTitle());
     } catch (const std::exception& error) {
         QDir(work).removeRecursively();
         LogFailureDetail(file, QString::fromLocal8Bit(error.what()));

@@ -1,7 +1,7 @@
 #include "statistics/GrafErrLetras.h"
 
 #include "analysis/ChartWidget.h"
-#include "core/LetterDisplay.h"
+#include "core/LanguageLocale.h"
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
 #include "statistics/LessonChartPoints.h"
@@ -50,8 +50,7 @@ void GrafErrLetras::drawChart(int curso, int leccion)
     const CGrafErrLetras* t = texts();
     const LetterErrorTable table = letterErrors(*oCliente, Alumno, curso, leccion);
     const LetterChart drawn =
-        letterChart(table, oIdioma->Traduccio(QStringLiteral("Esp"), t ? t->Espacio() : QString()),
-                    languageLocale(oIdioma->Idioma()));
+        letterChart(table, oIdioma->Traduccio(QStringLiteral("Esp"), t ? t->Espacio() : QString()), programLocale());
     const QString title =
         oIdioma->Traduccio(QStringLiteral("ERRORES POR LETRAS DE LA LECCIÓN"), t ? t->Errores_Letras() : QString());
     GrafLetras->setTitle(lessonTitle(title));

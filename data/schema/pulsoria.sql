@@ -11,6 +11,13 @@ PRAGMA user_version = 1;
 
 BEGIN;
 
+-- Which language's database this is: one row, that language's database file name
+-- ("Pulsoria.MDB", "CATALA.MDB", "ENGLISH.MDB"), written by the build. A copy of another
+-- language's database is never restored over this one.
+CREATE TABLE MARCA_IDIOMA (
+    Nom_MDB      TEXT NOT NULL
+);
+
 -- Centre settings: one row; empty on a first run.
 CREATE TABLE CONFIG (
     Nombre       TEXT,

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -88,6 +90,7 @@ private slots:
     void fieldRulesOnLeaving();
     void locateModeAsksOnlyForTheFile();
     void timeLimits_data();
+    void fitsASmallDesktop();
     void timeLimits();
     void schoolTransferKey();
 };
@@ -528,6 +531,28 @@ void TestConfiguracion::timeLimits()
         QVERIFY(db.messages.shown.isEmpty());
         QCOMPARE(db.value(QStringLiteral("SELECT tiempo FROM CONFIG")).toString(), saved.toString());
     }
+}
+
+// Taller than a small desktop: the window stays inside its free area and the controls scroll,
+// so Aceptar can still be reached.
+void TestConfiguracion::fitsASmallDesktop()
+{
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"));
+    Configuracion screen;
+    bool inside = false, reached = false;
+    whenShown([&] {
+        const QRect area = screen.screen()->availableGeometry();
+        inside = area.contains(screen.geometry());
+        auto* scroll = screen.findChild<QScrollArea*>();
+        scroll->ensureWidgetVisible(screen.cmdAceptar);
+        const QRect button(screen.cmdAceptar->mapTo(scroll->viewport(), QPoint()), screen.cmdAceptar->size());
+        reached = scroll->viewport()->rect().contains(button);
+        QTest::mouseClick(screen.cmdCancelar, Qt::LeftButton);
+    });
+    screen.Activar();
+    QVERIFY(inside);
+    QVERIFY(reached);
 }
 
 QTEST_MAIN(TestConfiguracion)

@@ -87,7 +87,8 @@ class TestValoracion : public QObject
     void addResult(int alumno, int curso, int leccion, int ejercicio, const QString& tiempo, int ppm,
                    int errores, int menique = 0)
     {
-        execute(QStringLiteral("INSERT OR IGNORE INTO EJERCICIOS (Curso, Leccion, Ejercicio, Comentario, Texto, "
+        execute(QStringLiteral("DELETE FROM EJERCICIOS WHERE Curso=? AND Leccion=? AND Ejercicio=?"), {curso, leccion, ejercicio});
+        execute(QStringLiteral("INSERT INTO EJERCICIOS (Curso, Leccion, Ejercicio, Comentario, Texto, "
                                "tiempo, Velocidad, PPM) VALUES (?, ?, ?, ?, 'x', '00:01:00', 0, 0)"),
                 {curso, leccion, ejercicio, QStringLiteral("Ejercicio %1").arg(ejercicio)});
         execute(QStringLiteral("INSERT INTO EJER_ALUM (fecha, Alumno, Curso, Leccion, Ejercicio, tiempo, PPM, "

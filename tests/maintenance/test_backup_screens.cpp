@@ -16,6 +16,10 @@
 #include <QProgressBar>
 #include <QTreeWidget>
 
+#include <QtEndian>
+
+#include <limits>
+
 #include <zip.h>
 
 #include <memory>
@@ -87,10 +91,13 @@ struct BackupFixture : ContentFixture
     }
 
     // The restore screen with this file, both questions answered; the texts shown.
-    QString restore(const QString& file, bool* closed = nullptr, const QList<int>& answers = {vbYes, vbYes})
+    QString restore(const QString& file, bool* closed = nullptr, const QList<int>& answers = {vbYes, vbYes},
+                    const std::function<void(RecuperarCopia&)>& prepare = {})
     {
         messages.answers = answers;
         RecuperarCopia screen;
+        if (prepare)
+            prepare(screen);
         bool stayed = false;
         QTimer::singleShot(0, [&] {
             screen.txtFichero->setText(file);
@@ -106,6 +113,34 @@ struct BackupFixture : ContentFixture
     }
 };
 
+// Sets the unpacked size an archive's headers declare for its first entry (local header and
+// central directory alike, so the archive stays consistent).
+void declareSize(const QString& archivePath, quint32 size)
+{
+    QByteArray bytes = bytesOf(archivePath);
+    const qsizetype local = bytes.indexOf(QByteArray("PK\x03\x04", 4));
+    const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+    QVERIFY(local >= 0 && central > local);
+    qToLittleEndian(size, bytes.data() + local + 22);
+    qToLittleEndian(size, bytes.data() + central + 24);
+    writeFile(archivePath, bytes);
+}
+
+// A copy with one page of a table overwritten, as a failing disk leaves it.
+void damagePage(const QString& path)
+{
+    const int page = FixtureDatabase::queryRow(path, QStringLiteral("SELECT rootpage FROM sqlite_master "
+                                                                   "WHERE name='EJERCICIOS'"))
+                         .value(0)
+                         .toInt();
+    const int pageSize = FixtureDatabase::queryRow(path, QStringLiteral("PRAGMA page_size")).value(0).toInt();
+    QByteArray bytes = bytesOf(path);
+    QVERIFY(page > 1 && qsizetype(page) * pageSize <= bytes.size());
+    for (int i = 8; i < pageSize; ++i)
+        bytes[qsizetype(page - 1) * pageSize + i] = char(0xA5);
+    writeFile(path, bytes);
+}
+
 } // namespace
 
 class TestBackupScreens : public QObject
@@ -119,6 +154,10 @@ private slots:
     void lastBackupAndTree_data();
     void lastBackupAndTree();
     void clickingADayOffersItsNewestBackup();
+    void weekdayOfferIsTheDatabasesOwn_data();
+    void weekdayOfferIsTheDatabasesOwn();
+    void restoreOnlyAWholeCopyOfThisDatabase_data();
+    void restoreOnlyAWholeCopyOfThisDatabase();
     void restoreRefusals_data();
     void restoreRefusals();
     void aDamagedBackupIsToldInEnglish();
@@ -247,9 +286,9 @@ void TestBackupScreens::clickingADayOffersItsNewestBackup()
     for (const char* name : {"Lunes/291025.ZIP", "Lunes/061025.zip", "Lunes/131025.zip", "Lunes/031125.mdb",
                              "Lunes/otra.zip", "Martes/141025.mdb", "Martes/071025.MDB"})
         writeFile(QDir(db.backups).filePath(QString::fromLatin1(name)), "x");
-    QCOMPARE(BackupChoices::COPIA_SEGURETAT(2, db.backups), QDir(db.backups).filePath(QStringLiteral("Lunes/291025.ZIP")));
-    QCOMPARE(BackupChoices::COPIA_SEGURETAT(3, db.backups), QDir(db.backups).filePath(QStringLiteral("Martes/141025.mdb")));
-    QCOMPARE(BackupChoices::COPIA_SEGURETAT(1, db.backups), QDir(db.backups).filePath(QStringLiteral("Domingo/")));
+    QCOMPARE(BackupChoices::COPIA_SEGURETAT(2, db.backups, db.path), QDir(db.backups).filePath(QStringLiteral("Lunes/291025.ZIP")));
+    QCOMPARE(BackupChoices::COPIA_SEGURETAT(3, db.backups, db.path), QDir(db.backups).filePath(QStringLiteral("Martes/141025.mdb")));
+    QCOMPARE(BackupChoices::COPIA_SEGURETAT(1, db.backups, db.path), QDir(db.backups).filePath(QStringLiteral("Domingo/")));
 
     RecuperarCopia screen;
     QTimer::singleShot(0, [&] {
@@ -280,6 +319,123 @@ void TestBackupScreens::restoreRefusals_data()
                                                            << "está dañado o no es un archivo de este programa";
     QTest::newRow("not an archive") << "roto.zip" << "está dañado o no es un archivo de este programa";
     QTest::newRow("first question answered No") << "bien.zip" << QString::fromUtf8("¿ Está seguro de recuperar");
+}
+
+// One folder of Monday backups of several weeks and databases: each database is offered its own
+// newest archive (else its newest uncompressed copy), never another's.
+void TestBackupScreens::weekdayOfferIsTheDatabasesOwn_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("Pulsoria.MDB") << "Pulsoria.MDB" << "Lunes/101125.zip";
+    QTest::newRow("CATALA.MDB") << "CATALA.MDB" << "Lunes/031125_catala.ZIP";
+    QTest::newRow("ENGLISH.MDB: only a copy") << "ENGLISH.MDB" << "Lunes/171125_ENGLISH.mdb";
+    QTest::newRow("a database without backups") << "KX-1.MDB" << "Lunes/";
+}
+
+void TestBackupScreens::weekdayOfferIsTheDatabasesOwn()
+{
+    QFETCH(QString, database);
+    QFETCH(QString, offered);
+    BackupFixture db;
+    for (const char* name : {"Lunes/131025.zip", "Lunes/101125.zip", "Lunes/271025.zip", "Lunes/171125.mdb",
+                             "Lunes/131025_CATALA.zip", "Lunes/031125_catala.ZIP", "Lunes/201025_CATALA.zip",
+                             "Lunes/171125_CATALA.mdb", "Lunes/171125_ENGLISH.mdb", "Lunes/241225_otra.zip",
+                             "Lunes/otra.zip", "Lunes/991325.zip"})
+        writeFile(QDir(db.backups).filePath(QString::fromLatin1(name)), "x");
+    QCOMPARE(BackupChoices::COPIA_SEGURETAT(2, db.backups, db.dir.filePath(database)),
+             QDir(db.backups).filePath(offered));
+}
+
+// What the restore takes in and what it refuses, checked before any page of the database is
+// written: refused, the database keeps its rows and its integrity, and nothing of the copy is
+// left behind.
+void TestBackupScreens::restoreOnlyAWholeCopyOfThisDatabase_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("answer");   // to the question about an unmarked copy, 0: none asked
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("a sound copy") << "sound" << "131025.zip" << 0 << "" << true;
+    QTest::newRow("one damaged page") << "damaged" << "131025.mdb" << 0 << "La copia de seguridad «%1» está dañada" << false;
+    QTest::newRow("another language's day backup") << "catalan" << "131025_CATALA.zip" << 0
+                                                    << "La copia de seguridad «%1» es de otra base de datos (CATALA.MDB)" << false;
+    QTest::newRow("another language's copy under a plain name") << "catalan" << "copia.mdb" << 0
+        << "La copia de seguridad «%1» es de otra base de datos (CATALA.MDB)" << false;
+    QTest::newRow("an unmarked day backup goes by its name") << "unmarked" << "131025.mdb" << 0 << "" << true;
+    QTest::newRow("an unmarked day backup of another language") << "unmarked" << "131025_CATALA.mdb" << 0
+        << "La copia de seguridad «%1» es de otra base de datos (CATALA.MDB)" << false;
+    QTest::newRow("an unmarked plain copy, No") << "unmarked" << "copia.mdb" << int(vbNo)
+                                                 << "No se puede saber si la copia de seguridad «%1»" << false;
+    QTest::newRow("an unmarked plain copy, Yes") << "unmarked" << "copia.mdb" << int(vbYes)
+                                                  << "No se puede saber si la copia de seguridad «%1»" << true;
+    QTest::newRow("an archive over the cap") << "cap" << "131025.zip" << 0
+        << "La copia de seguridad «%1» contiene más datos de los que puede tener una copia" << false;
+    QTest::newRow("an archive under-declaring its member") << "underDeclared" << "131025.zip" << 0
+                                                            << "La copia de seguridad «%1» está dañada" << false;
+    QTest::newRow("no room to unpack") << "noRoom" << "131025.zip" << 0
+        << "No hay espacio suficiente en el disco para descomprimir la copia de seguridad «%1»" << false;
+    QTest::newRow("no room in the database's disk") << "noRoomToRestore" << "131025.zip" << 0
+        << "No hay espacio suficiente en el disco de la base de datos" << false;
+}
+
+void TestBackupScreens::restoreOnlyAWholeCopyOfThisDatabase()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, file);
+    QFETCH(int, answer);
+    QFETCH(QString, message);
+    QFETCH(bool, restored);
+    // The copy's checks are the same on a server, but this fixture damages and marks files.
+    if (!FixtureDatabase::testServer().isEmpty())
+        QSKIP("The restore's checks of a copy are tested on files.");
+    BackupFixture db;
+    const QString copy = db.snapshot(QStringLiteral("saved.tmp"));
+    if (kind == QStringLiteral("catalan"))
+        FixtureDatabase::queryRow(copy, QStringLiteral("UPDATE MARCA_IDIOMA SET Nom_MDB='CATALA.MDB'"));
+    else if (kind == QStringLiteral("unmarked"))
+        FixtureDatabase::queryRow(copy, QStringLiteral("DROP TABLE MARCA_IDIOMA"));
+    else if (kind == QStringLiteral("damaged"))
+        damagePage(copy);
+    const QString path = db.dir.filePath(QStringLiteral("copias/") + file);
+    if (file.endsWith(QStringLiteral(".zip"))) {
+        makeArchive(path, {{QFileInfo(file).completeBaseName().toUtf8() + ".mdb", bytesOf(copy)}});
+        if (kind == QStringLiteral("underDeclared"))
+            declareSize(path, 4096);
+    } else {
+        writeFile(path, bytesOf(copy));
+    }
+    db.exec(QStringLiteral("UPDATE EJERCICIOS SET Comentario='cambiado' WHERE Curso=5"));
+    const int results = db.cliente.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_ALUM")).Fields(0).toInt();
+
+    bool closed = false;
+    QList<int> answers{vbYes, vbYes};
+    if (answer != 0)
+        answers << answer;
+    db.restore(path, &closed, answers, [&](RecuperarCopia& screen) {
+        if (kind == QStringLiteral("cap"))
+            screen.archiveLimits.total = 100'000;
+        else if (kind == QStringLiteral("noRoom"))
+            screen.archiveLimits.reserve = std::numeric_limits<qint64>::max() / 2;
+        else if (kind == QStringLiteral("noRoomToRestore"))
+            screen.diskReserve = std::numeric_limits<qint64>::max() / 2;
+    });
+    QCOMPARE(closed, restored);
+    const auto& shown = db.messages.shown;
+    QCOMPARE(shown.size(), message.isEmpty() ? 2 : 3);
+    if (!message.isEmpty())
+        QVERIFY2(shown[2].text.startsWith(message.arg(QDir::toNativeSeparators(path))), qPrintable(shown[2].text));
+    if (answer != 0)
+        QCOMPARE(shown[2].style, vbYesNo + vbQuestion + vbDefaultButton2);
+    QVERIFY(db.cliente.IsOpen());
+    QCOMPARE(db.comment(), restored ? Presented : QStringLiteral("cambiado"));
+    QCOMPARE(db.cliente.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_ALUM")).Fields(0).toInt(), results);
+    QCOMPARE(FixtureDatabase::queryRow(db.path, QStringLiteral("PRAGMA integrity_check")).value(0).toString(),
+             QStringLiteral("ok"));
+    QCOMPARE(db.cliente.MarcaIdioma(), QStringLiteral("Pulsoria.MDB"));
+    QCOMPARE(Cliente::MarcaIdiomaDe(db.path), QStringLiteral("Pulsoria.MDB"));
+    QVERIFY(!QFileInfo::exists(QDir(db.backups).filePath(QStringLiteral("TMP"))));
 }
 
 // Refused before or during the restore: the database open and unchanged, the screen still open.

@@ -47,18 +47,19 @@ QByteArray zipOf(const QStringList& names)
     return readAll(archive);
 }
 
-// A ZIP archive with an entry that climbs out of the folder it is unpacked into.
-QByteArray climbingZip()
+// A ZIP archive of a sound entry and a hostile one, written by Python's zipfile.
+QByteArray hostileZip(const QString& hostileEntry)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.zip"));
     QProcess::execute(QStringLiteral("/usr/bin/python3"),
                       {QStringLiteral("-c"),
                        QStringLiteral("import zipfile,sys\n"
-                                      "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+                                      "z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
                                       "z.writestr('bueno.mdb','ok')\n"
-                                      "z.writestr('../fuera.mdb','x')\n"
-                                      "z.close()"),
+                                      "%1\n"
+                                      "z.close()")
+                           .arg(hostileEntry),
                        path});
     return readAll(path);
 }
@@ -386,18 +387,29 @@ private slots:
         QVERIFY(fx.boxes().isEmpty());
     }
 
-    void climbingArchiveIsRefusedAndDeleted()
+    // An archive that would write outside its folder, or grow far past its packed size (a
+    // few kilobytes that unpack to megabytes): refused whole, deleted, the file named.
+    void hostileArchiveIsRefusedAndDeleted_data()
     {
+        QTest::addColumn<QString>("hostileEntry");
+        QTest::newRow("climbs out") << "z.writestr('../fuera.mdb','x')";
+        QTest::newRow("over 100:1") << "z.writestr('fuera.mdb',bytes(4*1024*1024))";
+    }
+    void hostileArchiveIsRefusedAndDeleted()
+    {
+        QFETCH(QString, hostileEntry);
         UpdateFixture fx;
         QVERIFY(fx.server.running());
-        fx.server.serve(RemoteArchive, climbingZip());
+        fx.server.serve(RemoteArchive, hostileZip(hostileEntry));
         QVERIFY(fx.update());
         QVERIFY(!QFile::exists(fx.localArchive()));
         QVERIFY(!QFile::exists(fx.local(QStringLiteral("bueno.mdb"))));
+        QVERIFY(!QFile::exists(fx.local(QStringLiteral("fuera.mdb"))));
         QVERIFY(!QFile::exists(fx.folders.filePath(QStringLiteral("fuera.mdb"))));
         QCOMPARE(fx.boxes().size(), 1);
-        QVERIFY(fx.boxes().first().contains(QStringLiteral("no se ha podido descomprimir")));
-        QVERIFY(fx.boxes().first().contains(QStringLiteral("está dañado")));
+        QVERIFY2(fx.boxes().first().contains(QStringLiteral("«%1» no es válido")
+                                                 .arg(QDir::toNativeSeparators(fx.localArchive()))),
+                 qPrintable(fx.boxes().first()));
         QVERIFY(!fx.boxes().first().contains(QStringLiteral("fuera.mdb")));
     }
 };

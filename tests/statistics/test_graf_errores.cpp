@@ -345,13 +345,11 @@ private slots:
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         const QString text = QString::fromLatin1(pdf.readAll());
         QCOMPARE(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))), 1);
-        // No printer: a message, and the screen keeps its charts.
+        // No printer and no PDF named: nothing said, and the screen keeps its charts.
         Grafica::setPrinterFactory([] { return std::unique_ptr<QPrinter>(); });
         screen.cmdImprimir->click();
         Grafica::setPrinterFactory({});
-        QCOMPARE(f.messages.shown.size(), 1);
-        QCOMPARE(f.messages.shown[0].text, QStringLiteral("No hay ninguna impresora instalada."));
-        QCOMPARE(f.messages.shown[0].title, QStringLiteral("Seguimiento de errores por lección"));
+        QVERIFY(f.messages.shown.isEmpty());
         QCOMPARE(screen.GrafErrors->values().first(), 6.0);
     }
 };
