@@ -412,8 +412,9 @@ private slots:
         QTest::addColumn<QString>("place");
         QTest::addColumn<QString>("heading");
         QTest::addColumn<QString>("why");
-        QTest::newRow("parent is a file, Catalan") << 1 << "parent-file" << "No s'ha pogut escriure l'arxiu «"
-                                                  << "No es troba «";
+        // Found before anything is written: the folder is named, not the file.
+        QTest::newRow("parent is a file, Catalan") << 1 << "parent-file" << "No existeix la carpeta «"
+                                                  << "Escrigui una carpeta que existeixi";
         QTest::newRow("read-only folder, English") << 2 << "read-only" << "The file \"" << "cannot be written";
         QTest::newRow("full disk, Spanish") << 0 << "full" << "No se ha podido escribir el archivo «"
                                             << "No queda espacio en el disco";
@@ -453,7 +454,8 @@ private slots:
         const QString text = f.base.messages.shown[0].text;
         QVERIFY2(text.startsWith(heading), qPrintable(text));
         QVERIFY2(text.contains(why), qPrintable(text));
-        QVERIFY2(text.contains(QDir::toNativeSeparators(file)), qPrintable(text));
+        const QString named = place == QLatin1String("parent-file") ? dir.filePath(QStringLiteral("notas")) : file;
+        QVERIFY2(text.contains(QDir::toNativeSeparators(named)), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("Unknown error")) && !text.contains(QStringLiteral("denied")),
                  qPrintable(text));
         QVERIFY(!QFile::exists(file));
