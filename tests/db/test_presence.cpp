@@ -1,6 +1,7 @@
 // Who is inside a database: every program with it open counts, this program's own connections
 // never do, a program that dies leaves, and a program starting while another has the database
 // alone stays out until it is done.
+#include "ErrorOf.h"
 #include "db/Cliente.h"
 #include "data/FixtureDatabase.h"
 
@@ -41,16 +42,6 @@ int tryToEnter(const QString& path)
         number = e.Number();
     }
     std::printf("%d\n", number);
-    return 0;
-}
-
-int errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DatabaseError& e) {
-        return e.Number();
-    }
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // real programs here (this test started again as children), and every result they were told is
 // saved must still be there when the jobs have been refused, and once they have left, the jobs
 // run. A program starting while a job has the database alone waits for its end.
+#include "tests/db/ErrorOf.h"
 #include "MaintenanceDatabase.h"
 #include "PreviousVersionSource.h"
 
@@ -207,16 +208,6 @@ struct School : MaintenanceDatabase
 
     QString lastMessage() const { return messages.shown.isEmpty() ? QString() : messages.shown.last().text; }
 };
-
-int errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DatabaseError& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 } // namespace
 
