@@ -15,6 +15,7 @@
 #include "widgets/FieldLengths.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -607,10 +608,8 @@ void Alumnos::deleteStudent()
             transaction.Commit();
         } catch (const std::exception& error) {
             // Nothing was removed: read the table again so the screen shows what is stored.
-            const auto* databaseError = dynamic_cast<const DatabaseError*>(&error);
-            MsgBox(QStringLiteral("No se ha podido borrar el registro.\r\r")
-                       + (databaseError ? DatabaseErrorText(*databaseError) : QString::fromUtf8(error.what())),
-                   vbCritical, QStringLiteral("Borrar registro"));
+            MsgBox(MsgText(Msg::RecordNotDeleted) + QStringLiteral("\r\r") + CaughtErrorText(error), vbCritical,
+                   MsgText(Msg::RecordNotDeletedTitle));
             m_alumnos = oCliente->ObrirRecordset(QStringLiteral("ALUMNOS"));
             BotonsBD->setRecordset(m_alumnos);
         }

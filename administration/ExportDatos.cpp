@@ -82,7 +82,7 @@ ExportDatos::ExportDatos(QWidget* parent)
     };
     retry_->failed = [this](const StudentTransfer::Error& error) {
         running_ = false;
-        MsgBox(QString::number(error.Number()) + QLatin1Char(' ') + error.Description(), vbOKOnly, windowTitle());
+        MsgBox(QString::number(error.Number()) + QLatin1Char(' ') + error.UserText(), vbOKOnly, windowTitle());
         if (Automatic) {
             // Nothing more the user can do here; the rows stay in the database.
             QDialog::reject();

@@ -104,7 +104,7 @@ Importar::Importar(QWidget* parent)
     };
     retry_->failed = [this](const StudentTransfer::Error& error) {
         running_ = false;
-        MsgBox(QString::number(error.Number()) + QStringLiteral(" - ") + error.Description(), 48, windowTitle());
+        MsgBox(QString::number(error.Number()) + QStringLiteral(" - ") + error.UserText(), 48, windowTitle());
         if (Automatic) {
             QDialog::reject();
             return;

@@ -562,9 +562,9 @@ void SettingsScreen::penaltyLeft()
 void SettingsScreen::chooseLanguage(int idioma)
 {
     if (LanguageChoice::Store(idioma))
-        MsgBox(LanguageChoice::Notice(idioma), vbInformation, windowTitle());
+        MsgBoxIn(idioma, LanguageChoice::Notice(idioma), vbInformation, windowTitle());
     else
-        MsgBox(LanguageChoice::NotStoredNotice(idioma), vbCritical, windowTitle());
+        MsgBox(LanguageChoice::NotStoredNotice(), vbCritical, windowTitle());
 }
 
 // --- Accept and leave ------------------------------------------------------------------

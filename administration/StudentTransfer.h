@@ -54,6 +54,8 @@ public:
     }
     int Number() const { return number_; }
     QString Description() const { return description_; }
+    // What the user is shown: the description is written in his language.
+    QString UserText() const { return description_; }
     Reason reason() const { return reason_; }
     Kind kind() const { return kind_; }
     // For a VolumeFault: how the volume failed.

@@ -3,7 +3,7 @@
 #include "administration/Passwords.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
-#include "localisation/CIdioma.h"
+#include "localisation/OwnMessages.h"
 
 #include <QEventLoop>
 #include <QProgressDialog>
@@ -23,15 +23,6 @@
 #include <unistd.h>
 
 namespace TeacherPasswordCheck {
-
-namespace {
-
-// Spanish, Catalan, English: the progress dialog's label.
-const char* const CheckingText[] = {"Comprobando las claves de los alumnos...",
-                                    "Comprovant les claus dels alumnes...",
-                                    "Checking the students' passwords..."};
-
-} // namespace
 
 namespace {
 
@@ -188,9 +179,7 @@ Outcome CheckWithProgress(const QString& typed, QWidget* parent)
     if (hashes.isEmpty())
         return Free;
 
-    const int idioma = oIdioma ? std::clamp(oIdioma->Idioma(), 0, 2) : 0;
-    QProgressDialog progress(QString::fromUtf8(CheckingText[idioma]),
-                             oIdioma ? oIdioma->Cancelar().remove(QLatin1Char('&')) : QStringLiteral("Cancelar"), 0,
+    QProgressDialog progress(MsgText(Msg::CheckingStudentPasswords), MsgText(Msg::ButtonCancel), 0,
                              int(hashes.size()), parent);
     progress.setObjectName(QStringLiteral("TeacherPasswordProgress"));
     progress.setWindowModality(Qt::WindowModal);

@@ -12,6 +12,7 @@
 #include "exercise/TypingBox.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 #include "widgets/GridFit.h"
 #include "widgets/GridHelpers.h"
 #include "widgets/ScreenHelpers.h"
@@ -51,24 +52,6 @@ const Caption fieldCaptions[fieldCount] = {
 // The entry grid's design titles, shown in Spanish until the first run.
 const char* const designTitles[fieldCount] = {"Código", "Definición", "Unidades", "Precio",
                                               "Dto 1",  "Dto2",       "Importe"};
-
-// The refusals of an option box, in Spanish, Catalan and English.
-struct OptionMessage
-{
-    const char* text[3];
-};
-const OptionMessage penaltyNotANumber{{"La penalización debe ser un número",
-                                       "La penalització ha de ser un número",
-                                       "The penalty must be a number"}};
-const OptionMessage timeNotAClock{{"El tiempo debe tener la forma hh:mm:ss",
-                                   "El temps ha de tenir la forma hh:mm:ss",
-                                   "The time must have the form hh:mm:ss"}};
-
-QString inLanguage(const OptionMessage& message)
-{
-    const int language = oIdioma ? std::clamp(oIdioma->Idioma(), 0, 2) : 0;
-    return QString::fromUtf8(message.text[language]);
-}
 
 QString translated(const QString& spanish, QString (CAlbarans::*member)() const)
 {
@@ -187,14 +170,14 @@ bool Albaran::readRunOptions(double& penalty, QString& limit)
     bool number = true;
     penalty = penaltyText.isEmpty() ? 0.0 : penaltyText.toDouble(&number);
     if (!number) {
-        MsgBox(inLanguage(penaltyNotANumber), vbExclamation, windowTitle());
+        MsgBox(MsgText(Msg::PenaltyNotANumber), vbExclamation, windowTitle());
         txtPenaliza->setFocus();
         return false;
     }
     static const QRegularExpression clock(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$"));
     const QString timeText = txtTiempo->text().trimmed();
     if (!clock.match(timeText).hasMatch()) {
-        MsgBox(inLanguage(timeNotAClock), vbExclamation, windowTitle());
+        MsgBox(MsgText(Msg::TimeNotAClock), vbExclamation, windowTitle());
         txtTiempo->setFocus();
         return false;
     }

@@ -5,6 +5,7 @@
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 
 #include "reports/PdfPrinter.h"
 
@@ -16,22 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Print failures are the window's own: no catalogue message covers them.
-struct PrintFailureText
-{
-    const char* text[3];
-};
-
-const PrintFailureText printFailedText{{"No se ha podido imprimir la gráfica.",
-                                        "No s'ha pogut imprimir la gràfica.",
-                                        "The chart could not be printed."}};
-
-QString inLanguage(const PrintFailureText& texts)
-{
-    const int language = oIdioma ? oIdioma->Idioma() : 0;
-    return QString::fromUtf8(texts.text[language >= 0 && language <= 2 ? language : 0]);
-}
 
 Grafica::PrinterFactory& printerFactory()
 {
@@ -95,7 +80,7 @@ std::unique_ptr<QPrinter> Grafica::createPrinter(const QString& documentName)
 
 QString Grafica::printFailedMessage()
 {
-    return inLanguage(printFailedText);
+    return MsgText(Msg::ChartNotPrinted);
 }
 
 void Grafica::Traduccio()

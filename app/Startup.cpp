@@ -370,7 +370,7 @@ bool Startup::handle(const std::exception_ptr& error)
             reportError(0, DatabaseErrorText(e));
         }
     } catch (const std::exception& e) {
-        reportError(0, QString::fromLocal8Bit(e.what()));
+        reportError(0, CaughtErrorText(e));
     }
     return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FailureClass.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -7,11 +9,12 @@
 #include <stdexcept>
 
 // A ZIP archive that could not be written, read or unpacked. The archive and the target folder
-// are left as they were (entries already checked are never half written).
+// are left as they were (entries already checked are never half written). The user is told
+// the class and the place; the description (with libzip's own words) is for standard error.
 class ZipError : public std::runtime_error
 {
 public:
-    // What a caller may tell the user apart from any other failure.
+    // What a caller may tell the user apart from the failure's class: the archive's bounds.
     enum class Kind {
         Other,
         TooLarge, // the entries hold more than an archive of its kind may
@@ -19,15 +22,22 @@ public:
         Damaged,  // an entry grows past the bound, or holds more than its header says
     };
 
-    explicit ZipError(const QString& message, Kind kind = Kind::Other)
-        : std::runtime_error(message.toStdString()), message_(message), kind_(kind)
+    explicit ZipError(const QString& message, FailureClass failureClass = FailureClass::Other,
+                      const QString& place = QString(), Kind kind = Kind::Other)
+        : std::runtime_error(message.toStdString()), message_(message), class_(failureClass), place_(place),
+          kind_(kind)
     {
     }
     QString Description() const { return message_; }
+    FailureClass failureClass() const { return class_; }
+    // The file or folder the failure concerns.
+    QString place() const { return place_; }
     Kind kind() const { return kind_; }
 
 private:
     QString message_;
+    FailureClass class_;
+    QString place_;
     Kind kind_;
 };
 

@@ -1,7 +1,9 @@
 #include "exercise/AudioPlayer.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QDebug>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 
@@ -16,12 +18,16 @@ public:
         : m_player(new QMediaPlayer(parent)), m_output(new QAudioOutput(parent))
     {
         m_player->setAudioOutput(m_output);
-        // The student is never told: the dictation goes on silent. Kept for whoever looks.
+        // The screen tells the student; the library's words are for whoever supports the school.
         QObject::connect(m_player, &QMediaPlayer::errorOccurred, m_player,
-                         [](QMediaPlayer::Error, const QString& message) {
+                         [this](QMediaPlayer::Error, const QString& message) {
                              qWarning() << "Dictation audio:" << message;
+                             if (onFailure)
+                                 onFailure();
                          });
     }
+
+    bool hasOutput() const override { return !QMediaDevices::defaultAudioOutput().isNull(); }
 
     void open(const QString& path) override
     {

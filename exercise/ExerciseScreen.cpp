@@ -852,6 +852,12 @@ void ExerciseScreen::cmdImprimir_Click()
     Finestra_Resultats->setPausa(!Finestra_Resultats->Pausa());
 }
 
+void ExerciseScreen::pauseRun()
+{
+    if (m_running && cmdImprimir->text() == captionPausa())
+        cmdImprimir_Click();
+}
+
 void ExerciseScreen::Final_Cronometro()
 {
     Finestra_Resultats->setActivar(false);

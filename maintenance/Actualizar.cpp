@@ -11,6 +11,7 @@
 #include "maintenance/DialogParts.h"
 #include "maintenance/UpdateDecision.h"
 #include "maintenance/ftp.h"
+#include "localisation/OwnMessages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,8 +21,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextStream>
 #include <QVBoxLayout>
+
+#include <curl/curl.h>
 
 namespace {
 
@@ -156,22 +158,13 @@ void Actualizar::run()
 {
     const UpdateServer server = updateServer();
     if (server.host.isEmpty() && !server.databaseHost.isEmpty()) {
-        MsgBox(QStringLiteral("La base de datos indica el servidor de actualizaciones \"%1\", pero las "
-                              "actualizaciones solo se piden al servidor escrito en la configuración de este "
-                              "puesto.")
-                       .arg(server.databaseHost)
-                   + Nl + Nl
-                   + QStringLiteral("Si ese es el servidor de su centro, escríbalo como FTP_SERVIDOR en el archivo "
-                                    "\"Pulsoria.INI\" (%1), junto con FTP_USUARI y FTP_CONTRASENYA.")
-                         .arg(QDir::toNativeSeparators(SettingsFile::UserPath()))
-                   + Nl + Nl + QStringLiteral("No se ha contactado con ningún servidor."),
+        MsgBox(MsgText(Msg::UpdateServerOnlyFromSettings, server.databaseHost,
+                       QDir::toNativeSeparators(SettingsFile::UserPath())),
                vbExclamation, windowTitle());
         return;
     }
     if (server.host.isEmpty() || server.user.isEmpty()) {
-        MsgBox(QStringLiteral("El servidor de actualizaciones no está configurado.") + Nl + Nl
-                   + QStringLiteral("Opción no disponible."),
-               vbCritical, windowTitle());
+        MsgBox(MsgText(Msg::UpdateServerNotSet), vbCritical, windowTitle());
         return;
     }
     if (!ftp::Alcanzable(server.host, server.port)) {
@@ -205,19 +198,21 @@ void Actualizar::run()
             const bool fetched =
                 Bajar_Archivo(client, folder + QLatin1Char('/') + cArchivoActualiza, localPath);
             advance(1);
-            if (!fetched && !cancelled_)
-                MsgBox(QStringLiteral("No se ha podido bajar el archivo de actualización ")
-                           + cArchivoActualiza + QStringLiteral(" del servidor."),
+            if (!fetched && !cancelled_) {
+                // A local write failure is told about the local file, anything else about the server.
+                const bool local = client.UltimCodi() == CURLE_WRITE_ERROR;
+                MsgBox(MsgText(Msg::UpdateNotDownloaded, cArchivoActualiza) + Nl + Nl
+                           + FailureSentence(ClassOf(Failure::curl(client.UltimCodi(), local ? localPath : QString())),
+                                             local ? localPath : server.host),
                        vbExclamation, windowTitle());
+            }
         } else if (client.CuentaRechazada()) {
-            // Spanish, as every text of this screen.
-            MsgBox(FailureSentenceIn(0, FailureClass::AccountRefused, server.host) + Nl + Nl
-                       + QStringLiteral("La cuenta es la de FTP_USUARI y FTP_CONTRASENYA del archivo "
-                                        "\"Pulsoria.INI\" (%1).")
-                             .arg(QDir::toNativeSeparators(SettingsFile::UserPath())),
+            MsgBox(FailureSentence(FailureClass::AccountRefused, server.host) + Nl + Nl
+                       + MsgText(Msg::UpdateAccountSettings, QDir::toNativeSeparators(SettingsFile::UserPath())),
                    vbExclamation, windowTitle());
         } else if (!cancelled_) {
-            MsgBox(QStringLiteral("No se ha podido conectar con el servidor de actualizaciones."),
+            MsgBox(MsgText(Msg::UpdateNotConnected) + Nl + Nl
+                       + FailureSentence(ClassOf(Failure::curl(client.UltimCodi())), server.host),
                    vbExclamation, windowTitle());
         }
         client_ = nullptr;
@@ -240,11 +235,17 @@ void Actualizar::unpack(const QString& localPath)
     } catch (const ZipError& error) {
         // Deleted, so the next update fetches it again.
         QFile::remove(localPath);
-        QTextStream(stderr) << "pulsoria: " << error.Description() << Qt::endl;
-        // The screen is Spanish in every language, and so are its messages.
+        LogFailureDetail(QStringLiteral("update archive %1").arg(localPath), error.Description());
+        // No room and a damaged archive have their own messages; anything else goes by its class.
         const QString shown = QDir::toNativeSeparators(localPath);
-        MsgBox(error.kind() == ZipError::Kind::NoRoom ? MsgTextIn(0, Msg::UpdateNoRoom, shown)
-                                                      : MsgTextIn(0, Msg::UpdateInvalid, shown),
+        const bool damaged = error.kind() == ZipError::Kind::Damaged || error.kind() == ZipError::Kind::TooLarge
+                             || error.failureClass() == FailureClass::Damaged;
+        MsgBox(error.kind() == ZipError::Kind::NoRoom ? MsgText(Msg::UpdateNoRoom, shown)
+               : damaged                              ? MsgText(Msg::UpdateInvalid, shown)
+                                                      : MsgText(Msg::UpdateArchiveRefused) + Nl + Nl
+                                                            + FailureSentence(error.failureClass(),
+                                                                              error.place().isEmpty() ? localPath
+                                                                                                      : error.place()),
                vbCritical, windowTitle());
         accept();
         return;

@@ -1,6 +1,7 @@
 #include "maintenance/BackupChoices.h"
 
 #include "core/Backup.h"
+#include "localisation/OwnMessages.h"
 
 #include <QDate>
 #include <QDir>
@@ -91,10 +92,9 @@ DatabaseChoice databaseInArchive(const QString& folder, const QString& archiveNa
     if (databases.size() == 1)
         return {QDir(folder).filePath(databases.first()), QString()};
     if (databases.isEmpty())
-        return {QString(), QStringLiteral("El archivo de copia no contiene ninguna base de datos.")};
-    return {QString(), QStringLiteral("El archivo de copia contiene varias bases de datos (%1); "
-                                      "no se sabe cuál recuperar.")
-                           .arg(databases.join(QStringLiteral(", ")))};
+        return {QString(), MsgText(Msg::RestoreArchiveWithoutDatabase, QDir::toNativeSeparators(archiveName))};
+    return {QString(), MsgText(Msg::RestoreArchiveWithSeveralDatabases, QDir::toNativeSeparators(archiveName),
+                               databases.join(QStringLiteral(", ")))};
 }
 
 } // namespace BackupChoices

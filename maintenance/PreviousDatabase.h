@@ -10,7 +10,8 @@
 #include <stdexcept>
 
 // A previous-version database that cannot be read (not what it claims to be, unreadable,
-// a table missing). The message is meant for the user.
+// a table missing). The message is meant for the user, in the program's language; the
+// library's own words have gone to standard error.
 class PreviousDatabaseError : public std::runtime_error
 {
 public:

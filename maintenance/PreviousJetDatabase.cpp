@@ -1,5 +1,6 @@
 // The previous version's Access (Jet) database through libmdb, read-only.
 #include "maintenance/PreviousDatabase.h"
+#include "localisation/OwnMessages.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -48,8 +49,7 @@ public:
         GPtrArray* catalogue = mdb_read_catalog(mdb_, MDB_TABLE);
         if (!catalogue) {
             mdb_close(mdb_);
-            throw PreviousDatabaseError(
-                QStringLiteral("El archivo no es una base de datos de Access legible."));
+            throw PreviousDatabaseError(MsgText(Msg::PreviousAccessUnreadable));
         }
         for (guint i = 0; i < mdb_->num_catalog; ++i) {
             auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb_->catalog, i));
@@ -119,8 +119,7 @@ private:
                 mdb_free_tabledef(def);
             break;
         }
-        throw PreviousDatabaseError(
-            QStringLiteral("Falta la tabla %1 en la base de datos de la versión anterior.").arg(table));
+        throw PreviousDatabaseError(MsgText(Msg::PreviousTableMissing, table));
     }
 
     PreviousValue value(MdbColumn* column, T type, const char* bound, int length)
@@ -165,8 +164,7 @@ private:
 
 std::unique_ptr<PreviousDatabase> refuse()
 {
-    throw PreviousDatabaseError(
-        QStringLiteral("El archivo no es una base de datos de Access que se pueda leer."));
+    throw PreviousDatabaseError(MsgText(Msg::PreviousAccessUnreadable));
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "maintenance/PasswordHashing.h"
 #include "maintenance/PreviousDatabase.h"
 #include "maintenance/StudentCodeRemap.h"
+#include "core/FailureClass.h"
+#include "localisation/OwnMessages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,12 +77,11 @@ ExclusiveUse takeAlone(Cliente& cliente)
         return cliente.UsoExclusiu();
     } catch (const DatabaseError& error) {
         LogDatabaseError(error);
-        // The screen is Spanish in every language, and so are its messages.
         if (error.Number() == DatabaseError::DatabaseInUse)
-            throw ImportFailure(MsgTextIn(0, Msg::ImportUsersInside));
+            throw ImportFailure(MsgText(Msg::ImportUsersInside));
         if (error.Number() == DatabaseError::LockFileUnusable)
-            throw ImportFailure(MsgTextIn(0, Msg::PresenceLockFileUnusable,
-                                          QDir::toNativeSeparators(FilePresence::LockFile(cliente.Path()))));
+            throw ImportFailure(MsgText(Msg::PresenceLockFileUnusable,
+                                        QDir::toNativeSeparators(FilePresence::LockFile(cliente.Path()))));
         throw;
     }
 }
@@ -151,8 +152,8 @@ SourceStudents readSourceStudents(PreviousDatabase& source, int threads)
     try {
         students.passwords = hashPasswords(clear, threads);
     } catch (const std::runtime_error& error) {
-        throw ImportFailure(QStringLiteral("No se han podido cifrar las claves de los alumnos: %1")
-                                .arg(QString::fromLocal8Bit(error.what())));
+        LogFailureDetail(QStringLiteral("previous-version import"), QString::fromLocal8Bit(error.what()));
+        throw ImportFailure(MsgText(Msg::PreviousPasswordsNotHashed));
     }
     return students;
 }
@@ -193,7 +194,7 @@ QList<TargetColumn> targetColumns(Cliente& cliente, const ImportTable& table, co
     for (const SqlDialect::Column& column : cliente.Columnes(name(table.name)))
         declared.insert(column.name.toCaseFolded(), {column.notNull, declaredDefault(column.defaultValue.toString())});
     if (declared.isEmpty())
-        throw ImportFailure(QStringLiteral("La base de datos de Pulsoria Pro 6.0 no tiene la tabla %1.").arg(name(table.name)));
+        throw ImportFailure(MsgText(Msg::PreviousTargetTableMissing, name(table.name)));
 
     QList<TargetColumn> columns;
     for (const ImportColumn& column : table.columns) {
@@ -265,7 +266,7 @@ public:
 private:
     static ImportFailure changedSource()
     {
-        return ImportFailure(QStringLiteral("La base de datos de Pulsoria Pro 5.0 ha cambiado durante la importación."));
+        return ImportFailure(MsgText(Msg::PreviousSourceChanged));
     }
 
     static QString insertStatement(const ImportTable& table, const QList<TargetColumn>& columns)
@@ -380,25 +381,24 @@ void PreviousVersionImport::Run(const std::function<void(int)>& step) const
 {
     try {
         if (samePath(source, target))
-            throw ImportFailure(QStringLiteral("El archivo de Pulsoria Pro 5.0 es el mismo que el de Pulsoria Pro 6.0."));
+            throw ImportFailure(MsgText(Msg::PreviousSameFile));
         // Never read: a school's data of the previous version is far smaller.
         if (const qint64 size = QFileInfo(source).size(); size > MaxSourceBytes)
-            throw ImportFailure(QStringLiteral("El archivo de Pulsoria Pro 5.0 ocupa %1 MB, y una base de datos de la "
-                                               "versión 5.0 no pasa de %2 MB: no es la base de datos de un centro o "
-                                               "está dañada.\r\rNo se ha importado nada.")
-                                    .arg((size + 1024 * 1024 - 1) / (1024 * 1024))
-                                    .arg(MaxSourceBytes / (1024 * 1024)));
+            throw ImportFailure(MsgText(Msg::PreviousTooLarge, QString::number((size + 1024 * 1024 - 1) / (1024 * 1024)),
+                                        QString::number(MaxSourceBytes / (1024 * 1024))));
         QString problem;
         // On a server (client/server mode) the target is the language's schema, not a file.
-        if (Cliente::Servidor().isEmpty() && Cliente::CheckDatabaseFile(target, &problem) != 0)
-            throw ImportFailure(QStringLiteral("El archivo de Pulsoria Pro 6.0 no es una base de datos de PULSORIA PRO "
-                                               "que se pueda escribir.\r\r")
-                                + problem);
+        if (const int refused = Cliente::Servidor().isEmpty() ? Cliente::CheckDatabaseFile(target, &problem) : 0;
+            refused != 0) {
+            LogFailureDetail(target, problem);
+            const FailureClass failureClass = ClassOf(Failure::database(DatabaseError(refused, problem), target));
+            throw ImportFailure(MsgText(Msg::PreviousTargetNotOurs, QDir::toNativeSeparators(target)) + QStringLiteral("\r\r")
+                                + FailureSentence(failureClass, target));
+        }
         const std::unique_ptr<PreviousDatabase> from = PreviousDatabase::Open(source);
         for (const ImportTable& table : ImportTables::copied())
             if (!from->HasTable(name(table.name)))
-                throw ImportFailure(QStringLiteral("Falta la tabla %1 en la base de datos de Pulsoria Pro 5.0.")
-                                        .arg(name(table.name)));
+                throw ImportFailure(MsgText(Msg::PreviousTableMissing, name(table.name)));
 
         // Slow by design: done before the write lock is taken.
         tell(step, 0);
@@ -433,8 +433,12 @@ void PreviousVersionImport::Run(const std::function<void(int)>& step) const
         throw ImportFailure(error.Description());
     } catch (const DatabaseError& error) {
         LogDatabaseError(error);
-        throw ImportFailure(DatabaseErrorText(error, 0));
+        // A repeated key comes with the source (two students with one code), not from the teacher.
+        if (error.Number() == DatabaseError::DuplicateKey)
+            throw ImportFailure(MsgText(Msg::ImportDuplicate, QDir::toNativeSeparators(source)));
+        throw ImportFailure(DatabaseErrorText(error, runningLanguage()));
     } catch (const std::exception& error) {
-        throw ImportFailure(QString::fromLocal8Bit(error.what()));
+        LogFailureDetail(QStringLiteral("previous-version import"), QString::fromLocal8Bit(error.what()));
+        throw ImportFailure(MsgText(Msg::InternalFailure));
     }
 }

@@ -35,7 +35,7 @@ struct PreviousVersionImport
     static constexpr qint64 MaxSourceBytes = qint64(2) * 1024 * 1024 * 1024;
 };
 
-// Why an import did not happen, in words for the teacher (Spanish, as the screen).
+// Why an import did not happen, in words for the teacher, in the program's language.
 class ImportFailure : public std::runtime_error
 {
 public:

@@ -4,12 +4,12 @@
 #include "maintenance/PathBox.h"
 #include "core/Backup.h"
 #include "core/DatabaseErrorMessage.h"
+#include "core/FailureClass.h"
 #include "core/FileHelpers.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
-#include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 #include "localisation/OwnMessages.h"
 
@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QStyle>
-#include <QTextStream>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -44,15 +43,16 @@ const struct
 const char* const NotAnArchiveText =
     "Para poder restaurar la copia de seguridad, la extensión \rdel archivo debe ser un archivo ZIP o MDB";
 const char* const MissingText = "El archivo entrado no es valido o no existe \ren la ruta especificada";
-const char* const LiveDatabaseText =
-    "El archivo entrado es la base de datos que el programa está usando.\r\r"
-    "Elija una copia de seguridad.";
-const char* const NotOurDatabaseText =
-    "El archivo entrado no es una base de datos de PULSORIA PRO.";
 const char* const UsersInsideText =
     "Hay usuarios dentro del sistema\r\rPara poder restaurar la copia de seguridad no puede "
     "\rhaber ningún usuario dentro del sistema";
-const char* const UnpackFailedText = "El archivo de copia no se puede descomprimir.\r\r%1";
+
+// What the teacher is told when restoring `file` failed: that nothing changed, and why.
+QString failedAt(const QString& file, FailureClass failureClass, const QString& place)
+{
+    return MsgText(Msg::RestoreFailed, QDir::toNativeSeparators(file)) + QStringLiteral("\r\r")
+           + FailureSentence(failureClass, place);
+}
 
 QString utf8(const char* text)
 {
@@ -90,24 +90,12 @@ struct RestoreRefused
     QString text;
 };
 
-QString named(const char* text, const QString& file)
-{
-    return utf8(text).arg(QDir::toNativeSeparators(file));
-}
-
-// The screen's own messages are Spanish in every language, as the screen is.
-template <int N, typename... Inserts>
-QString screenText(MsgKey<N> key, const Inserts&... inserts)
-{
-    return MsgTextIn(0, key, inserts...);
-}
-
 // The copy is written into the work folder first: it must leave the disk its reserve.
 void requireRoomFor(const QString& file, const QString& work, qint64 reserve)
 {
     const QStorageInfo disk(work);
     if (disk.isValid() && disk.bytesAvailable() >= 0 && QFileInfo(file).size() + reserve > disk.bytesAvailable())
-        throw RestoreRefused{screenText(Msg::RestoreNoRoomToUnpack, QDir::toNativeSeparators(file))};
+        throw RestoreRefused{MsgText(Msg::RestoreNoRoomToUnpack, QDir::toNativeSeparators(file))};
 }
 
 // The language the copy's backup name tells (its own, else the database's in the archive).
@@ -117,16 +105,23 @@ QString markByName(const QString& file, const QString& database)
     return mark.isEmpty() ? MarcaCopiaDiaria(database) : mark;
 }
 
-QString zipFailureText(const ZipError& error, const QString& file)
+// The bounds an archive broke are told by their own message; any other failure by its class.
+QString zipFailureText(const ZipError& error, const QString& file, const QString& work)
 {
-    QTextStream(stderr) << "pulsoria: " << error.Description() << Qt::endl;
+    LogFailureDetail(file, error.Description());
+    const QString shown = QDir::toNativeSeparators(file);
     switch (error.kind()) {
-    case ZipError::Kind::TooLarge: return screenText(Msg::RestoreTooLarge, QDir::toNativeSeparators(file));
-    case ZipError::Kind::NoRoom: return screenText(Msg::RestoreNoRoomToUnpack, QDir::toNativeSeparators(file));
-    case ZipError::Kind::Damaged: return screenText(Msg::RestoreDamaged, QDir::toNativeSeparators(file));
+    case ZipError::Kind::TooLarge: return MsgText(Msg::RestoreTooLarge, shown);
+    case ZipError::Kind::NoRoom: return MsgText(Msg::RestoreNoRoomToUnpack, shown);
+    case ZipError::Kind::Damaged: return MsgText(Msg::RestoreDamaged, shown);
     case ZipError::Kind::Other: break;
     }
-    return named(UnpackFailedText, file);
+    // The work copy is the program's business: a damaged archive is the file the teacher
+    // chose, any other trouble there is the work folder's.
+    QString place = error.place();
+    if (place.isEmpty() || place.startsWith(work))
+        place = error.failureClass() == FailureClass::Damaged ? file : work;
+    return failedAt(file, error.failureClass(), place);
 }
 
 } // namespace
@@ -287,7 +282,7 @@ void RecuperarCopia::restore()
         return;
     }
     if (samePath(file, cRutaBD)) {
-        MsgBox(utf8(LiveDatabaseText), vbCritical, windowTitle());
+        MsgBox(MsgText(Msg::RestoreTargetIsLive), vbCritical, windowTitle());
         return;
     }
     if (!confirmed())
@@ -304,15 +299,18 @@ void RecuperarCopia::restore()
         if (QFileInfo::exists(work))
             deleteFilesMatching(work, QStringLiteral("*"));
         else if (!QDir().mkpath(work))
-            throw RestoreRefused{utf8("No se puede crear la carpeta de trabajo ") + work};
+            throw RestoreRefused{failedAt(file, ClassOf(Failure::at(work)), work)};
         step(2);
         // Linux names keep their case: the archive is unpacked from the name ZIP opens.
         const QString copy = QDir(work).filePath(type == QStringLiteral("ZIP") ? QStringLiteral("recupera.zip")
                                                                                : QStringLiteral("recupera.MDB"));
         requireRoomFor(file, work, archiveLimits.reserve);
         step(4);
-        if (!QFile::copy(file, copy))
-            throw RestoreRefused{utf8(MissingText)};
+        if (!QFile::copy(file, copy)) {
+            // The chosen file was there a moment ago: the work folder's disk tells why.
+            const FailureClass atWork = ClassOf(Failure::at(copy));
+            throw RestoreRefused{atWork == FailureClass::Other ? utf8(MissingText) : failedAt(file, atWork, work)};
+        }
         step(6);
         QString database = copy;
         QString inArchive;
@@ -327,8 +325,10 @@ void RecuperarCopia::restore()
         }
         step(8);
         QString problem;
-        if (Cliente::CheckDatabaseFile(database, &problem) != 0)
-            throw RestoreRefused{utf8(NotOurDatabaseText) + QStringLiteral("\r\r") + problem};
+        if (Cliente::CheckDatabaseFile(database, &problem) != 0) {
+            LogFailureDetail(file, problem);
+            throw RestoreRefused{failedAt(file, FailureClass::Damaged, file)};
+        }
         // A copy that carries no mark goes by its backup name; when neither tells, the teacher
         // decides, No being the default.
         const QString liveMark = oCliente->MarcaIdioma();
@@ -337,7 +337,7 @@ void RecuperarCopia::restore()
         if (copyMark.isEmpty())
             copyMark = byName;
         if (copyMark.isEmpty() && !liveMark.isEmpty()) {
-            const QString question = screenText(Msg::RestoreUnmarkedQuestion, QDir::toNativeSeparators(file), liveMark);
+            const QString question = MsgText(Msg::RestoreUnmarkedQuestion, QDir::toNativeSeparators(file), liveMark);
             if (MsgBox(question, vbYesNo + vbQuestion + vbDefaultButton2, windowTitle()) != vbYes)
                 throw RestoreRefused{};
             byName = liveMark;
@@ -358,27 +358,38 @@ void RecuperarCopia::restore()
         switch (error.Number()) {
         case DatabaseError::DatabaseInUse: fail(utf8(UsersInsideText), windowTitle()); break;
         case DatabaseError::LockFileUnusable:
-            fail(screenText(Msg::PresenceLockFileUnusable, QDir::toNativeSeparators(FilePresence::LockFile(cRutaBD))),
+            fail(MsgText(Msg::PresenceLockFileUnusable, QDir::toNativeSeparators(FilePresence::LockFile(cRutaBD))),
                  windowTitle());
             break;
         case DatabaseError::DatabaseDamaged:
-            fail(screenText(Msg::RestoreDamaged, QDir::toNativeSeparators(file)), windowTitle());
+            fail(MsgText(Msg::RestoreDamaged, QDir::toNativeSeparators(file)), windowTitle());
             break;
         case DatabaseError::OtherLanguageCopy:
-            fail(screenText(Msg::RestoreOtherLanguage, QDir::toNativeSeparators(file), copyMark,
-                            QFileInfo(cRutaBD).fileName()),
+            fail(MsgText(Msg::RestoreOtherLanguage, QDir::toNativeSeparators(file), copyMark,
+                         QFileInfo(cRutaBD).fileName()),
                  windowTitle());
             break;
         case DatabaseError::DiskFull:
-            fail(screenText(Msg::RestoreNoRoomToRestore, QDir::toNativeSeparators(file)), windowTitle());
+            fail(MsgText(Msg::RestoreNoRoomToRestore, QDir::toNativeSeparators(file)), windowTitle());
             break;
-        default: fail(DatabaseErrorText(error, oIdioma ? oIdioma->Idioma() : 0), cTituloPrograma); break;
+        default: {
+            // The number, then what failed: the copy itself when it is damaged, else the
+            // program's database it is written into.
+            const FailureClass failureClass = ClassOf(Failure::database(error, cRutaBD));
+            fail(QString::number(error.Number()) + QLatin1Char(' ')
+                     + failedAt(file, failureClass, failureClass == FailureClass::Damaged ? file : cRutaBD),
+                 cTituloPrograma);
+            break;
+        }
         }
     } catch (const ZipError& error) {
         QDir(work).removeRecursively();
-        fail(zipFailureText(error, file), windowTitle());
+        fail(zipFailureText(error, file, work), windowTitle());
     } catch (const std::exception& error) {
         QDir(work).removeRecursively();
-        fail(QString::fromLocal8Bit(error.what()), cTituloPrograma);
+        LogFailureDetail(file, QString::fromLocal8Bit(error.what()));
+        fail(MsgText(Msg::RestoreFailed, QDir::toNativeSeparators(file)) + QStringLiteral("\r\r")
+                 + MsgText(Msg::InternalFailure),
+             cTituloPrograma);
     }
 }

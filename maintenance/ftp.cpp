@@ -173,6 +173,7 @@ bool ftp::Conectar()
     CURLcode result = CURLE_FAILED_INIT;
     CURL* handle = connection_;
     runOffThread([&] { result = curl_easy_perform(handle); });
+    lastCode_ = result;
     loginRefused_ = result == CURLE_LOGIN_DENIED;
     if (result != CURLE_OK)
         return false;
@@ -277,6 +278,7 @@ bool ftp::GetFile(const QString& cArxiu, const QString& cDesti, quint32 size)
     CURLcode result = CURLE_FAILED_INIT;
     runOffThread([&] { result = curl_easy_perform(handle); });
     disconnect(progress);
+    lastCode_ = result == CURLE_OK && download.failed ? CURLE_WRITE_ERROR : result;
 
     if (result == CURLE_OK && !download.failed) {
         if (download.opened) {

@@ -54,6 +54,10 @@ public:
     // Stops a running transfer; it then fails as a failed read does.
     void Cancelar();
 
+    // The libcurl code of the last connection or download that failed (0 after a success), so
+    // the user can be told why.
+    int UltimCodi() const { return lastCode_; }
+
     // Whether the host answers on its FTP port (a refused login still counts as reachable).
     static bool Alcanzable(const QString& host, quint16 port);
 
@@ -83,5 +87,6 @@ private:
     QString lastName_;
     Registre record_;
     std::atomic<bool> cancel_{false};
+    int lastCode_ = 0;
     bool loginRefused_ = false;
 };

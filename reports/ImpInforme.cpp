@@ -12,6 +12,8 @@
 #include "reports/ReportSource.h"
 #include "reports/WordOutput.h"
 #include "widgets/TxtBoxDB.h"
+#include "core/FailureClass.h"
+#include "localisation/OwnMessages.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -229,7 +231,7 @@ QString ImpInforme::settleFileName(int box)
         return QString();
     }
     if (file.makeFolder && !QDir().mkpath(file.folder)) {
-        outputFailed(QStringLiteral("No se ha podido escribir el archivo ") + file.path, QString());
+        outputFailed(MsgText(Msg::ReportFileNotWritten, QDir::toNativeSeparators(file.path)), QString(), file.path);
         return QString();
     }
     txtFile[box]->setText(file.path);
@@ -252,9 +254,12 @@ QString ImpInforme::spreadsheet()
     return gridsCsv(grids, programLocale());
 }
 
-void ImpInforme::outputFailed(const QString& what, const QString& detail)
+void ImpInforme::outputFailed(const QString& what, const QString& detail, const QString& file)
 {
-    MsgBox(what + (detail.isEmpty() ? QString() : QStringLiteral("\r") + detail), vbCritical, windowTitle());
+    if (!detail.isEmpty())
+        LogFailureDetail(file.isEmpty() ? objectName() : file, detail);
+    const QString why = file.isEmpty() ? QString() : QStringLiteral("\r\r") + FailureSentence(ClassOf(Failure::at(file)), file);
+    MsgBox(what + why, vbCritical, windowTitle());
 }
 
 std::shared_ptr<Report> ImpInforme::buildReport()
@@ -267,7 +272,7 @@ std::shared_ptr<Report> ImpInforme::buildReport()
         detail = QString::fromLocal8Bit(e.what());
     }
     if (!report)
-        outputFailed(QStringLiteral("No se ha podido preparar el informe"), detail);
+        outputFailed(MsgText(Msg::ReportNotPrepared), detail);
     return report;
 }
 
@@ -288,7 +293,7 @@ void ImpInforme::cmdImprimir_Click()
             try {
                 oFormulari->Vista_Preliminar(*this);
             } catch (const std::exception& e) {
-                outputFailed(QStringLiteral("No se ha podido mostrar la vista preliminar"), QString::fromLocal8Bit(e.what()));
+                outputFailed(MsgText(Msg::ReportPreviewFailed), QString::fromLocal8Bit(e.what()));
             }
         }
         m_report.reset();
@@ -311,10 +316,15 @@ void ImpInforme::cmdImprimir_Click()
         m_report->setDataSource(m_data1);
         m_report->setCaption(oFormulari->reportCaption());
         QString error;
-        if (!m_report->PrintReport(printer, &error))
-            outputFailed(QStringLiteral("No se ha podido imprimir el informe"), error);
-        else if (pdf)
+        if (!m_report->PrintReport(printer, &error)) {
+            if (pdf)
+                outputFailed(MsgText(Msg::ReportFileNotWritten, QDir::toNativeSeparators(pdf->outputFileName())), error,
+                             pdf->outputFileName());
+            else
+                outputFailed(MsgText(Msg::ReportNotPrinted), error);
+        } else if (pdf) {
             showSaved(pdf->outputFileName());
+        }
         m_report.reset();
         return;
     }
@@ -354,7 +364,7 @@ void ImpInforme::cmdImprimir_Click()
     if (written)
         showSaved(fileName);
     else
-        outputFailed(QStringLiteral("No se ha podido escribir el archivo ") + fileName, error);
+        outputFailed(MsgText(Msg::ReportFileNotWritten, QDir::toNativeSeparators(fileName)), error, fileName);
 }
 
 QPrinter* ImpInforme::selectedPrinter()

@@ -76,7 +76,9 @@ private:
     QString settleFileName(int box);
     // Asks the caller for its report; nullptr after a message.
     std::shared_ptr<Report> buildReport();
-    void outputFailed(const QString& what, const QString& detail);
+    // Says what failed (in the user's language) and, for a file, why by its place; the
+    // library's own `detail` goes to standard error.
+    void outputFailed(const QString& what, const QString& detail, const QString& file = QString());
     void showSaved(const QString& fileName);
     // The spreadsheet file: the caller's grids, else the report's rows.
     QString spreadsheet();

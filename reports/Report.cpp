@@ -284,7 +284,8 @@ bool Report::exportPdf(const QString& fileName, QString* error) const
         writer.setPageLayout(pageLayout());
         render(&writer);
     }
-    if (!file.commit())
+    // A write that fails at the last flush (a full disk) must not be committed as complete.
+    if (!file.flush() || !file.commit())
         return fail(error, file.errorString());
     return true;
 }
@@ -295,7 +296,8 @@ bool Report::ExportReport(ExportFormat format, const QString& fileName, QString*
     if (!file.open(QIODevice::WriteOnly))
         return fail(error, file.errorString());
     const QByteArray bytes = (format == ExportFormat::Html ? htmlExport() : textExport()).toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // A write that fails at the last flush (a full disk) must not be committed as complete.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
         return fail(error, file.errorString());
     return true;
 }

@@ -388,6 +388,8 @@ void TestConfiguracion::languageChoiceIsStoredAndExplained()
     QCOMPARE(db.messages.shown.size(), 1);
     QVERIFY2(db.messages.shown[0].text.startsWith(notice), qPrintable(db.messages.shown[0].text));
     QVERIFY(db.messages.shown[0].text.contains(QChar(13)));
+    // Its button reads in the same language as its text, whatever the program's language.
+    QCOMPARE(db.messages.shown[0].buttonLanguage, idioma);
 }
 
 void TestConfiguracion::operatingSystemChoice()

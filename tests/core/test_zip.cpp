@@ -214,16 +214,19 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("problem");
-        QTest::newRow("within the bounds") << "fits" << -1;
-        QTest::newRow("over the cap") << "cap" << int(ZipError::Kind::TooLarge);
-        QTest::newRow("growing more than 100:1") << "ratio" << int(ZipError::Kind::Damaged);
-        QTest::newRow("under-declared member") << "underDeclared" << int(ZipError::Kind::Damaged);
-        QTest::newRow("no room left on the disk") << "noRoom" << int(ZipError::Kind::NoRoom);
+        QTest::addColumn<FailureClass>("failureClass"); // what the user is told when no bound is named
+        QTest::newRow("within the bounds") << "fits" << -1 << FailureClass::Other;
+        QTest::newRow("over the cap") << "cap" << int(ZipError::Kind::TooLarge) << FailureClass::Other;
+        QTest::newRow("growing more than 100:1") << "ratio" << int(ZipError::Kind::Damaged) << FailureClass::Damaged;
+        QTest::newRow("under-declared member") << "underDeclared" << int(ZipError::Kind::Damaged)
+                                               << FailureClass::Damaged;
+        QTest::newRow("no room left on the disk") << "noRoom" << int(ZipError::Kind::NoRoom) << FailureClass::DiskFull;
     }
     void archivesBeyondTheirBoundsAreRefused()
     {
         QFETCH(QString, kind);
         QFETCH(int, problem);
+        QFETCH(FailureClass, failureClass);
         QTemporaryDir dir;
         // Varied bytes pack to about their own size; zeros to a thousandth of it.
         QByteArray varied(300'000, Qt::Uninitialized);
@@ -259,12 +262,15 @@ private slots:
         writeFile(target + "/copia.mdb", "the copy there before");
 
         int refused = -1;
+        FailureClass told = FailureClass::Other;
         try {
             ZIP().Descomprimir(archive, target, limits);
         } catch (const ZipError& error) {
             refused = int(error.kind());
+            told = error.failureClass();
         }
         QCOMPARE(refused, problem);
+        QCOMPARE(int(told), int(failureClass));
         QCOMPARE(listing(target), QStringList{"copia.mdb"});
         QCOMPARE(contentOf(target + "/copia.mdb"), problem < 0 ? content : QByteArray("the copy there before"));
     }

@@ -6,6 +6,8 @@
 #include "maintenance/RecuperarCopia.h"
 #include "core/ZIP.h"
 #include "db/Transaction.h"
+#include "data/FullDisk.h"
+#include "data/ReadOnlyFolder.h"
 
 #include <QDate>
 #include <QDir>
@@ -19,6 +21,9 @@
 #include <limits>
 
 #include <zip.h>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -58,7 +63,7 @@ struct BackupFixture : ContentFixture
 {
     QString backups;
 
-    BackupFixture()
+    explicit BackupFixture(int language = 0) : ContentFixture(language)
     {
         backups = dir.filePath(QStringLiteral("CopiaSeg"));
         QDir().mkpath(backups);
@@ -75,6 +80,15 @@ struct BackupFixture : ContentFixture
     }
 
     QString comment() { return rows(QStringLiteral("SELECT Comentario FROM EJERCICIOS WHERE Curso=5")); }
+
+    // Every message shown, whole, joined by "|".
+    QString shownWhole() const
+    {
+        QStringList out;
+        for (const auto& m : messages.shown)
+            out << m.text;
+        return out.join(QLatin1Char('|'));
+    }
 
     // The restore screen with this file, both questions answered; the texts shown.
     QString restore(const QString& file, bool* closed = nullptr, const QList<int>& answers = {vbYes, vbYes},
@@ -146,6 +160,9 @@ private slots:
     void restoreOnlyAWholeCopyOfThisDatabase();
     void restoreRefusals_data();
     void restoreRefusals();
+    void aDamagedBackupIsToldInEnglish();
+    void restoreFailuresAreToldByTheirPlace_data();
+    void restoreFailuresAreToldByTheirPlace();
     void archiveNamedAsItsDatabase();
     void busyDatabaseIsLeftAlone();
     void fileBoxSelectsAllAndEnterMovesOn();
@@ -293,13 +310,14 @@ void TestBackupScreens::restoreRefusals_data()
     QTest::newRow("not a zip or mdb") << "a.txt" << QString::fromUtf8("Para poder restaurar la copia de seguridad, la extensión");
     QTest::newRow("a missing file") << "falta.zip" << "El archivo entrado no es valido o no existe";
     QTest::newRow("the live database") << "Pulsoria.MDB" << QString::fromUtf8("El archivo entrado es la base de datos que el programa está usando.");
-    QTest::newRow("a text file named mdb") << "texto.mdb" << "El archivo entrado no es una base de datos de PULSORIA PRO.";
-    QTest::newRow("another program's database") << "otro.mdb" << "El archivo entrado no es una base de datos de PULSORIA PRO.";
+    QTest::newRow("a text file named mdb") << "texto.mdb" << "está dañado o no es un archivo de este programa";
+    QTest::newRow("another program's database") << "otro.mdb" << "está dañado o no es un archivo de este programa";
     QTest::newRow("an archive with two databases") << "dos.zip"
-        << "El archivo de copia contiene varias bases de datos (a.mdb, b.mdb); no se sabe cuál recuperar.";
-    QTest::newRow("an archive without a database") << "nada.zip" << "El archivo de copia no contiene ninguna base de datos.";
+        << "contiene varias bases de datos (a.mdb, b.mdb) y no se sabe cuál recuperar";
+    QTest::newRow("an archive without a database") << "nada.zip" << "no contiene ninguna base de datos";
     QTest::newRow("an archive reaching out of its folder") << "fuera.zip"
-                                                           << "El archivo de copia no se puede descomprimir.";
+                                                           << "está dañado o no es un archivo de este programa";
+    QTest::newRow("not an archive") << "roto.zip" << "está dañado o no es un archivo de este programa";
     QTest::newRow("first question answered No") << "bien.zip" << QString::fromUtf8("¿ Está seguro de recuperar");
 }
 
@@ -441,15 +459,80 @@ void TestBackupScreens::restoreRefusals()
     makeArchive(db.dir.filePath(QStringLiteral("nada.zip")), {{"leeme.txt", "x"}});
     makeArchive(db.dir.filePath(QStringLiteral("fuera.zip")), {{"../x.mdb", ours}});
     makeArchive(db.dir.filePath(QStringLiteral("bien.zip")), {{"bien.mdb", ours}});
+    writeFile(db.dir.filePath(QStringLiteral("roto.zip")), "no es un zip");
     db.exec(QStringLiteral("UPDATE EJERCICIOS SET Comentario='cambiado' WHERE Curso=5"));
 
     bool closed = true;
     const QList<int> answers = file == QStringLiteral("bien.zip") ? QList<int>{vbNo} : QList<int>{vbYes, vbYes};
-    const QString shown = db.restore(db.dir.filePath(file), &closed, answers);
+    db.restore(db.dir.filePath(file), &closed, answers);
+    const QString shown = db.shownWhole();
     QVERIFY(!closed);
     QVERIFY2(shown.contains(message), qPrintable(shown));
+    // Never the work copy's name nor the libraries' words.
+    QVERIFY2(!shown.contains(QStringLiteral("recupera.")) && !shown.contains(QStringLiteral("zip archive")), qPrintable(shown));
     QVERIFY(db.cliente.IsOpen());
     QCOMPARE(db.comment(), QStringLiteral("cambiado"));
+}
+
+void TestBackupScreens::restoreFailuresAreToldByTheirPlace_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("backup's folder gone") << "missing" << "El archivo entrado no es valido o no existe";
+    QTest::newRow("work folder read-only") << "read-only" << "No se puede escribir en «";
+    QTest::newRow("disk full") << "full" << "No queda espacio en el disco donde está «";
+}
+
+// A removed disk, a backup folder that cannot be written and a full disk each say their own
+// cause; the database stays as it was.
+void TestBackupScreens::restoreFailuresAreToldByTheirPlace()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, why);
+    BackupFixture db;
+    const QString file = db.snapshot(QStringLiteral("guardada.mdb"));
+    db.exec(QStringLiteral("UPDATE EJERCICIOS SET Comentario='cambiado' WHERE Curso=5"));
+    QString chosen = file;
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    std::optional<FullDisk> full;
+    if (place == QLatin1String("missing")) {
+        chosen = db.dir.filePath(QStringLiteral("retirado/guardada.mdb"));
+    } else if (place == QLatin1String("read-only")) {
+        readOnly = std::make_unique<ReadOnlyFolder>(db.backups);
+        if (!readOnly->effective())
+            QSKIP("this system lets the test write into a read-only folder");
+    } else {
+        full.emplace();
+    }
+    bool closed = true;
+    db.restore(chosen, &closed, {vbYes, vbYes});
+    const QString shown = db.shownWhole();
+    full.reset();
+    readOnly.reset();
+    QVERIFY(!closed);
+    QVERIFY2(shown.contains(why), qPrintable(shown));
+    QVERIFY(db.cliente.IsOpen());
+    QCOMPARE(db.comment(), QStringLiteral("cambiado"));
+}
+
+// The restore screen keeps its Spanish texts, but what the program adds about a failure is in
+// the user's language and names the teacher's file.
+void TestBackupScreens::aDamagedBackupIsToldInEnglish()
+{
+    BackupFixture db(2);
+    const QString file = db.dir.filePath(QStringLiteral("lunes.zip"));
+    writeFile(file, "not a zip at all");
+    bool closed = true;
+    db.restore(file, &closed, {vbYes, vbYes});
+    QVERIFY(!closed);
+    QCOMPARE(db.messages.shown.size(), 3); // the screen's two questions, then the failure
+    const QString shown = db.messages.shown.last().text;
+    QVERIFY2(shown.startsWith(QStringLiteral("The backup \"%1\" could not be restored").arg(QDir::toNativeSeparators(file))),
+             qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("\"%1\" is damaged or is not a file of this program").arg(QDir::toNativeSeparators(file))),
+             qPrintable(shown));
+    QVERIFY(!shown.contains(QStringLiteral("recupera.")));
+    QVERIFY(db.cliente.IsOpen());
 }
 
 // A name without a point before its type is still taken; an archive holding an older leftover

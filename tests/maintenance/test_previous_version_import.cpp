@@ -350,6 +350,7 @@ private slots:
         QTest::newRow("source is the target") << "same" << "es el mismo";
         QTest::newRow("target not ours") << "foreign" << "no es una base de datos de PULSORIA PRO";
         QTest::newRow("source not a database") << "text" << "no es una base de datos de PULSORIA Pro 5.0";
+        QTest::newRow("source cut short") << "cut" << "está dañado o no es un archivo de este programa";
     }
 
     void aFailureLeavesTheTargetAsItWas()
@@ -372,6 +373,11 @@ private slots:
             QFile file(import.source = f.db.dir.filePath("texto.mdb"));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("esto no es una base de datos");
+        } else if (caseName == "cut") {
+            // A copy that stopped half-way: its first page only.
+            QFile file(import.source);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(4096));
         }
         const QString before = dump(f.db.path);
         if (caseName == "busy")
@@ -380,6 +386,9 @@ private slots:
         other.reset();
         QVERIFY2(!failure.isEmpty(), "no failure");
         QVERIFY2(failure.contains(expected), qPrintable(failure));
+        // Never the engine's words.
+        QVERIFY2(!failure.contains(QStringLiteral("malformed")) && !failure.contains(QStringLiteral("UNIQUE")),
+                 qPrintable(failure));
         QCOMPARE(dump(f.db.path), before);
         // The database in use still works.
         QCOMPARE(f.db.rows(QStringLiteral("ALUMNOS")), 6);

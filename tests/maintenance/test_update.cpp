@@ -266,7 +266,7 @@ private slots:
             QVERIFY(fx.boxes().first().startsWith(QStringLiteral("Para que el sistema acabe de actualizar")));
             QVERIFY(QFile::exists(fx.local(QStringLiteral("nuevo.mdb"))));
         } else {
-            QVERIFY(fx.boxes().first().contains(QStringLiteral("\"127.0.0.2\"")));
+            QVERIFY(fx.boxes().first().contains(QStringLiteral("«127.0.0.2»")));
             QVERIFY(fx.boxes().first().contains(QStringLiteral("FTP_SERVIDOR")));
             QVERIFY(fx.boxes().first().contains(QStringLiteral("\"Pulsoria.INI\"")));
             QCOMPARE(fx.server.connections(), before);
@@ -410,6 +410,7 @@ private slots:
         QVERIFY2(fx.boxes().first().contains(QStringLiteral("«%1» no es válido")
                                                  .arg(QDir::toNativeSeparators(fx.localArchive()))),
                  qPrintable(fx.boxes().first()));
+        QVERIFY(!fx.boxes().first().contains(QStringLiteral("fuera.mdb")));
     }
 };
 

@@ -1,6 +1,10 @@
 #include "ReportsFixture.h"
 
+#include "data/FullDisk.h"
+#include "data/ReadOnlyFolder.h"
+
 #include "reports/PdfPrinter.h"
+
 #include "reports/Report.h"
 #include "reports/ReportSource.h"
 #include "reports/WordOutput.h"
@@ -13,6 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -397,6 +402,63 @@ private slots:
         QCOMPARE(f.base.messages.shown.size(), 2);
         QVERIFY(f.base.messages.shown[1].text.startsWith(QStringLiteral("No se ha podido escribir el archivo")));
         QVERIFY(f.dialog.isVisible());
+    }
+
+    // A file that cannot be written is told by its place, in the user's language, never with
+    // the toolkit's words ("Unknown error"), and nothing is left behind.
+    void outputFailuresAreToldByTheirPlace_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("why");
+        // Found before anything is written: the folder is named, not the file.
+        QTest::newRow("parent is a file, Catalan") << 1 << "parent-file" << "No existeix la carpeta «"
+                                                  << "Escrigui una carpeta que existeixi";
+        QTest::newRow("read-only folder, English") << 2 << "read-only" << "The file \"" << "cannot be written";
+        QTest::newRow("full disk, Spanish") << 0 << "full" << "No se ha podido escribir el archivo «"
+                                            << "No queda espacio en el disco";
+    }
+
+    void outputFailuresAreToldByTheirPlace()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, place);
+        QFETCH(QString, heading);
+        QFETCH(QString, why);
+        DialogFixture f;
+        f.base.idioma.setIdioma(language);
+        const QDir dir(f.base.dir.path());
+        QString file = dir.filePath(QStringLiteral("lista.html"));
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (place == QLatin1String("parent-file")) {
+            QFile(dir.filePath(QStringLiteral("notas"))).open(QIODevice::WriteOnly);
+            file = dir.filePath(QStringLiteral("notas/lista.html"));
+        } else if (place == QLatin1String("read-only")) {
+            dir.mkdir(QStringLiteral("cerrada"));
+            file = dir.filePath(QStringLiteral("cerrada/lista.html"));
+            readOnly = std::make_unique<ReadOnlyFolder>(dir.filePath(QStringLiteral("cerrada")));
+            if (!readOnly->effective())
+                QSKIP("this system lets the test write into a read-only folder");
+        }
+        f.dialog.Option1[3]->click();
+        f.dialog.txtFile[1]->setText(file);
+        {
+            // The disk fills up while the file is written.
+            std::optional<FullDisk> full;
+            if (place == QLatin1String("full"))
+                full.emplace();
+            f.dialog.cmdImprimir->click();
+        }
+        QCOMPARE(f.base.messages.shown.size(), 1);
+        const QString text = f.base.messages.shown[0].text;
+        QVERIFY2(text.startsWith(heading), qPrintable(text));
+        QVERIFY2(text.contains(why), qPrintable(text));
+        const QString named = place == QLatin1String("parent-file") ? dir.filePath(QStringLiteral("notas")) : file;
+        QVERIFY2(text.contains(QDir::toNativeSeparators(named)), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Unknown error")) && !text.contains(QStringLiteral("denied")),
+                 qPrintable(text));
+        QVERIFY(!QFile::exists(file));
     }
 
     void printingGoesToTheChosenPrinter()

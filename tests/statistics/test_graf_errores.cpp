@@ -187,7 +187,7 @@ private slots:
                                  << "ERRORS PER EXERCICIS DE LA LLIÇÓ 'FILA SUPERIOR'"
                                  << "ERRORS PER DITS DE LA LLIÇÓ 'FILA SUPERIOR'" << "Men. Esq" << "Men. Dret"
                                  << "Errors";
-        QTest::newRow("English") << 2 << "Errors per exercise assessment"
+        QTest::newRow("English") << 2 << "Errors per exercise follow-up"
                                  << "ERRORS PER EXERCISE OF THE LESSON 'FILA SUPERIOR'"
                                  << "ERRORS PER FINGER OF THE LESSON 'FILA SUPERIOR'" << "Little Left"
                                  << "Little Right" << "Errors";
