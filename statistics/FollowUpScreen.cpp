@@ -6,13 +6,10 @@
 #include "statistics/FollowUpGrid.h"
 #include "widgets/GridHelpers.h"
 
-#include <QComboBox>
 #include <QFontMetrics>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
@@ -161,44 +158,6 @@ void FollowUpScreen::Report_To_Word(clsWord& oToWord, Recordset& rstTemp)
     cells.lUltima_Fila_Negreta = document.lUltima_Fila_Negreta;
     cells.lUltima_Fila_Sombra = lastRowShaded();
     oToWord.Grid_Recordset(rstTemp, cells);
-}
-
-FollowUpScreen::CourseLessonFrame FollowUpScreen::buildCourseLessonFrame()
-{
-    CourseLessonFrame f;
-    f.Frame1 = new QGroupBox(QStringLiteral("Datos Alumno"), this);
-    f.Frame1->setObjectName(QStringLiteral("Frame1"));
-    styleFrame(f.Frame1);
-    auto label = [&f](const char* name, const char* caption) {
-        auto* l = new QLabel(QString::fromUtf8(caption), f.Frame1);
-        l->setObjectName(QLatin1String(name));
-        styleLabel(l, true);
-        return l;
-    };
-    f.Label3 = label("Label3", "Alumno:");
-    f.lbAlumno = new QLabel(f.Frame1);
-    f.lbAlumno->setObjectName(QStringLiteral("lbAlumno"));
-    styleValueLabel(f.lbAlumno);
-    f.Label8 = label("Label8", "Curso:");
-    f.cmbCursos = new QComboBox(f.Frame1);
-    f.cmbCursos->setObjectName(QStringLiteral("cmbCursos"));
-    f.cmbCursos->setFont(listFont());
-    f.Label1 = label("Label1", "Lecciones:");
-    f.lstLecciones = new QListWidget(f.Frame1);
-    f.lstLecciones->setObjectName(QStringLiteral("lstLecciones"));
-    f.lstLecciones->setFont(listFont());
-    f.lstLecciones->setMaximumHeight(90);
-    auto* choice = new QGridLayout(f.Frame1);
-    choice->addWidget(f.Label3, 0, 0);
-    choice->addWidget(f.lbAlumno, 0, 1);
-    choice->addWidget(f.Label8, 1, 0);
-    choice->addWidget(f.cmbCursos, 1, 1);
-    choice->addWidget(f.Label1, 0, 2, Qt::AlignTop);
-    choice->addWidget(f.lstLecciones, 0, 3, 3, 1);
-    choice->setColumnStretch(1, 1);
-    choice->setColumnStretch(3, 1);
-    choice->setRowStretch(2, 1);
-    return f;
 }
 
 QGroupBox* FollowUpScreen::buildGridFrame(const QString& frameName, const QString& caption, QTableWidget** grid,

@@ -52,19 +52,6 @@ public:
     static QFont sansSerif();
 
 protected:
-    // The frame of the student and the choice of course and lesson ("Datos Alumno": `Label3`
-    // and `lbAlumno`, `Label8` and `cmbCursos`, `Label1` and `lstLecciones`).
-    struct CourseLessonFrame
-    {
-        QGroupBox* Frame1;
-        QLabel* Label8;
-        QComboBox* cmbCursos;
-        QLabel* Label3;
-        QLabel* lbAlumno;
-        QLabel* Label1;
-        QListWidget* lstLecciones;
-    };
-    CourseLessonFrame buildCourseLessonFrame();
     // A frame holding a grid (objectNames as given); the grid gets the whole frame.
     QGroupBox* buildGridFrame(const QString& frameName, const QString& caption, QTableWidget** grid,
                               const QString& gridName);

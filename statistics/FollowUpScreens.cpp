@@ -68,35 +68,31 @@ void openGrafLecciones(const FollowUpRequest& request)
     screen.Activar();
 }
 
+// The error screens of a lesson open on the student, course and lesson they are handed.
+void openLessonErrors(LessonErrorsScreen& screen, const FollowUpRequest& request)
+{
+    screen.Alumno = request.value(QStringLiteral("Alumno")).toInt();
+    screen.Curso = request.value(QStringLiteral("Curso")).toInt();
+    screen.Leccion = request.value(QStringLiteral("Leccion")).toInt();
+    if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
+        screen.cmdGrafica->setEnabled(false);
+    screen.Activar();
+}
+
 QHash<QString, FollowUpScreens::Opener> ownScreens()
 {
     QHash<QString, FollowUpScreens::Opener> screens;
     screens.insert(QStringLiteral("LisErrores"), [](const FollowUpRequest& request) {
         LisErrores screen(request.parent);
-        screen.Curso = request.value(QStringLiteral("Curso")).toInt();
-        screen.Leccion = request.value(QStringLiteral("Leccion")).toInt();
-        screen.Alumno = request.value(QStringLiteral("Alumno")).toInt();
-        if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
-            screen.cmdGrafica->setEnabled(false);
-        screen.Activar();
+        openLessonErrors(screen, request);
     });
     screens.insert(QStringLiteral("ErrLetras"), [](const FollowUpRequest& request) {
         ErrLetras screen(request.parent);
-        screen.Alumno = request.value(QStringLiteral("Alumno")).toInt();
-        screen.Curso = request.value(QStringLiteral("Curso")).toInt();
-        screen.Leccion = request.value(QStringLiteral("Leccion")).toInt();
-        if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
-            screen.cmdGrafica->setEnabled(false);
-        screen.Activar();
+        openLessonErrors(screen, request);
     });
     screens.insert(QStringLiteral("errFilas"), [](const FollowUpRequest& request) {
         errFilas screen(request.parent);
-        screen.Alumno = request.value(QStringLiteral("Alumno")).toInt();
-        screen.Curso = request.value(QStringLiteral("Curso")).toInt();
-        screen.Leccion = request.value(QStringLiteral("Leccion")).toInt();
-        if (request.disabledButtons.contains(QStringLiteral("cmdGrafica")))
-            screen.cmdGrafica->setEnabled(false);
-        screen.Activar();
+        openLessonErrors(screen, request);
     });
     screens.insert(QStringLiteral("SeguiEjer"), [](const FollowUpRequest& request) {
         SeguiEjer screen(request.parent);
