@@ -4,33 +4,17 @@
 #include "db/Cliente.h"
 #include "db/Recordset.h"
 
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 Lisclases::Lisclases(QWidget* parent) : ListingScreen(parent, QStringLiteral("Listado de clases"))
 {
     setObjectName(QStringLiteral("Lisclases"));
-    Frame2 = new QGroupBox(QStringLiteral("Relación del nº de alumnos por clase"), this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    grClases = new QTableWidget(Frame2);
-    grClases->setObjectName(QStringLiteral("grClases"));
-    (new QVBoxLayout(Frame2))->addWidget(grClases);
-    cmdImprimir = new QPushButton(QStringLiteral("&Imprimir"), this);
-    cmdImprimir->setObjectName(QStringLiteral("cmdImprimir"));
-    cmdSalir = new QPushButton(QStringLiteral("&Salir"), this);
-    cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdImprimir);
-    buttons->addWidget(cmdSalir);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Frame2);
-    layout->addLayout(buttons);
-    connect(cmdImprimir, &QPushButton::clicked, this, &Lisclases::cmdImprimir_Click);
-    connect(cmdSalir, &QPushButton::clicked, this, &QDialog::accept);
+    const ListingFrame listing =
+        buildListingFrame(nullptr, QStringLiteral("Relación del nº de alumnos por clase"), QStringLiteral("grClases"));
+    Frame2 = listing.Frame2;
+    grClases = listing.grid;
+    cmdImprimir = listing.cmdImprimir;
+    cmdSalir = listing.cmdSalir;
 
     setupGrid(grClases, QStringLiteral("<Clase |<Nombre de la clase |>Alumnos "), {1000, 7000, 1000});
     grClases->setRowCount(22);

@@ -15,9 +15,13 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QHeaderView>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -247,4 +251,31 @@ void ListingScreen::Report_To_Word(clsWord& oToWord, Recordset& rstTemp)
     cells.cMargenes = document.cMargenes;
     cells.lUltima_Fila_Negreta = document.lUltima_Fila_Negreta;
     oToWord.Grid_Recordset(rstTemp, cells);
+}
+
+ListingScreen::ListingFrame ListingScreen::buildListingFrame(QWidget* above, const QString& caption,
+                                                             const QString& gridName)
+{
+    ListingFrame f;
+    f.Frame2 = new QGroupBox(caption, this);
+    f.Frame2->setObjectName(QStringLiteral("Frame2"));
+    f.grid = new QTableWidget(f.Frame2);
+    f.grid->setObjectName(gridName);
+    (new QVBoxLayout(f.Frame2))->addWidget(f.grid);
+    f.cmdImprimir = new QPushButton(QStringLiteral("&Imprimir"), this);
+    f.cmdImprimir->setObjectName(QStringLiteral("cmdImprimir"));
+    f.cmdSalir = new QPushButton(QStringLiteral("&Salir"), this);
+    f.cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(f.cmdImprimir);
+    buttons->addWidget(f.cmdSalir);
+    auto* layout = new QVBoxLayout(this);
+    if (above)
+        layout->addWidget(above);
+    layout->addWidget(f.Frame2);
+    layout->addLayout(buttons);
+    connect(f.cmdImprimir, &QPushButton::clicked, this, &ListingScreen::cmdImprimir_Click);
+    connect(f.cmdSalir, &QPushButton::clicked, this, &QDialog::accept);
+    return f;
 }

@@ -9,6 +9,8 @@
 #include <functional>
 
 class QComboBox;
+class QGroupBox;
+class QPushButton;
 class QTableWidget;
 class Recordset;
 class ImpInforme;
@@ -67,6 +69,16 @@ public:
     static QString countText(qlonglong count);
 
 protected:
+    // The grid's frame `Frame2` (the grid's objectName as given), the print and exit buttons
+    // below it, wired, and the screen's layout: `above` (when given), the frame, the buttons.
+    struct ListingFrame
+    {
+        QGroupBox* Frame2;
+        QTableWidget* grid;
+        QPushButton* cmdImprimir;
+        QPushButton* cmdSalir;
+    };
+    ListingFrame buildListingFrame(QWidget* above, const QString& caption, const QString& gridName);
     // The grid: heading texts and alignments from a format string ("<Clase |>Alumnos "),
     // widths in twips; read-only.
     void setupGrid(QTableWidget* grid, const QString& format, const QList<int>& widthsTwips);
