@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QSignalBlocker>
 
 CourseListingScreen::CourseListingScreen(QWidget* parent, const QString& caption, const QString& choiceCaption)
     : ListingScreen(parent, caption)
@@ -35,11 +34,7 @@ void CourseListingScreen::Iniciar()
 {
     Traduccio();
     Recordset courses = oCliente->ObrirRecordset(QStringLiteral("SELECT * FROM CURSOS ORDER BY CURSO"));
-    const int position = fillCodeList(cmbCursos, courses, QStringLiteral("CURSO"), QStringLiteral("NOMBRE"), m_curso);
-    {
-        const QSignalBlocker blocker(cmbCursos);
-        cmbCursos->setCurrentIndex(cmbCursos->count() > 0 ? position : -1);
-    }
+    fillCodeList(cmbCursos, courses, QStringLiteral("CURSO"), QStringLiteral("NOMBRE"), m_curso);
     listCourse();
 }
 

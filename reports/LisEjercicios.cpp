@@ -9,7 +9,6 @@
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QSignalBlocker>
 #include <QTableWidget>
 
 LisEjercicios::LisEjercicios(QWidget* parent)
@@ -43,11 +42,7 @@ void LisEjercicios::Omplir_Lecciones()
         QStringLiteral("SELECT CODIGO,NOMBRE FROM LECCIONES WHERE CURSO=? ORDER BY CODIGO"), {course});
     // The given lesson only within the given course; any other course opens on its first lesson.
     const int wanted = course.toInt() == m_curso ? m_leccion : -1;
-    const int position = fillCodeList(cmbLeccion, lessons, QStringLiteral("CODIGO"), QStringLiteral("NOMBRE"), wanted);
-    {
-        const QSignalBlocker blocker(cmbLeccion);
-        cmbLeccion->setCurrentIndex(cmbLeccion->count() > 0 ? position : -1);
-    }
+    fillCodeList(cmbLeccion, lessons, QStringLiteral("CODIGO"), QStringLiteral("NOMBRE"), wanted);
     // A course without lessons empties the grid rather than keeping the last course's rows.
     Llistat_Ejercicios();
 }

@@ -118,8 +118,8 @@ void ListingScreen::setRowBold(int row)
     Fila_Negreta(m_grid, true);
 }
 
-int ListingScreen::fillCodeList(QComboBox* list, Recordset& rows, const QString& codeField, const QString& nameField,
-                                int wanted)
+void ListingScreen::fillCodeList(QComboBox* list, Recordset& rows, const QString& codeField, const QString& nameField,
+                                 int wanted)
 {
     const QSignalBlocker blocker(list);
     list->clear();
@@ -131,7 +131,7 @@ int ListingScreen::fillCodeList(QComboBox* list, Recordset& rows, const QString&
         list->addItem(rows.Fields(nameField).toString().toUpper(), code);
         rows.MoveNext();
     }
-    return position;
+    list->setCurrentIndex(list->count() > 0 ? position : -1);
 }
 
 void ListingScreen::fillClassFilter(QComboBox* list)

@@ -97,10 +97,10 @@ protected:
     // Fills the report's own labels (the page footer's centre and date are filled already).
     virtual void fillReport(Report& report);
 
-    // Fills a list from a table's rows: the upper-cased name as text, the code as item data.
-    // Returns the position of the entry whose code is `wanted`, 0 when none is.
-    static int fillCodeList(QComboBox* list, Recordset& rows, const QString& codeField, const QString& nameField,
-                            int wanted);
+    // Fills a list from a table's rows: the upper-cased name as text, the code as item data;
+    // the entry whose code is `wanted` is chosen (the first when none is), without announcing it.
+    static void fillCodeList(QComboBox* list, Recordset& rows, const QString& codeField, const QString& nameField,
+                             int wanted);
 
     QTableWidget* m_grid = nullptr;
 
