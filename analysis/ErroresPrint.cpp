@@ -48,18 +48,11 @@ QList<CaptionReplacement> errorReportCaptions(const QString& screenCaption)
     const auto idioma = [](QString (CIdioma::*text)() const) {
         return [text] { return (oIdioma->*text)(); };
     };
-    const auto idiomaTrimmed = [](QString (CIdioma::*text)() const) {
-        return [text] { return (oIdioma->*text)().trimmed(); };
-    };
     const auto errores = [](QString (CErrores::*text)() const) {
         return [text] { return oIdioma->frmErrores() ? (oIdioma->frmErrores()->*text)() : QString(); };
     };
-    return {
-        {cabecera, QStringLiteral("Etiqueta1"), [screenCaption] { return screenCaption; }, true},
-        {cabecera, QStringLiteral("lbAlumno"), idiomaTrimmed(&CIdioma::Alumno), true},
-        {cabecera, QStringLiteral("lbCurso"), idiomaTrimmed(&CIdioma::Curso), true},
-        {cabecera, QStringLiteral("lbLeccion"), idiomaTrimmed(&CIdioma::Leccion), true},
-        {cabecera, QStringLiteral("Etiqueta29"), idiomaTrimmed(&CIdioma::Ejercicio), true},
+    return lessonHeaderCaptions(cabecera, QStringLiteral("Etiqueta1"), screenCaption) + QList<CaptionReplacement>{
+        {cabecera, QStringLiteral("Etiqueta29"), trimmedLanguageText(&CIdioma::Ejercicio), true},
         {detalle, QStringLiteral("Etiqueta3"), errores(&CErrores::ErroresDedos_1), true},
         {detalle, QStringLiteral("lbDerecha"), errores(&CErrores::Mano_Izquierda), false},
         {detalle, QStringLiteral("lbIzquierda"), errores(&CErrores::Mano_Derecha), false},

@@ -57,17 +57,10 @@ QString totalShare(int sum)
 
 QList<CaptionReplacement> valuationReportCaptions(const QString& screenCaption)
 {
-    const auto idiomaTrimmed = [](QString (CIdioma::*text)() const) {
-        return [text] { return (oIdioma->*text)().trimmed(); };
-    };
     const auto valoracion = [](QString (CValoracion::*text)() const) {
         return [text] { return oIdioma->frmValorac() ? (oIdioma->frmValorac()->*text)() : QString(); };
     };
-    return {
-        {cabecera, QStringLiteral("Etiqueta19"), [screenCaption] { return screenCaption; }, true},
-        {cabecera, QStringLiteral("lbAlumno"), idiomaTrimmed(&CIdioma::Alumno), true},
-        {cabecera, QStringLiteral("lbCurso"), idiomaTrimmed(&CIdioma::Curso), true},
-        {cabecera, QStringLiteral("lbLeccion"), idiomaTrimmed(&CIdioma::Leccion), true},
+    return lessonHeaderCaptions(cabecera, QStringLiteral("Etiqueta19"), screenCaption) + QList<CaptionReplacement>{
         {pageHeader, QStringLiteral("Etiqueta2"), valoracion(&CValoracion::NombreEjer), false},
         {pageHeader, QStringLiteral("Etiqueta3"), [] { return QString(); }, false},
         {pageHeader, QStringLiteral("Etiqueta4"), valoracion(&CValoracion::TEstimado), false},
