@@ -13,7 +13,9 @@
 #include "db/Recordset.h"
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/TypingBox.h"
+#include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/TextObject.h"
 #include "widgets/GridFit.h"
 #include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
@@ -172,6 +174,65 @@ void DataEntryTest::Activar()
         exec();
 }
 
+void DataEntryTest::prepareFrame()
+{
+    Centrar_Formulari(this);
+    setWindowTitle(translatedCaption(QString::fromUtf8(m_kind.windowTitle), u"Caption"));
+    lbAlumno->setText(Nom_Alumno(nAlumnoActual).toUpper());
+    Traduccio();
+}
+
+void DataEntryTest::Traduccio()
+{
+    Finestra_Resultats->setTraduccio(oIdioma);
+    cmdIniciar->setText(captionIniciar());
+    const TextObject* t = texts();
+    if (!oIdioma || oIdioma->Idioma() == 0 || !t)
+        return;
+    lbCurso->setText(t->byName(QString::fromLatin1(m_kind.headingText)));
+    Label1->setText(t->byName(u"Alumno"));
+    Label3->setText(t->byName(u"Opciones"));
+    Label4[7]->setText(t->byName(u"Penalizacion"));
+    Label4[8]->setText(t->byName(u"Tiempo"));
+    chResultados->setText(t->byName(u"PresentarResultados"));
+    Label5->setText(t->byName(u"Informacio"));
+    cmdSalir->setText(oIdioma->Salir());
+}
+
+QString DataEntryTest::translatedCaption(const QString& spanish, QStringView property) const
+{
+    const TextObject* t = texts();
+    if (!oIdioma || !t)
+        return spanish;
+    return oIdioma->Traduccio(spanish, t->byName(property));
+}
+
+QString DataEntryTest::captionIniciar() const
+{
+    return translatedCaption(QString::fromUtf8(m_kind.startCaption), u"BotonIniciar");
+}
+
+QString DataEntryTest::captionParar() const
+{
+    return translatedCaption(QString::fromUtf8(m_kind.stopCaption), u"BotonParar");
+}
+
+bool DataEntryTest::loadModelCodes(QList<int>& codes, const QString& sql)
+{
+    codes.clear();
+    Recordset found = oCliente->ObrirRecordset(sql);
+    while (!found.Eof()) {
+        codes.append(found.Fields(0).toInt());
+        found.MoveNext();
+    }
+    found.Close();
+    if (!codes.isEmpty())
+        return true;
+    oIdioma->MessageBox(QStringLiteral("No hay registros para copiar\rNo se puede tener acceso a esta pantalla"), 16,
+                        windowTitle(), 50);
+    return false;
+}
+
 void DataEntryTest::readOptions()
 {
     const QString timeColumn = QString::fromLatin1(m_kind.timeColumn);
@@ -324,6 +385,15 @@ void DataEntryTest::clearRejected()
         return;
     txtInput->setPlaceholderText(QString());
     txtInput->setStyleSheet(QString());
+}
+
+void DataEntryTest::Situar_Entrada()
+{
+    const QPoint model = modelCell();
+    grGrid1->setCurrentCell(model.x(), model.y());
+    highlightModel(true);
+    const QPoint entry = entryCell();
+    placeEntryBox(entry.x(), entry.y());
 }
 
 void DataEntryTest::highlightModel(bool on)
