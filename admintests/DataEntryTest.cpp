@@ -18,6 +18,7 @@
 #include "localisation/TextObject.h"
 #include "widgets/GridFit.h"
 #include "widgets/NamedControls.h"
+#include "widgets/ScreenHeading.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
@@ -62,13 +63,10 @@ DataEntryTest::~DataEntryTest() = default;
 
 void DataEntryTest::buildControls(MonotonicClock* clock)
 {
-    lbCurso = namedLabel(QStringLiteral("lbCurso"), QString(), this);
-    QFont heading = lbCurso->font();
-    heading.setPointSize(16);
-    heading.setBold(true);
-    lbCurso->setFont(heading);
-    Label1 = namedLabel(QStringLiteral("Label1"), QStringLiteral("Alumno:"), this);
-    lbAlumno = namedLabel(QStringLiteral("lbAlumno"), QString(), this);
+    const ScreenHeading heading = buildScreenHeading(QStringLiteral("lbCurso"), QString(), this);
+    lbCurso = heading.heading;
+    Label1 = heading.Label1;
+    lbAlumno = heading.lbAlumno;
 
     grGrid1 = makeGrid(QStringLiteral("grGrid1"), this);
     grGrid2 = makeGrid(QStringLiteral("grGrid2"), this);
@@ -126,11 +124,6 @@ void DataEntryTest::buildControls(MonotonicClock* clock)
     connect(cmdIniciar, &QPushButton::clicked, this, &DataEntryTest::cmdIniciar_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &DataEntryTest::cmdSalir_Click);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(lbCurso);
-    top->addStretch();
-    top->addWidget(Label1);
-    top->addWidget(lbAlumno);
     txtPenaliza->setFixedWidth(60);
     txtTiempo->setFixedWidth(80);
     m_options->setFixedWidth(200);
@@ -148,7 +141,7 @@ void DataEntryTest::buildControls(MonotonicClock* clock)
     m_buttons->addStretch();
     m_buttons->addWidget(cmdSalir);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addLayout(heading.row);
     layout->addWidget(Finestra_Resultats);
     layout->addLayout(model, 2);
     layout->addWidget(grGrid2, 3);

@@ -24,6 +24,7 @@
 #include "widgets/GridFit.h"
 #include "widgets/GridHelpers.h"
 #include "widgets/NamedControls.h"
+#include "widgets/ScreenHeading.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
@@ -90,18 +91,14 @@ PruebasControl::~PruebasControl() = default;
 
 void PruebasControl::buildControls(MonotonicClock* clock)
 {
-    lbCurso = namedLabel(QStringLiteral("lbCurso"), QStringLiteral("PRUEBAS DE CONTROL"), this);
-    QFont heading = lbCurso->font();
-    heading.setPointSize(16);
-    heading.setBold(true);
-    lbCurso->setFont(heading);
-    Label1 = namedLabel(QStringLiteral("Label1"), QStringLiteral("Alumno:"), this);
-    lbAlumno = namedLabel(QStringLiteral("lbAlumno"), QString(), this);
-    Label9 = namedLabel(QStringLiteral("Label9"), QStringLiteral("Co&mentario:"), this);
-    txtTitulo = makeBox(QStringLiteral("txtTitulo"), this);
-    txtTitulo->setToolTip(QStringLiteral("Titulo del texto"));
-    Label9->setBuddy(txtTitulo);
-    txtTitulo->installEventFilter(this);
+    const ScreenHeading heading =
+        buildScreenHeading(QStringLiteral("lbCurso"), QStringLiteral("PRUEBAS DE CONTROL"), this);
+    lbCurso = heading.heading;
+    Label1 = heading.Label1;
+    lbAlumno = heading.lbAlumno;
+    const TextTitleRow title = buildTextTitleRow(this);
+    Label9 = title.Label9;
+    txtTitulo = title.txtTitulo;
 
     grTexto = new QTableWidget(gridRows, 3, this);
     grTexto->setObjectName(QStringLiteral("grTexto"));
@@ -195,15 +192,6 @@ void PruebasControl::buildControls(MonotonicClock* clock)
     noticeLayout->addWidget(Label4[1], 2, 0, 1, 2);
     Aviso->hide();
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(lbCurso);
-    top->addStretch();
-    top->addWidget(Label1);
-    top->addWidget(lbAlumno);
-    auto* title = new QHBoxLayout;
-    title->addWidget(Label9);
-    title->addWidget(txtTitulo, 1);
-
     // The grid takes the whole width (its columns are as wide as the screen); options and
     // buttons go below it.
     auto* options = new QHBoxLayout;
@@ -224,9 +212,9 @@ void PruebasControl::buildControls(MonotonicClock* clock)
     buttons->addWidget(cmdSalir);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addLayout(heading.row);
     layout->addWidget(Finestra_Resultats);
-    layout->addLayout(title);
+    layout->addLayout(title.row);
     layout->addWidget(grTexto, 1);
     layout->addWidget(Aviso);
     layout->addLayout(options);
