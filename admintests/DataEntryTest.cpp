@@ -3,8 +3,7 @@
 #include "admintests/CellOverlay.h"
 #include "admintests/DataEntryResult.h"
 #include "admintests/OptionBoxes.h"
-#include "admintests/TestResultChart.h"
-#include "admintests/TestResultListing.h"
+#include "admintests/TestResultOpener.h"
 #include "core/KeyHandling.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
@@ -350,10 +349,8 @@ void DataEntryTest::Guardar_Resultado()
 
 void DataEntryTest::openResults(TestResultMember member, bool chart)
 {
-    if (chart)
-        TestResultChart(member, this).Activar();
-    else
-        TestResultListing(member, this).Activar();
+    TestResultOpener::current().open(
+        {chart ? TestResultScreen::Chart : TestResultScreen::Listing, member, this, false});
     if (m_state == State::Idle)
         cmdIniciar->setFocus();
 }
