@@ -154,10 +154,7 @@ void Albaran::Preparar_Model()
     for (int i = 0; i < fieldCount; ++i) {
         Escriure_Cela(grGrid1, translated(QString::fromUtf8(fieldCaptions[i].spanish), fieldCaptions[i].member), 0,
                       i + 1);
-        QTableWidgetItem* caption = grGrid1->item(i + 1, 0);
-        QFont font = caption->font();
-        font.setBold(true);
-        caption->setFont(font);
+        setBold(grGrid1->item(i + 1, 0), true);
         Escriure_Cela(grGrid1, Llegir_Cela(grGrid1, 1, i + 1), 1, i + 1);
         grGrid1->item(i + 1, 1)->setBackground(QColor(255, 255, 255));
     }

@@ -51,15 +51,6 @@ QString translated(const QString& spanish, QString (CBaseDades::*member)() const
     return oIdioma->Traduccio(spanish, (oIdioma->frmBaseDades()->*member)());
 }
 
-void writeBold(QTableWidget* grid, const QString& text, int column, int row)
-{
-    Escriure_Cela(grid, text, column, row);
-    QTableWidgetItem* item = grid->item(row, column);
-    QFont font = item->font();
-    font.setBold(true);
-    item->setFont(font);
-}
-
 } // namespace
 
 BaseDatos::BaseDatos(QWidget* parent, MonotonicClock* clock) : DataEntryTest(kind, parent, clock)
@@ -111,6 +102,12 @@ QString BaseDatos::capsLockMessage() const
 QList<QWidget*> BaseDatos::idleOnlyButtons() const
 {
     return {cmdBaseDatos, cmdGrafica};
+}
+
+void BaseDatos::writeBold(QTableWidget* grid, const QString& text, int column, int row)
+{
+    Escriure_Cela(grid, text, column, row);
+    setBold(grid->item(row, column), true);
 }
 
 void BaseDatos::Preparar_Grid(QTableWidget* grid)

@@ -39,6 +39,7 @@ protected:
 
 private:
     void Preparar_Grid(QTableWidget* grid);
+    static void writeBold(QTableWidget* grid, const QString& text, int column, int row);
     // Draws and loads the next record; false when none is left (the run has stopped).
     bool Nou_Registre();
     void Omplir_Registre(int code);

@@ -17,7 +17,7 @@
 #include "localisation/TextObject.h"
 #include "widgets/GridFit.h"
 #include "widgets/NamedControls.h"
-#include "widgets/ScreenHeading.h"
+#include "widgets/ScreenRows.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
@@ -62,10 +62,7 @@ DataEntryTest::~DataEntryTest() = default;
 
 void DataEntryTest::buildControls(MonotonicClock* clock)
 {
-    const ScreenHeading heading = buildScreenHeading(QStringLiteral("lbCurso"), QString(), this);
-    lbCurso = heading.heading;
-    Label1 = heading.Label1;
-    lbAlumno = heading.lbAlumno;
+    QHBoxLayout* top = buildScreenHeading(this, QStringLiteral("lbCurso"), QString(), lbCurso, Label1, lbAlumno);
 
     grGrid1 = makeGrid(QStringLiteral("grGrid1"), this);
     grGrid2 = makeGrid(QStringLiteral("grGrid2"), this);
@@ -135,12 +132,9 @@ void DataEntryTest::buildControls(MonotonicClock* clock)
     model->addWidget(grGrid1, 1);
     model->addLayout(side);
     // The entry grid takes the whole width; the buttons go below it.
-    m_buttons = new QHBoxLayout;
-    m_buttons->addWidget(cmdIniciar);
-    m_buttons->addStretch();
-    m_buttons->addWidget(cmdSalir);
+    m_buttons = buttonRow({cmdIniciar}, cmdSalir);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(heading.row);
+    layout->addLayout(top);
     layout->addWidget(Finestra_Resultats);
     layout->addLayout(model, 2);
     layout->addWidget(grGrid2, 3);
@@ -259,6 +253,13 @@ void DataEntryTest::setGridWidths(QTableWidget* grid, int first, int second)
     const double dpi = logicalDpiX();
     setLeastColumnWidths(grid, {twipsToPixels(first, dpi), twipsToPixels(second, dpi)});
     fitGridColumns(grid);
+}
+
+void DataEntryTest::setBold(QTableWidgetItem* item, bool bold)
+{
+    QFont font = item->font();
+    font.setBold(bold);
+    item->setFont(font);
 }
 
 bool DataEntryTest::readRunOptions(double& penalty, QString& limit)

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 class QHBoxLayout;
 class TextObject;
 class TypingBox;
@@ -138,6 +139,7 @@ protected:
     // Ends the run: entry box hidden, panel off, one row written. Only acts while Running.
     void stopRun();
     void setGridWidths(QTableWidget* grid, int first, int second);
+    static void setBold(QTableWidgetItem* item, bool bold);
     // The start and stop captions in the current language.
     QString captionIniciar() const;
     QString captionParar() const;

@@ -24,7 +24,7 @@
 #include "widgets/GridFit.h"
 #include "widgets/GridHelpers.h"
 #include "widgets/NamedControls.h"
-#include "widgets/ScreenHeading.h"
+#include "widgets/ScreenRows.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
@@ -91,14 +91,9 @@ PruebasControl::~PruebasControl() = default;
 
 void PruebasControl::buildControls(MonotonicClock* clock)
 {
-    const ScreenHeading heading =
-        buildScreenHeading(QStringLiteral("lbCurso"), QStringLiteral("PRUEBAS DE CONTROL"), this);
-    lbCurso = heading.heading;
-    Label1 = heading.Label1;
-    lbAlumno = heading.lbAlumno;
-    const TextTitleRow title = buildTextTitleRow(this);
-    Label9 = title.Label9;
-    txtTitulo = title.txtTitulo;
+    QHBoxLayout* top = buildScreenHeading(this, QStringLiteral("lbCurso"), QStringLiteral("PRUEBAS DE CONTROL"),
+                                          lbCurso, Label1, lbAlumno);
+    QHBoxLayout* title = buildTextTitleRow(this, Label9, txtTitulo);
 
     grTexto = new QTableWidget(gridRows, 3, this);
     grTexto->setObjectName(QStringLiteral("grTexto"));
@@ -205,16 +200,13 @@ void PruebasControl::buildControls(MonotonicClock* clock)
     options->addStretch();
     txtPenaliza->setFixedWidth(50);
     txtTiempo->setFixedWidth(80);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {cmdIniciar, cmdCorregir, cmdResumen, cmdImprimir, cmdSalvar, cmdCargar})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(cmdSalir);
+    QHBoxLayout* buttons =
+        buttonRow({cmdIniciar, cmdCorregir, cmdResumen, cmdImprimir, cmdSalvar, cmdCargar}, cmdSalir);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(heading.row);
+    layout->addLayout(top);
     layout->addWidget(Finestra_Resultats);
-    layout->addLayout(title.row);
+    layout->addLayout(title);
     layout->addWidget(grTexto, 1);
     layout->addWidget(Aviso);
     layout->addLayout(options);

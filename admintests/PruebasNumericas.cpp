@@ -49,13 +49,6 @@ QTableWidgetItem* cellItem(QTableWidget* grid, int row, int column)
     return item;
 }
 
-void setBold(QTableWidgetItem* item, bool bold)
-{
-    QFont font = item->font();
-    font.setBold(bold);
-    item->setFont(font);
-}
-
 } // namespace
 
 PruebasNumericas::PruebasNumericas(QWidget* parent, MonotonicClock* clock) : DataEntryTest(kind, parent, clock)

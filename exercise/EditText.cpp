@@ -17,7 +17,7 @@
 #include "localisation/MessagePresenter.h"
 #include "reports/clsWord.h"
 #include "widgets/NamedControls.h"
-#include "widgets/ScreenHeading.h"
+#include "widgets/ScreenRows.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QAction>
@@ -122,14 +122,9 @@ EditText::~EditText() = default;
 
 void EditText::buildControls(MonotonicClock* clock)
 {
-    const ScreenHeading heading =
-        buildScreenHeading(QStringLiteral("Label3"), QStringLiteral("EDITOR DE TEXTOS"), this);
-    Label3 = heading.heading;
-    Label1 = heading.Label1;
-    lbAlumno = heading.lbAlumno;
-    const TextTitleRow title = buildTextTitleRow(this);
-    Label9 = title.Label9;
-    txtTitulo = title.txtTitulo;
+    QHBoxLayout* top = buildScreenHeading(this, QStringLiteral("Label3"), QStringLiteral("EDITOR DE TEXTOS"), Label3,
+                                          Label1, lbAlumno);
+    QHBoxLayout* title = buildTextTitleRow(this, Label9, txtTitulo);
     chResultados = new QCheckBox(QStringLiteral("Presen&tar resultados"), this);
     chResultados->setObjectName(QStringLiteral("chResultados"));
     Finestra_Resultats = new ::Finestra_Resultats(this, clock);
@@ -206,22 +201,19 @@ void EditText::buildControls(MonotonicClock* clock)
     connect(cmbFuentes, &QComboBox::activated, this, &EditText::cmbFuentes_Click);
     connect(cmbTamany, &QComboBox::activated, this, &EditText::cmbTamany_Click);
 
-    title.row->addWidget(chResultados);
+    title->addWidget(chResultados);
     auto* formatting = new QHBoxLayout;
     formatting->addWidget(Toolbar1);
     formatting->addWidget(cmbFuentes, 1);
     formatting->addWidget(cmbTamany);
     formatting->addStretch();
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {cmdIniciar, cmdPulsaciones, cmdSalvar, cmdCargar, cmdWord, cmdImprimir})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(cmdSalir);
+    QHBoxLayout* buttons =
+        buttonRow({cmdIniciar, cmdPulsaciones, cmdSalvar, cmdCargar, cmdWord, cmdImprimir}, cmdSalir);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(heading.row);
+    layout->addLayout(top);
     layout->addWidget(Finestra_Resultats);
-    layout->addLayout(title.row);
+    layout->addLayout(title);
     layout->addLayout(formatting);
     layout->addWidget(txtCopia, 1);
     layout->addLayout(buttons);
