@@ -154,52 +154,18 @@ std::shared_ptr<Report> Errores::Construir_report()
 
 void Errores::Vista_Preliminar(ImpInforme& oImpInforme)
 {
-    if (!m_report)
-        return;
-    m_report->setDataSource(oImpInforme.data1());
-    m_report->setCaption(windowTitle());
-    m_report->showPreview(this);
-    m_report.reset();
+    previewReport(m_report, oImpInforme, this);
 }
 
 void Errores::Report_To_Word(clsWord& oToWord, Recordset& rstTemp)
 {
-    Recordset rows;
-    Crear_Recordset(rows, {QStringLiteral("TITULO"), QStringLiteral("ERRORES"), QStringLiteral("TAN")},
-                    {adBSTR, adBSTR, adBSTR}, {4, 7, 7});
-    const char* const rowNames[] = {"SUPERIOR", "DOMINANTE", "NORMAL", "INFERIOR"};
-    for (int row = 1; row <= 4; ++row) {
-        rows.AddNew();
-        rows.Fields(0) = QString::fromLatin1(rowNames[row - 1]);
-        rows.Fields(1) = Llegir_Cela(grFilas, 1, row);
-        rows.Fields(2) = Llegir_Cela(grFilas, 2, row);
-        rows.Update();
-    }
     const int total = rowsTotal(m_rows);
-    rows.AddNew();
-    rows.Fields(0) = QStringLiteral("TOTAL");
-    rows.Fields(1) = wholeNumber(total);
+    Recordset rows;
     // No errors make no 100 %: empty, like the finger table's total of a hand without errors.
-    rows.Fields(2) = total > 0 ? QStringLiteral("100") : QString();
-    rows.Update();
-    rows.MoveFirst();
+    fillKeyboardRowsRecordset(rows, grFilas, wholeNumber(total), total > 0 ? QStringLiteral("100") : QString());
 
     Recordset fingers;
-    Crear_Recordset(fingers,
-                    {QStringLiteral("NOM_DIT"), QStringLiteral("ERR_ESQ"), QStringLiteral("TAN_ESQ"),
-                     QStringLiteral("ERR_DRET"), QStringLiteral("TAN_DRET")},
-                    {adBSTR, adBSTR, adBSTR, adBSTR, adBSTR}, {4, 7, 7, 7, 7});
-    const QString fingerNames[] = {QStringLiteral("MEÑIQUE"), QStringLiteral("ANULAR"), QStringLiteral("MEDIO"),
-                                   QStringLiteral("ÍNDICE"), QStringLiteral("PULGAR"), QStringLiteral("TOTAL")};
-    for (int row = 1; row <= 6; ++row) {
-        fingers.AddNew();
-        fingers.Fields(0) = fingerNames[row - 1];
-        fingers.Fields(1) = Llegir_Cela(grDedos.at(1), 1, row);
-        fingers.Fields(2) = Llegir_Cela(grDedos.at(1), 2, row);
-        fingers.Fields(3) = Llegir_Cela(grDedos.at(2), 1, row);
-        fingers.Fields(4) = Llegir_Cela(grDedos.at(2), 2, row);
-        fingers.Update();
-    }
+    fillFingersRecordset(fingers, documentFingerNames() << QStringLiteral("TOTAL"), grDedos.at(1), grDedos.at(2));
     fingers.MoveFirst();
 
     oToWord.Titol(windowTitle().toUpper());

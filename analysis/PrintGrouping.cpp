@@ -37,3 +37,46 @@ void fillLettersRecordset(Recordset& records, QTableWidget* grid)
     if (records.RecordCount() > 0)
         records.MoveFirst();
 }
+
+void fillKeyboardRowsRecordset(Recordset& rows, QTableWidget* grid, const QString& total, const QString& share)
+{
+    Crear_Recordset(rows, {QStringLiteral("TITULO"), QStringLiteral("ERRORES"), QStringLiteral("TAN")},
+                    {adBSTR, adBSTR, adBSTR}, {4, 7, 7});
+    const char* const rowNames[] = {"SUPERIOR", "DOMINANTE", "NORMAL", "INFERIOR"};
+    for (int row = 1; row <= 4; ++row) {
+        rows.AddNew();
+        rows.Fields(0) = QString::fromLatin1(rowNames[row - 1]);
+        rows.Fields(1) = Llegir_Cela(grid, 1, row);
+        rows.Fields(2) = Llegir_Cela(grid, 2, row);
+        rows.Update();
+    }
+    rows.AddNew();
+    rows.Fields(0) = QStringLiteral("TOTAL");
+    rows.Fields(1) = total;
+    rows.Fields(2) = share;
+    rows.Update();
+    rows.MoveFirst();
+}
+
+void fillFingersRecordset(Recordset& fingers, const QStringList& names, QTableWidget* left, QTableWidget* right)
+{
+    Crear_Recordset(fingers,
+                    {QStringLiteral("NOM_DIT"), QStringLiteral("ERR_ESQ"), QStringLiteral("TAN_ESQ"),
+                     QStringLiteral("ERR_DRET"), QStringLiteral("TAN_DRET")},
+                    {adBSTR, adBSTR, adBSTR, adBSTR, adBSTR}, {4, 7, 7, 7, 7});
+    for (int row = 1; row <= names.size(); ++row) {
+        fingers.AddNew();
+        fingers.Fields(0) = names[row - 1];
+        fingers.Fields(1) = Llegir_Cela(left, 1, row);
+        fingers.Fields(2) = Llegir_Cela(left, 2, row);
+        fingers.Fields(3) = Llegir_Cela(right, 1, row);
+        fingers.Fields(4) = Llegir_Cela(right, 2, row);
+        fingers.Update();
+    }
+}
+
+QStringList documentFingerNames()
+{
+    return {QStringLiteral("MEÑIQUE"), QStringLiteral("ANULAR"), QStringLiteral("MEDIO"), QStringLiteral("ÍNDICE"),
+            QStringLiteral("PULGAR")};
+}

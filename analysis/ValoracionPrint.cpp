@@ -207,12 +207,7 @@ std::shared_ptr<Report> Valoracion::Construir_report()
 
 void Valoracion::Vista_Preliminar(ImpInforme& oImpInforme)
 {
-    if (!m_report)
-        return;
-    m_report->setDataSource(oImpInforme.data1());
-    m_report->setCaption(windowTitle());
-    m_report->showPreview(this);
-    m_report.reset();
+    previewReport(m_report, oImpInforme, this);
 }
 
 void Valoracion::Report_To_Word(clsWord& oToWord, Recordset&)
@@ -221,41 +216,12 @@ void Valoracion::Report_To_Word(clsWord& oToWord, Recordset&)
     Recordset letters;
     fillLettersRecordset(letters, grLetras);
 
-    Recordset rows;
-    Crear_Recordset(rows, {QStringLiteral("TITULO"), QStringLiteral("ERRORES"), QStringLiteral("TAN")},
-                    {adBSTR, adBSTR, adBSTR}, {4, 7, 7});
-    const char* const rowNames[] = {"SUPERIOR", "DOMINANTE", "NORMAL", "INFERIOR"};
-    for (int row = 1; row <= 4; ++row) {
-        rows.AddNew();
-        rows.Fields(0) = QString::fromLatin1(rowNames[row - 1]);
-        rows.Fields(1) = Llegir_Cela(grFilas, 1, row);
-        rows.Fields(2) = Llegir_Cela(grFilas, 2, row);
-        rows.Update();
-    }
     const int rowsSum = sumCounts(m_valuation.rows, 4);
-    rows.AddNew();
-    rows.Fields(0) = QStringLiteral("TOTAL");
-    rows.Fields(1) = wholeNumber(rowsSum);
-    rows.Fields(2) = totalShare(rowsSum);
-    rows.Update();
-    rows.MoveFirst();
+    Recordset rows;
+    fillKeyboardRowsRecordset(rows, grFilas, wholeNumber(rowsSum), totalShare(rowsSum));
 
     Recordset fingers;
-    Crear_Recordset(fingers,
-                    {QStringLiteral("NOM_DIT"), QStringLiteral("ERR_ESQ"), QStringLiteral("TAN_ESQ"),
-                     QStringLiteral("ERR_DRET"), QStringLiteral("TAN_DRET")},
-                    {adBSTR, adBSTR, adBSTR, adBSTR, adBSTR}, {4, 7, 7, 7, 7});
-    const QString fingerNames[] = {QStringLiteral("MEÑIQUE"), QStringLiteral("ANULAR"), QStringLiteral("MEDIO"),
-                                   QStringLiteral("ÍNDICE"), QStringLiteral("PULGAR")};
-    for (int row = 1; row <= 5; ++row) {
-        fingers.AddNew();
-        fingers.Fields(0) = fingerNames[row - 1];
-        fingers.Fields(1) = Llegir_Cela(grIZQUIERDA, 1, row);
-        fingers.Fields(2) = Llegir_Cela(grIZQUIERDA, 2, row);
-        fingers.Fields(3) = Llegir_Cela(grDERECHA, 1, row);
-        fingers.Fields(4) = Llegir_Cela(grDERECHA, 2, row);
-        fingers.Update();
-    }
+    fillFingersRecordset(fingers, documentFingerNames(), grIZQUIERDA, grDERECHA);
     const int leftSum = sumCounts(m_valuation.left, 5);
     const int rightSum = sumCounts(m_valuation.right, 5);
     fingers.AddNew();
