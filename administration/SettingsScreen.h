@@ -1,6 +1,7 @@
 #pragma once
 
 #include "administration/CentreSettings.h"
+#include "administration/TeacherPasswordCheck.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -144,4 +145,5 @@ private:
     QString m_penaltyOnEntry;
     QByteArray m_logo;
     bool m_logoChosen = false;
+    TeacherPasswordCheck::Check m_passwordCheck; // started when the password field is left
 };
