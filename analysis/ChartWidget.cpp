@@ -119,7 +119,7 @@ ChartWidget::ChartWidget(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(m_view, 1);
     layout->addWidget(m_table);
-    rebuild();
+    scheduleBuild();
 }
 
 ChartWidget::~ChartWidget() = default;
@@ -127,7 +127,7 @@ ChartWidget::~ChartWidget() = default;
 void ChartWidget::setKind(Kind kind)
 {
     m_kind = kind;
-    rebuild();
+    scheduleBuild();
 }
 
 void ChartWidget::setPoints(const QList<double>& values, const QStringList& labels)
@@ -138,7 +138,8 @@ void ChartWidget::setPoints(const QList<double>& values, const QStringList& labe
     m_labels = labels.mid(0, values.size());
     while (m_labels.size() < m_values.size())
         m_labels.append(QString());
-    rebuild();
+    fillDataTable();
+    scheduleBuild();
 }
 
 QList<double> ChartWidget::values() const
@@ -154,7 +155,8 @@ void ChartWidget::setSeries(const QList<ChartSeries>& series, const QStringList&
     m_values.clear();
     m_series = series;
     m_labels = labels;
-    rebuild();
+    fillDataTable();
+    scheduleBuild();
 }
 
 QList<ChartSeries> ChartWidget::series() const
@@ -172,37 +174,38 @@ QList<ChartSeries> ChartWidget::drawnSeries() const
 void ChartWidget::setSeriesName(const QString& name)
 {
     m_seriesName = name;
-    rebuild();
+    fillDataTable();
+    scheduleBuild();
 }
 
 void ChartWidget::setSeriesColor(const QColor& color)
 {
     m_seriesColor = color;
-    rebuild();
+    scheduleBuild();
 }
 
 void ChartWidget::setTitle(const QString& title)
 {
     m_title = title;
-    rebuild();
+    scheduleBuild();
 }
 
 void ChartWidget::setValueAxisTitle(const QString& title)
 {
     m_valueAxisTitle = title;
-    rebuild();
+    scheduleBuild();
 }
 
 void ChartWidget::setCategoryAxisTitle(const QString& title)
 {
     m_categoryAxisTitle = title;
-    rebuild();
+    scheduleBuild();
 }
 
 void ChartWidget::setLegendVisible(bool visible)
 {
     m_legend = visible ? 1 : 0;
-    rebuild();
+    scheduleBuild();
 }
 
 bool ChartWidget::legendVisible() const
@@ -215,13 +218,13 @@ bool ChartWidget::legendVisible() const
 void ChartWidget::setPointSymbolsVisible(bool visible)
 {
     m_pointSymbols = visible;
-    rebuild();
+    scheduleBuild();
 }
 
 void ChartWidget::setValueLabelsVisible(bool visible)
 {
     m_valueLabels = visible;
-    rebuild();
+    scheduleBuild();
 }
 
 void ChartWidget::setValueRange(double minimum, double maximum)
@@ -230,7 +233,7 @@ void ChartWidget::setValueRange(double minimum, double maximum)
     m_fixedMaximum = false;
     m_minimum = minimum;
     m_maximum = maximum;
-    rebuild();
+    scheduleBuild();
 }
 
 void ChartWidget::setValueMaximum(double maximum)
@@ -238,14 +241,14 @@ void ChartWidget::setValueMaximum(double maximum)
     m_fixedRange = false;
     m_fixedMaximum = true;
     m_maximum = maximum;
-    rebuild();
+    scheduleBuild();
 }
 
 void ChartWidget::clearValueRange()
 {
     m_fixedRange = false;
     m_fixedMaximum = false;
-    rebuild();
+    scheduleBuild();
 }
 
 double ChartWidget::valueMinimum() const
@@ -291,12 +294,44 @@ void ChartWidget::clear()
     m_fixedRange = false;
     m_fixedMaximum = false;
     setDataTableVisible(false);
-    rebuild();
+    fillDataTable();
+    scheduleBuild();
 }
 
 QChart* ChartWidget::chart() const
 {
+    const_cast<ChartWidget*>(this)->buildIfStale();
     return m_view->chart();
+}
+
+// Setters only record; the chart is built once the fill is over (a posted build), when it is
+// shown (laid out once, at the size it is shown at), or when it is asked for or printed.
+void ChartWidget::scheduleBuild()
+{
+    m_stale = true;
+    if (m_buildPosted)
+        return;
+    m_buildPosted = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_buildPosted = false;
+        if (isVisible())
+            buildIfStale();
+    }, Qt::QueuedConnection);
+}
+
+void ChartWidget::buildIfStale()
+{
+    if (!m_stale)
+        return;
+    m_stale = false;
+    ++m_builds;
+    rebuild();
+}
+
+void ChartWidget::showEvent(QShowEvent* event)
+{
+    buildIfStale();
+    QWidget::showEvent(event);
 }
 
 bool ChartWidget::eventFilter(QObject* watched, QEvent* event)
@@ -321,6 +356,7 @@ void ChartWidget::paint(QPainter* painter, const QRectF& target)
     // prints whole and sharp whatever size it has on screen, or if it was never shown.
     if (target.width() <= 0 || target.height() <= 0)
         return;
+    buildIfStale();
     const qreal scale = target.width() / layoutWidth;
     QRectF chartTarget = target;
     if (m_dataTableVisible) {
@@ -480,5 +516,4 @@ void ChartWidget::rebuild()
     QChart* previous = m_view->chart();
     m_view->setChart(chart);
     delete previous;
-    fillDataTable();
 }

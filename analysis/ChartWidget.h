@@ -25,7 +25,8 @@ struct ChartSeries
 // beside it, optionally with a legend and a data table underneath. Every screen that draws a
 // chart embeds this widget; the chart window and the two-chart page print it through paint().
 //
-// Every setter redraws the chart from what is set, so a refilled chart shows nothing stale.
+// Setters record what is set; the chart is built from all of it once, when the fill is over,
+// so a refilled chart shows nothing stale and is not built for each setter.
 class ChartWidget : public QWidget
 {
     Q_OBJECT
@@ -97,8 +98,10 @@ public:
     // page, an image).
     void paint(QPainter* painter, const QRectF& target);
 
-    // The chart as drawn now.
+    // The chart as drawn now (built first when something was set since).
     QChart* chart() const;
+    // How many times the chart has been built.
+    int builds() const { return m_builds; }
 
 signals:
     // A double click anywhere on the chart.
@@ -106,9 +109,12 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void scheduleBuild();
+    void buildIfStale();
     void rebuild();
     void fillDataTable();
     QList<ChartSeries> drawnSeries() const;
@@ -135,4 +141,7 @@ private:
     bool m_fixedMaximum = false;
     double m_minimum = 0.0;
     double m_maximum = 0.0;
+    bool m_stale = false;       // something was set since the chart was built
+    bool m_buildPosted = false;
+    int m_builds = 0;
 };
