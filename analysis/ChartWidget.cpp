@@ -1,19 +1,13 @@
 #include "analysis/ChartWidget.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
-#include <QCoreApplication>
+#include "core/Plugins.h"
+
 #include <QEvent>
-#include <QGraphicsLayout>
 #include <QHeaderView>
-#include <QLineSeries>
+#include <QLabel>
 #include <QLocale>
 #include <QPainter>
 #include <QTableWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,39 +30,6 @@ std::pair<double, double> automaticRange(const QList<ChartSeries>& series)
     if (high <= low)
         high = low + 1.0;
     return {low, high};
-}
-
-// The category axis keeps one category per distinct text, but a chart may label two points
-// alike (the fingers of both hands): a zero-width space keeps each label its own category.
-QStringList distinctCategories(const QStringList& labels)
-{
-    QStringList categories;
-    for (QString label : labels) {
-        while (categories.contains(label))
-            label += QChar(0x200B);
-        categories.append(label);
-    }
-    return categories;
-}
-
-// Grid lines of a fixed range at a round step (1, 2 or 5 times a power of ten, about five of
-// them) from the minimum, where an even split of 17 would label 4.3, 8.5 …
-void setNiceTicks(QValueAxis& axis)
-{
-    const double span = axis.max() - axis.min();
-    if (span <= 0)
-        return;
-    const double rough = span / 5.0;
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    double step = power;
-    for (double factor : {1.0, 2.0, 5.0, 10.0}) {
-        step = factor * power;
-        if (step >= rough)
-            break;
-    }
-    axis.setTickType(QValueAxis::TicksDynamic);
-    axis.setTickAnchor(axis.min());
-    axis.setTickInterval(step);
 }
 
 // Pixels the chart keeps above a shown data table.
@@ -101,10 +62,20 @@ constexpr int tableFontPixels = 11;
 ChartWidget::ChartWidget(QWidget* parent)
     : QWidget(parent)
 {
-    m_view = new QChartView(this);
-    m_view->setObjectName(QStringLiteral("ChartView"));
-    m_view->setRenderHint(QPainter::Antialiasing);
-    m_view->viewport()->installEventFilter(this);
+    QWidget* shown = nullptr;
+    if (auto* engine = Plugins::load<ChartEngine>("charts")) {
+        m_drawing.reset(engine->createDrawing(this));
+        shown = m_drawing->view();
+        m_drawing->viewport()->installEventFilter(this);
+    } else {
+        // Screens with charts still open, saying where a chart would be that none can be drawn.
+        auto* missing = new QLabel(Plugins::NotInstalledText(Plugins::Part::Charts), this);
+        missing->setObjectName(QStringLiteral("chartsNotInstalled"));
+        missing->setWordWrap(true);
+        missing->setAlignment(Qt::AlignCenter);
+        shown = missing;
+    }
+    m_view = shown;
     m_table = new QTableWidget(this);
     m_table->setObjectName(QStringLiteral("dataTable"));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -301,7 +272,7 @@ void ChartWidget::clear()
 QChart* ChartWidget::chart() const
 {
     const_cast<ChartWidget*>(this)->buildIfStale();
-    return m_view->chart();
+    return m_drawing ? m_drawing->chart() : nullptr;
 }
 
 // Setters only record; the chart is built once the fill is over (a posted build), when it is
@@ -337,7 +308,7 @@ void ChartWidget::showEvent(QShowEvent* event)
 bool ChartWidget::eventFilter(QObject* watched, QEvent* event)
 {
     // Taken here, so it does not reach this widget a second time through the view.
-    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    if (m_drawing && watched == m_drawing->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         emit doubleClicked();
         return true;
     }
@@ -352,8 +323,8 @@ void ChartWidget::mouseDoubleClickEvent(QMouseEvent* event)
 
 void ChartWidget::paint(QPainter* painter, const QRectF& target)
 {
-    // The chart is laid out again at the target's proportions (a page, half a page), so it
-    // prints whole and sharp whatever size it has on screen, or if it was never shown.
+    // The chart plug-in lays the chart out again at the target's proportions (a page, half a
+    // page), so it prints whole and sharp whatever size it has on screen, or if never shown.
     if (target.width() <= 0 || target.height() <= 0)
         return;
     buildIfStale();
@@ -365,13 +336,13 @@ void ChartWidget::paint(QPainter* painter, const QRectF& target)
         chartTarget.setHeight(target.height() - tableHeight);
         paintDataTable(painter, QRectF(chartTarget.bottomLeft(), target.bottomRight()), scale);
     }
-    QChart* drawn = m_view->chart();
-    const QRectF shown = drawn->geometry();
-    drawn->setGeometry(QRectF(QPointF(0, 0), QSizeF(layoutWidth, layoutWidth * chartTarget.height() / chartTarget.width())));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    drawn->scene()->render(painter, chartTarget, drawn->geometry());
-    drawn->setGeometry(shown);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (m_drawing) {
+        m_drawing->render(painter, chartTarget, layoutWidth);
+    } else {
+        painter->save();
+        painter->drawText(chartTarget, Qt::AlignCenter | Qt::TextWordWrap, Plugins::NotInstalledText(Plugins::Part::Charts));
+        painter->restore();
+    }
 }
 
 void ChartWidget::paintDataTable(QPainter* painter, const QRectF& target, qreal scale) const
@@ -440,80 +411,20 @@ void ChartWidget::fillDataTable()
 
 void ChartWidget::rebuild()
 {
-    const QList<ChartSeries> all = drawnSeries();
-    auto* chart = new QChart;
-    chart->setLocalizeNumbers(true);
-    chart->setLocale(QLocale());
-    chart->setTitle(m_title);
-    chart->legend()->setVisible(legendVisible());
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    // Screens place two charts and their data tables in the room of one: no rounded card
-    // around the plot.
-    chart->setBackgroundRoundness(0);
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    chart->setMargins(QMargins(6, 4, 6, 4));
-
-    auto* categories = new QBarCategoryAxis;
-    categories->append(distinctCategories(m_labels));
-    categories->setTitleText(m_categoryAxisTitle);
-    // Ten labels such as "Pulg. Der" fit side by side on a screen-wide chart.
-    QFont labelsFont = categories->labelsFont();
-    labelsFont.setPointSizeF(std::min<qreal>(labelsFont.pointSizeF(), 8.0));
-    categories->setLabelsFont(labelsFont);
-    auto* axis = new QValueAxis;
-    axis->setTitleText(m_valueAxisTitle);
-    chart->addAxis(categories, Qt::AlignBottom);
-    chart->addAxis(axis, Qt::AlignLeft);
-
-    if (m_kind == Kind::Bar) {
-        auto* bars = new QBarSeries;
-        for (const ChartSeries& one : all) {
-            auto* set = new QBarSet(one.name);
-            set->append(one.values.mid(0, m_labels.size()));
-            if (one.color.isValid())
-                set->setColor(one.color);
-            bars->append(set);
-        }
-        if (all.size() == 1)
-            bars->setName(all.first().name);
-        chart->addSeries(bars);
-        bars->attachAxis(categories);
-        bars->attachAxis(axis);
-    } else {
-        for (const ChartSeries& one : all) {
-            auto* line = new QLineSeries;
-            line->setName(one.name);
-            QList<QPointF> points;
-            const int count = static_cast<int>(std::min(one.values.size(), m_labels.size()));
-            points.reserve(count);
-            for (int i = 0; i < count; ++i)
-                points.append(QPointF(i, one.values.at(i)));
-            line->replace(points);
-            if (one.color.isValid())
-                line->setColor(one.color);
-            line->setPointsVisible(m_pointSymbols);
-            line->setMarkerSize(8);
-            line->setPointLabelsVisible(m_valueLabels);
-            line->setPointLabelsFormat(QStringLiteral("@yPoint"));
-            line->setPointLabelsClipping(false);
-            chart->addSeries(line);
-            line->attachAxis(categories);
-            line->attachAxis(axis);
-        }
-    }
-    axis->setRange(valueMinimum(), valueMaximum());
-    if (!m_fixedRange && !m_fixedMaximum)
-        axis->applyNiceNumbers();
-    else
-        setNiceTicks(*axis);
-    // Whole steps read 5, not 5.0.
-    const double step = axis->tickType() == QValueAxis::TicksDynamic
-                            ? axis->tickInterval()
-                            : (axis->max() - axis->min()) / std::max(1, axis->tickCount() - 1);
-    const bool whole = std::floor(step) == step && std::floor(axis->min()) == axis->min();
-    axis->setLabelFormat(whole ? QStringLiteral("%.0f") : QStringLiteral("%.1f"));
-
-    QChart* previous = m_view->chart();
-    m_view->setChart(chart);
-    delete previous;
+    if (!m_drawing)
+        return;
+    ChartDescription description;
+    description.bars = m_kind == Kind::Bar;
+    description.series = drawnSeries();
+    description.labels = m_labels;
+    description.title = m_title;
+    description.valueAxisTitle = m_valueAxisTitle;
+    description.categoryAxisTitle = m_categoryAxisTitle;
+    description.legend = legendVisible();
+    description.pointSymbols = m_pointSymbols;
+    description.valueLabels = m_valueLabels;
+    description.minimum = valueMinimum();
+    description.maximum = valueMaximum();
+    description.automaticRange = !m_fixedRange && !m_fixedMaximum;
+    m_drawing->draw(description);
 }

@@ -1,29 +1,26 @@
 #pragma once
 
+#include "analysis/ChartEngine.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class QChart;
-class QChartView;
 class QPainter;
 class QRectF;
 class QTableWidget;
-
-// One series of a chart: its values share the chart's point labels.
-struct ChartSeries
-{
-    QString name;          // the legend's text and the data table's row heading
-    QList<double> values;  // one per label; fewer leave the remaining points empty (no value)
-    QColor color;          // invalid = the chart's own
-};
 
 // The program's chart: one or more series of values, one label per point on a category axis,
 // drawn as 2-D bars (one bar set per series) or as lines with a marked point and its value
 // beside it, optionally with a legend and a data table underneath. Every screen that draws a
 // chart embeds this widget; the chart window and the two-chart page print it through paint().
+// The chart itself is drawn by the chart plug-in (ChartEngine); without it, the widget says
+// in the chart's place that charts are not installed.
 //
 // Setters record what is set; the chart is built from all of it once, when the fill is over,
 // so a refilled chart shows nothing stale and is not built for each setter.
@@ -98,7 +95,8 @@ public:
     // page, an image).
     void paint(QPainter* painter, const QRectF& target);
 
-    // The chart as drawn now (built first when something was set since).
+    // The chart as drawn now (built first when something was set since); nullptr when charts
+    // are not installed.
     QChart* chart() const;
     // How many times the chart has been built.
     int builds() const { return m_builds; }
@@ -120,7 +118,8 @@ private:
     QList<ChartSeries> drawnSeries() const;
     void paintDataTable(QPainter* painter, const QRectF& target, qreal scale) const;
 
-    QChartView* m_view = nullptr;
+    std::unique_ptr<ChartDrawing> m_drawing;
+    QWidget* m_view = nullptr;  // the drawing's view, or the words that charts are not installed
     QTableWidget* m_table = nullptr;
     Kind m_kind = Kind::Bar;
     // setPoints() keeps one series in the fields below; setSeries() several in m_series.

@@ -1,45 +1,38 @@
 #include "exercise/AudioPlayer.h"
 
-#include <QAudioOutput>
-#include <QDebug>
-#include <QMediaPlayer>
-#include <QUrl>
+#include "core/ErrorSound.h"
+#include "core/SoundEngine.h"
 
 AudioPlayer::~AudioPlayer() = default;
 
 namespace {
 
-class MediaAudioPlayer final : public AudioPlayer
+// The sound plug-in's player; without the plug-in, silence.
+class EngineAudioPlayer final : public AudioPlayer
 {
 public:
-    explicit MediaAudioPlayer(QObject* parent)
-        : m_player(new QMediaPlayer(parent)), m_output(new QAudioOutput(parent))
-    {
-        m_player->setAudioOutput(m_output);
-        // The student is never told: the dictation goes on silent. Kept for whoever looks.
-        QObject::connect(m_player, &QMediaPlayer::errorOccurred, m_player,
-                         [](QMediaPlayer::Error, const QString& message) {
-                             qWarning() << "Dictation audio:" << message;
-                         });
-    }
+    explicit EngineAudioPlayer(SoundEngine::Recording* recording) : m_recording(recording) {}
 
     void open(const QString& path) override
     {
-        m_player->stop();
-        m_player->setSource(QUrl::fromLocalFile(path));
-        m_player->play();
+        if (m_recording)
+            m_recording->open(path);
     }
 
-    void stop() override { m_player->stop(); }
+    void stop() override
+    {
+        if (m_recording)
+            m_recording->stop();
+    }
 
 private:
-    QMediaPlayer* m_player;
-    QAudioOutput* m_output;
+    std::unique_ptr<SoundEngine::Recording> m_recording;
 };
 
 } // namespace
 
 std::unique_ptr<AudioPlayer> makeMediaAudioPlayer(QObject* parent)
 {
-    return std::make_unique<MediaAudioPlayer>(parent);
+    SoundEngine* engine = soundEngine();
+    return std::make_unique<EngineAudioPlayer>(engine ? engine->createRecording(parent) : nullptr);
 }

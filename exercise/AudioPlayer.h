@@ -16,5 +16,6 @@ public:
     virtual void stop() = 0;
 };
 
-// The program's player, over Qt Multimedia; `parent` owns its media objects.
+// The program's player, the sound plug-in's (silent without it); `parent` owns its media
+// objects.
 std::unique_ptr<AudioPlayer> makeMediaAudioPlayer(QObject* parent);

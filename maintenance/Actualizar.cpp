@@ -1,5 +1,6 @@
 #include "maintenance/Actualizar.h"
 
+#include "core/Plugins.h"
 #include "core/ProgramState.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
@@ -108,6 +109,11 @@ Actualizar::Actualizar(QWidget* parent) : QDialog(parent)
 void Actualizar::Activar(bool)
 {
     setWindowTitle(QStringLiteral("Actualización de PULSORIA Pro ") + cTituloVersion);
+    // The transfers are the FTP plug-in's, loaded now: without it there is nothing to do here.
+    if (!Plugins::load<FtpTransport>("ftp")) {
+        Plugins::ShowNotInstalled(Plugins::Part::Update, windowTitle());
+        return;
+    }
     exec();
 }
 

@@ -1,5 +1,7 @@
 #include "maintenance/PreviousDatabase.h"
 
+#include "core/Plugins.h"
+
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
@@ -7,8 +9,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-
-std::unique_ptr<PreviousDatabase> OpenJetFile(const QString& path);
 
 namespace {
 
@@ -159,7 +159,16 @@ private:
 
 } // namespace
 
-PreviousDatabase::~PreviousDatabase() = default;
+namespace {
+
+PreviousJetReader* jetReader()
+{
+    if (auto* reader = Plugins::load<PreviousJetReader>("jet"))
+        return reader;
+    throw PreviousDatabaseError(Plugins::NotInstalledText(Plugins::Part::PreviousVersion));
+}
+
+} // namespace
 
 PreviousDatabase::Kind PreviousDatabase::KindOf(const QByteArray& header)
 {
@@ -182,7 +191,7 @@ std::unique_ptr<PreviousDatabase> PreviousDatabase::Open(const QString& path)
     case Kind::Sqlite:
         return std::make_unique<SqlitePreviousDatabase>(path);
     case Kind::Jet:
-        return OpenJetFile(path);
+        return jetReader()->OpenFile(path);
     case Kind::Unknown:
         break;
     }
@@ -190,24 +199,9 @@ std::unique_ptr<PreviousDatabase> PreviousDatabase::Open(const QString& path)
         QStringLiteral("El archivo %1 no es una base de datos de PULSORIA Pro 5.0.").arg(path));
 }
 
-bool PreviousDatabase::HasTable(const QString& table) const
+std::unique_ptr<PreviousDatabase> OpenJetBuffer(const QByteArray& image)
 {
-    return Tables().contains(table, Qt::CaseInsensitive);
-}
-
-int PreviousDatabase::CourseColumn(const QList<PreviousColumn>& columns)
-{
-    for (int i = 0; i < columns.size(); ++i)
-        if (columns[i].name.compare(QLatin1String("CURSO"), Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-bool PreviousDatabase::Selected(const QList<PreviousValue>& row, int courseColumn, PreviousRows rows)
-{
-    if (rows == PreviousRows::All)
-        return true;
-    if (courseColumn < 0 || courseColumn >= row.size() || row[courseColumn].value.isNull())
-        return false;
-    return row[courseColumn].value.toDouble() >= 5;
+    if (PreviousDatabase::KindOf(image.left(32)) != PreviousDatabase::Kind::Jet)
+        throw PreviousDatabaseError(QStringLiteral("El archivo no es una base de datos de Access que se pueda leer."));
+    return jetReader()->OpenImage(image);
 }

@@ -1,14 +1,13 @@
-// The previous version's Access (Jet) database through libmdb, read-only.
+// The previous version's Access (Jet) databases through libmdb, read-only.
 #include "maintenance/PreviousDatabase.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QObject>
 
 #include <mdbtools.h>
 
 #include <vector>
-
-std::unique_ptr<PreviousDatabase> OpenJetFile(const QString& path);
 
 namespace {
 
@@ -163,31 +162,39 @@ private:
     QStringList tables_;
 };
 
-std::unique_ptr<PreviousDatabase> refuse()
+[[noreturn]] void refuse()
 {
     throw PreviousDatabaseError(
         QStringLiteral("El archivo no es una base de datos de Access que se pueda leer."));
 }
 
+class JetReader final : public QObject, public PreviousJetReader
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID PreviousJetReader_iid)
+    Q_INTERFACES(PreviousJetReader)
+
+public:
+    std::unique_ptr<PreviousDatabase> OpenFile(const QString& path) override
+    {
+        const QByteArray name = QFile::encodeName(path);
+        MdbHandle* mdb = mdb_open(name.constData(), MDB_NOFLAGS);
+        if (!mdb)
+            refuse();
+        return std::make_unique<JetPreviousDatabase>(mdb, QByteArray());
+    }
+
+    std::unique_ptr<PreviousDatabase> OpenImage(const QByteArray& image) override
+    {
+        QByteArray copy = image;
+        copy.detach();
+        MdbHandle* mdb = mdb_open_buffer(copy.data(), size_t(copy.size()), MDB_NOFLAGS);
+        if (!mdb)
+            refuse();
+        return std::make_unique<JetPreviousDatabase>(mdb, copy);
+    }
+};
+
 } // namespace
 
-std::unique_ptr<PreviousDatabase> OpenJetFile(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    MdbHandle* mdb = mdb_open(name.constData(), MDB_NOFLAGS);
-    if (!mdb)
-        return refuse();
-    return std::make_unique<JetPreviousDatabase>(mdb, QByteArray());
-}
-
-std::unique_ptr<PreviousDatabase> OpenJetBuffer(const QByteArray& image)
-{
-    if (PreviousDatabase::KindOf(image.left(32)) != PreviousDatabase::Kind::Jet)
-        return refuse();
-    QByteArray copy = image;
-    copy.detach();
-    MdbHandle* mdb = mdb_open_buffer(copy.data(), size_t(copy.size()), MDB_NOFLAGS);
-    if (!mdb)
-        return refuse();
-    return std::make_unique<JetPreviousDatabase>(mdb, copy);
-}
+#include "JetReader.moc"
