@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QPluginLoader>
 #include <QSet>
 
@@ -20,6 +21,7 @@ namespace {
 
 struct Loaded
 {
+    QMutex lock; // a part may be asked for from a worker thread (an import's)
     QHash<QByteArray, QObject*> instances; // nullptr: looked for and not found
     QSet<QByteArray> hidden;
 };
@@ -93,6 +95,7 @@ QStringList folders()
 QObject* instance(const char* name)
 {
     Loaded& state = loaded();
+    const QMutexLocker hold(&state.lock);
     const QByteArray key(name);
     if (state.hidden.contains(key))
         return nullptr;
@@ -140,6 +143,7 @@ void ShowNotInstalled(Part part, const QString& title)
 
 void setHidden(const char* name, bool hidden)
 {
+    const QMutexLocker hold(&loaded().lock);
     if (hidden)
         loaded().hidden.insert(QByteArray(name));
     else
