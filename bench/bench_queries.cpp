@@ -5,7 +5,9 @@
 //                ran ANALYZE);
 //   as_shipped   the planner's statistics the build shipped (tables still empty then);
 //   after_exit   after one session that ran the queries and ended through the exit road
-//                (Cliente::OptimitzarBD), as a school's database is the next day.
+//                (Cliente::OptimitzarBD), as a school's database is the next day;
+//   after_restore the program's own connection right after a change of many rows (the school
+//                year restored over the database as the build ships it), no exit since.
 // The school year is made once and kept in the working folder (bench-school-year-<n>.MDB);
 // PULSORIA_SCHOOL_YEAR_TOOL names the tool when it is not in /work/shared/tools.
 #include "db/Cliente.h"
@@ -142,6 +144,25 @@ void runQuery(benchmark::State& state, const QString& path, const Query& query)
     state.counters["rows"] = rows;
 }
 
+void runAfterRestore(benchmark::State& state, const QString& school, const Query& query)
+{
+    const QString shipped = copyOf(QStringLiteral(PULSORIA_DATA_DIR "/Pulsoria.MDB"),
+                                   QStringLiteral("bench-queries-restored.MDB"));
+    QFile::setPermissions(shipped, QFile::ReadOwner | QFile::WriteOwner);
+    Cliente cliente;
+    cliente.ObrirBD(shipped);
+    // Planned once before, as the program that restores has run its queries.
+    cliente.ObrirRecordset(QString::fromUtf8(query.sql), query.values);
+    cliente.RestaurarBD(school);
+    int rows = 0;
+    for (auto _ : state) {
+        Recordset rs = cliente.ObrirRecordset(QString::fromUtf8(query.sql), query.values);
+        rows = rs.RecordCount();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = rows;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -172,6 +193,10 @@ int main(int argc, char** argv)
                                          [path = path, &query](benchmark::State& s) { runQuery(s, path, query); })
                 ->Unit(benchmark::kMillisecond);
         }
+        if (QByteArray(query.name).startsWith("ranking"))
+            benchmark::RegisterBenchmark((QByteArray(query.name) + "/after_restore").constData(),
+                                         [asShipped, &query](benchmark::State& s) { runAfterRestore(s, asShipped, query); })
+                ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
