@@ -2,7 +2,8 @@
 // transaction) against the floor any durable write pays: a 4 KiB block (one page) written and
 // synced in the same folder. The two alternate, so the disk's and the machine's moods weigh on
 // both alike. Counters: each one's median, their ratio, the syncs a save asks for (counted by
-// a VFS laid around SQLite's own) and the processor time of a save.
+// a VFS laid around SQLite's own) and the processor time of a save (all of it, and in user
+// space alone: the kernel's writing and syncing grow with the disk's load).
 //
 // BM_FortyWriters: 40 processes (this program again, in a child mode) save 2,000 attempts on
 // one database in the same folder at once, as a classroom's workstations on a shared folder:
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -70,6 +72,15 @@ double cpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// This thread's processor time in user space: the save's own work, without the kernel's
+// writing and syncing (which grows with the disk's load).
+double userCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec) * 1e3 + double(usage.ru_utime.tv_usec) / 1e3;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -98,14 +109,17 @@ void BM_SaveAgainstFsync(benchmark::State& state)
     static const char block[4096] = {};
     std::vector<double> saves, syncs, cpu;
     int syncCount = 0;
+    double userMs = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         const int before = SyncCounter::syncs();
         const double c0 = cpuMs();
+        const double u0 = userCpuMs();
         clock.start();
         saveExerciseResult(cliente, r, 1);
         saves.push_back(double(clock.nsecsElapsed()) / 1e6);
         cpu.push_back(cpuMs() - c0);
+        userMs += userCpuMs() - u0;
         syncCount += SyncCounter::syncs() - before;
         clock.restart();
         if (::pwrite(fd, block, sizeof block, 0) < 0 || ::fsync(fd) != 0)
@@ -119,6 +133,8 @@ void BM_SaveAgainstFsync(benchmark::State& state)
     state.counters["save_to_fsync"] = median(saves) / median(syncs);
     state.counters["syncs_per_save"] = double(syncCount) / double(saves.size());
     state.counters["save_cpu_ms"] = median(cpu);
+    // Kernel ticks sample the user time: its mean over the run, not each save's.
+    state.counters["save_user_cpu_ms"] = userMs / double(saves.size());
 }
 BENCHMARK(BM_SaveAgainstFsync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(400);
 
@@ -130,7 +146,14 @@ constexpr int SavesEach = 50;
 int writer(const QString& path, int student, int saves)
 {
     Cliente cliente;
-    cliente.ObrirBD(path);
+    try {
+        cliente.ObrirBD(path);
+    } catch (const DatabaseError& error) {
+        // Not even opened: every save of this workstation counts as refused.
+        std::fprintf(stderr, "writer %d: %s\n", student, qPrintable(error.Description()));
+        std::printf("%d 0 0\n", saves);
+        return 0;
+    }
     std::vector<double> times;
     int refused = 0;
     for (int i = 0; i < saves; ++i) {
@@ -163,7 +186,9 @@ void BM_FortyWriters(benchmark::State& state)
             children.push_back(child);
         }
         for (QProcess* child : children) {
-            if (!child->waitForFinished(600000) || child->exitCode() != 0) {
+            if (!child->waitForFinished(600000) || child->exitStatus() != QProcess::NormalExit
+                || child->exitCode() != 0) {
+                std::fprintf(stderr, "writer: %s\n", child->readAllStandardError().constData());
                 state.SkipWithError("a writer failed");
             } else {
                 const QList<QByteArray> figures = child->readAllStandardOutput().trimmed().split(' ');
