@@ -16,16 +16,38 @@ const QChar CR(13);
 
 Configuracion::Configuracion(QWidget* parent) : SettingsScreen(parent)
 {
+    DialegServidor = new QInputDialog(this);
+    DialegServidor->setObjectName(QStringLiteral("DialegServidor"));
 }
 
 int Configuracion::Activar()
 {
+    if (Inicial && !Servidor.isEmpty()) {
+        Traduccio();
+        Servidor = locateServer(Servidor);
+        return Cancelled;
+    }
     if (Inicial) {
         Traduccio();
         Path = locateDatabase();
         return Cancelled;
     }
     return SettingsScreen::Activar();
+}
+
+QString Configuracion::locateServer(const QString& current)
+{
+    static const char* const labels[] = {
+        "Dirección del servidor de datos (clave SERVIDOR), sin contraseña:",
+        "Adreça del servidor de dades (clau SERVIDOR), sense contrasenya:",
+        "Address of the data server (key SERVIDOR), without password:"};
+    const int idioma = oIdioma ? oIdioma->Idioma() : 0;
+    DialegServidor->setWindowTitle(cTituloPrograma);
+    DialegServidor->setLabelText(QString::fromUtf8(labels[idioma >= 0 && idioma <= 2 ? idioma : 0]));
+    DialegServidor->setTextValue(current);
+    if (DialegServidor->exec() != QDialog::Accepted)
+        return current;
+    return DialegServidor->textValue().trimmed();
 }
 
 QString Configuracion::locateDatabase()

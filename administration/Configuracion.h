@@ -2,6 +2,7 @@
 
 #include "administration/SettingsScreen.h"
 
+#include <QInputDialog>
 #include <QString>
 
 // The teacher's settings screen (SettingsScreen), which also serves start-up in its
@@ -22,6 +23,11 @@ public:
     bool Inicial = false;
     // Result of the database-location mode.
     QString Path;
+    // With Inicial set and the address of a data server that could not be used here, the
+    // location mode lets the teacher correct that address instead (DialegServidor); the
+    // address accepted is left here, the one given when cancelled.
+    QString Servidor;
+    QInputDialog* DialegServidor = nullptr;
 
     // The normal and first-run openings answer as SettingsScreen::Activar; the
     // database-location mode answers Cancelled and leaves its result in Path.
@@ -29,4 +35,5 @@ public:
 
 private:
     QString locateDatabase();
+    QString locateServer(const QString& current);
 };

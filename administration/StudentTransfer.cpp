@@ -46,9 +46,9 @@ Error fromDatabase(const DatabaseError& error)
 
 bool hasTable(Cliente& cliente, const QString& table)
 {
-    Recordset rs = cliente.ObrirRecordset(
-        QStringLiteral("SELECT COUNT(*) AS N FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"), {table});
-    return rs.Fields(QStringLiteral("N")).toInt() > 0;
+    const QStringList tables = cliente.Taules();
+    return std::any_of(tables.cbegin(), tables.cend(),
+                       [&](const QString& name) { return name.compare(table, Qt::CaseInsensitive) == 0; });
 }
 
 struct Column
@@ -61,9 +61,8 @@ struct Column
 QList<Column> columnsOf(Cliente& cliente, const QString& table)
 {
     QList<Column> columns;
-    Recordset rs = cliente.ObrirRecordset(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
-    for (; !rs.Eof(); rs.MoveNext())
-        columns.append({rs.Fields(QStringLiteral("name")).toString(), rs.Fields(QStringLiteral("type")).toString()});
+    for (const SqlDialect::Column& column : cliente.Columnes(table))
+        columns.append({column.name, column.type});
     return columns;
 }
 

@@ -1,12 +1,18 @@
 #include "app/Startup.h"
 
+#include "app/MissingDriver.h"
+
 #include "core/FolderRules.h"
 #include "core/DatabaseErrorMessage.h"
 
 #include "administration/Configuracion.h"
 #include "db/Cliente.h"
 #include "app/Principal.h"
+#include "app/ServerCommands.h"
+#include "app/ServerFailureText.h"
+#include "db/ServerConnection.h"
 #include "core/ProgramState.h"
+#include "db/ProgramFolder.h"
 #include "db/SettingsFile.h"
 #include "app/Splash.h"
 #include "core/TimeHelpers.h"
@@ -95,15 +101,7 @@ Startup::~Startup()
 
 QString Startup::shippedFolder() const
 {
-    if (!shippedFolder_.isEmpty())
-        return shippedFolder_;
-    const QStringList candidates{
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/pulsoria"),
-        QStringLiteral(PULSORIA_DATA_DIR)};
-    for (const QString& folder : candidates)
-        if (QFileInfo::exists(folder + QStringLiteral("/Pulsoria.MDB")))
-            return QDir::cleanPath(folder);
-    return {};
+    return !shippedFolder_.isEmpty() ? shippedFolder_ : ProgramFolder::Current();
 }
 
 QString Startup::userDataFolder() const
@@ -161,12 +159,21 @@ bool Startup::Main()
 {
     cliente_ = std::make_unique<Cliente>();
     cliente_->Iniciar(0);
+    // A workstation whose settings name a server works on it (client/server mode) and never
+    // on a file instead.
+    Cliente::setServidor(SettingsFile::ReadProperty(QStringLiteral("SERVIDOR")));
     oCliente = cliente_.get();
     try {
         idioma_ = std::make_unique<CIdioma>();
         oIdioma = idioma_.get();
         oIdioma->setIdioma(valueOf(SettingsFile::ReadProperty(QStringLiteral("IDIOMA"))));
         installToolkitTranslation(oIdioma->Idioma());
+        if (!driverAvailable_()) {
+            LogMissingDriver();
+            reportError(0, MissingDriverText(oIdioma->Idioma()));
+            exitCode_ = 1;
+            return false;
+        }
 
         nWinXP = 0;
         lWin2000 = false;
@@ -187,9 +194,7 @@ bool Startup::Main()
         cCarpetaCopia = folder + QStringLiteral("/CopiaSeg");
         cCarpetaActualiza = UpdateFolder(cCarpetaCopia);
 
-        cTituloVersion = oIdioma->Traduccio(QStringLiteral("Versión"), oIdioma->Version())
-                         + QLatin1Char(' ') + cVersion
-                         + (oCliente->ClientServidor() ? QStringLiteral(" C/S") : QString());
+        setVersionCaption();
         cCarpetaEdicion = QStringLiteral("/pulsoria");
         cArchivoActualiza = QStringLiteral("puls60esp.zip");
 
@@ -197,11 +202,9 @@ bool Startup::Main()
                 nWinXP);
 
         // Only the folder of RUTA counts: the database is the language's own file in it.
-        QString fileName = oIdioma->Traduccio(QStringLiteral("Pulsoria.MDB"), oIdioma->Nom_MDB());
-        if (fileName.trimmed().isEmpty())
-            fileName = QStringLiteral("Pulsoria.MDB");
-        cRutaBD = folder + QLatin1Char('/') + fileName;
-        oCliente->ObrirBD(cRutaBD);
+        cRutaBD = folder + QLatin1Char('/') + LanguageDatabaseName(*oIdioma);
+        if (!openDatabase())
+            return false;
 
         QString name, address, town, province;
         readConfig(name, address, town, province);
@@ -216,6 +219,44 @@ bool Startup::Main()
         return handle(std::current_exception());
     }
     return true;
+}
+
+void Startup::setVersionCaption()
+{
+    cTituloVersion = oIdioma->Traduccio(QStringLiteral("Versión"), oIdioma->Version()) + QLatin1Char(' ')
+                     + cVersion + (oCliente->ClientServidor() ? QStringLiteral(" C/S") : QString());
+}
+
+bool Startup::openDatabase()
+{
+    for (;;) {
+        try {
+            oCliente->ObrirBD(cRutaBD);
+            return true;
+        } catch (const DatabaseError& e) {
+            const QString servidor = Cliente::Servidor();
+            const QString text = servidor.isEmpty()
+                                     ? QString()
+                                     : ServerFailureText(e, oIdioma->Idioma(), ServerConnection(servidor).DisplayName());
+            if (text.isEmpty())
+                throw;
+            LogDatabaseError(e);
+            MsgBox(text, vbCritical, QStringLiteral("Pulsoria Pro ") + cTituloVersion);
+            // The teacher may correct the address; nothing else is tried on the quiet.
+            Configuracion config;
+            config.Inicial = true;
+            config.Servidor = servidor;
+            config.Activar();
+            config.Inicial = false;
+            if (config.Servidor == servidor) {
+                exitCode_ = 1;
+                return false;
+            }
+            SettingsFile::WriteUser(Properties, QStringLiteral("SERVIDOR"), config.Servidor);
+            Cliente::setServidor(config.Servidor);
+            setVersionCaption();
+        }
+    }
 }
 
 void Startup::prepareUserData()

@@ -4,10 +4,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class Cliente;
 class CIdioma;
+#include "app/MissingDriver.h"
 #include "app/Principal.h"
 
 // The program's start: creates the data-access component and the localisation object, finds
@@ -44,6 +46,8 @@ public:
     void setShippedFolder(const QString& folder) { shippedFolder_ = folder; }
     void setUserDataFolder(const QString& folder) { userDataFolder_ = folder; }
     void setSplashMilliseconds(int milliseconds) { splashMilliseconds_ = milliseconds; }
+    // Whether the database driver can be loaded (app/MissingDriver.h); tests make it fail.
+    void setDriverCheck(std::function<bool()> check) { driverAvailable_ = std::move(check); }
     QString shippedFolder() const;
     QString userDataFolder() const;
 
@@ -77,7 +81,10 @@ signals:
 private:
     void prepareUserData();
     QString databasePath();
-    void openDatabase();
+    // Opens cRutaBD; a data server that cannot be used is reported with its name and the
+    // teacher may correct its address. False when the program must end.
+    bool openDatabase();
+    void setVersionCaption();
     void readConfig(QString& name, QString& address, QString& town, QString& province);
     void afterSplash();
     void reportError(int number, const QString& description);
@@ -89,5 +96,6 @@ private:
     QString shippedFolder_;
     QString userDataFolder_;
     int splashMilliseconds_ = SplashMilliseconds;
+    std::function<bool()> driverAvailable_ = SqliteDriverAvailable;
     int exitCode_ = 0;
 };

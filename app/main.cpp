@@ -1,9 +1,14 @@
 #include "db/DatabaseError.h"
 #include "core/DatabaseErrorMessage.h"
+#include "app/ServerCommands.h"
 #include "app/Startup.h"
 #include "localisation/MessagePresenter.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QTextStream>
+
+#include <cstdio>
 
 namespace {
 
@@ -30,12 +35,39 @@ private:
     static void report(const QString& text) { MsgBox(text, vbCritical, QStringLiteral("Pulsoria Pro")); }
 };
 
+// The icon drawn for the program, in every size the build renders (cmake/PulsoriaInstall.cmake).
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1/pulsoria.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 } // namespace
+
+// The client/server mode's command-line jobs run without a window (no display needed).
+std::optional<int> runCommand(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pulsoria"));
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    QTextStream out(stdout), err(stderr);
+    return RunServerCommand(arguments, Startup().shippedFolder(), out, err);
+}
 
 int main(int argc, char* argv[])
 {
+    for (int i = 1; i < argc; ++i)
+        if (qstrncmp(argv[i], "--server-", 9) == 0)
+            return runCommand(argc, argv).value_or(2);
+
     PulsoriaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pulsoria"));
+    // The desktop entry, the metainfo and the icon share this name; the windows carry the icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(PULSORIA_APP_ID));
+    QApplication::setWindowIcon(programIcon());
     // The splash goes before the main window comes: that gap must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -131,10 +131,8 @@ bool dropStatistics(const QString& path)
     return ok;
 }
 
-void runQuery(benchmark::State& state, const QString& path, const Query& query)
+void timeQuery(benchmark::State& state, Cliente& cliente, const Query& query)
 {
-    Cliente cliente;
-    cliente.ObrirBD(path);
     int rows = 0;
     for (auto _ : state) {
         Recordset rs = cliente.ObrirRecordset(QString::fromUtf8(query.sql), query.values);
@@ -142,6 +140,13 @@ void runQuery(benchmark::State& state, const QString& path, const Query& query)
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = rows;
+}
+
+void runQuery(benchmark::State& state, const QString& path, const Query& query)
+{
+    Cliente cliente;
+    cliente.ObrirBD(path);
+    timeQuery(state, cliente, query);
 }
 
 void runAfterRestore(benchmark::State& state, const QString& school, const Query& query)
@@ -154,13 +159,7 @@ void runAfterRestore(benchmark::State& state, const QString& school, const Query
     // Planned once before, as the program that restores has run its queries.
     cliente.ObrirRecordset(QString::fromUtf8(query.sql), query.values);
     cliente.RestaurarBD(school);
-    int rows = 0;
-    for (auto _ : state) {
-        Recordset rs = cliente.ObrirRecordset(QString::fromUtf8(query.sql), query.values);
-        rows = rs.RecordCount();
-        benchmark::DoNotOptimize(rows);
-    }
-    state.counters["rows"] = rows;
+    timeQuery(state, cliente, query);
 }
 
 } // namespace

@@ -63,6 +63,4 @@ function(pulsoria_layer folder)
     list(APPEND below ${library})
   endforeach()
   target_link_libraries(${target} PUBLIC ${below} Qt6::Core ${layer_LIBRARIES})
-  target_compile_definitions(${target} PUBLIC
-      PULSORIA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PULSORIA_DATA_DIR="${PULSORIA_DATA_DIR}")
 endfunction()

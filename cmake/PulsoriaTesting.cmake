@@ -1,3 +1,10 @@
+# Tests and benchmarks (and only they) know where the source and the build keep their files;
+# the program and its libraries find the program folder from where the program runs.
+function(pulsoria_build_paths target)
+  target_compile_definitions(${target} PRIVATE
+      PULSORIA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PULSORIA_DATA_DIR="${PULSORIA_DATA_DIR}")
+endfunction()
+
 # One test executable per tests/<folder>/test_<name>.cpp, linked against the whole program
 # (tests may include any folder).
 function(pulsoria_folder_tests folder)
@@ -11,6 +18,7 @@ function(pulsoria_folder_tests folder)
     target_link_libraries(${target} PRIVATE pulsoria_app Qt6::Test)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
                                ${CMAKE_SOURCE_DIR}/tests)
+    pulsoria_build_paths(${target})
     target_compile_definitions(${target} PRIVATE
         PULSORIA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}")
     add_test(NAME ${target} COMMAND ${target})

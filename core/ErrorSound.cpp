@@ -26,7 +26,8 @@ SoundEngine* soundEngine()
 
 QString errorSoundPath()
 {
-    return QFileInfo(SettingsFile::InstalledPath()).absolutePath() + QStringLiteral("/Audio/Ding.wav");
+    const QString folder = SettingsFile::InstalledFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/Audio/Ding.wav");
 }
 
 void prepareErrorSound()

@@ -35,17 +35,13 @@ class TableSchema
 public:
     TableSchema(Cliente& cliente, const QString& table)
     {
-        Recordset tables = cliente.ObrirRecordset(
-            QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view') "
-                           "AND name = ? COLLATE NOCASE"),
-            {table.trimmed()});
-        if (tables.RecordCount() == 0)
+        for (const QString& name : cliente.Taules())
+            if (name.compare(table.trimmed(), Qt::CaseInsensitive) == 0)
+                table_ = name;
+        if (table_.isEmpty())
             refuse(table);
-        table_ = tables.Fields(0).toString();
-        Recordset columns = cliente.ObrirRecordset(
-            QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table_});
-        for (; !columns.Eof(); columns.MoveNext())
-            columns_.append(columns.Fields(0).toString());
+        for (const SqlDialect::Column& column : cliente.Columnes(table_))
+            columns_.append(column.name);
     }
 
     QString table() const { return SqliteSupport::quoted(table_); }

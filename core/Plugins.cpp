@@ -1,7 +1,6 @@
 #include "core/Plugins.h"
 
-#include "core/ProgramState.h"
-#include "localisation/CIdioma.h"
+#include "localisation/OwnMessages.h"
 #include "localisation/MessagePresenter.h"
 
 #include <QCoreApplication>
@@ -12,7 +11,6 @@
 #include <QPluginLoader>
 #include <QSet>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace Plugins {
@@ -37,42 +35,19 @@ QString fileName(const char* name)
     return QStringLiteral("libpulsoria-%1.so").arg(QLatin1String(name));
 }
 
-bool isInside(const QString& path, const QString& folder)
-{
-    const QString inner = QDir::cleanPath(path) + QLatin1Char('/');
-    return inner.startsWith(QDir::cleanPath(folder) + QLatin1Char('/'));
-}
-
-// Spanish, Catalan, English.
-struct PartText
+struct PartRow
 {
     Part part;
     const char* name;
-    const char* text[3];
+    MsgKey<0> text;
 };
 
-const PartText PartTexts[] = {
-    {Part::Charts, "charts", {"los gráficos", "els gràfics", "the charts"}},
-    {Part::Sound, "sound", {"el sonido", "el so", "sound"}},
-    {Part::Update, "ftp", {"la actualización del programa", "l'actualització del programa", "the program update"}},
-    {Part::PreviousVersion,
-     "jet",
-     {"la lectura de bases de datos de Access de la versión anterior",
-      "la lectura de bases de dades d'Access de la versió anterior",
-      "reading the previous version's Access databases"}},
-    {Part::WordDocument,
-     "odt",
-     {"los documentos de procesador de textos (.odt)", "els documents de processador de textos (.odt)",
-      "word-processor documents (.odt)"}},
-};
-
-const char* const NotInstalled[3] = {
-    "Esta parte del programa no está instalada: %1.\n\nVuelva a instalar Pulsoria completo para usarla "
-    "(falta el archivo %2 en la carpeta %3).",
-    "Aquesta part del programa no està instal·lada: %1.\n\nTorni a instal·lar Pulsoria complet per fer-la "
-    "servir (falta l'arxiu %2 a la carpeta %3).",
-    "This part of the program is not installed: %1.\n\nInstall the whole of Pulsoria again to use it "
-    "(the file %2 is missing from the folder %3).",
+const PartRow PartRows[] = {
+    {Part::Charts, "charts", Msg::PartCharts},
+    {Part::Sound, "sound", Msg::PartSound},
+    {Part::Update, "ftp", Msg::PartUpdate},
+    {Part::PreviousVersion, "jet", Msg::PartPreviousVersion},
+    {Part::WordDocument, "odt", Msg::PartWordDocument},
 };
 
 } // namespace
@@ -81,13 +56,21 @@ QStringList folders()
 {
     QStringList found;
     const QString program = QCoreApplication::applicationDirPath();
-    if (!program.isEmpty()) {
-        found << program;
-        found << QDir::cleanPath(program + QStringLiteral("/" PULSORIA_PLUGINS_FROM_PROGRAM));
+    if (program.isEmpty())
+        return found;
+    found << program;
+    found << QDir::cleanPath(program + QStringLiteral("/" PULSORIA_PLUGINS_FROM_PROGRAM));
+    // A program of the build folder (the program itself, a test or a benchmark a folder or two
+    // below it) takes the build folder's plugins/; the build folder is the one CMake configured.
+    QDir up(program);
+    for (int level = 0; level < 3; ++level) {
+        if (QFileInfo(up.filePath(QStringLiteral("CMakeCache.txt"))).isFile()) {
+            found << up.filePath(QStringLiteral("plugins"));
+            break;
+        }
+        if (!up.cdUp())
+            break;
     }
-    // Only a program of the build folder (the program, its tests and benchmarks) looks there.
-    if (program.isEmpty() || isInside(program, QStringLiteral(PULSORIA_BUILD_DIR)))
-        found << QStringLiteral(PULSORIA_PLUGIN_BUILD_DIR);
     found.removeDuplicates();
     return found;
 }
@@ -124,14 +107,14 @@ QObject* instance(const char* name)
 
 QString NotInstalledText(Part part)
 {
-    const int idioma = oIdioma ? std::clamp(oIdioma->Idioma(), 0, 2) : 0;
-    for (const PartText& row : PartTexts) {
+    for (const PartRow& row : PartRows) {
         if (row.part != part)
             continue;
         const QStringList searched = folders();
         const QString folder = searched.size() > 1 ? searched.at(1) : searched.value(0);
-        return QString::fromUtf8(NotInstalled[idioma])
-            .arg(QString::fromUtf8(row.text[idioma]), fileName(row.name), QDir::toNativeSeparators(folder));
+        // Shown in labels and painted on pages as well as in boxes.
+        return MsgText(Msg::PluginNotInstalled, MsgText(row.text), fileName(row.name), QDir::toNativeSeparators(folder))
+            .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     }
     return QString();
 }

@@ -1,5 +1,8 @@
 #include "core/ProgramState.h"
 
+#include "localisation/CIdioma.h"
+#include "localisation/OwnMessages.h"
+
 Cliente* oCliente = nullptr;
 CIdioma* oIdioma = nullptr;
 int nWinXP = 0;
@@ -20,6 +23,16 @@ QString cArchivoActualiza;
 QString cRutaAudio;
 Recordset rsEjercicios;
 Recordset rsLecciones;
+
+namespace {
+
+// The program's own messages follow the language of oIdioma, whoever sets it.
+const bool runningLanguageFollowsOIdioma = [] {
+    setRunningLanguageSource([] { return oIdioma ? oIdioma->Idioma() : 0; });
+    return true;
+}();
+
+} // namespace
 
 void ResetProgramState()
 {

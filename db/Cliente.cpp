@@ -1,5 +1,9 @@
 #include "db/Cliente.h"
 
+#include "db/DatabaseCopy.h"
+#include "db/ServerConnection.h"
+#include "db/ServerSchema.h"
+#include "db/SqlDialect.h"
 #include "db/SqliteSupport.h"
 #include "db/Transaction.h"
 
@@ -19,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <filesystem>
 #include <thread>
 #include <fcntl.h>
@@ -212,9 +217,67 @@ Cliente::~Cliente()
 
 void Cliente::Iniciar(int /*mode*/) {}
 
+namespace {
+
+std::mutex servidorMutex;
+QString& servidorSetting()
+{
+    static QString uri;
+    return uri;
+}
+
+// The program's own databases are the ones that go to a server; transfer files never do.
+bool isProgramDatabase(const QString& requiredTable)
+{
+    return requiredTable.compare(QLatin1String("CONFIG"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void Cliente::setServidor(const QString& uri)
+{
+    const std::lock_guard lock(servidorMutex);
+    servidorSetting() = uri.trimmed();
+}
+
+QString Cliente::Servidor()
+{
+    const std::lock_guard lock(servidorMutex);
+    return servidorSetting();
+}
+
 bool Cliente::ClientServidor() const
 {
-    return false;
+    return IsOpen() ? onServer() : !Servidor().isEmpty();
+}
+
+bool Cliente::onServer() const
+{
+    return QSqlDatabase::contains(connectionName_)
+           && SqlDialect::engineOf(connectionName_) == SqlDialect::Engine::Postgres;
+}
+
+void Cliente::openOnServer(const QString& path, const QString& requiredTable)
+{
+    const ServerConnection server(Servidor());
+    const QString schema = ServerConnection::SchemaFor(path);
+    server.Open(connectionName_, schema, busyTimeoutMs_);
+    bool ready = false;
+    try {
+        ready = SqlDialect::hasTable(connectionName_, requiredTable);
+    } catch (...) {
+        TancarBD();
+        throw;
+    }
+    if (!ready) {
+        TancarBD();
+        throw DatabaseError(DatabaseError::ServerNotSetUp,
+                            QStringLiteral("The server %1 holds no data in schema %2 (for %3); set it up "
+                                           "with pulsoria --server-setup or --server-import.")
+                                .arg(server.DisplayName(), schema, QFileInfo(path).fileName()));
+    }
+    path_ = QFileInfo(path).absoluteFilePath();
+    requiredTable_ = requiredTable;
 }
 
 namespace {
@@ -323,6 +386,8 @@ int Cliente::CheckDatabaseFile(const QString& path, QString* message, const QStr
 void Cliente::ObrirBD(const QString& path, const QString& requiredTable)
 {
     TancarBD();
+    if (isProgramDatabase(requiredTable) && !Servidor().isEmpty())
+        return openOnServer(path, requiredTable);
     QString message;
     bool writable = false;
     if (const int number = checkFileOnDisk(path, Access::ReadWrite, &writable, &message))
@@ -378,6 +443,74 @@ void Cliente::TancarBD()
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
+namespace {
+
+// A connection of its own to the server for one job (a backup, a compaction), so the
+// component's connection and its statements stay as they are.
+class ServerJob
+{
+public:
+    ServerJob(const QString& path, int lockTimeoutMs) : name_(newConnectionName("server-job"))
+    {
+        ServerConnection(Cliente::Servidor()).Open(name_, ServerConnection::SchemaFor(path), lockTimeoutMs);
+    }
+    ~ServerJob()
+    {
+        SqliteSupport::forget(name_);
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+    const QString& name() const { return name_; }
+    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+
+private:
+    QString name_;
+};
+
+// The built-in schema for a new SQLite file: CrearBD stamps the application id itself and runs
+// the statements in its own transaction.
+QStringList fileSchemaStatements()
+{
+    static const QRegularExpression ownTransaction(QStringLiteral(R"(^\s*(BEGIN|COMMIT)\s*$)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    QStringList statements;
+    try {
+        for (const QString& statement : ServerSchema::fileStatements())
+            if (!ownTransaction.match(statement).hasMatch())
+                statements << statement;
+    } catch (const ServerSchema::SchemaRuleError& e) {
+        throw DatabaseError(DatabaseError::EngineError, e.message);
+    }
+    return statements;
+}
+
+// Syncs a finished copy, checks it and renames it over the target.
+void publishCopy(QTemporaryFile& temporary, const QString& targetPath, const QString& requiredTable)
+{
+    const QString targetFolder = QFileInfo(targetPath).absolutePath();
+    syncToDisk(temporary.fileName());
+    QString problem;
+    if (Cliente::CheckDatabaseFile(temporary.fileName(), &problem, requiredTable) != 0)
+        throw DatabaseError(DatabaseError::EngineError,
+                            QStringLiteral("The compacted copy could not be checked: %1").arg(problem));
+
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(temporary.fileName()).toStdString(),
+                            QFile::encodeName(targetPath).toStdString(), error);
+    if (error)
+        throw DatabaseError(DatabaseError::EngineError,
+                            QStringLiteral("'%1' could not be replaced: %2")
+                                .arg(QDir::toNativeSeparators(targetPath),
+                                     QString::fromStdString(error.message())));
+    temporary.setAutoRemove(false);
+    syncToDisk(targetFolder);
+}
+
+} // namespace
+
 void Cliente::CompactarBD(const QString& target)
 {
     if (path_.isEmpty())
@@ -387,6 +520,42 @@ void Cliente::CompactarBD(const QString& target)
                             QStringLiteral("The database cannot be compacted inside a transaction."));
     const QString targetPath = QFileInfo(target).absoluteFilePath();
     const QString targetFolder = QFileInfo(targetPath).absolutePath();
+    if (isProgramDatabase(requiredTable_) && !Servidor().isEmpty()) {
+        const ServerJob server(path_, busyTimeoutMs_);
+        if (samePath(path_, targetPath)) {
+            // The server keeps its files itself: its space and statistics are brought up to date.
+            for (const QString& table : SqlDialect::tables(server.name()))
+                SqliteSupport::run(server.db(), QStringLiteral("VACUUM (ANALYZE) %1").arg(SqliteSupport::quoted(table)));
+            return;
+        }
+        if (!folderUsable(targetFolder))
+            throw DatabaseError(DatabaseError::InvalidPath, invalidPathMessage(targetFolder));
+        QTemporaryFile temporary(targetFolder + QStringLiteral("/.pulsoria-XXXXXX.tmp"));
+        if (!temporary.open())
+            throw DatabaseError(DatabaseError::InvalidPath, invalidPathMessage(targetFolder));
+        temporary.close();
+        CrearBD(temporary.fileName(), fileSchemaStatements());
+        {
+            ScopedConnection file(temporary.fileName(), "rw");
+            if (!file.isOpen())
+                throw SqliteSupport::errorFrom(file.error(), temporary.fileName());
+            // One snapshot of every table, whatever other workstations save meanwhile.
+            SqliteSupport::run(server.db(), QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+            SqliteSupport::run(file.db(), QStringLiteral("BEGIN"));
+            try {
+                DatabaseCopy::copyRows(server.name(), file.db().connectionName());
+                SqliteSupport::run(file.db(), QStringLiteral("COMMIT"));
+            } catch (...) {
+                QSqlQuery(file.db()).exec(QStringLiteral("ROLLBACK"));
+                QSqlQuery(server.db()).exec(QStringLiteral("ROLLBACK"));
+                throw;
+            }
+            SqliteSupport::run(server.db(), QStringLiteral("COMMIT"));
+            SqliteSupport::forget(file.db().connectionName());
+        }
+        publishCopy(temporary, targetPath, requiredTable_);
+        return;
+    }
     if (!folderUsable(targetFolder))
         throw DatabaseError(DatabaseError::InvalidPath, invalidPathMessage(targetFolder));
 
@@ -432,22 +601,7 @@ void Cliente::CompactarBD(const QString& target)
         }
         SqliteSupport::run(source.db(), QStringLiteral("VACUUM INTO ?"), {temporary.fileName()});
     }
-    syncToDisk(temporary.fileName());
-    QString problem;
-    if (CheckDatabaseFile(temporary.fileName(), &problem, requiredTable_) != 0)
-        throw DatabaseError(DatabaseError::EngineError,
-                            QStringLiteral("The compacted copy could not be checked: %1").arg(problem));
-
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(temporary.fileName()).toStdString(),
-                            QFile::encodeName(targetPath).toStdString(), error);
-    if (error)
-        throw DatabaseError(DatabaseError::EngineError,
-                            QStringLiteral("'%1' could not be replaced: %2")
-                                .arg(QDir::toNativeSeparators(targetPath),
-                                     QString::fromStdString(error.message())));
-    temporary.setAutoRemove(false);
-    syncToDisk(targetFolder);
+    publishCopy(temporary, targetPath, requiredTable_);
 }
 
 // The engine's online backup copies the file page by page into the open database under its
@@ -466,6 +620,28 @@ void Cliente::RestaurarBD(const QString& source)
     QString problem;
     if (const int number = CheckDatabaseFile(source, &problem, requiredTable_))
         throw DatabaseError(number, problem);
+
+    if (onServer()) {
+        // Every table's rows replaced in one transaction: other workstations see the old rows
+        // or the restored ones, never a mixture.
+        ScopedConnection file(source, "ro");
+        if (!file.isOpen())
+            throw SqliteSupport::errorFrom(file.error(), source);
+        try {
+            Transaction replace(*this);
+            DatabaseCopy::emptyTables(connectionName_);
+            DatabaseCopy::copyRows(file.db().connectionName(), connectionName_);
+            replace.Commit();
+        } catch (const DatabaseError& e) {
+            SqliteSupport::forget(file.db().connectionName());
+            if (e.Number() == DatabaseError::RecordLocked)
+                throw DatabaseError(DatabaseError::DatabaseInUse,
+                                    QStringLiteral("The database is in use by another workstation."));
+            throw;
+        }
+        SqliteSupport::forget(file.db().connectionName());
+        return;
+    }
 
     ScopedConnection live(path_, "rw", busyTimeoutMs_);
     if (!live.isOpen())
@@ -509,6 +685,8 @@ void limitAnalysis(const QSqlDatabase& db)
 
 bool Cliente::OptimitzarBD()
 {
+    if (onServer())
+        return true; // the server's own autovacuum keeps the planner's statistics
     try {
         const QSqlDatabase db = SqliteSupport::openConnection(connectionName_);
         limitAnalysis(db);
@@ -541,11 +719,19 @@ bool Cliente::OptimitzarBD()
 
 void Cliente::AnalitzarBD()
 {
-    SqliteSupport::run(SqliteSupport::openConnection(connectionName_), QStringLiteral("ANALYZE"));
+    const QSqlDatabase db = SqliteSupport::openConnection(connectionName_);
+    if (!onServer()) {
+        SqliteSupport::run(db, QStringLiteral("ANALYZE"));
+        return;
+    }
+    for (const QString& table : SqlDialect::tables(connectionName_))
+        SqliteSupport::run(db, QStringLiteral("ANALYZE %1").arg(SqliteSupport::quoted(table)));
 }
 
 bool Cliente::AnalitzarTaules(const QStringList& tables)
 {
+    if (onServer())
+        return true; // the server's own autovacuum analyses the tables a bulk change touched
     try {
         const QSqlDatabase db = SqliteSupport::openConnection(connectionName_);
         limitAnalysis(db);
@@ -565,6 +751,8 @@ bool Cliente::AnalitzarTaules(const QStringList& tables)
 
 bool Cliente::LlegirEstadistiques()
 {
+    if (onServer())
+        return true; // every connection of a server reads its current statistics
     try {
         // Gathers nothing (the engine keeps no statistics of its own schema table) but reloads
         // every table's.
@@ -610,6 +798,16 @@ bool Cliente::IsOpen() const
 {
     return QSqlDatabase::contains(connectionName_)
            && QSqlDatabase::database(connectionName_, false).isOpen();
+}
+
+QStringList Cliente::Taules() const
+{
+    return SqlDialect::tables(connectionName_);
+}
+
+QList<SqlDialect::Column> Cliente::Columnes(const QString& table) const
+{
+    return SqlDialect::columns(connectionName_, table);
 }
 
 QString Cliente::Path() const

@@ -2,14 +2,18 @@
 
 #include "db/DatabaseError.h"
 #include "db/Recordset.h"
+#include "db/SqlDialect.h"
 
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <QVariantList>
 
-// The data-access component: the one way into the program's database (an SQLite file, whatever
-// its extension). One instance lives in oCliente (core/ProgramState.h); tests make their own.
+// The data-access component: the one way into the program's database: an SQLite file (whatever
+// its extension), or, when the workstation's settings name a server (setServidor), the language's
+// schema on a PostgreSQL server (db/ServerConnection.h). One instance lives in oCliente
+// (core/ProgramState.h); tests make their own. Callers see the same operations, numbers and
+// recordsets on both; the SQL texts are SQLite's and db/SqlDialect.h maps them for the server.
 //
 // Calling order: Iniciar; ObrirBD; any number of ObrirRecordset / Execute / Transaction;
 // TancarBD; after a close the file may be compacted or replaced and opened again.
@@ -31,8 +35,15 @@ public:
 
     // Prepares the component; the argument is kept for the callers that pass 0.
     void Iniciar(int mode = 0);
-    // True for a client/server component; this one works on a local or shared file: false.
+    // True in client/server mode: the program's database is on a server. An open component
+    // answers for what it has open (a transfer file is always a file).
     bool ClientServidor() const;
+
+    // The server that holds the program's databases on this workstation, for every component
+    // of the process: a libpq connection URI without password (the settings key SERVIDOR).
+    // Empty: the databases are files. Set once at start-up, before the first ObrirBD.
+    static void setServidor(const QString& uri);
+    static QString Servidor();
 
     // How a file checked by CheckDatabaseFile is going to be used.
     enum class Access { ReadWrite, ReadOnly };
@@ -44,6 +55,9 @@ public:
     // A database already open is closed first. Never creates a file. `requiredTable` is the
     // table that marks the kind of database: CONFIG for the program's own; a transfer file
     // names one of its tables instead.
+    // With a server set, the program's own database (CONFIG) is the schema of the file's
+    // language on the server, and only the file name of `path` counts: throws
+    // ServerUnreachable, ServerLoginRefused, or ServerNotSetUp when the schema holds no tables.
     void ObrirBD(const QString& path, const QString& requiredTable = QStringLiteral("CONFIG"));
 
     // Opens a recordset on a SELECT (or WITH) statement or on a table name, with the values
@@ -68,6 +82,9 @@ public:
     //   as it was. A target that is a live database of another workstation must not be given.
     // Throws DatabaseInUse when another workstation is writing the database. The planner's
     // statistics are refreshed afterwards (OptimitzarBD) when the database is open.
+    // On a server: in place, the server reclaims the space of the schema's tables; another
+    // target receives an SQLite file of this program with a consistent snapshot of every row,
+    // so backups keep their format.
     void CompactarBD(const QString& target);
 
     // Replaces the contents of the open database with those of `source` (an SQLite database of
@@ -75,6 +92,7 @@ public:
     // another workstation holds the database, NotThisProgramsDatabase (and the checks' other
     // numbers) for a file that is not ours; the database is unchanged after any failure. The
     // planner's statistics are gathered afresh afterwards (AnalitzarTaules).
+    // On a server the rows of every table are replaced in one transaction.
     void RestaurarBD(const QString& source);
     // Refreshes the query planner's statistics of the open database where the work of this
     // connection showed them missing or stale (SQLite's PRAGMA optimize, on a sample of each
@@ -104,6 +122,10 @@ public:
     void setBusyTimeout(int milliseconds);
 
     bool IsOpen() const;
+    // The tables of the open database, and the columns of one as declared (none for a table
+    // that does not exist), whichever engine holds them.
+    QStringList Taules() const;
+    QList<SqlDialect::Column> Columnes(const QString& table) const;
     // The file last given to ObrirBD (empty before the first open).
     QString Path() const;
     // True while a Transaction of this component is active.
@@ -130,6 +152,8 @@ public:
 
 private:
     friend class Transaction;
+    void openOnServer(const QString& path, const QString& requiredTable);
+    bool onServer() const;
     QString connectionName_;
     QString path_;
     QString requiredTable_ = QStringLiteral("CONFIG");

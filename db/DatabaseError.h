@@ -28,6 +28,10 @@ public:
     static constexpr int NotThisProgramsDatabase = 3343; // not an SQLite database of Pulsoria
     static constexpr int DatabaseInUse = 3356;      // another workstation is inside
     static constexpr int ObjectClosed = 3420;       // recordset closed or database not open
+    static constexpr int ServerUnreachable = 3151;  // the database server cannot be reached
+    static constexpr int ServerLoginRefused = 3029; // the server refused the user or password
+    static constexpr int ServerNotSetUp = 3078;     // the server holds no data of this program
+    static constexpr int ServerNotEmpty = 3012;     // the server already holds data (setup/import)
 
     DatabaseError(int number, const QString& description)
         : std::runtime_error(description.toStdString()), number_(number), description_(description)

@@ -1,5 +1,6 @@
 #include "db/Recordset.h"
 
+#include "db/SqlDialect.h"
 #include "db/SqliteSupport.h"
 
 #include <QHash>
@@ -14,10 +15,8 @@
 
 namespace {
 
-constexpr auto RowidField = "pulsoria_rowid";
-
-// How a SELECT on one table is rewritten to carry the rowid of each row, so the row can be
-// written back by key.
+// How a SELECT on one table is rewritten to carry the identity of each row (SqlDialect::rowIdentity),
+// so the row can be written back by key.
 struct SingleTable
 {
     QString list;  // the select list as written
@@ -133,11 +132,11 @@ struct RecordsetData
     QStringList names;
     QHash<QString, int> byName; // lower-case name -> first field of that name
     QVector<QVector<QVariant>> rows;
-    QVector<qint64> rowids; // parallel to rows when a table is behind the recordset
-    // Rows written through the recordset and not read back yet: they hold the values written
-    // until a field of theirs is read, then the table's (defaults, conversions) replace them.
-    // A save that never reads its row back costs no query for it.
-    QSet<qint64> staleRowids;
+    QVector<QVariantList> keys; // parallel to rows when a table is behind the recordset
+    // Rows written through the recordset and not read back yet (parallel to rows): they hold
+    // the values written until a field of theirs is read, then the table's (defaults,
+    // conversions) replace them. A save that never reads its row back costs no query for it.
+    QVector<bool> stale;
     int pos = 0;            // -1 BOF, rows.size() EOF
     bool deletedCurrent = false;
     int editMode = 0;
@@ -151,6 +150,7 @@ struct RecordsetData
     QString connection;
     bool updatable = true;
     std::optional<SingleTable> source;
+    QStringList identity; // the columns that name a row of the table (rowid, a key, ctid)
     QStringList columns; // per field: the table column it writes, or empty
 
     bool detached() const { return connection.isEmpty(); }
@@ -203,34 +203,70 @@ struct RecordsetData
         deletedCurrent = false;
     }
 
-    // Reads one row of the table back by rowid, with the recordset's own select list.
-    std::optional<QVector<QVariant>> fetch(qint64 rowid) const
+    // An identity column as SQL text: the engines' own row addresses stay bare.
+    static QString identityColumn(const QString& column)
     {
-        const QString ref = source->reference();
-        const QString sql = QStringLiteral("SELECT %1.rowid AS %2, %3 FROM %4 %5 WHERE %1.rowid = ?")
-                                .arg(ref, QLatin1String(RowidField), source->list, source->table,
-                                     source->alias);
-        QSqlQuery q = SqliteSupport::run(SqliteSupport::openConnection(connection), sql, {rowid});
+        return column == QLatin1String("rowid") || column == QLatin1String("ctid")
+                   ? column
+                   : SqliteSupport::quoted(column);
+    }
+
+    // "k1 = ? AND k2 = ?" over the identity, qualified with `prefix` ("a." or empty).
+    QString identityTest(const QString& prefix) const
+    {
+        QStringList tests;
+        for (const QString& column : identity)
+            tests << prefix + identityColumn(column) + QStringLiteral(" = ?");
+        return tests.join(QStringLiteral(" AND "));
+    }
+
+    // The identity columns at the front of a select list.
+    QString identityList() const
+    {
+        QStringList items;
+        for (int i = 0; i < identity.size(); ++i)
+            items << QStringLiteral("%1.%2 AS pulsoria_k%3")
+                         .arg(source->reference(), identityColumn(identity.at(i)))
+                         .arg(i);
+        return items.join(QLatin1Char(','));
+    }
+
+    // " RETURNING k1,k2" on the server, whose identity of a row may change with each write.
+    QString returningIdentity() const
+    {
+        if (SqlDialect::engineOf(connection) == SqlDialect::Engine::Sqlite)
+            return {};
+        QStringList items;
+        for (const QString& column : identity)
+            items << identityColumn(column);
+        return QStringLiteral(" RETURNING ") + items.join(QLatin1Char(','));
+    }
+
+    // Reads one row of the table back by its identity, with the recordset's own select list.
+    std::optional<QVector<QVariant>> fetch(const QVariantList& key) const
+    {
+        const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 %4 WHERE %5")
+                                .arg(identityList(), source->list, source->table, source->alias,
+                                     identityTest(source->reference() + QLatin1Char('.')));
+        QSqlQuery q = SqliteSupport::run(SqliteSupport::openConnection(connection), sql, key);
         if (!q.next())
             return std::nullopt;
         QVector<QVariant> row(names.size());
         for (int i = 0; i < names.size(); ++i)
-            row[i] = SqliteSupport::normalised(q.value(i + 1));
+            row[i] = SqliteSupport::normalised(q.value(i + identity.size()));
         return row;
     }
 
     // Row r as the table holds it now, read back first when it was written since.
     const QVector<QVariant>& row(int r)
     {
-        if (!staleRowids.isEmpty() && r >= 0 && r < rowids.size()) {
-            const qint64 rowid = rowids.at(r);
-            if (staleRowids.remove(rowid)) {
-                try {
-                    if (const auto fresh = fetch(rowid))
-                        rows[r] = *fresh;
-                } catch (const DatabaseError&) {
-                    // The database was closed meanwhile: the values written stand.
-                }
+        if (r >= 0 && r < stale.size() && stale.at(r)) {
+            stale[r] = false;
+            try {
+                if (const auto fresh = fetch(keys.at(r)))
+                    rows[r] = *fresh;
+            } catch (const DatabaseError&) {
+                // The database was closed meanwhile: the values written stand.
             }
         }
         return rows.at(r);
@@ -362,9 +398,10 @@ Recordset Recordset::open(const QString& connectionName, const QString& sqlOrTab
     d->source = singleTable(sql);
     d->updatable = d->source.has_value();
     if (d->source) {
-        sql = QStringLiteral("SELECT %1.rowid AS %2, %3 FROM %4 %5%6")
-                  .arg(d->source->reference(), QLatin1String(RowidField), d->source->list,
-                       d->source->table, d->source->alias, d->source->rest);
+        d->identity = SqlDialect::rowIdentity(connectionName, d->source->table);
+        sql = QStringLiteral("SELECT %1, %2 FROM %3 %4%5")
+                  .arg(d->identityList(), d->source->list, d->source->table, d->source->alias,
+                       d->source->rest);
     }
     QSqlQuery& q = SqliteSupport::runQuery(connectionName, sql, values);
     // The statement is kept for the next use of this text: released whatever happens here.
@@ -374,7 +411,7 @@ Recordset Recordset::open(const QString& connectionName, const QString& sqlOrTab
         ~Finish() { query.finish(); }
     } finish{q};
     const QSqlRecord record = q.record();
-    const int first = d->source ? 1 : 0;
+    const int first = d->identity.size();
     QStringList names;
     for (int i = first; i < record.count(); ++i)
         names << record.fieldName(i);
@@ -384,9 +421,14 @@ Recordset Recordset::open(const QString& connectionName, const QString& sqlOrTab
         for (int i = 0; i < names.size(); ++i)
             row[i] = SqliteSupport::normalised(q.value(i + first));
         d->rows.append(row);
-        if (d->source)
-            d->rowids.append(q.value(0).toLongLong());
+        if (d->source) {
+            QVariantList key;
+            for (int i = 0; i < first; ++i)
+                key << q.value(i);
+            d->keys.append(key);
+        }
     }
+    d->stale = QVector<bool>(d->keys.size(), false);
     d->mapColumns();
     return Recordset(d);
 }
@@ -477,8 +519,8 @@ void Recordset::Move(int n)
     d.leaveRow();
     if (n == 0) {
         if (!d.detached() && d.source) {
-            d.staleRowids.remove(d.rowids.at(d.pos));
-            if (const auto row = d.fetch(d.rowids.at(d.pos)))
+            d.stale[d.pos] = false;
+            if (const auto row = d.fetch(d.keys.at(d.pos)))
                 d.rows[d.pos] = *row;
         }
         return;
@@ -541,28 +583,31 @@ void Recordset::Update()
                       .arg(table, columns.join(QLatin1Char(',')),
                            QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
         }
-        const qint64 rowid = SqliteSupport::runChange(d.connection, sql, values).lastInsertId;
+        const auto added = SqliteSupport::runChange(d.connection, sql + d.returningIdentity(), values);
         d.rows.append(d.buffer);
-        d.rowids.append(rowid);
-        d.staleRowids.insert(rowid);
+        d.keys.append(added.returned.isEmpty() ? QVariantList{added.lastInsertId} : added.returned);
+        d.stale.append(true);
         d.pos = d.restoredPosition();
     } else {
-        const qint64 rowid = d.rowids.at(d.pos);
         if (!columns.isEmpty()) {
             QStringList assignments;
             for (const QString& c : columns)
                 assignments << c + QStringLiteral("=?");
-            values << rowid;
+            values << d.keys.at(d.pos);
             const auto change = SqliteSupport::runChange(
                 d.connection,
-                QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(table, assignments.join(QLatin1Char(','))),
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
+                    .arg(table, assignments.join(QLatin1Char(',')), d.identityTest(QString()),
+                         d.returningIdentity()),
                 values);
             if (change.rowsAffected == 0)
                 throw DatabaseError(DatabaseError::RecordIsDeleted,
                                     QStringLiteral("The record was deleted by another workstation."));
+            if (!change.returned.isEmpty())
+                d.keys[d.pos] = change.returned;
         }
         d.rows[d.pos] = d.buffer;
-        d.staleRowids.insert(rowid);
+        d.stale[d.pos] = true;
     }
     d.editMode = 0;
 }
@@ -583,10 +628,11 @@ void Recordset::Delete()
     d.requireCurrent();
     if (!d.detached()) {
         SqliteSupport::runChange(d.connection,
-                                 QStringLiteral("DELETE FROM %1 WHERE rowid=?")
-                                     .arg(SqliteSupport::quoted(d.source->table)),
-                                 {d.rowids.at(d.pos)});
-        d.rowids.removeAt(d.pos);
+                                 QStringLiteral("DELETE FROM %1 WHERE %2")
+                                     .arg(SqliteSupport::quoted(d.source->table), d.identityTest(QString())),
+                                 d.keys.at(d.pos));
+        d.keys.removeAt(d.pos);
+        d.stale.removeAt(d.pos);
     }
     d.rows.removeAt(d.pos);
     d.editMode = 0;
@@ -627,6 +673,6 @@ void Recordset::Close()
         return;
     d_->open = false;
     d_->rows.clear();
-    d_->rowids.clear();
-    d_->staleRowids.clear();
+    d_->keys.clear();
+    d_->stale.clear();
 }

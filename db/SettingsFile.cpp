@@ -1,5 +1,7 @@
 #include "db/SettingsFile.h"
 
+#include "db/ProgramFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -113,15 +115,15 @@ bool SettingsFile::WriteProfileString(const QString& file, const QString& sectio
     return out.commit();
 }
 
+QString SettingsFile::InstalledFolder()
+{
+    return !installedFolderOverride.isEmpty() ? QDir::cleanPath(installedFolderOverride) : ProgramFolder::Current();
+}
+
 QString SettingsFile::InstalledPath()
 {
-    if (!installedFolderOverride.isEmpty())
-        return QDir::cleanPath(installedFolderOverride + QLatin1Char('/') + QLatin1String(FileName));
-    // Installed beside the program; a program run from its build tree uses the build's copy.
-    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath()
-                                              + QStringLiteral("/../share/pulsoria/") + QLatin1String(FileName));
-    const QString built = QDir::cleanPath(QStringLiteral(PULSORIA_DATA_DIR "/") + QLatin1String(FileName));
-    return QFileInfo::exists(installed) || !QFileInfo::exists(built) ? installed : built;
+    const QString folder = InstalledFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QLatin1String(FileName);
 }
 
 QString SettingsFile::UserPath()

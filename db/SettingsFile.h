@@ -31,6 +31,9 @@ public:
     static bool WriteProfileString(const QString& file, const QString& section,
                                    const QString& key, const QString& value);
 
+    // The program folder (db/ProgramFolder.h) and its copy of the file; empty texts when the
+    // program folder is not found.
+    static QString InstalledFolder();
     static QString InstalledPath();
     static QString UserPath();
 

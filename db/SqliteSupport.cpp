@@ -1,12 +1,16 @@
 #include "db/SqliteSupport.h"
 
+#include "db/SqlDialect.h"
+
 #include <QHash>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <iterator>
 
 namespace {
@@ -69,16 +73,58 @@ QSqlDatabase openConnection(const QString& connectionName)
     throw DatabaseError(DatabaseError::ObjectClosed, QStringLiteral("The database is not open."));
 }
 
+namespace {
+
+// A write the system refused for want of room (a full disk, a quota, a file-size limit) reaches
+// the engine as a plain write error when nothing at all could be written: told as a full disk.
+DatabaseError failureOn(const QSqlDatabase& db, const QSqlError& error, const QString& context)
+{
+    constexpr int sqliteIoError = 10;
+    if ((error.nativeErrorCode().toInt() & 0xff) == sqliteIoError) {
+        if (sqlite3* handle = engineHandle(db)) {
+            const int cause = sqlite3_system_errno(handle);
+            if (cause == ENOSPC || cause == EFBIG || cause == EDQUOT)
+                return DatabaseError(DatabaseError::DiskFull,
+                                     QStringLiteral("The disk is full: %1").arg(error.databaseText()));
+        }
+    }
+    return errorFrom(error, context);
+}
+
+} // namespace
+
+sqlite3* engineHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.isValid() ? db.driver()->handle() : QVariant();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+               ? *static_cast<sqlite3* const*>(handle.constData())
+               : nullptr;
+}
+
+bool inTransaction(const QSqlDatabase& db)
+{
+    sqlite3* handle = engineHandle(db);
+    return handle && sqlite3_get_autocommit(handle) == 0;
+}
+
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
+    const SqlDialect::Engine engine = SqlDialect::engineOf(db);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw errorFrom(query.lastError(), sql);
+    // The server prepares only queries and changes: a statement without values (SET, CREATE,
+    // BEGIN, VACUUM ...) goes to it as it is.
+    if (engine == SqlDialect::Engine::Postgres && values.isEmpty()) {
+        if (!query.exec(SqlDialect::translate(engine, sql)))
+            throw errorFrom(db, query.lastError(), sql);
+        return query;
+    }
+    if (!query.prepare(SqlDialect::translate(engine, sql)))
+        throw errorFrom(db, query.lastError(), sql);
     for (const QVariant& value : values)
-        query.addBindValue(value);
+        query.addBindValue(SqlDialect::bindable(engine, value));
     if (!query.exec())
-        throw errorFrom(query.lastError(), sql);
+        throw errorFrom(db, query.lastError(), sql);
     return query;
 }
 
@@ -93,8 +139,8 @@ QSqlQuery& preparedStatement(const QString& connectionName, const QString& sql)
     if (it == cache.statements.end()) {
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        if (!query.prepare(sql))
-            throw errorFrom(query.lastError(), sql);
+        if (!query.prepare(SqlDialect::translate(SqlDialect::engineOf(db), sql)))
+            throw errorFrom(db, query.lastError(), sql);
         if (cache.statements.size() >= MaxStatements)
             cache.statements.clear();
         it = cache.statements.insert(sql, query);
@@ -104,15 +150,25 @@ QSqlQuery& preparedStatement(const QString& connectionName, const QString& sql)
 
 } // namespace
 
+namespace {
+
+void bindAll(QSqlQuery& query, SqlDialect::Engine engine, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, SqlDialect::bindable(engine, values.at(i)));
+}
+
+} // namespace
+
 QSqlQuery& runQuery(const QString& connectionName, const QString& sql, const QVariantList& values)
 {
     QSqlQuery& query = preparedStatement(connectionName, sql);
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
+    const QSqlDatabase db = openConnection(connectionName);
+    bindAll(query, SqlDialect::engineOf(db), values);
     if (!query.exec()) {
         const QSqlError error = query.lastError();
         query.finish();
-        throw errorFrom(error, sql);
+        throw errorFrom(db, error, sql);
     }
     return query;
 }
@@ -120,18 +176,29 @@ QSqlQuery& runQuery(const QString& connectionName, const QString& sql, const QVa
 ChangeResult runChange(const QString& connectionName, const QString& sql, const QVariantList& values)
 {
     QSqlQuery& query = preparedStatement(connectionName, sql);
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
+    const QSqlDatabase db = openConnection(connectionName);
+    const SqlDialect::Engine engine = SqlDialect::engineOf(db);
+    bindAll(query, engine, values);
     const bool ok = query.exec();
     ChangeResult result;
     if (ok) {
-        result.rowsAffected = query.numRowsAffected();
-        result.lastInsertId = query.lastInsertId().toLongLong();
+        if (engine == SqlDialect::Engine::Sqlite) {
+            result.rowsAffected = query.numRowsAffected();
+            result.lastInsertId = query.lastInsertId().toLongLong();
+        } else if (query.isSelect()) { // a change with RETURNING: one row per row changed
+            while (query.next()) {
+                if (result.rowsAffected++ == 0)
+                    for (int i = 0; i < query.record().count(); ++i)
+                        result.returned << normalised(query.value(i));
+            }
+        } else {
+            result.rowsAffected = query.numRowsAffected();
+        }
     }
     const QSqlError error = query.lastError();
     query.finish();
     if (!ok)
-        throw errorFrom(error, sql);
+        throw errorFrom(db, error, sql);
     return result;
 }
 
@@ -141,12 +208,9 @@ QStringList tableColumns(const QString& connectionName, const QString& table)
     ConnectionCache& cache = caches()[connectionName];
     if (const auto it = cache.columns.constFind(key); it != cache.columns.constEnd())
         return *it;
-    QSqlQuery q = run(openConnection(connectionName),
-                      QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
     QStringList columns;
-    while (q.next())
-        columns << q.value(0).toString();
-    q.finish();
+    for (const SqlDialect::Column& column : SqlDialect::columns(connectionName, table))
+        columns << column.name;
     // A table that does not exist (yet) is asked again next time.
     if (!columns.isEmpty())
         cache.columns.insert(key, columns);
@@ -158,10 +222,20 @@ void ensureTextSum(const QString& connectionName, const char* name, TextToNumber
     ConnectionCache& cache = caches()[connectionName];
     if (cache.textSums.contains(name))
         return;
-    const QVariant handle = openConnection(connectionName).driver()->handle();
-    sqlite3* db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                      ? *static_cast<sqlite3* const*>(handle.constData())
-                      : nullptr;
+    if (SqlDialect::engineOf(connectionName) == SqlDialect::Engine::Postgres) {
+        // The server's aggregates are made with its schema; one that is missing is a server
+        // set up by another version of the program.
+        QSqlQuery found = run(openConnection(connectionName),
+                              QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = lower(?) "
+                                             "AND pronamespace = current_schema()::regnamespace"),
+                              {QString::fromLatin1(name)});
+        if (!found.next())
+            throw DatabaseError(DatabaseError::ServerNotSetUp,
+                                QStringLiteral("The server has no aggregate %1.").arg(QLatin1String(name)));
+        cache.textSums.insert(name);
+        return;
+    }
+    sqlite3* db = engineHandle(openConnection(connectionName));
     if (!db)
         throw DatabaseError(DatabaseError::EngineError, QStringLiteral("No engine handle."));
     // Adding a function expires the connection's prepared statements: once per connection.
@@ -176,6 +250,18 @@ void ensureTextSum(const QString& connectionName, const char* name, TextToNumber
 void forget(const QString& connectionName)
 {
     caches().remove(connectionName);
+    SqlDialect::forget(connectionName);
+}
+
+DatabaseError errorFrom(const QSqlDatabase& db, const QSqlError& error, const QString& context)
+{
+    if (SqlDialect::engineOf(db) == SqlDialect::Engine::Sqlite)
+        return failureOn(db, error, context);
+    // A statement that failed without the server's own code: the connection itself is gone.
+    if (error.nativeErrorCode().isEmpty() && !db.isOpen())
+        return DatabaseError(DatabaseError::ServerUnreachable,
+                             QStringLiteral("The connection to the server was lost: %1").arg(error.text()));
+    return SqlDialect::postgresErrorFrom(error, context);
 }
 
 DatabaseError errorFrom(const QSqlError& error, const QString& context)

@@ -9,8 +9,11 @@
 #include <QVariant>
 #include <QVariantList>
 
+struct sqlite3;
+
 // Shared plumbing of Cliente, Recordset and Transaction: one place that binds values, runs a
-// statement and turns an engine failure into a DatabaseError with the program's numbers.
+// statement and turns an engine failure into a DatabaseError with the program's numbers. The
+// statements are the program's SQLite texts; on a server connection SqlDialect maps them.
 namespace SqliteSupport {
 
 // The open connection of that name, or ObjectClosed.
@@ -25,11 +28,13 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& va
 // the next call of the same text, and an unfinished read holds the database's read lock).
 QSqlQuery& runQuery(const QString& connectionName, const QString& sql, const QVariantList& values = {});
 
-// What a change did: rows changed, and for an INSERT the rowid of the new row.
+// What a change did: rows changed, for an INSERT on SQLite the rowid of the new row, and on
+// the server the first row its RETURNING clause gave.
 struct ChangeResult
 {
     int rowsAffected = 0;
     qint64 lastInsertId = 0;
+    QVariantList returned;
 };
 
 // Runs an INSERT, UPDATE or DELETE on the named connection through a statement prepared once
@@ -57,6 +62,15 @@ void forget(const QString& connectionName);
 // violations DuplicateKey, a full disk DiskFull, a read-only file ReadOnlyDatabase, a damaged
 // file DatabaseDamaged, everything else EngineError).
 DatabaseError errorFrom(const QSqlError& error, const QString& context);
+// The same for a failure on that connection, whichever engine it is (SqlDialect for the server).
+DatabaseError errorFrom(const QSqlDatabase& db, const QSqlError& error, const QString& context);
+
+// The engine's own handle of an open connection (nullptr when there is none).
+sqlite3* engineHandle(const QSqlDatabase& db);
+
+// True while the connection is inside a transaction the engine has not ended (a failed COMMIT
+// may have been rolled back by the engine, or left open).
+bool inTransaction(const QSqlDatabase& db);
 
 // SQL NULL of any type reads as the one Null of the program: QVariant().
 inline QVariant normalised(const QVariant& value)

@@ -1,6 +1,7 @@
 #include "db/Transaction.h"
 
 #include "db/Cliente.h"
+#include "db/SqlDialect.h"
 #include "db/SqliteSupport.h"
 
 namespace {
@@ -16,9 +17,12 @@ Transaction::Transaction(Cliente& cliente) : cliente_(cliente), level_(cliente.t
 {
     const QSqlDatabase db = SqliteSupport::openConnection(cliente_.connectionName_);
     try {
-        // IMMEDIATE takes the write lock now, so a busy database is found before any change.
-        SqliteSupport::run(db, level_ == 0 ? QStringLiteral("BEGIN IMMEDIATE")
-                                           : QStringLiteral("SAVEPOINT ") + savepoint(level_));
+        // IMMEDIATE takes the file's write lock now, so a busy database is found before any
+        // change; a server locks only the rows written, each when it is written.
+        const bool server = SqlDialect::engineOf(db) == SqlDialect::Engine::Postgres;
+        SqliteSupport::run(db, level_ > 0 ? QStringLiteral("SAVEPOINT ") + savepoint(level_)
+                               : server   ? QStringLiteral("BEGIN")
+                                          : QStringLiteral("BEGIN IMMEDIATE"));
     } catch (const DatabaseError& e) {
         if (e.Number() == DatabaseError::RecordLocked)
             throw DatabaseError(DatabaseError::DatabaseInUse,
@@ -47,8 +51,20 @@ void Transaction::Commit()
     try {
         SqliteSupport::run(db, level_ == 0 ? QStringLiteral("COMMIT")
                                            : QStringLiteral("RELEASE ") + savepoint(level_));
-    } catch (const DatabaseError&) {
-        Rollback();
+    } catch (const DatabaseError& failure) {
+        // A COMMIT that failed on a full disk or a write error may already have been undone by
+        // the engine; a busy one leaves the transaction open. Only an open one is rolled back
+        // here, and the user hears the COMMIT's own cause, not the rollback's.
+        if (level_ > 0 || SqliteSupport::inTransaction(db)) {
+            try {
+                Rollback();
+            } catch (const DatabaseError&) {
+            }
+        }
+        done_ = true;
+        cliente_.transactionDepth_ = level_;
+        if (failure.Number() == DatabaseError::RecordLocked)
+            throw DatabaseError(DatabaseError::DatabaseInUse, failure.Description());
         throw;
     }
     done_ = true;

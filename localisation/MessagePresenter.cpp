@@ -8,6 +8,11 @@ MessagePresenter* installedPresenter = nullptr;
 
 MessagePresenter::~MessagePresenter() = default;
 
+int MessagePresenter::showWithButtonsIn(int, const QString& text, int style, const QString& title)
+{
+    return show(text, style, title);
+}
+
 MessagePresenter& MessagePresenter::current()
 {
     static QMessageBoxPresenter realBox;
@@ -22,4 +27,9 @@ void MessagePresenter::install(MessagePresenter* presenter)
 int MsgBox(const QString& text, int style, const QString& title)
 {
     return MessagePresenter::current().show(text, style, title);
+}
+
+int MsgBoxIn(int language, const QString& text, int style, const QString& title)
+{
+    return MessagePresenter::current().showWithButtonsIn(language, text, style, title);
 }

@@ -15,6 +15,9 @@ public:
     // `style` is the Windows style value (buttons, icon, default button, see MsgBoxCodes.h);
     // line breaks in `text` are carriage returns; the result is the Windows button code.
     virtual int show(const QString& text, int style, const QString& title) = 0;
+    // The same with the buttons in `language` (0 Spanish, 1 Catalan, 2 English) instead of the
+    // running program's language, for a text shown in another language than the program's.
+    virtual int showWithButtonsIn(int language, const QString& text, int style, const QString& title);
 
     // The installed presenter, or the QMessageBox one when none is installed.
     static MessagePresenter& current();
@@ -24,3 +27,5 @@ public:
 
 // The plain message box: shows `text` as it is (no catalogue), through the current presenter.
 int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = QString());
+// The plain message box with its buttons in `language`.
+int MsgBoxIn(int language, const QString& text, int style = vbOKOnly, const QString& title = QString());

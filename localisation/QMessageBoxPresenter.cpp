@@ -1,5 +1,7 @@
 #include "localisation/QMessageBoxPresenter.h"
 
+#include "localisation/OwnMessages.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,15 +15,16 @@ struct ButtonKind
 {
     QMessageBox::StandardButton button;
     int code;
+    MsgKey<0> caption;
 };
 
-constexpr ButtonKind okButton{QMessageBox::Ok, vbOK};
-constexpr ButtonKind cancelButton{QMessageBox::Cancel, vbCancel};
-constexpr ButtonKind abortButton{QMessageBox::Abort, vbAbort};
-constexpr ButtonKind retryButton{QMessageBox::Retry, vbRetry};
-constexpr ButtonKind ignoreButton{QMessageBox::Ignore, vbIgnore};
-constexpr ButtonKind yesButton{QMessageBox::Yes, vbYes};
-constexpr ButtonKind noButton{QMessageBox::No, vbNo};
+constexpr ButtonKind okButton{QMessageBox::Ok, vbOK, Msg::ButtonOk};
+constexpr ButtonKind cancelButton{QMessageBox::Cancel, vbCancel, Msg::ButtonCancel};
+constexpr ButtonKind abortButton{QMessageBox::Abort, vbAbort, Msg::ButtonAbort};
+constexpr ButtonKind retryButton{QMessageBox::Retry, vbRetry, Msg::ButtonRetry};
+constexpr ButtonKind ignoreButton{QMessageBox::Ignore, vbIgnore, Msg::ButtonIgnore};
+constexpr ButtonKind yesButton{QMessageBox::Yes, vbYes, Msg::ButtonYes};
+constexpr ButtonKind noButton{QMessageBox::No, vbNo, Msg::ButtonNo};
 
 // The buttons of each Windows button set, left to right (the default-button bits count in
 // this order).
@@ -71,6 +74,11 @@ QString withLineBreaks(QString text)
 
 int QMessageBoxPresenter::show(const QString& text, int style, const QString& title)
 {
+    return showWithButtonsIn(runningLanguage(), text, style, title);
+}
+
+int QMessageBoxPresenter::showWithButtonsIn(int language, const QString& text, int style, const QString& title)
+{
     QMessageBox box(QApplication::activeWindow());
     box.setIcon(iconOf(style));
     box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
@@ -82,6 +90,8 @@ int QMessageBoxPresenter::show(const QString& text, int style, const QString& ti
     for (const ButtonKind& kind : kinds)
         buttons |= kind.button;
     box.setStandardButtons(buttons);
+    for (const ButtonKind& kind : kinds)
+        box.button(kind.button)->setText(MsgTextIn(language, kind.caption));
 
     const std::size_t defaultIndex = std::size_t((style & 0xF00) >> 8);
     box.setDefaultButton(kinds[defaultIndex < kinds.size() ? defaultIndex : 0].button);

@@ -14,6 +14,7 @@ public:
         QString text;
         int style = 0;
         QString title;
+        int buttonLanguage = -1; // -1: the running program's
     };
 
     RecordingPresenter() { MessagePresenter::install(this); }
@@ -24,6 +25,11 @@ public:
     int show(const QString& text, int style, const QString& title) override
     {
         shown.append({text, style, title});
+        return answers.isEmpty() ? fallbackAnswer : answers.takeFirst();
+    }
+    int showWithButtonsIn(int language, const QString& text, int style, const QString& title) override
+    {
+        shown.append({text, style, title, language});
         return answers.isEmpty() ? fallbackAnswer : answers.takeFirst();
     }
 

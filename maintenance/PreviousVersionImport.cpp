@@ -138,12 +138,8 @@ QList<TargetColumn> targetColumns(Cliente& cliente, const ImportTable& table, co
         QVariant fallback;
     };
     QHash<QString, Declared> declared;
-    Recordset info = cliente.ObrirRecordset(
-        QStringLiteral("SELECT name, \"notnull\", dflt_value FROM pragma_table_info(?)"), {name(table.name)});
-    for (; !info.Eof(); info.MoveNext())
-        declared.insert(info.Fields(0).toString().toCaseFolded(),
-                        {info.Fields(1).toInt() != 0, declaredDefault(info.Fields(2).toString())});
-    info.Close();
+    for (const SqlDialect::Column& column : cliente.Columnes(name(table.name)))
+        declared.insert(column.name.toCaseFolded(), {column.notNull, declaredDefault(column.defaultValue.toString())});
     if (declared.isEmpty())
         throw ImportFailure(QStringLiteral("La base de datos de Pulsoria Pro 6.0 no tiene la tabla %1.").arg(name(table.name)));
 
@@ -330,7 +326,8 @@ void PreviousVersionImport::Run(const std::function<void(int)>& step) const
         if (samePath(source, target))
             throw ImportFailure(QStringLiteral("El archivo de Pulsoria Pro 5.0 es el mismo que el de Pulsoria Pro 6.0."));
         QString problem;
-        if (Cliente::CheckDatabaseFile(target, &problem) != 0)
+        // On a server (client/server mode) the target is the language's schema, not a file.
+        if (Cliente::Servidor().isEmpty() && Cliente::CheckDatabaseFile(target, &problem) != 0)
             throw ImportFailure(QStringLiteral("El archivo de Pulsoria Pro 6.0 no es una base de datos de PULSORIA PRO "
                                                "que se pueda escribir.\r\r")
                                 + problem);

@@ -1,5 +1,6 @@
 // The start-up benchmark's child: the program started up to its main window (the splash wait
-// left out) on the school folder given, then it prints its resident memory in kB and ends.
+// left out) on the school folder given, painted, then it prints its resident memory in kB and
+// ends.
 #include "core/ProgramState.h"
 #include "db/SettingsFile.h"
 #include "app/Startup.h"
@@ -24,8 +25,10 @@ int main(int argc, char** argv)
     startup.setShippedFolder(root + QStringLiteral("/none"));
     startup.setSplashMilliseconds(0);
     QEventLoop loop;
-    QObject::connect(&startup, &Startup::mainWindowShown, &loop, [&loop] {
-        QCoreApplication::processEvents();
+    QObject::connect(&startup, &Startup::mainWindowShown, &loop, [&loop](Principal* window) {
+        // Painted at once: the events waiting now would hand over to the first-start settings,
+        // a modal window of its own.
+        window->repaint();
         std::printf("%ld\n", residentKilobytes());
         loop.quit();
     });

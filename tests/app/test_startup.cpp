@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -45,6 +46,30 @@ void answerFileDialog(const QString& path)
     });
 }
 
+// Answers the server-address dialog of the location mode: types `address`, or cancels when it
+// is null.
+void answerServerDialog(const QString& address)
+{
+    QTimer::singleShot(0, [address] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            answerServerDialog(address);
+            return;
+        }
+        QCOMPARE(dialog->objectName(), QStringLiteral("DialegServidor"));
+        if (address.isNull()) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            return;
+        }
+        auto* edit = dialog->findChild<QLineEdit*>();
+        QVERIFY(edit);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, address);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
 } // namespace
 
 class TestStartup : public QObject
@@ -72,6 +97,12 @@ class TestStartup : public QObject
             const QString path = FixtureDatabase::createFixtureDatabase(folder + QLatin1Char('/') + file);
             FixtureDatabase::queryRow(path, QStringLiteral("UPDATE CONFIG SET Nombre=?"), {centre});
         }
+    }
+
+    static QByteArray readAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
 
     void writeSetting(const QString& key, const QString& value)
@@ -194,6 +225,34 @@ private slots:
         QCOMPARE(Llegir_INI(SettingsFile::UserPath(), QStringLiteral("PROPIEDADES"), QStringLiteral("RUTA")),
                  school_ + QStringLiteral("/Pulsoria.MDB"));
         QCOMPARE(cRutaBD, school_ + QStringLiteral("/Pulsoria.MDB"));
+    }
+
+    // A server that does not answer: its name and what to do, the address offered for
+    // correction, and never the school's file instead.
+    void unreachableServerIsReportedNotReplaced()
+    {
+        writeSetting(QStringLiteral("RUTA"), school_ + QStringLiteral("/Pulsoria.MDB"));
+        writeSetting(QStringLiteral("SERVIDOR"), QStringLiteral("postgresql://pulsoria@127.0.0.1:1/pulsoria"));
+        answerServerDialog(QString());
+        QVERIFY(!startup().Main());
+        QCOMPARE(startup_->exitCode(), 1);
+        QCOMPARE(presenter_->shown.size(), 1);
+        QVERIFY2(presenter_->shown[0].text.startsWith(
+                     "No se puede conectar con el servidor de datos 127.0.0.1:1/pulsoria." + CR),
+                 qPrintable(presenter_->shown[0].text));
+        QVERIFY(presenter_->shown[0].text.contains(QStringLiteral("SERVIDOR")));
+        QCOMPARE(presenter_->shown[0].title, QStringLiteral("Pulsoria Pro Versión 6.0 C/S"));
+        QVERIFY(!oCliente->IsOpen());
+        QCOMPARE(titulo::instance(), nullptr);
+
+        // The teacher clears the address: the school's file, chosen, not fallen back to.
+        presenter_->shown.clear();
+        answerServerDialog(QStringLiteral(""));
+        QVERIFY(startup().Main());
+        QCOMPARE(presenter_->shown.size(), 1);
+        QVERIFY(!oCliente->ClientServidor());
+        QCOMPARE(cTituloVersion, QStringLiteral("Versión 6.0"));
+        QCOMPARE(Llegir_INI(SettingsFile::UserPath(), "PROPIEDADES", "SERVIDOR"), QString());
     }
 
     void cancelledLocationEndsQuietly_data()
@@ -330,6 +389,39 @@ private slots:
         QCOMPARE(FixtureDatabase::queryRow(userData_ + "/CURSOS/CATALA.MDB", "SELECT Nombre FROM CONFIG").value(0).toString(),
                  QStringLiteral("Academia Sol "));
         QVERIFY(presenter_->shown.isEmpty());
+    }
+
+    // Without the SQLite driver nothing can be opened: the user is told which package is
+    // missing, in their language, before any file is touched.
+    void missingDriverIsToldBeforeAnyFileIsTouched_data()
+    {
+        QTest::addColumn<QString>("idioma");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Spanish") << "0" << "falta un componente del programa";
+        QTest::newRow("Catalan") << "1" << "falta un component del programa";
+        QTest::newRow("English") << "2" << "a component of the program is missing";
+    }
+    void missingDriverIsToldBeforeAnyFileIsTouched()
+    {
+        QFETCH(QString, idioma);
+        QFETCH(QString, said);
+        shipped_ = dir(QStringLiteral("shipped"));
+        makeSchool(shipped_); // a first start would copy these
+        writeSetting(QStringLiteral("IDIOMA"), idioma);
+        const QByteArray settingsBefore = readAll(SettingsFile::UserPath());
+
+        startup().setDriverCheck([] { return false; });
+        QVERIFY(!startup_->Main());
+        QCOMPARE(startup_->exitCode(), 1);
+        QCOMPARE(presenter_->shown.size(), 1);
+        const QString text = presenter_->shown[0].text;
+        QVERIFY2(text.contains(said) && text.contains(QStringLiteral("libqt6sql6-sqlite")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("dañad")) && !text.contains(QStringLiteral("QSQLITE")), qPrintable(text));
+        QVERIFY(!oCliente->IsOpen());
+        QVERIFY(cRutaBD.isEmpty());
+        QVERIFY(!QFileInfo::exists(userData_));
+        QCOMPARE(readAll(SettingsFile::UserPath()), settingsBefore);
+        QCOMPARE(titulo::instance(), nullptr);
     }
 
     void settingsWithoutRutaFallBackToTheDefaultFolder_data()

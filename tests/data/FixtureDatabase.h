@@ -2,6 +2,11 @@
 
 // Builds test databases from the program's own schema file, so every test works on the same
 // tables the shipped databases have. Header-only: any test includes "data/FixtureDatabase.h".
+//
+// Server pass: with PULSORIA_TEST_SERVER set to a libpq URI (tests/server-pass sets it inside
+// the throw-away server of scripts/test), each test process gets a database of its own on that
+// server and every component works there (Cliente::setServidor): a fixture file is still made,
+// then copied into its language's schema, and queryRow reads the server.
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +20,13 @@
 #include <QStringList>
 #include <QUuid>
 #include <stdexcept>
+
+#include "db/Cliente.h"
+#include "db/ServerConnection.h"
+#include "db/ServerSetup.h"
+#include "db/SqliteSupport.h"
+
+#include <unistd.h>
 
 namespace FixtureDatabase {
 
@@ -61,6 +73,41 @@ inline QStringList statementsOf(const QString& file)
     return statements;
 }
 
+// The server of this test process (empty: files only). Made on first use: a database of its own
+// on the server named by PULSORIA_TEST_SERVER, which every Cliente of the process then uses.
+inline QString testServer()
+{
+    static const QString uri = [] {
+        const QString base = qEnvironmentVariable("PULSORIA_TEST_SERVER");
+        if (base.isEmpty())
+            return QString();
+        const QString database = QStringLiteral("pulsoria_test_%1_%2")
+                                     .arg(::getpid())
+                                     .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+        const QString name = QStringLiteral("fixture-server-") + database;
+        {
+            QSqlDatabase db = ServerConnection(base).Open(name, QStringLiteral("public"), 5000);
+            SqliteSupport::run(db, QStringLiteral("CREATE DATABASE %1").arg(database));
+            SqliteSupport::forget(name);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        QString own = base;
+        own.replace(QRegularExpression(QStringLiteral("^(postgres(ql)?://[^/?]*)(/[^?]*)?")),
+                    QStringLiteral("\\1/") + database);
+        Cliente::setServidor(own);
+        return own;
+    }();
+    return uri;
+}
+
+// In the server pass, the file's rows replace its schema's on the server.
+inline void copyToServer(const QString& path)
+{
+    if (!testServer().isEmpty())
+        ServerSetup::Load(testServer(), {{path, ServerConnection::SchemaFor(path)}}, true);
+}
+
 // Runs SQL files on a database file (created when missing).
 inline void apply(const QString& path, const QStringList& sqlFiles)
 {
@@ -85,6 +132,7 @@ inline void apply(const QString& path, const QStringList& sqlFiles)
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+    copyToServer(path);
 }
 
 // A database with every table and no rows.
@@ -112,20 +160,24 @@ inline QVariantList queryRow(const QString& path, const QString& sql, const QVar
     const QString name = QStringLiteral("fixture-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QVariantList row;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        if (!db.open())
-            throw std::runtime_error("cannot open " + path.toStdString());
-        QSqlQuery q(db);
-        q.prepare(sql);
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            throw std::runtime_error(q.lastError().text().toStdString());
-        if (q.next())
-            for (int i = 0; i < q.record().count(); ++i)
-                row << q.value(i);
-        q.finish();
+        QSqlDatabase db;
+        if (testServer().isEmpty()) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            if (!db.open())
+                throw std::runtime_error("cannot open " + path.toStdString());
+        } else {
+            db = ServerConnection(testServer()).Open(name, ServerConnection::SchemaFor(path), 5000);
+        }
+        try {
+            QSqlQuery q = SqliteSupport::run(db, sql, values);
+            if (q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    row << q.value(i);
+        } catch (const DatabaseError& e) {
+            throw std::runtime_error(e.Description().toStdString());
+        }
+        SqliteSupport::forget(name);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

@@ -1,7 +1,10 @@
 // The settings file: the program's own line reader and the profile-string writer.
+#include "db/ProgramFolder.h"
 #include "db/SettingsFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -173,6 +176,36 @@ private slots:
         QCOMPARE(Llegir_INI(SettingsFile::InstalledPath(), QStringLiteral("PROPIEDADES"), QStringLiteral("RUTA")),
                  QStringLiteral("/installed/Pulsoria.MDB")); // writes never reach the installed copy
         SettingsFile::setFolders(QString(), QString());
+    }
+
+    // The program folder is found from the program's own folder: an installation (bin/ and its
+    // data folder), a build tree (data/ beside the program), both, or neither.
+    void programFolderLookup_data()
+    {
+        QTest::addColumn<QStringList>("files"); // below the fixture's top; the program is in bin/
+        QTest::addColumn<QString>("expected");  // below the top, "" for none found
+        const QString installed = QDir::cleanPath(QStringLiteral("bin/") + ProgramFolder::InstalledRelativePath());
+        const QString database = QStringLiteral("/Pulsoria.MDB");
+        QTest::newRow("installed") << QStringList{installed + database, installed + "/Pulsoria.INI"} << installed;
+        QTest::newRow("build tree") << QStringList{"bin/data" + database} << "bin/data";
+        QTest::newRow("both") << QStringList{installed + database, "bin/data" + database} << installed;
+        QTest::newRow("neither") << QStringList{"bin/pulsoria", "share/other/Pulsoria.MDB"} << "";
+        QTest::newRow("settings without the database") << QStringList{installed + "/Pulsoria.INI"} << "";
+        QTest::newRow("database name taken by a folder") << QStringList{installed + database + "/x"} << "";
+    }
+    void programFolderLookup()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, expected);
+        QTemporaryDir top;
+        QDir().mkpath(top.filePath(QStringLiteral("bin")));
+        for (const QString& file : files) {
+            QVERIFY(QDir().mkpath(QFileInfo(top.filePath(file)).absolutePath()));
+            QFile f(top.filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QString found = ProgramFolder::From(top.filePath(QStringLiteral("bin")));
+        QCOMPARE(found, expected.isEmpty() ? QString() : QDir::cleanPath(top.filePath(expected)));
     }
 };
 

@@ -17,6 +17,8 @@ private slots:
     void styleAndAnswer_data();
     void styleAndAnswer();
     void escapeAnswersCancel();
+    void buttonsReadInTheLanguageAskedFor_data();
+    void buttonsReadInTheLanguageAskedFor();
 };
 
 using Buttons = QMessageBox::StandardButtons;
@@ -115,6 +117,46 @@ void TestQMessageBoxPresenter::escapeAnswersCancel()
     whenTheBoxShows(seen, [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
     QMessageBoxPresenter presenter;
     QCOMPARE(presenter.show(QStringLiteral("¿Continuar?"), vbOKCancel, QString()), vbCancel);
+}
+
+void TestQMessageBoxPresenter::buttonsReadInTheLanguageAskedFor_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("yes");
+    QTest::addColumn<QString>("no");
+    QTest::addColumn<QString>("ok");
+    QTest::newRow("Spanish") << 0 << QStringLiteral("&Sí") << QStringLiteral("&No") << QStringLiteral("Aceptar");
+    QTest::newRow("Catalan") << 1 << QStringLiteral("&Sí") << QStringLiteral("&No") << QStringLiteral("Acceptar");
+    QTest::newRow("English") << 2 << QStringLiteral("&Yes") << QStringLiteral("&No") << QStringLiteral("OK");
+}
+
+// The buttons do not depend on the toolkit's translation of the moment: a notice written in
+// another language than the program's gets its buttons in that language.
+void TestQMessageBoxPresenter::buttonsReadInTheLanguageAskedFor()
+{
+    QFETCH(int, language);
+    QFETCH(QString, yes);
+    QFETCH(QString, no);
+    QFETCH(QString, ok);
+    QMessageBoxPresenter presenter;
+    QStringList captions;
+    const auto noteAndPress = [&captions](QMessageBox::StandardButton press) {
+        QTimer::singleShot(0, [&captions, press] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (QAbstractButton* button : box->buttons())
+                captions << button->text();
+            box->button(press)->click();
+        });
+    };
+    noteAndPress(QMessageBox::No);
+    QCOMPARE(presenter.showWithButtonsIn(language, QStringLiteral("?"), vbYesNo, QString()), vbNo);
+    noteAndPress(QMessageBox::Ok);
+    QCOMPARE(presenter.showWithButtonsIn(language, QStringLiteral("!"), vbOKOnly, QString()), vbOK);
+    captions.sort();
+    QStringList expected{yes, no, ok};
+    expected.sort();
+    QCOMPARE(captions, expected);
 }
 
 QTEST_MAIN(TestQMessageBoxPresenter)

@@ -1,0 +1,185 @@
+// A computer room finishing a timed exercise at once: 8, 16 and 40 processes (one per
+// workstation) each storing attempts through the program's own saving function as fast as they
+// can, 2,000 saves a run, on the shared file and on a PostgreSQL server side by side.
+// Reported per run: saves per second, p50/p99/max of one save (ms), saves refused (an engine
+// error after the busy wait) and results lost (saves reported done whose row is missing).
+//
+// The server runs need one: run this inside pg_virtualenv (libpq's PG* variables), or set
+// PULSORIA_BENCH_SERVER to a libpq URI; without one they are skipped.
+#include "db/Cliente.h"
+#include "db/ServerConnection.h"
+#include "db/ServerSetup.h"
+#include "exercise/ResultSaving.h"
+#include "tests/data/FixtureDatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int SavesPerRun = 2000;
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-concurrent-XXXXXX"));
+    return dir;
+}
+
+QString serverBase()
+{
+    const QString given = qEnvironmentVariable("PULSORIA_BENCH_SERVER");
+    if (!given.isEmpty())
+        return given;
+    return qEnvironmentVariableIsSet("PGPORT") || qEnvironmentVariableIsSet("PGHOST") ? QStringLiteral("postgresql://")
+                                                                                        : QString();
+}
+
+ExerciseResult attempt(int student, int exercise)
+{
+    ExerciseResult r;
+    r.fecha = QDate::currentDate();
+    r.Alumno = student;
+    r.Curso = 3;
+    r.Leccion = 1;
+    r.Ejercicio = exercise;
+    r.Texto = QStringLiteral("El veloz murciélago hindú comía feliz cardillo y kiwi.");
+    r.tiempo = QStringLiteral("00:01:00");
+    r.PPM = 240;
+    r.PPM_BRUTAS = 240;
+    r.PPM_NETAS = 228;
+    r.Errores = 12;
+    r.Coef = 5;
+    for (const char* name : {"a", "s", "d", "_DRET", "\r"}) {
+        tError e;
+        e.Definicio(QString::fromUtf8(name), 3, 1, 1, 0);
+        e.inc_error();
+        r.letras << e;
+    }
+    return r;
+}
+
+// One workstation: `saves` attempts of its own student, one line per save in `out`: the
+// milliseconds it took, or "refused".
+int worker(const QString& servidor, const QString& path, int student, int saves, const QString& out)
+{
+    Cliente::setServidor(servidor);
+    Cliente cliente;
+    cliente.ObrirBD(path);
+    QFile file(out);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return 1;
+    QTextStream lines(&file);
+    for (int i = 1; i <= saves; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            saveExerciseResult(cliente, attempt(student, i), student);
+            lines << timer.nsecsElapsed() / 1e6 << '\n';
+        } catch (const DatabaseError&) {
+            lines << "refused\n";
+        }
+    }
+    return 0;
+}
+
+void BM_ConcurrentSaves(benchmark::State& state)
+{
+    const bool server = state.range(0) == 1;
+    const int processes = int(state.range(1));
+    const int saves = SavesPerRun / processes;
+    QString servidor;
+    if (server) {
+        const QString base = serverBase();
+        if (base.isEmpty()) {
+            state.SkipWithError("no server: run inside pg_virtualenv or set PULSORIA_BENCH_SERVER");
+            return;
+        }
+        servidor = base;
+    }
+    const QString path = FixtureDatabase::createFixtureDatabase(
+        folder().filePath(QStringLiteral("run-%1-%2/Pulsoria.MDB").arg(state.range(0)).arg(processes)));
+    if (server)
+        ServerSetup::Load(servidor, {{path, ServerConnection::SchemaFor(path)}}, true);
+
+    for (auto _ : state) {
+        QList<QProcess*> running;
+        QElapsedTimer wall;
+        wall.start();
+        for (int p = 0; p < processes; ++p) {
+            auto* process = new QProcess;
+            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process->start(QCoreApplication::applicationFilePath(),
+                           {QStringLiteral("--worker"), servidor, path, QString::number(100 + p),
+                            QString::number(saves), path + QStringLiteral(".%1.txt").arg(p)});
+            running << process;
+        }
+        for (QProcess* process : running) {
+            process->waitForFinished(-1);
+            delete process;
+        }
+        const double seconds = wall.nsecsElapsed() / 1e9;
+
+        QList<double> times;
+        int refused = 0;
+        for (int p = 0; p < processes; ++p) {
+            QFile file(path + QStringLiteral(".%1.txt").arg(p));
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+                continue;
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                if (line.isEmpty())
+                    continue;
+                if (line == "refused")
+                    ++refused;
+                else
+                    times << line.toDouble();
+            }
+        }
+        std::sort(times.begin(), times.end());
+        const auto at = [&](double share) {
+            return times.isEmpty() ? 0.0 : times.at(std::min<qsizetype>(times.size() - 1, qsizetype(share * times.size())));
+        };
+        Cliente::setServidor(servidor);
+        Cliente check;
+        check.ObrirBD(path);
+        const int stored = check.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_ALUM WHERE Alumno>=100"))
+                               .Fields(0).toInt();
+        check.TancarBD();
+        Cliente::setServidor(QString());
+
+        state.counters["saves_per_s"] = times.size() / seconds;
+        state.counters["p50_ms"] = at(0.50);
+        state.counters["p99_ms"] = at(0.99);
+        state.counters["max_ms"] = times.isEmpty() ? 0.0 : times.last();
+        state.counters["refused"] = refused;
+        state.counters["lost"] = std::max<qsizetype>(0, times.size() - stored);
+    }
+}
+BENCHMARK(BM_ConcurrentSaves)
+    ->ArgNames({"server", "processes"})
+    ->ArgsProduct({{0, 1}, {8, 16, 40}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 7 && qstrcmp(argv[1], "--worker") == 0)
+        return worker(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]), atoi(argv[5]),
+                      QString::fromLocal8Bit(argv[6]));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,133 @@
+#include "db/DatabaseCopy.h"
+
+#include "db/SqlDialect.h"
+#include "db/SqliteSupport.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace {
+
+// Rows sent in one INSERT: few round trips to a server, well inside both engines' limits on
+// bound values (26 columns at most here).
+constexpr int RowsPerInsert = 200;
+
+qint64 rowCount(const QString& connectionName, const QString& table)
+{
+    QSqlQuery q = SqliteSupport::run(SqliteSupport::openConnection(connectionName),
+                                     QStringLiteral("SELECT COUNT(*) FROM %1").arg(SqliteSupport::quoted(table)));
+    const qint64 rows = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return rows;
+}
+
+QString insertText(const QString& table, const QStringList& columns, int rows)
+{
+    const QString one = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                        + QLatin1Char(')');
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(table, columns.join(QLatin1Char(',')), QStringList(rows, one).join(QLatin1Char(',')));
+}
+
+// After rows came with their own keys, a server's counter goes on after the highest.
+void continueCounters(const QString& connectionName, const QString& table)
+{
+    const QSqlDatabase db = SqliteSupport::openConnection(connectionName);
+    for (const SqlDialect::Column& column : SqlDialect::columns(connectionName, table)) {
+        QSqlQuery sequence = SqliteSupport::run(
+            db, QStringLiteral("SELECT pg_get_serial_sequence(quote_ident(lower(?)), lower(?))"),
+            {table, column.name});
+        const QString name = sequence.next() ? sequence.value(0).toString() : QString();
+        sequence.finish();
+        if (name.isEmpty())
+            continue;
+        SqliteSupport::run(db,
+                           QStringLiteral("SELECT setval(?, (SELECT COALESCE(MAX(%1), 0) + 1 FROM %2), false)")
+                               .arg(SqliteSupport::quoted(column.name), SqliteSupport::quoted(table)),
+                           {name})
+            .finish();
+    }
+}
+
+} // namespace
+
+namespace DatabaseCopy {
+
+QList<TableRows> copyRows(const QString& fromConnection, const QString& toConnection)
+{
+    QHash<QString, QString> sourceTables; // lower -> as named there
+    for (const QString& table : SqlDialect::tables(fromConnection))
+        sourceTables.insert(table.toLower(), table);
+    const QSqlDatabase from = SqliteSupport::openConnection(fromConnection);
+    const bool toServer = SqlDialect::engineOf(toConnection) == SqlDialect::Engine::Postgres;
+
+    QList<TableRows> copied;
+    for (const QString& table : SqlDialect::tables(toConnection)) {
+        const QString source = sourceTables.value(table.toLower());
+        if (source.isEmpty())
+            continue;
+        QHash<QString, QString> sourceColumns;
+        for (const SqlDialect::Column& column : SqlDialect::columns(fromConnection, source))
+            sourceColumns.insert(column.name.toLower(), column.name);
+        QStringList targetColumns, readColumns;
+        for (const SqlDialect::Column& column : SqlDialect::columns(toConnection, table)) {
+            const QString read = sourceColumns.value(column.name.toLower());
+            if (read.isEmpty())
+                continue;
+            targetColumns << SqliteSupport::quoted(column.name);
+            readColumns << SqliteSupport::quoted(read);
+        }
+        if (targetColumns.isEmpty())
+            continue;
+
+        const QString quotedTable = SqliteSupport::quoted(table);
+        QSqlQuery rows = SqliteSupport::run(
+            from, QStringLiteral("SELECT %1 FROM %2").arg(readColumns.join(QLatin1Char(',')),
+                                                         SqliteSupport::quoted(source)));
+        QVariantList batch;
+        int batchRows = 0;
+        qint64 total = 0;
+        const auto flush = [&] {
+            if (batchRows == 0)
+                return;
+            SqliteSupport::runChange(toConnection, insertText(quotedTable, targetColumns, batchRows), batch);
+            batch.clear();
+            batchRows = 0;
+        };
+        while (rows.next()) {
+            for (int i = 0; i < targetColumns.size(); ++i)
+                batch << SqliteSupport::normalised(rows.value(i));
+            ++total;
+            if (++batchRows == RowsPerInsert)
+                flush();
+        }
+        rows.finish();
+        flush();
+        if (toServer)
+            continueCounters(toConnection, table);
+        const qint64 expected = rowCount(fromConnection, source);
+        const qint64 present = rowCount(toConnection, table);
+        if (present != expected || total != expected)
+            throw DatabaseError(DatabaseError::EngineError,
+                                QStringLiteral("Table %1: %2 rows were copied, %3 are there, the source has %4.")
+                                    .arg(table).arg(total).arg(present).arg(expected));
+        copied.append({table, present});
+    }
+    return copied;
+}
+
+void emptyTables(const QString& connectionName)
+{
+    for (const QString& table : SqlDialect::tables(connectionName))
+        SqliteSupport::runChange(connectionName, QStringLiteral("DELETE FROM %1").arg(SqliteSupport::quoted(table)));
+}
+
+QList<TableRows> countRows(const QString& connectionName)
+{
+    QList<TableRows> counts;
+    for (const QString& table : SqlDialect::tables(connectionName))
+        counts.append({table, rowCount(connectionName, table)});
+    return counts;
+}
+
+} // namespace DatabaseCopy

@@ -1,0 +1,124 @@
+#include "db/ServerConnection.h"
+
+#include "db/ClientLibrary.h"
+#include "db/SqliteSupport.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// A value for libpq's key=value form.
+QString conninfoValue(const QString& value)
+{
+    QString escaped = value;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+// What the program sets unless the URI says otherwise: a server that does not answer is given
+// up on within seconds instead of the network's minutes.
+const std::pair<const char*, const char*> Defaults[] = {
+    {"connect_timeout", "10"},
+    {"application_name", "pulsoria"},
+};
+
+} // namespace
+
+ServerConnection::ServerConnection(const QString& uri) : uri_(uri.trimmed())
+{
+    const ClientLibrary* pq = ClientLibrary::get();
+    if (!pq) {
+        problem_ = QStringLiteral("The PostgreSQL client library (package libpq5) is not installed.");
+        return;
+    }
+    char* error = nullptr;
+    PQconninfoOption* options = pq->conninfoParse(uri_.toUtf8().constData(), &error);
+    if (!options) {
+        problem_ = QStringLiteral("The server address cannot be read: %1")
+                       .arg(error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory"));
+        pq->freemem(error);
+        return;
+    }
+    QHash<QString, QString> given;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (o->val && *o->val)
+            given.insert(QString::fromUtf8(o->keyword), QString::fromUtf8(o->val));
+    pq->conninfoFree(options);
+
+    if (given.contains(QStringLiteral("password")))
+        problem_ = QStringLiteral("The server address holds a password; the password belongs in the "
+                                  "password file (~/.pgpass or PGPASSFILE), not in the settings.");
+    // The whole address as libpq's key=value text: Qt's driver hands that on unchanged.
+    QStringList conninfo;
+    for (auto it = given.cbegin(); it != given.cend(); ++it)
+        if (it.key() != QLatin1String("password"))
+            conninfo << it.key() + QLatin1Char('=') + conninfoValue(it.value());
+    for (const auto& [key, value] : Defaults)
+        if (!given.contains(QLatin1String(key)))
+            conninfo << QStringLiteral("%1=%2").arg(QLatin1String(key), QLatin1String(value));
+    options_ = conninfo.join(QLatin1Char(' '));
+
+    // libpq's defaults (environment, local socket) stand where the URI names nothing.
+    const QString host = given.value(QStringLiteral("host"), qEnvironmentVariable("PGHOST", QStringLiteral("localhost")));
+    const QString port = given.value(QStringLiteral("port"), qEnvironmentVariable("PGPORT"));
+    const QString database = given.value(QStringLiteral("dbname"), qEnvironmentVariable("PGDATABASE"));
+    displayName_ = host + (port.isEmpty() ? QString() : QLatin1Char(':') + port)
+                   + (database.isEmpty() ? QString() : QLatin1Char('/') + database);
+}
+
+QString ServerConnection::SchemaFor(const QString& path)
+{
+    QString name = QFileInfo(path).completeBaseName().toLower();
+    static const QRegularExpression other(QStringLiteral("[^a-z0-9_]"));
+    name.replace(other, QStringLiteral("_"));
+    if (name.isEmpty() || name.at(0).isDigit())
+        name.prepend(QLatin1Char('p'));
+    return name;
+}
+
+QSqlDatabase ServerConnection::Open(const QString& connectionName, const QString& schema,
+                                    int lockTimeoutMs) const
+{
+    if (!IsValid())
+        throw DatabaseError(DatabaseError::EngineError, problem_);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    if (!db.isValid()) {
+        QSqlDatabase::removeDatabase(connectionName);
+        throw DatabaseError(DatabaseError::EngineError,
+                            QStringLiteral("The PostgreSQL driver of Qt (package libqt6sql6-psql) is not installed."));
+    }
+    db.setConnectOptions(options_);
+    if (db.open()) {
+        try {
+            SqliteSupport::run(db, QStringLiteral("SET search_path TO %1").arg(SqliteSupport::quoted(schema)));
+            SqliteSupport::run(db, QStringLiteral("SET lock_timeout = %1").arg(qMax(1, lockTimeoutMs)));
+            // The server's notices (what a DROP ... CASCADE took along) are not the user's business.
+            SqliteSupport::run(db, QStringLiteral("SET client_min_messages = warning"));
+        } catch (...) {
+            db.close();
+            throw;
+        }
+        return db;
+    }
+    const QString detail = db.lastError().databaseText().trimmed();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName);
+
+    // IsValid() means libpq was loaded.
+    switch (ClientLibrary::get()->ping(options_.toUtf8().constData())) {
+    case PQPING_OK:
+        throw DatabaseError(DatabaseError::ServerLoginRefused,
+                            QStringLiteral("The server %1 refused the connection: %2").arg(displayName_, detail));
+    case PQPING_NO_ATTEMPT:
+        throw DatabaseError(DatabaseError::EngineError,
+                            QStringLiteral("The server address %1 cannot be used: %2").arg(displayName_, detail));
+    default: // no answer, or a server starting up or shutting down
+        throw DatabaseError(DatabaseError::ServerUnreachable,
+                            QStringLiteral("The server %1 cannot be reached: %2").arg(displayName_, detail));
+    }
+}

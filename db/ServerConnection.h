@@ -1,0 +1,42 @@
+#pragma once
+
+#include "db/DatabaseError.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+// The PostgreSQL server named by the settings key SERVIDOR: a libpq connection URI (or
+// key=value string) without a password, such as postgresql://pulsoria@aula-server/pulsoria.
+// The password comes from libpq's own password file (~/.pgpass or PGPASSFILE); sslmode and
+// every other libpq parameter work as the URI gives them.
+//
+// One database of the server holds the data of every language, each in its own schema named
+// after the language's file ("Pulsoria.MDB" -> pulsoria, "CATALA.MDB" -> catala): one URI, one
+// set of rights and one server backup serve the whole school.
+class ServerConnection
+{
+public:
+    explicit ServerConnection(const QString& uri);
+
+    // False for a text libpq cannot read, or one that holds a password; Problem() says why
+    // (without the password).
+    bool IsValid() const { return problem_.isEmpty(); }
+    QString Problem() const { return problem_; }
+    // How the server is named to people: host (or socket folder), port when given, database.
+    QString DisplayName() const { return displayName_; }
+
+    // The schema of the language whose database file is `path` (only the file name counts).
+    static QString SchemaFor(const QString& path);
+
+    // Opens a connection under `connectionName` with the schema's tables first in its search
+    // path and lock waits bounded by `lockTimeoutMs`. Throws ServerUnreachable (no answer),
+    // ServerLoginRefused (the server answered but refused the user, password or database) or
+    // EngineError (an unusable URI); the description names the server, never the password.
+    QSqlDatabase Open(const QString& connectionName, const QString& schema, int lockTimeoutMs) const;
+
+private:
+    QString uri_;
+    QString options_; // the address as libpq's key=value text, with the program's defaults
+    QString displayName_;
+    QString problem_;
+};

@@ -1,0 +1,307 @@
+#include "db/ServerSchema.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+// The built-in schema's resource lives in this static library: it must be named once to be
+// linked in (outside any namespace, as the macro requires).
+static void initSchemaResource()
+{
+    Q_INIT_RESOURCE(db_schema);
+}
+
+namespace {
+
+[[noreturn]] void refuse(const QString& what, const QString& statement)
+{
+    throw ServerSchema::SchemaRuleError{
+        QStringLiteral("%1 in: %2").arg(what, statement.simplified().left(200))};
+}
+
+// Words the server reserves: a table or column so named would need quotes in every query.
+const QSet<QString>& reservedWords()
+{
+    static const QSet<QString> words{
+        "all", "analyse", "analyze", "and", "any", "array", "as", "asc", "asymmetric", "both", "case",
+        "cast", "check", "collate", "column", "constraint", "create", "current_catalog",
+        "current_date", "current_role", "current_time", "current_timestamp", "current_user",
+        "default", "deferrable", "desc", "distinct", "do", "else", "end", "except", "false", "fetch",
+        "for", "foreign", "from", "grant", "group", "having", "in", "initially", "intersect", "into",
+        "lateral", "leading", "limit", "localtime", "localtimestamp", "not", "null", "offset", "on",
+        "only", "or", "order", "placing", "primary", "references", "returning", "select",
+        "session_user", "some", "symmetric", "table", "then", "to", "trailing", "true", "union",
+        "unique", "user", "using", "variadic", "when", "where", "window", "with"};
+    return words;
+}
+
+QString name(const QString& identifier, const QString& statement)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QString lower = identifier.toLower();
+    if (!plain.match(identifier).hasMatch() || reservedWords().contains(lower))
+        refuse(QStringLiteral("Name '%1' cannot be used on the server").arg(identifier), statement);
+    return lower;
+}
+
+QStringList nameList(const QString& list, const QString& statement)
+{
+    QStringList names;
+    for (const QString& item : list.split(QLatin1Char(',')))
+        names << name(item.trimmed(), statement);
+    return names;
+}
+
+// Splits at the commas outside parentheses and quotes.
+QStringList topLevelItems(const QString& text)
+{
+    QStringList items;
+    QString current;
+    int depth = 0;
+    bool quoted = false;
+    for (QChar c : text) {
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted && c == u'(')
+            ++depth;
+        else if (!quoted && c == u')')
+            --depth;
+        else if (!quoted && depth == 0 && c == u',') {
+            items << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty())
+        items << current.trimmed();
+    return items;
+}
+
+struct TableParts
+{
+    QStringList definitions; // columns and table constraints
+    QStringList after;       // counters of the table's integer key
+};
+
+QString column(const QString& table, const QString& item, const QString& statement, TableParts& parts)
+{
+    static const QRegularExpression token(QStringLiteral(R"('(?:[^']|'')*'|[^\s]+)"));
+    QStringList tokens;
+    for (auto it = token.globalMatch(item); it.hasNext();)
+        tokens << it.next().captured(0);
+    if (tokens.size() < 2)
+        refuse(QStringLiteral("A column needs a name and a type"), statement);
+    const QString columnName = name(tokens.takeFirst(), statement);
+    const QString type = tokens.takeFirst().toUpper();
+    static const QHash<QString, QString> types{{"INTEGER", "bigint"},
+                                               {"REAL", "double precision"},
+                                               {"NUMERIC", "double precision"},
+                                               {"TEXT", "text"},
+                                               {"BLOB", "bytea"}};
+    if (!types.contains(type))
+        refuse(QStringLiteral("Type '%1' has no server form").arg(type), statement);
+    QString collation = type == QLatin1String("TEXT") ? QStringLiteral(" COLLATE ucs_basic") : QString();
+    QStringList constraints;
+    bool primaryKey = false;
+    while (!tokens.isEmpty()) {
+        const QString word = tokens.takeFirst().toUpper();
+        const QString next = tokens.isEmpty() ? QString() : tokens.first().toUpper();
+        if (word == QLatin1String("COLLATE") && next == QLatin1String("NOCASE") && type == QLatin1String("TEXT")) {
+            tokens.removeFirst();
+            collation = QStringLiteral(" COLLATE nocase");
+        } else if (word == QLatin1String("PRIMARY") && next == QLatin1String("KEY")) {
+            tokens.removeFirst();
+            primaryKey = true;
+            constraints << QStringLiteral("PRIMARY KEY");
+        } else if (word == QLatin1String("AUTOINCREMENT") && primaryKey) {
+            // the counter below never gives a number twice either
+        } else if (word == QLatin1String("NOT") && next == QLatin1String("NULL")) {
+            tokens.removeFirst();
+            constraints << QStringLiteral("NOT NULL");
+        } else if (word == QLatin1String("DEFAULT") && !next.isEmpty()) {
+            static const QRegularExpression literal(QStringLiteral(R"(^(-?[0-9]+(\.[0-9]+)?|'(?:[^']|'')*')$)"));
+            const QString value = tokens.takeFirst();
+            if (!literal.match(value).hasMatch())
+                refuse(QStringLiteral("Default '%1' has no server form").arg(value), statement);
+            constraints << QStringLiteral("DEFAULT ") + value;
+        } else {
+            refuse(QStringLiteral("Column constraint '%1' has no server form").arg(word), statement);
+        }
+    }
+    if (primaryKey && type == QLatin1String("INTEGER")) {
+        const QString sequence = table + QLatin1Char('_') + columnName + QStringLiteral("_seq");
+        parts.after << QStringLiteral("CREATE SEQUENCE %1 OWNED BY %2.%3").arg(sequence, table, columnName)
+                    << QStringLiteral("CREATE TRIGGER %1_%2_counter BEFORE INSERT ON %1 FOR EACH ROW "
+                                      "EXECUTE FUNCTION pulsoria_counter('%2', '%3')")
+                           .arg(table, columnName, sequence);
+    }
+    QString definition = columnName + QLatin1Char(' ') + types.value(type) + collation;
+    if (!constraints.isEmpty())
+        definition += QLatin1Char(' ') + constraints.join(QLatin1Char(' '));
+    return definition;
+}
+
+QStringList createTable(const QRegularExpressionMatch& m, const QString& statement)
+{
+    const QString table = name(m.captured(1), statement);
+    TableParts parts;
+    static const QRegularExpression tableKey(QStringLiteral(R"(^PRIMARY\s+KEY\s*\(([^)]*)\)$)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    for (const QString& item : topLevelItems(m.captured(2))) {
+        if (const auto key = tableKey.match(item); key.hasMatch())
+            parts.definitions << QStringLiteral("PRIMARY KEY (%1)").arg(nameList(key.captured(1), statement).join(QStringLiteral(", ")));
+        else
+            parts.definitions << column(table, item, statement, parts);
+    }
+    return QStringList{QStringLiteral("CREATE TABLE %1 (\n    %2\n)").arg(table, parts.definitions.join(QStringLiteral(",\n    ")))}
+           + parts.after;
+}
+
+// The server's own objects, before any table.
+const QStringList& serverObjects()
+{
+    static const QStringList objects{
+        // SQLite's NOCASE: equal and sorted without regard to case.
+        QStringLiteral("CREATE COLLATION nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false)"),
+        // The leading number of a text as the program reads it: blanks, a sign, digits and a
+        // decimal part; no digit gives 0.
+        QStringLiteral(
+            "CREATE FUNCTION pulsoria_leading_number(t text) RETURNS double precision "
+            "LANGUAGE sql IMMUTABLE STRICT AS $$ "
+            "SELECT CASE WHEN length(COALESCE(m[2], '') || COALESCE(m[4], '')) = 0 THEN 0 "
+            "ELSE (COALESCE(m[1], '') || COALESCE(NULLIF(m[2], ''), '0') || '.' || COALESCE(NULLIF(m[4], ''), '0'))::double precision END "
+            "FROM (SELECT regexp_match(t, '^ *([+-]?)([0-9]*)(\\.([0-9]*))?') AS m) AS parts $$"),
+        // Hora_Segons: "hh:mm:ss" (more hour digits allowed) in seconds, halves to even.
+        QStringLiteral(
+            "CREATE FUNCTION pulsoria_hora_segons(t text) RETURNS bigint LANGUAGE sql IMMUTABLE STRICT AS $$ "
+            "SELECT (round(pulsoria_leading_number(substr(t, 1, w)) * 3600) "
+            "+ round(pulsoria_leading_number(substr(t, w + 2, 2)) * 60) "
+            "+ round(pulsoria_leading_number(right(t, 2))))::bigint "
+            "FROM (SELECT greatest(2, char_length(t) - 6) AS w) AS width $$"),
+        QStringLiteral(
+            "CREATE FUNCTION pulsoria_suma_segons_step(total bigint, t text) RETURNS bigint "
+            "LANGUAGE sql IMMUTABLE AS $$ SELECT total + COALESCE(pulsoria_hora_segons(t), 0) $$"),
+        QStringLiteral("CREATE AGGREGATE suma_segons(text) (SFUNC = pulsoria_suma_segons_step, "
+                       "STYPE = bigint, INITCOND = '0')"),
+        // The counter of an integer key (arguments: column, sequence).
+        QStringLiteral(
+            "CREATE FUNCTION pulsoria_counter() RETURNS trigger LANGUAGE plpgsql AS $$ "
+            "DECLARE given bigint := (to_jsonb(NEW) ->> TG_ARGV[0])::bigint; "
+            "BEGIN "
+            "IF given IS NULL THEN "
+            "NEW := jsonb_populate_record(NEW, jsonb_build_object(TG_ARGV[0], nextval(TG_ARGV[1]::regclass))); "
+            "ELSIF given > COALESCE(pg_sequence_last_value(TG_ARGV[1]::regclass), 0) THEN "
+            "PERFORM setval(TG_ARGV[1]::regclass, given); "
+            "END IF; "
+            "RETURN NEW; "
+            "END $$"),
+    };
+    return objects;
+}
+
+} // namespace
+
+namespace ServerSchema {
+
+QStringList statementsOf(const QString& sql)
+{
+    QStringList statements;
+    QString current;
+    bool inString = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!inString && c == u'-' && i + 1 < sql.size() && sql.at(i + 1) == u'-') {
+            while (i < sql.size() && sql.at(i) != u'\n')
+                ++i;
+            current += u'\n';
+            continue;
+        }
+        if (c == u'\'')
+            inString = !inString;
+        if (!inString && c == u';') {
+            if (!current.trimmed().isEmpty())
+                statements << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty())
+        statements << current.trimmed();
+    return statements;
+}
+
+QStringList fileStatements()
+{
+    initSchemaResource();
+    QFile file(QStringLiteral(":/schema/pulsoria.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw SchemaRuleError{QStringLiteral("The built-in schema is missing.")};
+    return statementsOf(QString::fromUtf8(file.readAll()));
+}
+
+QString fileColumnType(const QString& table, const QString& column, const QString& otherwise)
+{
+    static const QHash<QString, QString> types = [] {
+        QHash<QString, QString> found;
+        static const QRegularExpression create(QStringLiteral(R"(^CREATE\s+TABLE\s+(\w+)\s*\((.*)\)$)"),
+                                               QRegularExpression::CaseInsensitiveOption
+                                                   | QRegularExpression::DotMatchesEverythingOption);
+        try {
+            for (const QString& statement : fileStatements()) {
+                const auto m = create.match(statement.simplified());
+                if (!m.hasMatch())
+                    continue;
+                for (const QString& item : topLevelItems(m.captured(2))) {
+                    const QStringList words = item.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                    if (words.size() >= 2 && words.first().compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) != 0)
+                        found.insert(m.captured(1).toLower() + QLatin1Char('.') + words.at(0).toLower(),
+                                     words.at(1).toUpper());
+                }
+            }
+        } catch (const SchemaRuleError&) {
+        }
+        return found;
+    }();
+    return types.value(table.toLower() + QLatin1Char('.') + column.toLower(), otherwise);
+}
+
+QStringList serverStatements()
+{
+    return serverStatements(fileStatements().join(QStringLiteral(";\n")));
+}
+
+QStringList serverStatements(const QString& sqliteSchema)
+{
+    static const QRegularExpression pragma(QStringLiteral(R"(^PRAGMA\s+(application_id|user_version)\s*=\s*-?[0-9]+$)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression transaction(QStringLiteral(R"(^(BEGIN|COMMIT)$)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression table(QStringLiteral(R"(^CREATE\s+TABLE\s+(\w+)\s*\((.*)\)$)"),
+                                          QRegularExpression::CaseInsensitiveOption
+                                              | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression index(
+        QStringLiteral(R"(^CREATE\s+(UNIQUE\s+)?INDEX\s+(\w+)\s+ON\s+(\w+)\s*\(([^)]*)\)$)"),
+        QRegularExpression::CaseInsensitiveOption);
+
+    QStringList result = serverObjects();
+    for (const QString& raw : statementsOf(sqliteSchema)) {
+        const QString statement = raw.simplified();
+        if (pragma.match(statement).hasMatch() || transaction.match(statement).hasMatch())
+            continue;
+        if (const auto m = table.match(statement); m.hasMatch()) {
+            result << createTable(m, statement);
+        } else if (const auto i = index.match(statement); i.hasMatch()) {
+            result << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                          .arg(i.captured(1).isEmpty() ? QString() : QStringLiteral("UNIQUE "),
+                               name(i.captured(2), statement), name(i.captured(3), statement),
+                               nameList(i.captured(4), statement).join(QStringLiteral(", ")));
+        } else {
+            refuse(QStringLiteral("No server form for this statement"), statement);
+        }
+    }
+    return result;
+}
+
+} // namespace ServerSchema

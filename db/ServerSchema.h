@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// One schema source for both engines: data/schema/pulsoria.sql (built into the program) is the
+// truth, and the server's schema is made from it by the rule below, so the two cannot drift.
+//
+// The rule, statement by statement; anything else in the file is refused (SchemaRuleError), so
+// a new construct must be given its server form here before it can be used:
+// - PRAGMA application_id / user_version, BEGIN, COMMIT: none (the caller's transaction holds
+//   the whole schema, and the schema's tables mark it as this program's).
+// - CREATE TABLE: names in lower case; INTEGER -> bigint (SQLite's integers are 64-bit),
+//   REAL and NUMERIC -> double precision (how SQLite keeps them), BLOB -> bytea, TEXT -> text
+//   compared by code point (COLLATE ucs_basic, as SQLite's BINARY) or, with COLLATE NOCASE, by the
+//   server's case-insensitive collation nocase; NOT NULL, DEFAULT and PRIMARY KEY kept.
+//   An INTEGER PRIMARY KEY (AUTOINCREMENT or not) gets a counter: a row added without it gets
+//   the next number, and a row added with its own number moves the counter past it.
+// - CREATE [UNIQUE] INDEX: kept, names in lower case.
+// Before the tables come the server's own objects: the collation nocase, the text-sum
+// aggregate SUMA_SEGONS ("hh:mm:ss" texts summed in seconds the way Hora_Segons reads them)
+// and the counters' trigger function.
+namespace ServerSchema {
+
+struct SchemaRuleError
+{
+    QString message;
+};
+
+// The statements of the built-in SQLite schema (comments dropped), as the build runs them.
+QStringList fileStatements();
+
+// The server's statements for the built-in schema, or for the SQLite schema text given.
+// Throws SchemaRuleError naming the statement the rule does not know.
+QStringList serverStatements();
+QStringList serverStatements(const QString& sqliteSchema);
+
+// The type a column has in the built-in file schema (upper case), or `otherwise` for a column
+// it does not have; so a file made from a server's table declares what the build declares.
+QString fileColumnType(const QString& table, const QString& column, const QString& otherwise);
+
+// The statements of an SQL text: "--" comments dropped, split at the ";" that end statements
+// outside quotes.
+QStringList statementsOf(const QString& sql);
+
+} // namespace ServerSchema

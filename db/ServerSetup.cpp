@@ -1,0 +1,116 @@
+#include "db/ServerSetup.h"
+
+#include "db/Cliente.h"
+#include "db/ServerConnection.h"
+#include "db/ServerSchema.h"
+#include "db/SqliteSupport.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> setupCounter{0};
+
+// A connection for the length of one job, removed with everything kept for it.
+struct JobConnection
+{
+    QString name;
+    ~JobConnection()
+    {
+        SqliteSupport::forget(name);
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+};
+
+// The file read without writing anything beside it.
+void openFile(const JobConnection& connection, const QString& file)
+{
+    QString problem;
+    if (const int number = Cliente::CheckDatabaseFile(file, &problem, QStringLiteral("CONFIG"),
+                                                      Cliente::Access::ReadOnly))
+        throw DatabaseError(number, problem);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection.name);
+    db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                       + QStringLiteral("?mode=ro"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    if (!db.open())
+        throw SqliteSupport::errorFrom(db.lastError(), file);
+}
+
+bool exists(const QSqlDatabase& server, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q = SqliteSupport::run(server, sql, values);
+    const bool found = q.next();
+    q.finish();
+    return found;
+}
+
+// Makes the schema ready to receive the file: new, or anew when `replace`.
+void prepareSchema(const QString& serverName, const QString& schema, bool replace)
+{
+    const QSqlDatabase server = SqliteSupport::openConnection(serverName);
+    const QString quoted = SqliteSupport::quoted(schema);
+    const bool present = exists(server, QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"), {schema});
+    const bool hasTables =
+        present && exists(server, QStringLiteral("SELECT 1 FROM pg_tables WHERE schemaname = ?"), {schema});
+    SqliteSupport::run(server, QStringLiteral("SET LOCAL search_path TO %1").arg(quoted));
+    if (hasTables) {
+        bool holdsRows = false;
+        for (const DatabaseCopy::TableRows& table : DatabaseCopy::countRows(serverName))
+            holdsRows = holdsRows || table.rows > 0;
+        if (holdsRows && !replace)
+            throw DatabaseError(DatabaseError::ServerNotEmpty,
+                                QStringLiteral("Schema %1 of the server already holds data.").arg(schema));
+        SqliteSupport::run(server, QStringLiteral("DROP SCHEMA %1 CASCADE").arg(quoted));
+    }
+    // A schema made beforehand without tables (by the server's administrator, with its
+    // rights) is used as it is.
+    if (!present || hasTables)
+        SqliteSupport::run(server, QStringLiteral("CREATE SCHEMA %1").arg(quoted));
+    try {
+        for (const QString& statement : ServerSchema::serverStatements())
+            SqliteSupport::run(server, statement);
+    } catch (const ServerSchema::SchemaRuleError& e) {
+        throw DatabaseError(DatabaseError::EngineError, e.message);
+    }
+}
+
+} // namespace
+
+namespace ServerSetup {
+
+QList<Loaded> Load(const QString& uri, const QList<Source>& sources, bool replace)
+{
+    const ServerConnection connection(uri);
+    const JobConnection server{QStringLiteral("pulsoria-setup-%1").arg(++setupCounter)};
+    connection.Open(server.name, sources.isEmpty() ? QStringLiteral("public") : sources.first().schema,
+                    Cliente::BusyTimeoutMs);
+    const QSqlDatabase db = SqliteSupport::openConnection(server.name);
+    QList<Loaded> loaded;
+    SqliteSupport::run(db, QStringLiteral("BEGIN"));
+    try {
+        for (const Source& source : sources) {
+            const JobConnection file{QStringLiteral("pulsoria-setup-file-%1").arg(++setupCounter)};
+            openFile(file, source.file);
+            prepareSchema(server.name, source.schema, replace);
+            loaded.append({source.schema, DatabaseCopy::copyRows(file.name, server.name)});
+            // Statements prepared for this schema's tables must not serve the next one.
+            SqliteSupport::forget(server.name);
+        }
+        SqliteSupport::run(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+    return loaded;
+}
+
+} // namespace ServerSetup

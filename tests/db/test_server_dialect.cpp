@@ -1,0 +1,210 @@
+// Every SQL construct the program uses gives the same rows on both engines: this table runs on
+// the shared file, and again on a PostgreSQL server in the server pass of scripts/test.
+#include "core/TimeHelpers.h"
+#include "db/Cliente.h"
+#include "db/Transaction.h"
+#include "data/FixtureDatabase.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+qint64 lengthOf(QStringView text)
+{
+    return text.size();
+}
+
+// The program's conversion of stored times, as the follow-up sums use it.
+qint64 secondsOf(QStringView text)
+{
+    return Hora_Segons(text);
+}
+
+// Rows as text: fields joined by "|", rows by ";", Null as "NULL", numbers without a needless
+// decimal part (a server sums integers as numeric).
+QString rowsOf(Recordset rs)
+{
+    QStringList rows;
+    while (!rs.Eof()) {
+        QStringList fields;
+        for (int i = 0; i < rs.FieldCount(); ++i) {
+            const QVariant v = rs.Fields(i).Value();
+            if (v.isNull())
+                fields << QStringLiteral("NULL");
+            else if (v.typeId() == QMetaType::Double)
+                fields << QString::number(v.toDouble(), 'g', 12);
+            else
+                fields << v.toString();
+        }
+        rows << fields.join(QLatin1Char('|'));
+        rs.MoveNext();
+    }
+    return rows.join(QLatin1Char(';'));
+}
+
+} // namespace
+
+class TestServerDialect : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    Cliente cliente_;
+
+private slots:
+    void initTestCase()
+    {
+        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
+        cliente_.ObrirBD(path);
+        QCOMPARE(cliente_.ClientServidor(), !FixtureDatabase::testServer().isEmpty());
+        // Rows for the cases: letters that sort differently by case and accent, odd times.
+        Transaction t(cliente_);
+        for (const auto& [letra, errores] : QList<QPair<QString, int>>{{"a", 2}, {"B", 3}, {"á", 1}, {"_ESQ", 9}, {"a", 4}})
+            cliente_.Execute(QStringLiteral("INSERT INTO EJER_LETRAS (Alumno, Curso, Leccion, Ejercicio, LETRA, Errores) "
+                                            "VALUES (?, ?, ?, ?, ?, ?)"),
+                             {1, 1, 1, 1, letra, errores});
+        cliente_.Execute(QStringLiteral("INSERT INTO ALUMNOS (CODIGO, Nombre, Clase) VALUES (?, ?, ?)"), {3, "bernat", QVariant()});
+        const QList<QPair<QVariant, int>> times{{"01:02:03", 1}, {QVariant(), 1}, {"100:00:00", 2}, {"0:5", 2}, {" 7:30:15", 2}};
+        for (int i = 0; i < times.size(); ++i)
+            cliente_.Execute(QStringLiteral("INSERT INTO EJER_ALUM (Alumno, Curso, Leccion, Ejercicio, tiempo, PPM, Errores) "
+                                            "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                             {2, 1, times[i].second, 10 + i, times[i].first, 10, 0.5});
+        t.Commit();
+    }
+
+    void sameRowsOnBothEngines_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("key lookup") << "SELECT NOMBRE FROM ALUMNOS WHERE CODIGO=?" << QVariantList{2} << "Joan d'Arc";
+        QTest::newRow("count") << "SELECT COUNT(*) AS TOTAL FROM EJERCICIOS WHERE CURSO=?" << QVariantList{1} << "3";
+        QTest::newRow("max of nothing") << "SELECT MAX(EJERCICIO) AS MAXIM FROM EJER_ALUM WHERE ALUMNO=?"
+                                        << QVariantList{99} << "NULL";
+        QTest::newRow("sums") << "SELECT SUM(PPM), SUM(Errores), SUM(Coef) FROM EJER_ALUM WHERE Alumno=?"
+                              << QVariantList{1} << "23|1|11.1";
+        QTest::newRow("group by, order by") << "SELECT LETRA, SUM(ERRORES) AS TOTAL FROM EJER_LETRAS WHERE ALUMNO=? "
+                                               "AND LETRA<>'_ESQ' AND LETRA<>'_DRET' GROUP BY LETRA ORDER BY LETRA"
+                                            << QVariantList{1} << "B|3;a|6;á|1";
+        QTest::newRow("distinct") << "SELECT DISTINCT(CURSO) FROM EJER_ALUM WHERE ALUMNO=? ORDER BY CURSO"
+                                  << QVariantList{1} << "1";
+        QTest::newRow("implicit join") << "SELECT a.EJERCICIO, b.COMENTARIO AS NOM_EJER FROM EJER_ALUM a, EJERCICIOS b "
+                                          "WHERE a.ALUMNO=? AND a.CURSO=b.CURSO AND a.LECCION=b.LECCION "
+                                          "AND a.EJERCICIO=b.EJERCICIO ORDER BY b.EJERCICIO"
+                                       << QVariantList{1} << "1|asdf;2|asdf jklñ";
+        QTest::newRow("inner join") << "SELECT a.NOMBRE FROM LECCIONES a INNER JOIN ALUMNOS b ON a.CODIGO=b.LECCION "
+                                       "WHERE b.CODIGO=? AND a.CURSO=b.CURSO"
+                                    << QVariantList{2} << "Fila superior";
+        QTest::newRow("null or not in") << "SELECT CODIGO FROM ALUMNOS WHERE CLASE=? OR CLASE IS NULL "
+                                           "OR CLASE NOT IN (SELECT CLASE FROM CLASES) ORDER BY CODIGO"
+                                        << QVariantList{7} << "3";
+        QTest::newRow("name without regard to case") << "SELECT CODIGO FROM ALUMNOS WHERE NOMBRE=?"
+                                                     << QVariantList{"ANA PUIG"} << "1";
+        QTest::newRow("order of names without case") << "SELECT NOMBRE FROM ALUMNOS WHERE CODIGO<>? ORDER BY NOMBRE"
+                                                     << QVariantList{2} << "Ana Puig;bernat";
+        QTest::newRow("quoted names") << "SELECT \"Nombre\" FROM \"CURSOS\" WHERE \"Curso\"=?" << QVariantList{5}
+                                      << "Curso propio";
+        QTest::newRow("arithmetic on a bound value") << "SELECT ?-Curso FROM CURSOS WHERE Curso=?"
+                                                     << QVariantList{10, 5} << "5";
+        QTest::newRow("yes/no bound as 0/1") << "SELECT COUNT(*) FROM CONFIG WHERE BLOQUEO=?" << QVariantList{true} << "1";
+        QTest::newRow("aggregate over a join, grouped") << "SELECT a.Curso, a.Nombre, SUM(b.PPM), SUM(b.Errores) "
+                                                           "FROM CURSOS a, EJER_ALUM b WHERE b.Alumno=? AND a.Curso=b.Curso "
+                                                           "GROUP BY a.Curso, a.Nombre ORDER BY a.Curso"
+                                                        << QVariantList{2} << "1|Aprendizaje|50|2.5";
+    }
+    void sameRowsOnBothEngines()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, values);
+        QFETCH(QString, rows);
+        QCOMPARE(rowsOf(cliente_.ObrirRecordset(sql, values)), rows);
+    }
+
+    // The follow-up sums' aggregate of stored times: the program's conversion on a file, the
+    // server's function on the server; the same seconds either way.
+    void timeSumsAgree()
+    {
+        cliente_.AfegirSumaDeTextos("SUMA_SEGONS", secondsOf);
+        const qint64 expected1 = Hora_Segons(u"01:02:03");
+        const qint64 expected2 = Hora_Segons(u"100:00:00") + Hora_Segons(u"0:5") + Hora_Segons(u" 7:30:15");
+        QCOMPARE(rowsOf(cliente_.ObrirRecordset(
+                     QStringLiteral("SELECT Leccion, SUMA_SEGONS(tiempo) FROM EJER_ALUM WHERE Alumno=? "
+                                    "GROUP BY Leccion ORDER BY Leccion"),
+                     {2})),
+                 QStringLiteral("1|%1;2|%2").arg(expected1).arg(expected2));
+        if (!cliente_.ClientServidor()) {
+            cliente_.AfegirSumaDeTextos("SUMA_LLARGADA", lengthOf);
+            QCOMPARE(cliente_.ObrirRecordset(QStringLiteral("SELECT SUMA_LLARGADA(Nombre) FROM CURSOS")).Fields(0).toInt(), 35);
+        }
+    }
+
+    // Values the engines would keep differently are stored as the file keeps them.
+    void boundValuesAreStoredAlike()
+    {
+        Transaction t(cliente_);
+        cliente_.Execute(QStringLiteral("INSERT INTO INTRANET (EMISOR, Receptor, fecha, Texto, LEIDO) VALUES (?, ?, ?, ?, ?)"),
+                         {1, 2, QDate(2026, 11, 2), QStringLiteral("hola"), false});
+        const QString rows = rowsOf(cliente_.ObrirRecordset(
+            QStringLiteral("SELECT fecha, LEIDO FROM INTRANET WHERE Texto=?"), {QStringLiteral("hola")}));
+        t.Rollback();
+        QCOMPARE(rows, QStringLiteral("2026-11-02|0"));
+    }
+
+    // Rows written through recordsets, on tables with a counter, a composite key and no key.
+    void recordsetWritesFindTheirRow_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("keyField");
+        QTest::newRow("counter (ALUMNOS)") << "ALUMNOS" << "Nombre";
+        QTest::newRow("composite key (LECCIONES)") << "LECCIONES" << "Nombre";
+        QTest::newRow("no key (EJER_LETRAS)") << "EJER_LETRAS" << "LETRA";
+    }
+    void recordsetWritesFindTheirRow()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, keyField);
+        Recordset rs = cliente_.ObrirRecordset(table);
+        const int before = rs.RecordCount();
+        rs.AddNew();
+        rs.Fields(keyField) = QStringLiteral("nuevo");
+        if (table == QLatin1String("LECCIONES")) {
+            rs.Fields("Curso") = 9;
+            rs.Fields("codigo") = 1;
+        }
+        rs.Update();
+        rs.MoveLast();
+        QCOMPARE(rs.Fields(keyField).toString(), QStringLiteral("nuevo"));
+        if (table == QLatin1String("ALUMNOS"))
+            QCOMPARE(rs.Fields("CODIGO").toInt(), 4); // the next number after 3
+        // Edited twice (a server's row address moves with each write), then deleted.
+        rs.Edit();
+        rs.Fields(keyField) = QStringLiteral("editado");
+        rs.Update();
+        rs.Edit();
+        rs.Fields(keyField) = QStringLiteral("otra vez");
+        rs.Update();
+        rs.Move(0);
+        QCOMPARE(rs.Fields(keyField).toString(), QStringLiteral("otra vez"));
+        QCOMPARE(cliente_.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=?").arg(table, keyField),
+                                         {QStringLiteral("otra vez")}).Fields(0).toInt(), 1);
+        rs.Delete();
+        QCOMPARE(cliente_.ObrirRecordset(table).RecordCount(), before);
+    }
+
+    // A key kept by another row is refused with the program's number on both engines.
+    void duplicateKeyIsRefused()
+    {
+        int number = 0;
+        try {
+            cliente_.Execute(QStringLiteral("INSERT INTO CURSOS (Curso, Nombre, tipo) VALUES (?, ?, ?)"), {1, "otro", 1});
+        } catch (const DatabaseError& e) {
+            number = e.Number();
+        }
+        QCOMPARE(number, DatabaseError::DuplicateKey);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerDialect)
+#include "test_server_dialect.moc"

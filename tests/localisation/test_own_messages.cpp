@@ -1,0 +1,101 @@
+#include "core/ProgramState.h"
+#include "localisation/CIdioma.h"
+#include "localisation/MessageCatalogue.h"
+#include "localisation/OwnMessages.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+// The program's own messages: every one in three languages with the same inserts, put in the
+// language of the running program.
+class TestOwnMessages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyMessageHasThreeTextsWithTheSameInserts();
+    void keysAreUnique();
+    void insertsGoInOnce();
+    void followsTheRunningProgram();
+    void numberedMessagesHaveCatalanAndEnglish();
+
+private:
+    static QList<int> insertsOf(const QString& text);
+};
+
+QList<int> TestOwnMessages::insertsOf(const QString& text)
+{
+    static const QRegularExpression insert(QStringLiteral(R"(\{(\d)\})"));
+    QList<int> found;
+    for (const QRegularExpressionMatch& m : insert.globalMatch(text))
+        if (!found.contains(m.captured(1).toInt()))
+            found << m.captured(1).toInt();
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+void TestOwnMessages::everyMessageHasThreeTextsWithTheSameInserts()
+{
+    QVERIFY(!ownMessages().empty());
+    for (const OwnMessage& message : ownMessages()) {
+        const QList<int> spanish = insertsOf(QString::fromUtf8(message.text[0]));
+        QCOMPARE(spanish.size(), message.inserts);
+        for (int language = 0; language < 3; ++language) {
+            const QString text = QString::fromUtf8(message.text[language]);
+            const QByteArray where = QByteArray(message.key) + " language " + QByteArray::number(language);
+            QVERIFY2(!text.trimmed().isEmpty(), where);
+            QCOMPARE(insertsOf(text), spanish);
+            // A message is never shown with a placeholder of another kind left in it.
+            QVERIFY2(!text.contains(QRegularExpression(QStringLiteral(R"(%\d)"))), where);
+        }
+        // Catalan and English are texts of their own, never a copy of the Spanish.
+        QVERIFY2(qstrcmp(message.text[0], message.text[2]) != 0 || QByteArray(message.key).startsWith("Button"),
+                 message.key);
+    }
+}
+
+void TestOwnMessages::keysAreUnique()
+{
+    QSet<QByteArray> keys;
+    for (const OwnMessage& message : ownMessages()) {
+        QVERIFY2(!keys.contains(message.key), message.key);
+        keys.insert(message.key);
+    }
+}
+
+void TestOwnMessages::insertsGoInOnce()
+{
+    // {1} carries its own braces: it is not expanded again.
+    QCOMPARE(MsgTextIn(2, Msg::FailureNotFound, QStringLiteral("/media/{1}")),
+             QStringLiteral("\"/media/{1}\" cannot be found: the folder does not exist or the disk has been "
+                            "removed. Check the path or connect the disk again."));
+    QVERIFY(MsgTextIn(1, Msg::FailureNotFound, QStringLiteral("X")).startsWith(QStringLiteral("No es troba «X»")));
+    // Any language without texts of its own is Spanish.
+    QCOMPARE(MsgTextIn(7, Msg::ButtonOk), QStringLiteral("Aceptar"));
+}
+
+void TestOwnMessages::followsTheRunningProgram()
+{
+    QCOMPARE(MsgText(Msg::ButtonOk), QStringLiteral("Aceptar"));
+    CIdioma idioma;
+    idioma.setIdioma(1);
+    oIdioma = &idioma;
+    QCOMPARE(runningLanguage(), 1);
+    QCOMPARE(MsgText(Msg::ButtonOk), QStringLiteral("Acceptar"));
+    idioma.setIdioma(2);
+    QCOMPARE(MsgText(Msg::ButtonOk), QStringLiteral("OK"));
+    oIdioma = nullptr;
+    QCOMPARE(runningLanguage(), 0);
+}
+
+void TestOwnMessages::numberedMessagesHaveCatalanAndEnglish()
+{
+    for (const CatalogueMessage& message : messageCatalogue()) {
+        const QByteArray code = QByteArray::number(message.code);
+        QVERIFY2(!QByteArray(message.catalan).trimmed().isEmpty(), code);
+        QVERIFY2(!QByteArray(message.english).trimmed().isEmpty(), code);
+    }
+}
+
+QTEST_MAIN(TestOwnMessages)
+#include "test_own_messages.moc"
