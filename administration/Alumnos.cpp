@@ -4,6 +4,7 @@
 #include "administration/LimitForm.h"
 #include "widgets/Botonera.h"
 #include "widgets/BotonsBD.h"
+#include "db/NameCollation.h"
 #include "db/Cliente.h"
 #include "widgets/CmbComboBD.h"
 #include "widgets/CmdSalir.h"
@@ -14,6 +15,7 @@
 #include "widgets/FieldLengths.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -275,8 +277,10 @@ void Alumnos::Activar()
         Activar_Control(cmbAcceso, false);
 
     m_alumnos = oCliente->ObrirRecordset(QStringLiteral("ALUMNOS"));
-    m_cursos = oCliente->ObrirRecordset(QStringLiteral("SELECT CURSO,NOMBRE FROM CURSOS ORDER BY NOMBRE"));
-    m_clases = oCliente->ObrirRecordset(QStringLiteral("SELECT * FROM CLASES ORDER BY NOMBRE"));
+    m_cursos = oCliente->ObrirRecordset(QStringLiteral("SELECT CURSO,NOMBRE FROM CURSOS ORDER BY ")
+                                        + NameCollation::orderBy(QStringLiteral("NOMBRE")));
+    m_clases = oCliente->ObrirRecordset(QStringLiteral("SELECT * FROM CLASES ORDER BY ")
+                                        + NameCollation::orderBy(QStringLiteral("NOMBRE")));
     cmbCursos->setKey_1(QStringLiteral("CURSO"));
     cmbCursos->setField(QStringLiteral("NOMBRE"));
     cmbClases->setKey_1(QStringLiteral("CLASE"));
@@ -418,7 +422,8 @@ void Alumnos::fillLessons(int curso)
 {
     cmbLeccion->setRecordset(Recordset());
     m_lecciones = oCliente->ObrirRecordset(
-        QStringLiteral("SELECT * FROM LECCIONES WHERE CURSO=? ORDER BY NOMBRE"), {curso});
+        QStringLiteral("SELECT * FROM LECCIONES WHERE CURSO=? ORDER BY ") + NameCollation::orderBy(QStringLiteral("NOMBRE")),
+        {curso});
     cmbLeccion->setKey_1(QStringLiteral("CURSO"));
     cmbLeccion->setKey_2(QStringLiteral("CODIGO"));
     cmbLeccion->setField(QStringLiteral("NOMBRE"));
@@ -603,10 +608,8 @@ void Alumnos::deleteStudent()
             transaction.Commit();
         } catch (const std::exception& error) {
             // Nothing was removed: read the table again so the screen shows what is stored.
-            const auto* databaseError = dynamic_cast<const DatabaseError*>(&error);
-            MsgBox(QStringLiteral("No se ha podido borrar el registro.\r\r")
-                       + (databaseError ? DatabaseErrorText(*databaseError) : QString::fromUtf8(error.what())),
-                   vbCritical, QStringLiteral("Borrar registro"));
+            MsgBox(MsgText(Msg::RecordNotDeleted) + QStringLiteral("\r\r") + CaughtErrorText(error), vbCritical,
+                   MsgText(Msg::RecordNotDeletedTitle));
             m_alumnos = oCliente->ObrirRecordset(QStringLiteral("ALUMNOS"));
             BotonsBD->setRecordset(m_alumnos);
         }

@@ -5,6 +5,7 @@
 #include "core/FolderRules.h"
 #include "core/TimeHelpers.h"
 #include "localisation/CIdioma.h"
+#include "localisation/OwnMessages.h"
 
 #include <QRegularExpression>
 
@@ -160,17 +161,7 @@ int FirstInvalidTime(const CentreFields& fields)
 
 QString InvalidTimeText(const QString& time, int language)
 {
-    // Spanish, Catalan, English; %1 is the time as typed.
-    static const char* const texts[] = {
-        "El tiempo «%1» no es válido. Escríbalo como horas:minutos:segundos (hh:mm:ss), con "
-        "los minutos y los segundos de 00 a 59.",
-        "El temps «%1» no és vàlid. Escriviu-lo com a hores:minuts:segons (hh:mm:ss), amb els "
-        "minuts i els segons de 00 a 59.",
-        "The time «%1» is not valid. Type it as hours:minutes:seconds (hh:mm:ss), with minutes "
-        "and seconds from 00 to 59.",
-    };
-    const int column = language >= 0 && language <= 2 ? language : 0;
-    return QString::fromUtf8(texts[column]).arg(time.trimmed());
+    return MsgTextIn(language, Msg::InvalidTime, time.trimmed());
 }
 
 QString PenaltyText(int penalty)

@@ -3,6 +3,7 @@
 #include "core/FolderRules.h"
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
+#include "localisation/OwnMessages.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -37,13 +38,11 @@ int Configuracion::Activar()
 
 QString Configuracion::locateServer(const QString& current)
 {
-    static const char* const labels[] = {
-        "Dirección del servidor de datos (clave SERVIDOR), sin contraseña:",
-        "Adreça del servidor de dades (clau SERVIDOR), sense contrasenya:",
-        "Address of the data server (key SERVIDOR), without password:"};
     const int idioma = oIdioma ? oIdioma->Idioma() : 0;
     DialegServidor->setWindowTitle(cTituloPrograma);
-    DialegServidor->setLabelText(QString::fromUtf8(labels[idioma >= 0 && idioma <= 2 ? idioma : 0]));
+    DialegServidor->setLabelText(MsgTextIn(idioma, Msg::ServerAddressLabel));
+    DialegServidor->setOkButtonText(MsgTextIn(idioma, Msg::ButtonOk));
+    DialegServidor->setCancelButtonText(MsgTextIn(idioma, Msg::ButtonCancel));
     DialegServidor->setTextValue(current);
     if (DialegServidor->exec() != QDialog::Accepted)
         return current;

@@ -1,10 +1,12 @@
 #include "administration/EnvMensa.h"
 
 #include "administration/Messaging.h"
+#include "core/DatabaseErrorMessage.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -172,7 +174,7 @@ void EnvMensa::cmdEnviar_Click()
     try {
         Messaging::Send(*oCliente, nAlumnoActual, recipients, txtMensaje->toPlainText());
     } catch (const DatabaseError& error) {
-        MsgBox(QStringLiteral("El mensaje no se ha enviado: ") + error.Description(), 48, title);
+        MsgBox(MsgText(Msg::MessageNotSent) + QStringLiteral("\r\r") + DatabaseErrorText(error), 48, title);
         return;
     }
     oIdioma->MessageBox(QStringLiteral("El mensaje se ha enviado correctamente"), 64, title, 41);

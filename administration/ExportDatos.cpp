@@ -5,6 +5,7 @@
 #include "administration/Volumes.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
+#include "localisation/OwnMessages.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 
@@ -81,7 +82,7 @@ ExportDatos::ExportDatos(QWidget* parent)
     };
     retry_->failed = [this](const StudentTransfer::Error& error) {
         running_ = false;
-        MsgBox(QString::number(error.Number()) + QLatin1Char(' ') + error.Description(), vbOKOnly, windowTitle());
+        MsgBox(QString::number(error.Number()) + QLatin1Char(' ') + error.UserText(), vbOKOnly, windowTitle());
         if (Automatic) {
             // Nothing more the user can do here; the rows stay in the database.
             QDialog::reject();
@@ -123,7 +124,7 @@ void ExportDatos::cmdExportar_Click()
     if (running_)
         return;
     if (VolumeList::selectedRoot(Unitat).isEmpty()) {
-        MsgBox(QStringLiteral("No hay ningun disco en la unidad"), 48, windowTitle());
+        MsgBox(MsgText(Msg::TransferNoVolume), vbExclamation, windowTitle());
         if (Automatic)
             QDialog::reject();
         return;

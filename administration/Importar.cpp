@@ -5,6 +5,7 @@
 #include "administration/Volumes.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
+#include "localisation/OwnMessages.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 
@@ -74,7 +75,9 @@ Importar::Importar(QWidget* parent)
             return;
         }
         newCode_ = StudentTransfer::ImportFile(*oCliente, QDir(root).filePath(files.first()),
-                                               [this] { return acceptUnverified(); },
+                                               [this](const StudentTransfer::Error& refusal) {
+                                                   return acceptUnverified(refusal);
+                                               },
                                                [this] { Gauge->setValue(Gauge->value() + 1); })
                        .code;
     };
@@ -101,7 +104,7 @@ Importar::Importar(QWidget* parent)
     };
     retry_->failed = [this](const StudentTransfer::Error& error) {
         running_ = false;
-        MsgBox(QString::number(error.Number()) + QStringLiteral(" - ") + error.Description(), 48, windowTitle());
+        MsgBox(QString::number(error.Number()) + QStringLiteral(" - ") + error.UserText(), 48, windowTitle());
         if (Automatic) {
             QDialog::reject();
             return;
@@ -136,14 +139,15 @@ void Importar::Activar()
     exec();
 }
 
-// A file this program did not seal (or that was changed since) carries rights and a password
-// nobody vouches for: only a user with teacher rights may take it in, and only when asked.
-bool Importar::acceptUnverified()
+// A file that does not verify (changed, of another key, not checkable here) carries rights and
+// a password nobody vouches for: only a user with teacher rights may take it in, and only when
+// asked; the question says why it did not verify.
+bool Importar::acceptUnverified(const StudentTransfer::Error& refusal)
 {
     if (Automatic || (nAlumnoActual >= 1 && !lProfesor))
         return false;
-    return MsgBox(QStringLiteral("El archivo no ha sido creado por este programa o ha sido modificado después.")
-                      + QChar(13) + QStringLiteral("¿ Desea importar los datos igualmente ?"),
+    const QString reason = refusal.Description().section(QChar(13), 0, 0);
+    return MsgBox(reason + QChar(13) + MsgText(Msg::TransferImportAnyway),
                   vbYesNo + vbExclamation + vbDefaultButton2, windowTitle())
            == vbYes;
 }

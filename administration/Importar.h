@@ -7,10 +7,14 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class TransferRetry;
+namespace StudentTransfer {
+class Error;
+}
 
 // Adds the student of a transfer file on a removable volume to the program as a new student,
 // with his results. Interactive from the File menu; automatic from the login's key diskette,
-// where only a file sealed by this program is accepted and `Alumno` tells the new code.
+// where only a file that verifies under the school's transfer key is accepted and `Alumno`
+// tells the new code.
 class Importar : public QDialog
 {
     Q_OBJECT
@@ -38,7 +42,7 @@ protected:
 
 private:
     void cmdImportar_Click();
-    bool acceptUnverified();
+    bool acceptUnverified(const StudentTransfer::Error& refusal);
 
     TransferRetry* retry_;
     int alumno_ = 0;

@@ -11,8 +11,8 @@ namespace LanguageChoice {
 // language keeps its own students and results.
 QString Notice(int idioma);
 
-// The settings file could not be written (in the chosen language).
-QString NotStoredNotice(int idioma);
+// The settings file could not be written (in the running program's language: nothing changed).
+QString NotStoredNotice();
 
 // Writes IDIOMA into the user's settings file; false when the file could not be written.
 bool Store(int idioma);

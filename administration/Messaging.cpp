@@ -1,6 +1,7 @@
 #include "administration/Messaging.h"
 
 #include "core/Lookups.h"
+#include "db/NameCollation.h"
 #include "db/Cliente.h"
 #include "db/Transaction.h"
 
@@ -24,7 +25,9 @@ QList<Recipient> Recipients(Cliente& cliente, int nAlumnoActual, const QString& 
     QList<Recipient> list;
     if (everyone) {
         Recordset students = cliente.ObrirRecordset(
-            QStringLiteral("SELECT CODIGO,NOMBRE FROM ALUMNOS WHERE CODIGO<>? ORDER BY NOMBRE"), {user});
+            QStringLiteral("SELECT CODIGO,NOMBRE FROM ALUMNOS WHERE CODIGO<>? ORDER BY ")
+                + NameCollation::orderBy(QStringLiteral("NOMBRE")),
+            {user});
         for (; !students.Eof(); students.MoveNext())
             list.append({students.Fields(QStringLiteral("NOMBRE")).toString().toUpper(),
                          students.Fields(QStringLiteral("CODIGO")).toInt()});

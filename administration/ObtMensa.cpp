@@ -2,11 +2,13 @@
 
 #include "administration/EnvMensa.h"
 #include "administration/Messaging.h"
+#include "core/DatabaseErrorMessage.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -186,7 +188,7 @@ void ObtMensa::Mensajes_NodeClick(QTreeWidgetItem* item)
     } catch (const DatabaseError& error) {
         if (rsMensajes_.EditMode() != 0)
             rsMensajes_.CancelUpdate();
-        MsgBox(error.Description(), 48, windowTitle());
+        MsgBox(MsgText(Msg::MessageNotMarkedRead) + QStringLiteral("\r\r") + DatabaseErrorText(error), 48, windowTitle());
     }
     setTicked(item, true);
     txtMensaje->setPlainText(row.Fields(QStringLiteral("TEXTO")).toString());
@@ -217,7 +219,7 @@ void ObtMensa::cmdBorrar_Click()
             txtMensaje->clear();
         }
     } catch (const DatabaseError& error) {
-        MsgBox(error.Description(), 48, windowTitle());
+        MsgBox(MsgText(Msg::MessageNotDeleted) + QStringLiteral("\r\r") + DatabaseErrorText(error), 48, windowTitle());
         return;
     }
     if (Mensajes->topLevelItemCount() == 0) {

@@ -5,13 +5,18 @@
 #include "administration/Alumnos.h"
 #include "administration/LimitForm.h"
 #include "administration/Passwords.h"
+#include "administration/TransferKey.h"
+#include "core/DatabaseErrorMessage.h"
+#include "db/Transaction.h"
 #include "db/Cliente.h"
 #include "core/ProgramState.h"
 #include "db/SettingsFile.h"
 #include "keyboard/Teclat.h"
+#include "localisation/OwnMessages.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 #include "widgets/FieldLengths.h"
+#include "widgets/ScreenHelpers.h"
 #include "localisation/MsgBoxCodes.h"
 
 #include <QCloseEvent>
@@ -28,6 +33,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -149,6 +155,16 @@ void SettingsScreen::buildControls()
     // The stored password is never shown: the box takes a new one, empty keeps it.
     txtClave->setEchoMode(QLineEdit::Password);
     txtClave->setPlaceholderText(QStringLiteral("Nueva clave"));
+    lbClaveTraspaso = named(new QLabel(MsgText(Msg::TransferKeyCaption), this),
+                            QStringLiteral("lbClaveTraspaso"));
+    txtClaveTraspaso = edit(this, "txtClaveTraspaso");
+    // Never shown nor kept: only the key derived from it is stored.
+    txtClaveTraspaso->setEchoMode(QLineEdit::Password);
+    txtClaveTraspaso->setPlaceholderText(MsgText(Msg::TransferKeyPlaceholder));
+    txtClaveTraspaso->setToolTip(MsgText(Msg::TransferKeyTip));
+    lbCodigoTraspaso = named(new QLabel(this), QStringLiteral("lbCodigoTraspaso"));
+    lbCodigoTraspaso->setToolTip(MsgText(Msg::TransferKeyCode));
+    lbCodigoTraspaso->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Label10 = label(this, "Label10", "Coeficiente de error máximo:");
     txtCoeficiente = edit(this, "txtCoeficiente");
     Label12 = label(this, "Label12", "Penalización por pulsación:");
@@ -178,6 +194,14 @@ void SettingsScreen::buildControls()
     for (const auto& [caption, field] : rows) {
         caption->setBuddy(field);
         environment->addRow(caption, field);
+        if (field == txtClave) {
+            // The check code beside the key, so that workstations are compared at a glance.
+            auto* key = new QHBoxLayout;
+            key->addWidget(txtClaveTraspaso, 1);
+            key->addWidget(lbCodigoTraspaso);
+            lbClaveTraspaso->setBuddy(txtClaveTraspaso);
+            environment->addRow(lbClaveTraspaso, key);
+        }
     }
     Opcions = named(new QTreeWidget(this), QStringLiteral("Opcions"));
     Opcions->setHeaderHidden(true);
@@ -236,7 +260,8 @@ void SettingsScreen::buildControls()
     body->addWidget(Frame2);
     body->addWidget(Frame5);
     body->addLayout(buttons);
-    auto* layout = new QHBoxLayout(this);
+    // Taller than a 1024x768 desktop with its title bar: the controls scroll there.
+    auto* layout = new QHBoxLayout(scrollingContent(this));
     layout->addWidget(imgTitol);
     layout->addLayout(body, 1);
 }
@@ -249,8 +274,8 @@ QList<QLineEdit*> SettingsScreen::timeFields() const
 QList<QLineEdit*> SettingsScreen::enterFields() const
 {
     return {txtNombre, txtDireccion, txtPoblacion, txtProvincia, txtTelefono, txtEmail, txtDatos,
-            txtSonidos, txtClave, txtCoeficiente, txtPenaliza, txtTiempo, txtTieBd, txtTieAlb,
-            txtTiePrue, txtTiePC};
+            txtSonidos, txtClave, txtClaveTraspaso, txtCoeficiente, txtPenaliza, txtTiempo, txtTieBd,
+            txtTieAlb, txtTiePrue, txtTiePC};
 }
 
 // The centre's texts and the password are short texts, the two folders paths.
@@ -258,7 +283,7 @@ void SettingsScreen::limitLengths()
 {
     for (QLineEdit* field : {txtNombre, txtDireccion, txtPoblacion, txtProvincia, txtTelefono, txtEmail, txtClave})
         field->setMaxLength(FieldLengths::ShortText);
-    for (QLineEdit* field : {txtDatos, txtSonidos})
+    for (QLineEdit* field : {txtDatos, txtSonidos, txtClaveTraspaso})
         field->setMaxLength(FieldLengths::LongText);
 }
 
@@ -344,6 +369,8 @@ int SettingsScreen::Activar()
     for (QLineEdit* field : timeFields())
         field->setInputMask(TimeMask(field->text()));
     txtDatos->setText(cRutaBD);
+    m_transferKey = TransferKey::School(*oCliente);
+    showTransferKeyCode();
     txtNombre->setFocus();
     exec();
     return m_result;
@@ -497,6 +524,30 @@ bool SettingsScreen::checkTeacherPassword()
     return false;
 }
 
+// The transfer key typed must be long enough; the key-diskette mode carries students' work on
+// sealed files and cannot go without one. True when the settings may be stored.
+bool SettingsScreen::checkTransferKey()
+{
+    const QString typed = txtClaveTraspaso->text().trimmed();
+    QString problem;
+    if (!typed.isEmpty() && typed.size() < TransferKey::MinLength)
+        problem = MsgText(Msg::TransferKeyTooShort, QString::number(TransferKey::MinLength));
+    else if (typed.isEmpty() && m_transferKey.isEmpty() && Consultar_Valor_Node(QStringLiteral("disket")))
+        problem = MsgText(Msg::TransferKeyNeededForDisket);
+    if (problem.isEmpty())
+        return true;
+    MsgBox(problem, vbExclamation, windowTitle());
+    txtClaveTraspaso->setFocus();
+    txtClaveTraspaso->selectAll();
+    return false;
+}
+
+void SettingsScreen::showTransferKeyCode()
+{
+    lbCodigoTraspaso->setText(m_transferKey.isEmpty() ? MsgText(Msg::TransferKeyNone)
+                                                      : TransferKey::CheckCode(m_transferKey));
+}
+
 void SettingsScreen::penaltyLeft()
 {
     const int now = txtPenaliza->text().trimmed().toInt();
@@ -513,9 +564,9 @@ void SettingsScreen::penaltyLeft()
 void SettingsScreen::chooseLanguage(int idioma)
 {
     if (LanguageChoice::Store(idioma))
-        MsgBox(LanguageChoice::Notice(idioma), vbInformation, windowTitle());
+        MsgBoxIn(idioma, LanguageChoice::Notice(idioma), vbInformation, windowTitle());
     else
-        MsgBox(LanguageChoice::NotStoredNotice(idioma), vbCritical, windowTitle());
+        MsgBox(LanguageChoice::NotStoredNotice(), vbCritical, windowTitle());
 }
 
 // --- Accept and leave ------------------------------------------------------------------
@@ -540,6 +591,8 @@ void SettingsScreen::aceptar()
         timeFields()[invalidTime]->setFocus();
         return;
     }
+    if (!checkTransferKey())
+        return;
     // The slow check last, once the cheap ones passed.
     if (!checkTeacherPassword())
         return;
@@ -554,17 +607,46 @@ void SettingsScreen::aceptar()
         Establir_Valor_Node(QStringLiteral("EJERCICIOS"));
     }
 
-    // The whole row is written at once: a first run stores it here, complete, or not at all.
-    Recordset config = oCliente->ObrirRecordset(QStringLiteral("SELECT * FROM CONFIG"));
-    if (config.RecordCount() > 0)
-        config.Edit();
-    else
-        config.AddNew();
+    // A new transfer key is worked out before anything is written (it takes a moment).
+    QByteArray newTransferKey;
+    if (!txtClaveTraspaso->text().trimmed().isEmpty()) {
+        try {
+            newTransferKey = TransferKey::DeriveInBackground(txtClaveTraspaso->text());
+        } catch (const std::exception& error) {
+            QTextStream(stderr) << "pulsoria: " << error.what() << Qt::endl;
+            MsgBox(MsgText(Msg::TransferKeyNotStored), vbCritical, windowTitle());
+            return;
+        }
+    }
+
+    // The whole row is written at once, with the transfer key: a first run stores it here,
+    // complete, or not at all.
     const int teclado = selectedKeyboardNumber();
-    Write(config, fields, teclado, m_logo, m_logoChosen);
+    try {
+        Transaction transaction(*oCliente);
+        Recordset config = oCliente->ObrirRecordset(QStringLiteral("SELECT * FROM CONFIG"));
+        if (config.RecordCount() > 0)
+            config.Edit();
+        else
+            config.AddNew();
+        Write(config, fields, teclado, m_logo, m_logoChosen);
+        config.Update();
+        if (!newTransferKey.isEmpty())
+            TransferKey::Store(*oCliente, newTransferKey);
+        transaction.Commit();
+    } catch (const DatabaseError& error) {
+        ShowDatabaseError(error, windowTitle(),
+                          newTransferKey.isEmpty() ? QString()
+                                                   : MsgText(Msg::TransferKeyNotStored));
+        return;
+    }
     if (oIdioma && oIdioma->Teclat())
         oIdioma->setTECLADO(teclado);
-    config.Update();
+    if (!newTransferKey.isEmpty()) {
+        m_transferKey = newTransferKey;
+        txtClaveTraspaso->clear();
+        showTransferKeyCode();
+    }
     Recordset stored = oCliente->ObrirRecordset(QStringLiteral("SELECT Clave FROM CONFIG"));
     m_storedHash = stored.Eof() ? QString() : stored.Fields(QStringLiteral("Clave")).toString();
     txtClave->clear();

@@ -69,6 +69,10 @@ public:
     QGroupBox* Frame2;
     QLabel* lbProfesor;
     QLineEdit* txtClave;
+    // The school's transfer key: typed the same on every workstation; its check code below.
+    QLabel* lbClaveTraspaso;
+    QLineEdit* txtClaveTraspaso;
+    QLabel* lbCodigoTraspaso;
     QLabel* Label10;
     QLineEdit* txtCoeficiente;
     QLabel* Label12;
@@ -128,6 +132,8 @@ private:
     bool confirmLeaving();
     void cancelar();
     bool checkTeacherPassword();
+    bool checkTransferKey();
+    void showTransferKeyCode();
     void penaltyLeft();
     void chooseDatabase();
     void chooseAudioFolder();
@@ -144,6 +150,7 @@ private:
     QString m_shippedPassword; // the settings' first teacher password, never to be kept
     QString m_penaltyOnEntry;
     QByteArray m_logo;
+    QByteArray m_transferKey; // the school's key stored, empty when none
     bool m_logoChosen = false;
     TeacherPasswordCheck::Check m_passwordCheck; // started when the password field is left
 };

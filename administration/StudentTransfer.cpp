@@ -1,31 +1,37 @@
 #include "administration/StudentTransfer.h"
 
+#include "administration/ImportedRows.h"
+#include "administration/TransferKey.h"
+#include "administration/TransferVolume.h"
 #include "core/DatabaseErrorMessage.h"
+#include "core/FailureClass.h"
 #include "db/Cliente.h"
 #include "db/SqliteSupport.h"
 #include "db/Transaction.h"
+#include "localisation/OwnMessages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <sodium.h>
 
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 
 namespace StudentTransfer {
 
 namespace {
 
+using R = Reason;
+
 // The tables a transfer file carries, in the order they are written and sealed.
 const QStringList Tables = {QStringLiteral("ALUMNOS"), QStringLiteral("EJER_ALUM"), QStringLiteral("EJER_LETRAS")};
-// The transfer file's table holding its MAC, and the main database's table of the secret.
+// The transfer file's table holding its MAC and the check code of the key that made it (none in
+// the files of earlier versions).
 const QString SealTable = QStringLiteral("KX_FIRMA");
-const QString SecretTable = QStringLiteral("CLAVE_TRASPASO");
-constexpr int SecretBytes = 32;
 
 void advance(const Step& step, int times = 1)
 {
@@ -34,14 +40,71 @@ void advance(const Step& step, int times = 1)
             step();
 }
 
-Error fromDatabase(const DatabaseError& error)
+QString native(const QString& path)
 {
-    Error::Kind kind = Error::Other;
-    if (error.Number() == DatabaseError::RecordLocked || error.Number() == DatabaseError::DatabaseInUse)
-        kind = Error::PermissionDenied;
-    else if (error.Number() == DatabaseError::FileNotFound)
-        kind = Error::NotFound;
-    return Error(error.Number(), error.Description(), kind);
+    return QDir::toNativeSeparators(path);
+}
+
+QString fileNameOf(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// Lines of a message, blank ones left out.
+QString lines(std::initializer_list<QString> parts)
+{
+    QStringList kept;
+    for (const QString& part : parts)
+        if (!part.isEmpty())
+            kept << part;
+    return kept.join(QLatin1Char('\r'));
+}
+
+// Every refused export ends with this: nothing was lost.
+QString rowsStay()
+{
+    return MsgText(Msg::TransferRowsStay);
+}
+
+QString nothingImported()
+{
+    return MsgText(Msg::TransferNothingImported);
+}
+
+// A failure of the program's own database; another workstation holding it may pass.
+Error fromMainDatabase(const DatabaseError& error, const QString& after)
+{
+    const bool busy = error.Number() == DatabaseError::RecordLocked || error.Number() == DatabaseError::DatabaseInUse;
+    return Error(error.Number(), R::Database, lines({DatabaseErrorText(error), after}),
+                 busy ? Error::PermissionDenied : Error::Other);
+}
+
+// The volume failed while the file was written: how, in the failure classes' words.
+Error volumeError(FailureClass how, const QString& volume, const QString& file, Error::Kind kind = Error::Other)
+{
+    int number = DeviceError;
+    if (how == FailureClass::DiskFull)
+        number = DiskFull;
+    else if (how == FailureClass::ReadOnly)
+        number = PermissionDenied;
+    else if (how == FailureClass::NotFound)
+        number = PathNotFound;
+    return Error(number, R::VolumeFault,
+                 lines({MsgText(Msg::TransferNotWritten, fileNameOf(file)), FailureSentence(how, volume), rowsStay()}),
+                 kind, how);
+}
+
+Error volumeError(int error, const QString& volume, const QString& file)
+{
+    LogFailureDetail(QStringLiteral("transfer volume %1").arg(native(volume)), QString::fromLocal8Bit(std::strerror(error)));
+    return volumeError(ClassOf(Failure::system(error, volume)), volume, file);
+}
+
+// The engine's failure while writing the file on the volume.
+Error volumeError(const DatabaseError& error, const QString& volume, const QString& file)
+{
+    LogDatabaseError(error);
+    return volumeError(ClassOf(Failure::database(error, volume)), volume, file);
 }
 
 bool hasTable(Cliente& cliente, const QString& table)
@@ -49,6 +112,13 @@ bool hasTable(Cliente& cliente, const QString& table)
     const QStringList tables = cliente.Taules();
     return std::any_of(tables.cbegin(), tables.cend(),
                        [&](const QString& name) { return name.compare(table, Qt::CaseInsensitive) == 0; });
+}
+
+bool hasColumn(Cliente& cliente, const QString& table, const QString& column)
+{
+    Recordset rs = cliente.ObrirRecordset(
+        QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name=? COLLATE NOCASE"), {table, column});
+    return rs.Fields(0).toInt() > 0;
 }
 
 struct Column
@@ -87,35 +157,6 @@ void insertRow(Cliente& cliente, const QString& table, const QStringList& names,
     // `table` is one of Tables; the column names come from the main database's schema.
     cliente.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                     values);
-}
-
-QByteArray secretOf(Cliente& main)
-{
-    if (!hasTable(main, SecretTable))
-        throw Error(NoTransferKey,
-                    QStringLiteral("La base de datos del programa no tiene la tabla de la clave de traspaso de "
-                                   "alumnos: actualice la base de datos para exportar o importar alumnos."));
-    const auto stored = [&main] {
-        // SecretTable is the program's own constant.
-        Recordset rs = main.ObrirRecordset(QStringLiteral("SELECT Secreto FROM %1").arg(SecretTable));
-        return rs.Eof() ? QByteArray() : rs.Fields(QStringLiteral("Secreto")).Value().toByteArray();
-    };
-    QByteArray secret = stored();
-    if (secret.size() == SecretBytes)
-        return secret;
-    Transaction transaction(main);
-    secret = stored();
-    if (secret.size() != SecretBytes) {
-        if (sodium_init() < 0)
-            throw Error(Error::Other, QStringLiteral("libsodium could not be initialised"));
-        secret.resize(SecretBytes);
-        randombytes_buf(secret.data(), SecretBytes);
-        // Table names come from the program's own constants above, never from a file.
-        main.Execute(QStringLiteral("DELETE FROM %1").arg(SecretTable));
-        main.Execute(QStringLiteral("INSERT INTO %1 (Secreto) VALUES (?)").arg(SecretTable), {secret});
-    }
-    transaction.Commit();
-    return secret;
 }
 
 // One value, typed and length-prefixed, so no two different rows encode alike.
@@ -169,37 +210,231 @@ QByteArray canonical(Cliente& transfer)
     return out;
 }
 
-QByteArray mac(const QByteArray& secret, const QByteArray& data)
+QByteArray mac(const QByteArray& key, const QByteArray& data)
 {
     if (sodium_init() < 0)
-        throw Error(Error::Other, QStringLiteral("libsodium could not be initialised"));
+        throw std::runtime_error("libsodium could not be initialised");
     unsigned char out[crypto_auth_hmacsha256_BYTES];
     crypto_auth_hmacsha256_state state;
-    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(secret.constData()), secret.size());
-    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(data.constData()), data.size());
+    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(key.constData()), size_t(key.size()));
+    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
     crypto_auth_hmacsha256_final(&state, out);
     return QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex();
 }
 
+bool sameMac(const QByteArray& stored, const QByteArray& expected)
+{
+    return stored.size() == expected.size() && sodium_memcmp(stored.constData(), expected.constData(), size_t(expected.size())) == 0;
+}
+
+// What the file's seal says under the main database's keys; `fileCode` gets the check code the
+// file carries.
+Seal checkSeal(Cliente& main, Cliente& transfer, QString* fileCode)
+{
+    if (!hasTable(transfer, SealTable))
+        return Seal::Modified;
+    const bool withCode = hasColumn(transfer, SealTable, QStringLiteral("CODIGO"));
+    // SealTable is the program's own constant.
+    Recordset seal = transfer.ObrirRecordset(withCode ? QStringLiteral("SELECT MAC, CODIGO FROM %1").arg(SealTable)
+                                                      : QStringLiteral("SELECT MAC FROM %1").arg(SealTable));
+    if (seal.RecordCount() != 1)
+        return Seal::Modified;
+    const QByteArray stored = seal.Fields(0).toString().toLatin1();
+    *fileCode = withCode ? seal.Fields(1).toString().trimmed() : QString();
+    if (!fileCode->isEmpty()) {
+        const QByteArray school = TransferKey::School(main);
+        if (school.isEmpty())
+            return Seal::NoSchoolKey;
+        if (*fileCode != TransferKey::CheckCode(school))
+            return Seal::OtherKey;
+        return sameMac(stored, mac(school, canonical(transfer))) ? Seal::Verified : Seal::Modified;
+    }
+    // A file of an earlier version: only the database that sealed it can tell.
+    const QByteArray own = TransferKey::Own(main);
+    if (!own.isEmpty() && sameMac(stored, mac(own, canonical(transfer))))
+        return Seal::Verified;
+    return Seal::EarlierVersion;
+}
+
+Error sealError(Seal seal, const QString& file, const QString& fileCode, Cliente& main)
+{
+    const QString name = fileNameOf(file);
+    switch (seal) {
+    case Seal::OtherKey:
+        return Error(NotATransferFile, R::OtherKey,
+                     lines({MsgText(Msg::TransferOtherKey, name, fileCode,
+                                    TransferKey::CheckCode(TransferKey::School(main))),
+                            nothingImported()}));
+    case Seal::NoSchoolKey:
+        return Error(NoTransferKey, R::NoSchoolKeyHere, lines({MsgText(Msg::TransferNoSchoolKeyHere, name), nothingImported()}));
+    case Seal::EarlierVersion:
+        return Error(NotATransferFile, R::EarlierVersion, lines({MsgText(Msg::TransferEarlierVersion, name), nothingImported()}));
+    default:
+        return Error(NotATransferFile, R::Modified, lines({MsgText(Msg::TransferModified, name), nothingImported()}));
+    }
+}
+
+// The volume's root, or a failure saying it is gone (which a retry may mend) or unreadable.
 QString rootFolder(const QString& root)
 {
     const QFileInfo info(root);
-    if (!info.isDir())
-        throw Error(76, QStringLiteral("No se encuentra la unidad %1").arg(QDir::toNativeSeparators(root)), Error::NotFound);
+    if (root.isEmpty() || !info.isDir())
+        throw Error(PathNotFound, R::VolumeFault, FailureSentence(FailureClass::NotFound, root), Error::NotFound,
+                    FailureClass::NotFound);
     if (!info.isReadable() || !info.isExecutable())
-        throw Error(PermissionDenied, QStringLiteral("Permiso denegado: %1").arg(QDir::toNativeSeparators(root)),
-                    Error::PermissionDenied);
+        throw Error(PermissionDenied, R::VolumeFault, FailureSentence(FailureClass::ReadOnly, root), Error::Other,
+                    FailureClass::ReadOnly);
     return info.absoluteFilePath();
 }
 
-void renameOver(const QString& from, const QString& to)
+// The rows of one student in the main database, read before anything is written.
+struct StudentRows
 {
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), error);
-    if (error)
-        throw Error(error == std::errc::permission_denied ? PermissionDenied : PathFileAccessError,
-                    QString::fromStdString(error.message()),
-                    error == std::errc::permission_denied ? Error::PermissionDenied : Error::Other);
+    QList<Recordset> tables;
+    QList<int> counts;
+};
+
+StudentRows readStudent(Cliente& main, int code, const Step& step)
+{
+    StudentRows rows;
+    rows.tables << main.ObrirRecordset(QStringLiteral("SELECT * FROM ALUMNOS WHERE CODIGO=?"), {code});
+    advance(step);
+    rows.tables << main.ObrirRecordset(QStringLiteral("SELECT * FROM EJER_ALUM WHERE ALUMNO=?"), {code});
+    advance(step);
+    rows.tables << main.ObrirRecordset(QStringLiteral("SELECT * FROM EJER_LETRAS WHERE ALUMNO=?"), {code});
+    advance(step, 2);
+    for (const Recordset& rs : rows.tables)
+        rows.counts << rs.RecordCount();
+    return rows;
+}
+
+// Writes the transfer file at `path` (an empty file just made) and seals it.
+void writeFile(Cliente& main, const QString& path, StudentRows& rows, const QByteArray& key, const Step& step)
+{
+    // Only the main tables' columns and declared types: no key, index, default or counter.
+    QStringList statements;
+    for (const QString& table : Tables) {
+        QStringList definitions;
+        for (const Column& column : columnsOf(main, table))
+            definitions << SqliteSupport::quoted(column.name) + QLatin1Char(' ') + column.type;
+        statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(table, definitions.join(QStringLiteral(", ")));
+    }
+    statements << QStringLiteral("CREATE TABLE %1 (MAC TEXT, CODIGO TEXT)").arg(SealTable);
+    Cliente::CrearBD(path, statements);
+    advance(step, 5);
+
+    Cliente transfer;
+    transfer.ObrirBD(path, QStringLiteral("ALUMNOS"));
+    Transaction transaction(transfer);
+    for (int t = 0; t < Tables.size(); ++t) {
+        Recordset& rs = rows.tables[t];
+        const QStringList names = rs.FieldNames();
+        for (; !rs.Eof(); rs.MoveNext()) {
+            QVariantList values;
+            for (int i = 0; i < names.size(); ++i)
+                values << rs.Fields(i).Value();
+            insertRow(transfer, Tables[t], names, values);
+        }
+        advance(step);
+    }
+    // Table names come from the program's own constants above, never from a file.
+    transfer.Execute(QStringLiteral("INSERT INTO %1 (MAC, CODIGO) VALUES (?, ?)").arg(SealTable),
+                     {QString::fromLatin1(mac(key, canonical(transfer))), TransferKey::CheckCode(key)});
+    transaction.Commit();
+    transfer.TancarBD();
+}
+
+// The file as the volume gives it back: a database of ours, verified by the school's key, with
+// the rows that were written.
+bool readsBack(Cliente& main, const QString& path, const QList<int>& counts)
+{
+    QString problem;
+    if (Cliente::CheckDatabaseFile(path, &problem, QStringLiteral("ALUMNOS"), Cliente::Access::ReadOnly) != 0) {
+        LogFailureDetail(QStringLiteral("transfer file read back %1").arg(native(path)), problem);
+        return false;
+    }
+    try {
+        Cliente transfer;
+        transfer.ObrirBD(path, QStringLiteral("ALUMNOS"));
+        QString code;
+        bool good = checkSeal(main, transfer, &code) == Seal::Verified;
+        for (int t = 0; good && t < Tables.size(); ++t) {
+            // Table names come from the program's own constants above.
+            Recordset rs = transfer.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Tables[t]));
+            good = rs.Fields(0).toInt() == counts[t];
+        }
+        transfer.TancarBD();
+        return good;
+    } catch (const DatabaseError& error) {
+        LogDatabaseError(error);
+        return false;
+    }
+}
+
+// Deletes the student's rows once his file is safe, unless another workstation changed them
+// since they were read: then every row stays.
+void removeStudent(Cliente& main, int code, const QList<int>& counts)
+{
+    Transaction transaction(main);
+    const QStringList counted = {QStringLiteral("SELECT COUNT(*) FROM ALUMNOS WHERE CODIGO=?"),
+                                 QStringLiteral("SELECT COUNT(*) FROM EJER_ALUM WHERE Alumno=?"),
+                                 QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS WHERE Alumno=?")};
+    for (int t = 0; t < counted.size(); ++t)
+        if (main.ObrirRecordset(counted[t], {code}).Fields(0).toInt() != counts[t])
+            throw Error(ChangedByAnother, R::ChangedMeanwhile, MsgText(Msg::TransferChangedMeanwhile));
+    main.Execute(QStringLiteral("DELETE FROM ALUMNOS WHERE CODIGO=?"), {code});
+    main.Execute(QStringLiteral("DELETE FROM EJER_ALUM WHERE Alumno=?"), {code});
+    main.Execute(QStringLiteral("DELETE FROM EJER_LETRAS WHERE Alumno=?"), {code});
+    transaction.Commit();
+}
+
+// Copies at most `limit` bytes of `from`; false when it holds more or cannot be read or written.
+bool copyBounded(const QString& from, const QString& to, qint64 limit, bool* tooLarge)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    qint64 total = 0;
+    QByteArray block;
+    while (!(block = in.read(1 << 16)).isEmpty()) {
+        total += block.size();
+        if (total > limit) {
+            *tooLarge = true;
+            return false;
+        }
+        if (out.write(block) != block.size())
+            return false;
+    }
+    return in.error() == QFileDevice::NoError && out.flush();
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024));
+}
+
+// Every row of the file against the rules of what comes from outside.
+void checkRows(QList<Recordset>& sources, const QString& file)
+{
+    for (int t = 0; t < Tables.size(); ++t) {
+        Recordset& rs = sources[t];
+        const QStringList names = rs.FieldNames();
+        qint64 row = 0;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            QVariantList values;
+            for (int i = 0; i < names.size(); ++i)
+                values << rs.Fields(i).Value();
+            if (const auto rejection = ImportedRows::Check(Tables[t], names, values, ++row))
+                throw Error(NotATransferFile, R::BadRow,
+                            lines({MsgText(Msg::TransferBadRow, fileNameOf(file), rejection->table,
+                                           QString::number(rejection->row), rejection->column,
+                                           ImportedRows::Why(*rejection, runningLanguage())),
+                                   nothingImported()}));
+        }
+        if (rs.RecordCount() > 0)
+            rs.MoveFirst();
+    }
 }
 
 } // namespace
@@ -240,143 +475,162 @@ QStringList TransferFiles(const QString& root)
     return names;
 }
 
-QByteArray Seal(Cliente& main, Cliente& transfer)
+QByteArray Mac(Cliente& transfer, const QByteArray& key)
 {
-    return mac(secretOf(main), canonical(transfer));
+    return mac(key, canonical(transfer));
 }
 
 QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QString& root, bool removeRows,
                const Step& step)
 {
+    QString folder;
     try {
-        const QString folder = rootFolder(root);
-        const QByteArray secret = secretOf(main);
-        const QString target = QDir(folder).filePath(FileName(cNombreAlumno));
-        if (QFileInfo(target).absolutePath() != folder)
-            throw Error(PathFileAccessError, QStringLiteral("Nombre de archivo no válido"));
-
-        for (const QString& old : TransferFiles(folder))
-            if (!QFile::remove(QDir(folder).filePath(old)))
-                throw Error(PermissionDenied, QStringLiteral("Permiso denegado: %1").arg(old), Error::PermissionDenied);
-
-        QList<Recordset> sources;
-        sources << main.ObrirRecordset(QStringLiteral("SELECT * FROM ALUMNOS WHERE CODIGO=?"), {code});
-        advance(step);
-        sources << main.ObrirRecordset(QStringLiteral("SELECT * FROM EJER_ALUM WHERE ALUMNO=?"), {code});
-        advance(step);
-        sources << main.ObrirRecordset(QStringLiteral("SELECT * FROM EJER_LETRAS WHERE ALUMNO=?"), {code});
-        advance(step, 2);
-
-        // Only the main tables' columns and declared types: no key, index, default or counter.
-        QStringList statements;
-        for (const QString& table : Tables) {
-            QStringList definitions;
-            for (const Column& column : columnsOf(main, table))
-                definitions << SqliteSupport::quoted(column.name) + QLatin1Char(' ') + column.type;
-            statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(table, definitions.join(QStringLiteral(", ")));
-        }
-        statements << QStringLiteral("CREATE TABLE %1 (MAC TEXT)").arg(SealTable);
-
-        QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".kx-XXXXXX.tmp")));
-        if (!temporary.open())
-            throw Error(PermissionDenied, QStringLiteral("Permiso denegado: %1").arg(QDir::toNativeSeparators(folder)),
-                        Error::PermissionDenied);
-        temporary.close();
-        Cliente::CrearBD(temporary.fileName(), statements);
-        advance(step, 5);
-        {
-            Cliente transfer;
-            transfer.ObrirBD(temporary.fileName(), QStringLiteral("ALUMNOS"));
-            Transaction transaction(transfer);
-            for (int t = 0; t < Tables.size(); ++t) {
-                Recordset& rs = sources[t];
-                const QStringList names = rs.FieldNames();
-                for (; !rs.Eof(); rs.MoveNext()) {
-                    QVariantList values;
-                    for (int i = 0; i < names.size(); ++i)
-                        values << rs.Fields(i).Value();
-                    insertRow(transfer, Tables[t], names, values);
-                }
-                advance(step);
-            }
-            // Table names come from the program's own constants above, never from a file.
-            transfer.Execute(QStringLiteral("INSERT INTO %1 (MAC) VALUES (?)").arg(SealTable),
-                             {QString::fromLatin1(mac(secret, canonical(transfer)))});
-            transaction.Commit();
-            transfer.TancarBD();
-        }
-        // A temporary file is private to its owner; the transfer file is an ordinary one.
-        QFile::setPermissions(temporary.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                        | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        renameOver(temporary.fileName(), target);
-        temporary.setAutoRemove(false);
-        advance(step, 5);
-
-        if (removeRows) {
-            // Only once the file is complete; all three or none.
-            Transaction transaction(main);
-            main.Execute(QStringLiteral("DELETE FROM ALUMNOS WHERE CODIGO=?"), {code});
-            main.Execute(QStringLiteral("DELETE FROM EJER_ALUM WHERE Alumno=?"), {code});
-            main.Execute(QStringLiteral("DELETE FROM EJER_LETRAS WHERE Alumno=?"), {code});
-            transaction.Commit();
-        }
-        return target;
-    } catch (const DatabaseError& error) {
-        throw fromDatabase(error);
+        folder = rootFolder(root);
+    } catch (const Error& missing) {
+        throw volumeError(missing.failureClass(), root, FileName(cNombreAlumno), missing.kind());
     }
+    const QString target = QDir(folder).filePath(FileName(cNombreAlumno));
+    if (QFileInfo(target).absolutePath() != folder)
+        throw volumeError(FailureClass::Other, folder, target);
+
+    QByteArray key;
+    StudentRows rows;
+    try {
+        key = TransferKey::School(main);
+        if (key.isEmpty())
+            throw Error(NoTransferKey, R::NoSchoolKey, lines({MsgText(Msg::TransferNoSchoolKey), rowsStay()}));
+        rows = readStudent(main, code, step);
+    } catch (const DatabaseError& error) {
+        throw fromMainDatabase(error, rowsStay());
+    }
+    // The teacher's export has no row; a student's must (a second export after his rows went
+    // would otherwise replace his good file by an empty one).
+    if (code >= 1 && rows.counts[0] == 0)
+        throw Error(NoCurrentRecord, R::StudentMissing, MsgText(Msg::TransferStudentMissing));
+
+    QString temporary;
+    if (const int error = TransferVolume::CreateTemporary(folder, &temporary))
+        throw volumeError(error, folder, target);
+    struct Cleanup
+    {
+        QString path;
+        ~Cleanup()
+        {
+            if (!path.isEmpty())
+                TransferVolume::Remove(path);
+        }
+    } cleanup{temporary};
+
+    try {
+        if (const int error = TransferVolume::faultFor(TransferVolume::Step::Write, temporary))
+            throw volumeError(error, folder, target);
+        writeFile(main, temporary, rows, key, step);
+        // A temporary file is private to its owner; the transfer file is an ordinary one.
+        QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                             | QFileDevice::ReadOther);
+        if (const int error = TransferVolume::SyncFile(temporary))
+            throw volumeError(error, folder, target);
+        if (!readsBack(main, temporary, rows.counts))
+            throw Error(DeviceError, R::CheckFailed, lines({MsgText(Msg::TransferCheckFailed, fileNameOf(target)), rowsStay()}));
+    } catch (const DatabaseError& error) {
+        throw volumeError(error, folder, target);
+    }
+    if (const int error = TransferVolume::Rename(temporary, target))
+        throw volumeError(error, folder, target);
+    cleanup.path.clear();
+    if (const int error = TransferVolume::SyncFolder(folder))
+        throw volumeError(error, folder, target);
+    advance(step, 5);
+
+    // Only now: the other transfer files of the volume (another student's, an older one).
+    for (const QString& other : TransferFiles(folder)) {
+        const QString path = QDir(folder).filePath(other);
+        if (TransferVolume::SameFile(path, target))
+            continue;
+        if (const int error = TransferVolume::Remove(path)) {
+            LogFailureDetail(QStringLiteral("transfer volume %1").arg(native(folder)),
+                             QString::fromLocal8Bit(std::strerror(error)));
+            throw Error(PermissionDenied, R::OtherFileLeft,
+                        lines({MsgText(Msg::TransferOtherFileLeft, other, native(folder)), rowsStay()}));
+        }
+    }
+    TransferVolume::SyncFolder(folder);
+
+    if (removeRows) {
+        try {
+            removeStudent(main, code, rows.counts);
+        } catch (const DatabaseError& error) {
+            throw fromMainDatabase(error, rowsStay());
+        }
+    }
+    return target;
 }
 
-Import ImportFile(Cliente& main, const QString& file, const std::function<bool()>& acceptUnverified, const Step& step)
+Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& acceptUnverified, const Step& step)
 {
+    const QString name = fileNameOf(file);
+    const QFileInfo info(file);
+    if (!info.exists())
+        throw Error(FileNotFound, R::FileMissing, MsgText(Msg::TransferFileMissing, native(file)), Error::NotFound);
+    // A student's rows take a few hundred KB: anything far larger is not read at all.
+    if (info.size() > MaxFileBytes)
+        throw Error(NotATransferFile, R::TooLarge,
+                    lines({MsgText(Msg::TransferTooLarge, name, megabytes(info.size()), megabytes(MaxFileBytes)),
+                           nothingImported()}));
+
     try {
         QTemporaryDir work;
         const QString copy = work.filePath(QStringLiteral("transfer.mdb"));
-        if (!QFileInfo::exists(file))
-            throw Error(FileNotFound, QStringLiteral("No se encuentra el archivo %1").arg(QDir::toNativeSeparators(file)),
-                        Error::NotFound);
         // A save into the file cut short leaves its journal beside it; a copy without the
         // journal would be read half-written. Rolled back where the volume allows, else said.
         if (Cliente::CheckDatabaseFile(file, nullptr, QStringLiteral("ALUMNOS"), Cliente::Access::ReadOnly)
             == DatabaseError::NotClosedProperly)
-            throw Error(DatabaseError::NotClosedProperly,
-                        DatabaseErrorText(DatabaseError(DatabaseError::NotClosedProperly, file)));
-        if (!work.isValid() || !QFile::copy(file, copy))
-            throw Error(PathFileAccessError,
-                        QStringLiteral("No se puede leer el archivo %1").arg(QDir::toNativeSeparators(file)));
+            throw Error(DatabaseError::NotClosedProperly, R::Database,
+                        lines({DatabaseErrorText(DatabaseError(DatabaseError::NotClosedProperly, file)),
+                               nothingImported()}));
+        bool tooLarge = false;
+        if (!work.isValid() || !copyBounded(file, copy, MaxFileBytes, &tooLarge)) {
+            if (tooLarge)
+                throw Error(NotATransferFile, R::TooLarge,
+                            lines({MsgText(Msg::TransferTooLarge, name, megabytes(MaxFileBytes + 1), megabytes(MaxFileBytes)),
+                                   nothingImported()}));
+            throw Error(PathFileAccessError, R::FileUnreadable, MsgText(Msg::TransferFileUnreadable, native(file)));
+        }
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         advance(step, 3);
 
         QString problem;
-        if (Cliente::CheckDatabaseFile(copy, &problem, QStringLiteral("ALUMNOS")) != 0)
-            throw Error(NotATransferFile, QStringLiteral("El archivo %1 no es un archivo de datos de alumno de este programa.")
-                                              .arg(QFileInfo(file).fileName()));
+        if (Cliente::CheckDatabaseFile(copy, &problem, QStringLiteral("ALUMNOS")) != 0) {
+            LogFailureDetail(QStringLiteral("transfer file %1").arg(native(file)), problem);
+            throw Error(NotATransferFile, R::NotTransferFile, lines({MsgText(Msg::TransferNotTransferFile, name), nothingImported()}));
+        }
         Cliente transfer;
         transfer.ObrirBD(copy, QStringLiteral("ALUMNOS"));
         advance(step);
 
         QList<Recordset> sources;
-        // Table names come from the program's own constants above, never from a file.
-        for (const QString& table : Tables)
-            sources << transfer.ObrirRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+        try {
+            // Table names come from the program's own constants above, never from a file.
+            for (const QString& table : Tables)
+                sources << transfer.ObrirRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+        } catch (const DatabaseError& error) {
+            LogDatabaseError(error);
+            throw Error(NotATransferFile, R::NotTransferFile, lines({MsgText(Msg::TransferNotTransferFile, name), nothingImported()}));
+        }
         advance(step);
         if (sources[0].RecordCount() == 0)
-            throw Error(NotATransferFile, QStringLiteral("El archivo %1 no contiene los datos de ningún alumno.")
-                                              .arg(QFileInfo(file).fileName()));
+            throw Error(NotATransferFile, R::NoStudentInFile, lines({MsgText(Msg::TransferNoStudent, name), nothingImported()}));
+        checkRows(sources, file);
 
         Import result;
-        const QByteArray expected = Seal(main, transfer);
-        if (hasTable(transfer, SealTable)) {
-            // Table names come from the program's own constants above, never from a file.
-            Recordset seal = transfer.ObrirRecordset(QStringLiteral("SELECT MAC FROM %1").arg(SealTable));
-            const QByteArray stored = seal.RecordCount() == 1 ? seal.Fields(0).toString().toLatin1() : QByteArray();
-            result.verified = stored.size() == expected.size()
-                              && sodium_memcmp(stored.constData(), expected.constData(), expected.size()) == 0;
+        QString fileCode;
+        result.seal = checkSeal(main, transfer, &fileCode);
+        result.verified = result.seal == Seal::Verified;
+        if (!result.verified) {
+            const Error refusal = sealError(result.seal, file, fileCode, main);
+            if (!acceptUnverified || !acceptUnverified(refusal))
+                throw refusal;
         }
-        if (!result.verified && !(acceptUnverified && acceptUnverified()))
-            throw Error(NotATransferFile,
-                        QStringLiteral("El archivo %1 no ha sido creado por este programa o ha sido modificado: "
-                                       "no se importarán los datos.")
-                            .arg(QFileInfo(file).fileName()));
 
         QList<QList<Column>> mainColumns;
         for (const QString& table : Tables)
@@ -417,7 +671,7 @@ Import ImportFile(Cliente& main, const QString& file, const std::function<bool()
         advance(step, 4);
         return result;
     } catch (const DatabaseError& error) {
-        throw fromDatabase(error);
+        throw fromMainDatabase(error, nothingImported());
     }
 }
 

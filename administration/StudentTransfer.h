@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FailureClass.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,35 +13,76 @@ class Cliente;
 
 // A student's data on a removable volume: the transfer file "KX-<name>.MDB" (an SQLite
 // database of this program holding ALUMNOS, EJER_ALUM and EJER_LETRAS with the main tables'
-// columns and the student's rows, sealed with a keyed MAC), its writing and its reading back.
+// columns and the student's rows, sealed with a keyed MAC under the school's transfer key and
+// carrying that key's check code), its writing and its reading back.
 namespace StudentTransfer {
 
-// A failure of an export or import: the number and text the user is shown, and whether a
-// retry may help (a locked or missing file).
+// Why an export or import did not happen.
+enum class Reason {
+    NoVolume,         // no volume to choose
+    VolumeFault,      // the volume failed (failureClass() says how: full, read-only, removed ...)
+    CheckFailed,      // the file read back from the volume is not what was written
+    OtherFileLeft,    // another transfer file of the volume could not be deleted
+    NoSchoolKey,      // the export has no school key to seal with
+    StudentMissing,   // the student's row is not in the database
+    ChangedMeanwhile, // another workstation changed his rows during the export
+    Database,         // the program's own database failed
+    FileMissing,
+    FileUnreadable,
+    TooLarge,
+    NotTransferFile,
+    NoStudentInFile,
+    Modified,         // the seal: see Seal
+    OtherKey,
+    NoSchoolKeyHere,
+    EarlierVersion,
+    BadRow,           // a value the rules of ImportedRows refuse
+};
+
+// A failure of an export or import: the number and the text the user is shown (in his
+// language: what happened, what to do), why, and whether a retry may help (a locked database,
+// a file not there yet).
 class Error : public std::runtime_error
 {
 public:
     enum Kind { Other, PermissionDenied, NotFound };
-    Error(int number, const QString& description, Kind kind = Other)
-        : std::runtime_error(description.toStdString()), number_(number), description_(description), kind_(kind)
+    Error(int number, Reason reason, const QString& description, Kind kind = Other,
+          FailureClass how = FailureClass::Other)
+        : std::runtime_error(description.toStdString()), number_(number), reason_(reason),
+          description_(description), kind_(kind), failureClass_(how)
     {
     }
     int Number() const { return number_; }
     QString Description() const { return description_; }
+    // What the user is shown: the description is written in his language.
+    QString UserText() const { return description_; }
+    Reason reason() const { return reason_; }
     Kind kind() const { return kind_; }
+    // For a VolumeFault: how the volume failed.
+    FailureClass failureClass() const { return failureClass_; }
 
 private:
     int number_;
+    Reason reason_;
     QString description_;
     Kind kind_;
+    FailureClass failureClass_;
 };
 
-// Error numbers of file access, as users know them.
+// Error numbers, as users know them.
 inline constexpr int FileNotFound = 53;
+inline constexpr int DiskFull = 61;
 inline constexpr int PermissionDenied = 70;
 inline constexpr int PathFileAccessError = 75;
-inline constexpr int NotATransferFile = 3343;
+inline constexpr int DeviceError = 57;
+inline constexpr int PathNotFound = 76;
+inline constexpr int NoCurrentRecord = 3021;
 inline constexpr int NoTransferKey = 3265;
+inline constexpr int ChangedByAnother = 3197;
+inline constexpr int NotATransferFile = 3343;
+
+// The largest transfer file read: a student's rows take a few hundred KB.
+inline constexpr qint64 MaxFileBytes = qint64(32) * 1024 * 1024;
 
 // "KX-" + the first five characters of the name (blanks and characters a FAT name cannot hold
 // become "_"), upper-cased, + ".MDB".
@@ -56,27 +99,48 @@ QStringList FilesEndingIn(const QString& root, const QString& suffix);
 // Progress: called once per step of the work.
 using Step = std::function<void()>;
 
-// Writes the student's transfer file into `root` (old transfer files there are deleted first),
-// then, with `removeRows`, deletes his ALUMNOS, EJER_ALUM and EJER_LETRAS rows from the main
-// database in one transaction, only after the file is complete. Returns the file's path.
+// Writes the student's transfer file into `root` and, with `removeRows`, deletes his ALUMNOS,
+// EJER_ALUM and EJER_LETRAS rows from the main database. In this order, so that no fault of the
+// volume loses a row: his rows are read (a student code of 1 or more without its ALUMNOS row is
+// refused before the volume is touched); the file is written beside the old one under a
+// temporary name, synced, read back from the volume and checked (seal and row counts), renamed
+// over the target and its folder synced; then the volume's other transfer files go, and last
+// the rows, in one transaction that refuses when another workstation changed them meanwhile.
+// Refuses without the school's transfer key. Returns the file's path.
 QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QString& root,
                bool removeRows, const Step& step = {});
+
+// How a transfer file's seal compares with this database's keys.
+enum class Seal {
+    Verified,       // sealed with the school's key (or, for a file of an earlier version, with
+                    // this database's own secret) and unchanged since
+    Modified,       // changed after it was sealed, or never sealed
+    OtherKey,       // sealed with another school transfer key
+    NoSchoolKey,    // sealed with a school key, and this database has none to compare
+    EarlierVersion, // sealed by an earlier version with another database's own secret
+};
 
 // The outcome of reading a transfer file.
 struct Import
 {
-    int code = 0;           // the new student's code
-    bool verified = false;  // the file's MAC matched
+    int code = 0;     // the new student's code
+    bool verified = false;
+    Seal seal = Seal::Modified;
 };
 
-// Adds the transfer file's student as a new student with his results, in one transaction.
-// `acceptUnverified` is asked when the file's MAC does not match (missing: refused). The file
-// is read from a temporary copy, so a write-protected volume imports too.
-Import ImportFile(Cliente& main, const QString& file, const std::function<bool()>& acceptUnverified,
-                  const Step& step = {});
+// The MAC (in hex) of a transfer database's three tables, columns and rows in file order, under
+// `key`: what its KX_FIRMA table holds.
+QByteArray Mac(Cliente& transfer, const QByteArray& key);
 
-// The MAC of a transfer database's three tables under the main database's secret (made on
-// first use). Throws Error when the main database has no table for the secret.
-QByteArray Seal(Cliente& main, Cliente& transfer);
+// Asked when a file's seal does not verify, with the refusal that follows a No (its text says
+// why); true takes the file in all the same.
+using AcceptUnverified = std::function<bool(const Error& refusal)>;
+
+// Adds the transfer file's student as a new student with his results, in one transaction.
+// A file over MaxFileBytes is refused unread; every row is checked (ImportedRows) first.
+// `acceptUnverified` is asked when the seal does not verify (missing: refused). The file is
+// read from a temporary copy, so a write-protected volume imports too.
+Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& acceptUnverified,
+                  const Step& step = {});
 
 } // namespace StudentTransfer

@@ -3,7 +3,7 @@
 #include "administration/Passwords.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
-#include "localisation/CIdioma.h"
+#include "localisation/OwnMessages.h"
 
 #include <QEventLoop>
 #include <QScopeGuard>
@@ -28,14 +28,13 @@ namespace TeacherPasswordCheck {
 
 namespace {
 
-// Spanish, Catalan, English: the progress dialog's label.
-const char* const CheckingText[] = {"Comprobando las claves de los alumnos...",
-                                    "Comprovant les claus dels alumnes...",
-                                    "Checking the students' passwords..."};
+std::atomic<Verifier> g_verifier{nullptr};
 
-} // namespace
-
-namespace {
+bool verify(const QString& typed, const QString& hash)
+{
+    const Verifier verifier = g_verifier.load();
+    return verifier ? verifier(typed, hash) : Passwords::Verify(typed, hash);
+}
 
 // The verifications on threads of this process: the fallback when no worker process can be
 // started.
@@ -48,7 +47,7 @@ bool AnyMatchesOnThreads(const QString& typed, const QStringList& hashes, int wo
         for (int i = next++; i < hashes.size(); i = next++) {
             if (found || (cancel && *cancel))
                 return;
-            if (Passwords::Verify(typed, hashes[i]))
+            if (verify(typed, hashes[i]))
                 found = true;
             if (checked)
                 ++*checked;
@@ -110,7 +109,7 @@ bool AnyMatchesInProcesses(const QString& typed, const QStringList& hashes, int 
         if (pid == 0) {
             ::close(fds[0]);
             for (qsizetype i = shared->next++; i < hashes.size() && !shared->found; i = shared->next++) {
-                if (Passwords::Verify(typed, hashes[i])) {
+                if (verify(typed, hashes[i])) {
                     shared->found = true;
                     writeByte(fds[1], MatchByte);
                     ::_exit(0);
@@ -164,6 +163,11 @@ bool AnyMatchesInProcesses(const QString& typed, const QStringList& hashes, int 
 }
 
 } // namespace
+
+void setVerifier(Verifier verifier)
+{
+    g_verifier = verifier;
+}
 
 bool AnyMatches(const QString& typed, const QStringList& hashes, int threads, std::atomic<int>* checked,
                 const std::atomic<bool>* cancel)
@@ -248,10 +252,8 @@ Outcome Check::finish(const QString& typed, QWidget* parent)
         return Free;
     Run& run = *run_;
     if (!run.done) {
-        const int idioma = oIdioma ? std::clamp(oIdioma->Idioma(), 0, 2) : 0;
-        QProgressDialog progress(QString::fromUtf8(CheckingText[idioma]),
-                                 oIdioma ? oIdioma->Cancelar().remove(QLatin1Char('&')) : QStringLiteral("Cancelar"),
-                                 0, run.total, parent);
+        QProgressDialog progress(MsgText(Msg::CheckingStudentPasswords), MsgText(Msg::ButtonCancel), 0, run.total,
+                                 parent);
         progress.setObjectName(QStringLiteral("TeacherPasswordProgress"));
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(300);

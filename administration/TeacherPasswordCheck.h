@@ -50,6 +50,11 @@ private:
     std::unique_ptr<Run> run_;
 };
 
+// For tests: the verification of one hash used instead of the real one (nullptr: the real
+// one again), so that a check can be held in progress for as long as a test needs.
+using Verifier = bool (*)(const QString& typed, const QString& hash);
+void setVerifier(Verifier verifier);
+
 // A check started and finished at once: AnyMatches over the students' passwords with a
 // progress dialog over `parent`; the event loop keeps running meanwhile, and the dialog's
 // Cancel gives Cancelled.

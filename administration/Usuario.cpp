@@ -7,6 +7,7 @@
 #include "administration/LoginRules.h"
 #include "administration/StudentTransfer.h"
 #include "administration/Volumes.h"
+#include "db/NameCollation.h"
 #include "db/Cliente.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
@@ -197,11 +198,13 @@ void Usuario::Omplir_Alumnes(int clase)
         m_students = oCliente->ObrirRecordset(
             QStringLiteral("SELECT CODIGO,NOMBRE,CLAVE FROM ALUMNOS "
                            "WHERE CLASE=? OR CLASE IS NULL "
-                           "OR CLASE NOT IN (SELECT CLASE FROM CLASES) ORDER BY NOMBRE"),
+                           "OR CLASE NOT IN (SELECT CLASE FROM CLASES) ORDER BY ")
+                + NameCollation::orderBy(QStringLiteral("NOMBRE")),
             {clase});
     } else {
         m_students = oCliente->ObrirRecordset(
-            QStringLiteral("SELECT CODIGO,NOMBRE,CLAVE FROM ALUMNOS ORDER BY NOMBRE"));
+            QStringLiteral("SELECT CODIGO,NOMBRE,CLAVE FROM ALUMNOS ORDER BY ")
+            + NameCollation::orderBy(QStringLiteral("NOMBRE")));
     }
     cmbAlumnos->clear();
     for (; !m_students.Eof(); m_students.MoveNext())

@@ -12,6 +12,8 @@
 #include "exercise/TypingBox.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
+#include "widgets/GridFit.h"
 #include "widgets/GridHelpers.h"
 #include "widgets/ScreenHelpers.h"
 
@@ -50,24 +52,6 @@ const Caption fieldCaptions[fieldCount] = {
 // The entry grid's design titles, shown in Spanish until the first run.
 const char* const designTitles[fieldCount] = {"Código", "Definición", "Unidades", "Precio",
                                               "Dto 1",  "Dto2",       "Importe"};
-
-// The refusals of an option box, in Spanish, Catalan and English.
-struct OptionMessage
-{
-    const char* text[3];
-};
-const OptionMessage penaltyNotANumber{{"La penalización debe ser un número",
-                                       "La penalització ha de ser un número",
-                                       "The penalty must be a number"}};
-const OptionMessage timeNotAClock{{"El tiempo debe tener la forma hh:mm:ss",
-                                   "El temps ha de tenir la forma hh:mm:ss",
-                                   "The time must have the form hh:mm:ss"}};
-
-QString inLanguage(const OptionMessage& message)
-{
-    const int language = oIdioma ? std::clamp(oIdioma->Idioma(), 0, 2) : 0;
-    return QString::fromUtf8(message.text[language]);
-}
 
 QString translated(const QString& spanish, QString (CAlbarans::*member)() const)
 {
@@ -112,20 +96,23 @@ bool Albaran::Preparar()
     setWindowTitle(translated(QStringLiteral(" Albaranes de Venta"), &CAlbarans::Caption));
     lbAlumno->setText(Nom_Alumno(nAlumnoActual).toUpper());
     const double dpi = logicalDpiX();
-    grGrid1->setColumnWidth(0, twipsToPixels(1010, dpi));
-    grGrid1->setColumnWidth(1, twipsToPixels(7150, dpi));
+    setLeastColumnWidths(grGrid1, {twipsToPixels(1010, dpi), twipsToPixels(7150, dpi)});
     Escriure_Cela(grGrid1, translated(QStringLiteral("Campo"), &CAlbarans::Campo), 0, 0);
     Escriure_Cela(grGrid1, translated(QStringLiteral("Valor"), &CAlbarans::Valor), 1, 0);
     Preparar_Model();
     const int widths[fieldCount] = {1000, 5400, 1000, 1000, 720, 720, 1540};
+    QList<int> least;
     for (int c = 0; c < fieldCount; ++c)
-        grGrid2->setColumnWidth(c, twipsToPixels(widths[c], dpi));
+        least.append(twipsToPixels(widths[c], dpi));
+    setLeastColumnWidths(grGrid2, least);
     if (!oIdioma || oIdioma->Idioma() == 0) {
         for (int c = 0; c < fieldCount; ++c)
             Escriure_Cela(grGrid2, QString::fromUtf8(designTitles[c]), c, 0);
     } else {
         Preparar_Copia();
     }
+    fitGridColumns(grGrid1);
+    fitGridColumns(grGrid2);
 
     m_codes.clear();
     Recordset codes = oCliente->ObrirRecordset(
@@ -183,14 +170,14 @@ bool Albaran::readRunOptions(double& penalty, QString& limit)
     bool number = true;
     penalty = penaltyText.isEmpty() ? 0.0 : penaltyText.toDouble(&number);
     if (!number) {
-        MsgBox(inLanguage(penaltyNotANumber), vbExclamation, windowTitle());
+        MsgBox(MsgText(Msg::PenaltyNotANumber), vbExclamation, windowTitle());
         txtPenaliza->setFocus();
         return false;
     }
     static const QRegularExpression clock(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$"));
     const QString timeText = txtTiempo->text().trimmed();
     if (!clock.match(timeText).hasMatch()) {
-        MsgBox(inLanguage(timeNotAClock), vbExclamation, windowTitle());
+        MsgBox(MsgText(Msg::TimeNotAClock), vbExclamation, windowTitle());
         txtTiempo->setFocus();
         return false;
     }
@@ -218,6 +205,7 @@ void Albaran::Preparar_Copia()
     grGrid2->setRowCount(entryRows);
     for (int c = 0; c < fieldCount; ++c)
         Escriure_Cela(grGrid2, translated(QString::fromUtf8(fieldCaptions[c].spanish), fieldCaptions[c].member), c, 0);
+    fitGridColumns(grGrid2);
 }
 
 bool Albaran::prepareRun()

@@ -1,8 +1,6 @@
 #include "admintests/BaseDatos.h"
 
 #include "admintests/RandomSource.h"
-#include "admintests/TestResultChart.h"
-#include "admintests/TestResultListing.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
@@ -80,10 +78,8 @@ BaseDatos::BaseDatos(QWidget* parent, MonotonicClock* clock) : DataEntryTest(kin
     cmdGrafica = namedButton(QStringLiteral("cmdGrafica"), QStringLiteral("&Gráfica Base de datos"), this);
     addButton(cmdBaseDatos);
     addButton(cmdGrafica);
-    connect(cmdBaseDatos, &QPushButton::clicked, this,
-            [this] { TestResultListing(TestResultMember::BaseDatos, this).Activar(); });
-    connect(cmdGrafica, &QPushButton::clicked, this,
-            [this] { TestResultChart(TestResultMember::BaseDatos, this).Activar(); });
+    connect(cmdBaseDatos, &QPushButton::clicked, this, [this] { openResults(TestResultMember::BaseDatos, false); });
+    connect(cmdGrafica, &QPushButton::clicked, this, [this] { openResults(TestResultMember::BaseDatos, true); });
 }
 
 bool BaseDatos::Preparar()

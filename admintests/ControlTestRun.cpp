@@ -3,8 +3,6 @@
 #include "core/TimeHelpers.h"
 #include "exercise/Formulas.h"
 
-#include <cmath>
-
 void ControlTestRun::start()
 {
     m_lines.assign(2, tLinia{});
@@ -26,7 +24,7 @@ void ControlTestRun::Calcular_Linia(int r, const QString& text, const ControlPan
         line.Errors = panel.fallos;
         line.Coeficient = panel.coeficient;
         line.PPM_Brutes = panel.ppmBrutas;
-        line.PPM_Netes = std::floor(panel.ppmNetas);
+        line.PPM_Netes = panel.ppmNetas;
         line.Pulsacions = panel.pulsacions;
         line.Temps = panel.temps;
         line.Amb_Pulsacions = true;

@@ -3,6 +3,8 @@
 #include "admintests/CellOverlay.h"
 #include "admintests/DataEntryResult.h"
 #include "admintests/OptionBoxes.h"
+#include "admintests/TestResultChart.h"
+#include "admintests/TestResultListing.h"
 #include "core/KeyHandling.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
@@ -12,6 +14,7 @@
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/TypingBox.h"
 #include "localisation/MessagePresenter.h"
+#include "widgets/GridFit.h"
 #include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 
@@ -74,12 +77,12 @@ void DataEntryTest::buildControls(MonotonicClock* clock)
     txtInput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtInput->setFrameShape(QFrame::NoFrame);
     txtInput->document()->setDocumentMargin(1);
+    // A field is mended in place: the movement keys move the caret and Delete deletes, neither
+    // counted; Backspace is a key like the others.
+    txtInput->setDeleteKeyEnabled(true);
     m_overlay = new CellOverlay(grGrid2, txtInput);
     connect(txtInput, &TypingBox::KeyPress, this, &DataEntryTest::txtInput_KeyPress, Qt::DirectConnection);
-    connect(txtInput, &TypingBox::KeyDown, this, [](int& keyCode, int) {
-        if (Tecla_Moviment(keyCode) && keyCode != 8)
-            keyCode = 0;
-    }, Qt::DirectConnection);
+    connect(txtInput, &TypingBox::KeyDown, this, [this](int&, int) { clearRejected(); }, Qt::DirectConnection);
 
     Finestra_Resultats = new ::Finestra_Resultats(this, clock);
     Finestra_Resultats->setObjectName(QStringLiteral("Finestra_Resultats"));
@@ -199,9 +202,10 @@ void DataEntryTest::readOptions()
 
 void DataEntryTest::setGridWidths(QTableWidget* grid, int first, int second)
 {
+    // The designed widths are the least: a long field name still shows whole.
     const double dpi = logicalDpiX();
-    grid->setColumnWidth(0, twipsToPixels(first, dpi));
-    grid->setColumnWidth(1, twipsToPixels(second, dpi));
+    setLeastColumnWidths(grid, {twipsToPixels(first, dpi), twipsToPixels(second, dpi)});
+    fitGridColumns(grid);
 }
 
 bool DataEntryTest::readRunOptions(double& penalty, QString& limit)
@@ -290,11 +294,36 @@ void DataEntryTest::Guardar_Resultado()
                           QString::fromLatin1(m_kind.dateFormat), result);
 }
 
+void DataEntryTest::openResults(TestResultMember member, bool chart)
+{
+    if (chart)
+        TestResultChart(member, this).Activar();
+    else
+        TestResultListing(member, this).Activar();
+    if (m_state == State::Idle)
+        cmdIniciar->setFocus();
+}
+
 void DataEntryTest::placeEntryBox(int row, int column)
 {
     grGrid2->setCurrentCell(row, column);
+    clearRejected();
     txtInput->clear();
     m_overlay->place(row, column);
+}
+
+void DataEntryTest::showRejected(const QString& text)
+{
+    txtInput->setPlaceholderText(text);
+    txtInput->setStyleSheet(QStringLiteral("#txtInput { border: 2px solid rgb(255, 0, 0); }"));
+}
+
+void DataEntryTest::clearRejected()
+{
+    if (txtInput->placeholderText().isEmpty() && txtInput->styleSheet().isEmpty())
+        return;
+    txtInput->setPlaceholderText(QString());
+    txtInput->setStyleSheet(QString());
 }
 
 void DataEntryTest::highlightModel(bool on)
@@ -311,6 +340,7 @@ void DataEntryTest::highlightModel(bool on)
 void DataEntryTest::txtInput_KeyPress(int& KeyAscii)
 {
     const int k = KeyAscii;
+    clearRejected();
     if (m_state != State::Running) {
         KeyAscii = 0;
         return;
@@ -350,6 +380,9 @@ void DataEntryTest::commit()
     item->setText(txtInput->Text());
     if (!Camp_Correcte()) {
         Finestra_Resultats->setFallos(Finestra_Resultats->Fallos() + 1);
+        // The student sees why the box emptied: it is framed in red, with the rejected text as
+        // its hint until the next key.
+        showRejected(txtInput->Text());
         txtInput->clear();
         if (m_kind.restoreHighlight && m_state == State::Running)
             highlightModel(true);

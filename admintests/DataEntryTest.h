@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admintests/TestResultMembers.h"
 #include "exercise/TimeLimitOwner.h"
 
 #include <QDateTime>
@@ -111,10 +112,16 @@ protected:
     // Called when the screen closes.
     virtual void released() {}
 
+    // Opens the listing (or the chart) of the test's results; back from it, Enter starts a run.
+    void openResults(TestResultMember member, bool chart);
+
     // Shared steps of the start routines.
     void readOptions();
     void placeEntryBox(int row, int column);
     void highlightModel(bool on);
+    // A rejected field: the emptied box framed in red, the rejected text as its grey hint.
+    void showRejected(const QString& text);
+    void clearRejected();
     // Ends the run: entry box hidden, panel off, one row written. Only acts while Running.
     void stopRun();
     void setGridWidths(QTableWidget* grid, int first, int second);

@@ -21,6 +21,7 @@
 #include "exercise/TypingBox.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "widgets/GridFit.h"
 #include "widgets/GridHelpers.h"
 #include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
@@ -249,9 +250,8 @@ void PruebasControl::Preparar()
     Traduccio();
     lbAlumno->setText(Nom_Alumno(nAlumnoActual).toUpper());
     const double dpi = logicalDpiX();
-    const int widths[] = {9350, 1000, 1000};
-    for (int column = 0; column < 3; ++column)
-        grTexto->setColumnWidth(column, twipsToPixels(widths[column], dpi));
+    setLeastColumnWidths(grTexto, {twipsToPixels(9350, dpi), twipsToPixels(1000, dpi), twipsToPixels(1000, dpi)});
+    fitGridColumns(grTexto);
     readOptions();
 }
 
@@ -624,7 +624,7 @@ void PruebasControl::cmdResumen_Click()
     if (correcting)
         txtErrores->setFocus();
     else
-        cmdIniciar->setFocus();
+        backFromScreen();
 }
 
 void PruebasControl::cmdImprimir_Click()
@@ -633,6 +633,14 @@ void PruebasControl::cmdImprimir_Click()
     Omplir_Resum(summary);
     summary.cmdImprimir_Click();
     summary.cmdSalir_Click();
+    backFromScreen();
+}
+
+void PruebasControl::backFromScreen()
+{
+    // Enter then starts a new test, not the screen just closed.
+    if (m_state == State::Idle)
+        cmdIniciar->setFocus();
 }
 
 void PruebasControl::Omplir_Resum(ResumenControl& summary) const
@@ -662,6 +670,7 @@ void PruebasControl::cmdSalvar_Click()
     const QString title = txtTitulo->text();
     dialog.Comentari = title.trimmed().isEmpty() ? QString() : title;
     dialog.Activar();
+    backFromScreen();
 }
 
 void PruebasControl::cmdCargar_Click()
@@ -670,6 +679,7 @@ void PruebasControl::cmdCargar_Click()
     dialog.setWindowTitle(QStringLiteral("Cargar texto de las pruebas de control"));
     dialog.Tipus_Pantalla = 2;
     dialog.Activar();
+    backFromScreen();
 }
 
 void PruebasControl::LoadTitle(const QString& cTitulo)

@@ -105,6 +105,7 @@ private:
     void writeHeadings(const QStringList& texts);
     void Situar_Texte();
     void Situar_Errors();
+    void backFromScreen();
     void Editar_Cela(int code, const QString& typed);
     void commitLine();
     void Calcular_Linia();

@@ -2,8 +2,6 @@
 
 #include "admintests/OptionBoxes.h"
 #include "admintests/RandomSource.h"
-#include "admintests/TestResultChart.h"
-#include "admintests/TestResultListing.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "core/TimeHelpers.h"
@@ -94,10 +92,8 @@ PruebasNumericas::PruebasNumericas(QWidget* parent, MonotonicClock* clock) : Dat
         b->setAutoDefault(false);
         addButton(b);
     }
-    connect(cmdPruebas, &QPushButton::clicked, this,
-            [this] { TestResultListing(TestResultMember::PruebasNumericas, this).Activar(); });
-    connect(cmdGrafica, &QPushButton::clicked, this,
-            [this] { TestResultChart(TestResultMember::PruebasNumericas, this).Activar(); });
+    connect(cmdPruebas, &QPushButton::clicked, this, [this] { openResults(TestResultMember::PruebasNumericas, false); });
+    connect(cmdGrafica, &QPushButton::clicked, this, [this] { openResults(TestResultMember::PruebasNumericas, true); });
 }
 
 bool PruebasNumericas::Preparar()

@@ -38,15 +38,19 @@ ChartWidget* speedChart(const QString& name, const QString& title, const QString
     return chart;
 }
 
-// The speeds of the slots with a date, the axis drawn so that the highest stands at three
-// quarters of it. A highest speed of 0 or below leaves the axis up to 0.
+// The speeds of the slots with a date, the empty slots after them at 0; the axis drawn so that
+// the highest speed of a date stands at three quarters of it. A highest speed of 0 or below
+// leaves the axis up to 0.
 void fillSpeedChart(ChartWidget* chart, const QString& seriesName, const QList<double>& speeds,
                     const QStringList& labels)
 {
     double largest = -999.0;
     for (double speed : speeds)
         largest = std::max(largest, speed);
-    chart->setSeries({{seriesName, speeds, QColor()}}, labels);
+    QList<double> points = speeds;
+    while (points.size() < labels.size())
+        points.append(0.0);
+    chart->setSeries({{seriesName, points, QColor()}}, labels);
     chart->setValueMaximum(std::max(largest * 100.0 / 75.0, 0.0));
 }
 
@@ -91,7 +95,8 @@ TestResultChart::TestResultChart(TestResultMember member, QWidget* parent)
     charts->addWidget(GrafPPMNetas, 1);
     charts->addWidget(chComparar, 0, Qt::AlignLeft);
 
-    auto* layout = new QVBoxLayout(this);
+    // The charts keep their height: a screen too small for them scrolls.
+    auto* layout = new QVBoxLayout(scrollingContent(this));
     layout->addWidget(Frame1);
     layout->addWidget(Frame2, 1);
 

@@ -2,9 +2,12 @@
 
 #include <QColor>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QtPlugin>
+
+#include <functional>
 
 class QChart;
 class QPainter;
@@ -31,10 +34,27 @@ struct ChartDescription
     bool legend = false;
     bool pointSymbols = true;
     bool valueLabels = true;
+    QString valueSuffix;  // after every value of the axis and of the points (" %")
     double minimum = 0.0;
     double maximum = 1.0;
     bool automaticRange = true;  // else the range (or its maximum) was fixed
 };
+
+// A value as the chart writes it beside a point and in its data table: at most two decimals,
+// none written when they are zeros.
+inline QString ChartValueText(double value)
+{
+    const QLocale locale;
+    QString text = locale.toString(value, 'f', 2);
+    const QString point = locale.decimalPoint();
+    if (text.contains(point)) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(point))
+            text.chop(point.size());
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
 
 // One chart on the screen, drawn by the chart plug-in (Qt Charts) so that the program itself
 // does not load the charts' library until a chart is shown.
@@ -51,6 +71,10 @@ public:
     virtual QChart* chart() const = 0;
     // Paints the chart, laid out `layoutWidth` wide at the target's proportions, into `target`.
     virtual void render(QPainter* painter, const QRectF& target, double layoutWidth) = 0;
+    // The least height of the view that keeps the plot readable with what surrounds it.
+    virtual int leastHeight() const = 0;
+    // Called when that height changes without a new draw (point labels turned upright).
+    std::function<void()> onLeastHeightChanged;
 };
 
 // The chart plug-in's instance (Plugins::load<ChartEngine>("charts")).

@@ -55,11 +55,9 @@ void paintTwoCharts(QPainter& painter, ChartWidget& upper, ChartWidget& lower,
 bool printTwoCharts(ChartWidget& upper, ChartWidget& lower, bool landscape)
 {
     const QString title = upper.window() ? upper.window()->windowTitle() : QString();
-    std::unique_ptr<QPrinter> printer = Grafica::createPrinter();
-    if (!printer) {
-        MsgBox(Grafica::noPrinterMessage(), vbExclamation, title);
+    std::unique_ptr<QPrinter> printer = Grafica::createPrinter(title);
+    if (!printer)
         return false;
-    }
     printer->setColorMode(QPrinter::Color);
     printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPainter painter;

@@ -35,21 +35,6 @@ std::pair<double, double> automaticRange(const QList<ChartSeries>& series)
 // Pixels the chart keeps above a shown data table.
 constexpr int MinimumChartHeightWithTable = 170;
 
-// A value of the data table: at most two decimals, none written when they are zeros.
-QString valueText(double value)
-{
-    const QLocale locale;
-    QString text = locale.toString(value, 'f', 2);
-    const QString point = locale.decimalPoint();
-    if (text.contains(point)) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(point))
-            text.chop(point.size());
-    }
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-}
-
 // Layout of a chart printed into a rectangle: the chart is laid out this wide (scene units)
 // and scaled to the rectangle; the data table's rows and heading column are sized to match.
 constexpr qreal layoutWidth = 900.0;
@@ -65,6 +50,7 @@ ChartWidget::ChartWidget(QWidget* parent)
     QWidget* shown = nullptr;
     if (auto* engine = Plugins::load<ChartEngine>("charts")) {
         m_drawing.reset(engine->createDrawing(this));
+        m_drawing->onLeastHeightChanged = [this] { keepPlotHeight(); };
         shown = m_drawing->view();
         m_drawing->viewport()->installEventFilter(this);
     } else {
@@ -90,6 +76,7 @@ ChartWidget::ChartWidget(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(m_view, 1);
     layout->addWidget(m_table);
+    keepPlotHeight();
     scheduleBuild();
 }
 
@@ -198,6 +185,12 @@ void ChartWidget::setValueLabelsVisible(bool visible)
     scheduleBuild();
 }
 
+void ChartWidget::setValueSuffix(const QString& suffix)
+{
+    m_valueSuffix = suffix;
+    scheduleBuild();
+}
+
 void ChartWidget::setValueRange(double minimum, double maximum)
 {
     m_fixedRange = true;
@@ -244,7 +237,13 @@ void ChartWidget::setDataTableVisible(bool visible)
     m_table->setHidden(!visible);
     // The table takes its rows' height from the chart: keep the plot readable, the screen
     // grows instead.
-    m_view->setMinimumHeight(visible ? MinimumChartHeightWithTable : 0);
+    keepPlotHeight();
+}
+
+void ChartWidget::keepPlotHeight()
+{
+    const int least = m_drawing ? m_drawing->leastHeight() : 0;
+    m_view->setMinimumHeight(std::max(least, m_dataTableVisible ? MinimumChartHeightWithTable : 0));
 }
 
 void ChartWidget::clear()
@@ -262,6 +261,7 @@ void ChartWidget::clear()
     m_legend = -1;
     m_pointSymbols = true;
     m_valueLabels = true;
+    m_valueSuffix.clear();
     m_fixedRange = false;
     m_fixedMaximum = false;
     setDataTableVisible(false);
@@ -378,7 +378,7 @@ void ChartWidget::paintDataTable(QPainter* painter, const QRectF& target, qreal 
             const QRectF place = cell(row + 1, column);
             painter->drawRect(place);
             if (column < all.at(row).values.size())
-                painter->drawText(place, Qt::AlignCenter, valueText(all.at(row).values.at(column)));
+                painter->drawText(place, Qt::AlignCenter, ChartValueText(all.at(row).values.at(column)));
         }
     }
     painter->restore();
@@ -396,7 +396,7 @@ void ChartWidget::fillDataTable()
         names << all.at(row).name;
         const QList<double>& values = all.at(row).values;
         for (int column = 0; column < m_labels.size(); ++column) {
-            auto* item = new QTableWidgetItem(column < values.size() ? valueText(values.at(column))
+            auto* item = new QTableWidgetItem(column < values.size() ? ChartValueText(values.at(column))
                                                                      : QString());
             item->setTextAlignment(Qt::AlignCenter);
             m_table->setItem(row, column, item);
@@ -423,8 +423,10 @@ void ChartWidget::rebuild()
     description.legend = legendVisible();
     description.pointSymbols = m_pointSymbols;
     description.valueLabels = m_valueLabels;
+    description.valueSuffix = m_valueSuffix;
     description.minimum = valueMinimum();
     description.maximum = valueMaximum();
     description.automaticRange = !m_fixedRange && !m_fixedMaximum;
     m_drawing->draw(description);
+    keepPlotHeight();
 }

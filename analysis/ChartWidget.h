@@ -71,6 +71,9 @@ public:
     bool pointSymbolsVisible() const { return m_pointSymbols; }
     void setValueLabelsVisible(bool visible);
     bool valueLabelsVisible() const { return m_valueLabels; }
+    // Written after every value of the axis and of the points (" %" on a chart of shares).
+    void setValueSuffix(const QString& suffix);
+    QString valueSuffix() const { return m_valueSuffix; }
 
     // The value axis runs from `minimum` to `maximum`; until set it follows the values.
     void setValueRange(double minimum, double maximum);
@@ -114,6 +117,8 @@ private:
     void scheduleBuild();
     void buildIfStale();
     void rebuild();
+    // The least height that keeps the plot readable.
+    void keepPlotHeight();
     void fillDataTable();
     QList<ChartSeries> drawnSeries() const;
     void paintDataTable(QPainter* painter, const QRectF& target, qreal scale) const;
@@ -135,6 +140,7 @@ private:
     int m_legend = -1;  // -1 = not set
     bool m_pointSymbols = true;
     bool m_valueLabels = true;
+    QString m_valueSuffix;
     bool m_dataTableVisible = false;
     bool m_fixedRange = false;
     bool m_fixedMaximum = false;

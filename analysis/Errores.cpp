@@ -101,6 +101,8 @@ void fillChart(Grafica& window, const QList<double>& values, const QStringList& 
     window.Chart->setPoints(values, labels);
     window.Chart->setTitle(title);
     window.Chart->setSeriesName(seriesName);
+    // The three charts show shares of the errors, not counts.
+    window.Chart->setValueSuffix(QStringLiteral(" %"));
 }
 
 } // namespace

@@ -5,47 +5,23 @@
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 
+#include "reports/PdfPrinter.h"
+
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
-// Print failures are the window's own: no catalogue message covers them.
-struct PrintFailureText
-{
-    const char* text[3];
-};
-
-const PrintFailureText noPrinterText{{"No hay ninguna impresora instalada.",
-                                      "No hi ha cap impressora instal·lada.",
-                                      "No printer is installed."}};
-const PrintFailureText printFailedText{{"No se ha podido imprimir la gráfica.",
-                                        "No s'ha pogut imprimir la gràfica.",
-                                        "The chart could not be printed."}};
-
-QString inLanguage(const PrintFailureText& texts)
-{
-    const int language = oIdioma ? oIdioma->Idioma() : 0;
-    return QString::fromUtf8(texts.text[language >= 0 && language <= 2 ? language : 0]);
-}
-
 Grafica::PrinterFactory& printerFactory()
 {
     static Grafica::PrinterFactory factory;
     return factory;
-}
-
-std::unique_ptr<QPrinter> defaultPrinter()
-{
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        return nullptr;
-    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
 }
 
 } // namespace
@@ -95,19 +71,16 @@ void Grafica::setPrinterFactory(PrinterFactory factory)
     printerFactory() = std::move(factory);
 }
 
-std::unique_ptr<QPrinter> Grafica::createPrinter()
+std::unique_ptr<QPrinter> Grafica::createPrinter(const QString& documentName)
 {
-    return printerFactory() ? printerFactory()() : defaultPrinter();
-}
-
-QString Grafica::noPrinterMessage()
-{
-    return inLanguage(noPrinterText);
+    if (printerFactory())
+        return printerFactory()();
+    return printerOrPdf(QApplication::activeWindow(), documentName);
 }
 
 QString Grafica::printFailedMessage()
 {
-    return inLanguage(printFailedText);
+    return MsgText(Msg::ChartNotPrinted);
 }
 
 void Grafica::Traduccio()
@@ -120,11 +93,10 @@ void Grafica::Traduccio()
 
 void Grafica::cmdImprimir_Click()
 {
-    std::unique_ptr<QPrinter> printer = createPrinter();
-    if (!printer) {
-        MsgBox(noPrinterMessage(), vbExclamation, windowTitle());
+    // No printer and no PDF named: the user cancelled.
+    std::unique_ptr<QPrinter> printer = createPrinter(windowTitle());
+    if (!printer)
         return;
-    }
     printer->setPageOrientation(QPageLayout::Landscape);
     QPainter painter;
     if (!painter.begin(printer.get())) {

@@ -23,15 +23,15 @@ public:
     // Shows the window modally through the installed ModalPresenter.
     void Mostrar();
 
-    // Where cmdImprimir prints: a printer set up for the default printer, or nullptr when
-    // there is none. Tests install one that prints to a PDF file; an empty function restores
-    // the default printer.
+    // Where every chart print-out goes: the system's default printer, or, without one, a PDF
+    // file the user names (reports/PdfPrinter.h). Tests install a factory that prints to a PDF
+    // file; an empty function restores the system's printer.
     using PrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
     static void setPrinterFactory(PrinterFactory factory);
-    // A printer from the installed factory (or the default printer); nullptr when none.
-    static std::unique_ptr<QPrinter> createPrinter();
-    // The messages of a chart printout that finds no printer or fails.
-    static QString noPrinterMessage();
+    // A printer from the installed factory, else the system's printer or a PDF named after
+    // `documentName`; nullptr when the user cancels the PDF's save dialog.
+    static std::unique_ptr<QPrinter> createPrinter(const QString& documentName = QString());
+    // The message of a chart print-out that fails.
     static QString printFailedMessage();
 
     ChartWidget* Chart = nullptr;

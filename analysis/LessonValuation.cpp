@@ -1,12 +1,15 @@
 #include "analysis/LessonValuation.h"
 
+#include "core/LetterDisplay.h"
 #include "core/TimeHelpers.h"
 #include "db/Cliente.h"
 #include "db/Recordset.h"
 #include "exercise/FigureFormats.h"
 #include "exercise/Formulas.h"
 
-#include <QMap>
+#include <QHash>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,11 +59,6 @@ ValuationRow emptyRow(int columns)
 QList<ValuationRow> emptyRows(int rows, int columns)
 {
     return QList<ValuationRow>(rows, emptyRow(columns));
-}
-
-bool isSpaceHalf(const QString& letra)
-{
-    return letra == QLatin1String("_DRET") || letra == QLatin1String("_ESQ");
 }
 
 // A grid of counts with their shares in percent ("0,00" for a total of 0).
@@ -199,24 +197,29 @@ LessonResults readLessonResults(Cliente& cliente, int alumno, int curso, int lec
     }
     rs.Close();
 
-    // Characters that differ only in letter case are one row, shown as first met in the
-    // database's order.
+    // The characters as every letter screen shows them (letter case joined, a line end "↵"),
+    // in the order of the user's language.
     Recordset letters = cliente.ObrirRecordset(
         QStringLiteral("SELECT LETRA, SUM(ERRORES) AS TOTAL FROM EJER_LETRAS "
                        "WHERE ALUMNO=? AND CURSO=? AND LECCION=? GROUP BY LETRA ORDER BY LETRA"),
         {alumno, curso, leccion});
-    QMap<QString, ValuationLetter> grouped;
+    QHash<QString, qsizetype> position;
     while (!letters.Eof()) {
-        const QString letra = letters.Fields(0).toString();
-        const QString key = isSpaceHalf(letra) ? letra : letra.toLower();
-        ValuationLetter& l = grouped[key];
-        if (l.letra.isEmpty())
-            l.letra = letra;
-        l.total += qRound(letters.Fields(1).toDouble());
+        const QString letra = shownLetter(letters.Fields(0).toString());
+        const auto found = position.constFind(letra);
+        if (found == position.constEnd()) {
+            position.insert(letra, results.letters.size());
+            results.letters.append({letra, 0});
+        }
+        results.letters[position.value(letra)].total += qRound(letters.Fields(1).toDouble());
         letters.MoveNext();
     }
     letters.Close();
-    results.letters = grouped.values();
+    const QCollator collator = letterCollator();
+    std::stable_sort(results.letters.begin(), results.letters.end(),
+                     [&collator](const ValuationLetter& a, const ValuationLetter& b) {
+                         return collator.compare(a.letra, b.letra) < 0;
+                     });
     return results;
 }
 

@@ -35,7 +35,8 @@ struct ValuationLetter
 };
 
 // What the load reads: the exercise rows in exercise order and the characters' errors grouped
-// by character (letter case ignored, accents kept), in the order of the case-folded character.
+// by the character as shown (core/LetterDisplay.h: letter case joined, accents kept, a line end
+// "↵"), in the letter order of the user's language.
 struct LessonResults
 {
     QList<ValuationExercise> exercises;

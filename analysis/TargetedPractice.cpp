@@ -1,5 +1,6 @@
 #include "analysis/TargetedPractice.h"
 
+#include "core/LetterDisplay.h"
 #include "core/LetterIndex.h"
 #include "db/Cliente.h"
 #include "db/Recordset.h"
@@ -27,25 +28,26 @@ QList<WeakCharacter> readWeakCharacters(Cliente& cliente, int alumno)
                        "WHERE ALUMNO=? AND LETRA<>'_ESQ' AND LETRA<>'_DRET' GROUP BY LETRA ORDER BY LETRA"),
         {alumno});
     QList<WeakCharacter> characters;
-    QHash<QString, qsizetype> byFolded;
+    QHash<QString, qsizetype> byShown;
     while (!rs.Eof()) {
         const QString letra = rs.Fields(QStringLiteral("LETRA")).toString();
         const int total = qRound(rs.Fields(QStringLiteral("TOTAL")).toDouble());
-        const QString folded = letra.toLower();
-        const auto found = byFolded.constFind(folded);
-        if (found == byFolded.constEnd()) {
-            byFolded.insert(folded, characters.size());
-            characters.append({letra, total});
+        const QString shown = shownLetter(letra);
+        const auto found = byShown.constFind(shown);
+        if (found == byShown.constEnd()) {
+            byShown.insert(shown, characters.size());
+            characters.append({letra, total, 0.0, false, shown});
         } else {
             characters[*found].total += total;
         }
         rs.MoveNext();
     }
     rs.Close();
-    std::stable_sort(characters.begin(), characters.end(), [](const WeakCharacter& a, const WeakCharacter& b) {
+    const QCollator collator = letterCollator();
+    std::stable_sort(characters.begin(), characters.end(), [&collator](const WeakCharacter& a, const WeakCharacter& b) {
         if (a.total != b.total)
             return a.total > b.total;
-        return a.letra.toLower() < b.letra.toLower();
+        return collator.compare(a.shown, b.shown) < 0;
     });
     shareAndTick(characters);
     return characters;

@@ -18,14 +18,16 @@ class Errors_Puls;
 
 struct WeakCharacter
 {
-    QString letra;
+    QString letra;        // as stored (first met): what the exercises are looked up by
     int total = 0;
     double share = 0.0;   // percent of all the user's errors
     bool ticked = false;  // ticked by the start: the worst ones, down to half of all errors
+    QString shown;        // as every letter screen shows it (core/LetterDisplay.h)
 };
 
-// The user's characters with errors (space halves left out), most errors first, then by
-// character; characters that differ only in letter case are one, shown as first met.
+// The user's characters with errors (space halves left out), most errors first, equal totals
+// in the letter order of the user's language; characters shown alike (letter case, line ends)
+// are one.
 QList<WeakCharacter> readWeakCharacters(Cliente& cliente, int alumno);
 // Shares and start ticks of a list in that order.
 void shareAndTick(QList<WeakCharacter>& characters);

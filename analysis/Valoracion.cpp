@@ -7,6 +7,7 @@
 #include "db/Recordset.h"
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
+#include "widgets/GridFit.h"
 #include "widgets/GridHelpers.h"
 #include "widgets/ScreenHelpers.h"
 
@@ -143,14 +144,18 @@ int visibleRows(const QTableWidget* grid)
     return 6;
 }
 
-// Column widths of the layout; the grid is sized to show them all and its first rows.
+// Column widths of the layout, the least each column gets; the grid is sized to show them all
+// and its first rows.
 void setWidths(QTableWidget* grid, const GridLayout& layout)
 {
     int width = 2 * grid->frameWidth();
+    QList<int> least;
     for (int c = 0; c < static_cast<int>(layout.widths.size()); ++c) {
         grid->setColumnWidth(c, twips(layout.widths[c]));
+        least.append(twips(layout.widths[c]));
         width += twips(layout.widths[c]);
     }
+    setLeastColumnWidths(grid, least);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     width += grid->verticalScrollBar()->sizeHint().width();
@@ -422,6 +427,13 @@ void Valoracion::Omplir_Valoracio()
     showFromTheTop(grLetras);
     fillGrid(grFilas, m_valuation.rows);
     fillGrid(grResumen, m_valuation.summary);
+    fitGrids();
+}
+
+void Valoracion::fitGrids()
+{
+    for (QTableWidget* grid : {grEjercicios, grIZQUIERDA, grDERECHA, grLetras, grFilas, grResumen})
+        fitGridColumns(grid);
 }
 
 void Valoracion::Amplades_Columnes()
@@ -435,6 +447,7 @@ void Valoracion::Amplades_Columnes()
         Columna_Negreta(grid, 0, true);
         showFromTheTop(grid);
     }
+    fitGrids();
 }
 
 void Valoracion::Traduccio()
@@ -464,6 +477,12 @@ void Valoracion::Traduccio()
     for (const auto& [grid, layout] : grids)
         for (const auto& [column, text] : layout->headings)
             Escriure_Cela(grid, (t->*text)(), column, 0);
+    fitGrids();
+}
+
+QList<const QTableWidget*> Valoracion::spreadsheetGrids() const
+{
+    return {grEjercicios, grIZQUIERDA, grDERECHA, grFilas, grLetras, grResumen};
 }
 
 void Valoracion::openChart(const QString& screen)

@@ -51,6 +51,8 @@ public:
     void Vista_Preliminar(ImpInforme& oImpInforme) override;
     void Report_To_Word(clsWord& oToWord, Recordset& rstTemp) override;
     QString reportCaption() const override { return windowTitle(); }
+    // The grids as the screen shows them: exercises, fingers, rows, letters, totals.
+    QList<const QTableWidget*> spreadsheetGrids() const override;
 
     // The exercises of the print-out: grid rows 1 to 12 up to the first blank name.
     Recordset printRecordset() const;
@@ -96,6 +98,8 @@ private:
     void selectLesson(int index);
     void Omplir_Valoracio();
     void Amplades_Columnes();
+    // Every column wide enough for its texts (after a fill, the widths, a translation).
+    void fitGrids();
 
     int m_curso = 0;
     int m_leccion = 0;

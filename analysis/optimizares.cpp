@@ -191,7 +191,8 @@ void optimizares::Preparar()
         lstLletres->setColumnWidth(c, twipsToPixels(listWidthsTwips[c], 96.0));
     lstLletres->clear();
     for (const WeakCharacter& c : readWeakCharacters(*oCliente, nAlumnoActual)) {
-        auto* item = new QTreeWidgetItem(lstLletres, {c.letra, formatCount(c.total), formatShare(c.share)});
+        auto* item = new QTreeWidgetItem(lstLletres, {c.shown, formatCount(c.total), formatShare(c.share)});
+        item->setData(0, Qt::UserRole, c.letra);
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         item->setCheckState(0, c.ticked ? Qt::Checked : Qt::Unchecked);
@@ -250,7 +251,7 @@ void optimizares::cmdAceptar_Click()
         choice.rows[i] = box->isChecked();
     for (int i = 0; i < lstLletres->topLevelItemCount(); ++i)
         if (lstLletres->topLevelItem(i)->checkState(0) == Qt::Checked)
-            choice.tickedLetters.append(lstLletres->topLevelItem(i)->text(0));
+            choice.tickedLetters.append(lstLletres->topLevelItem(i)->data(0, Qt::UserRole).toString());
     const QStringList characters = practiceCharacters(model, choice);
 
     cmdAceptar->setVisible(false);

@@ -10,6 +10,8 @@
 #include "db/DatabaseError.h"
 #include "localisation/MessagePresenter.h"
 #include "widgets/CourseListIcons.h"
+#include "core/DatabaseErrorMessage.h"
+#include "core/FailureClass.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,9 +97,10 @@ bool optimizares2::Preparar()
         buildTree();
         return true;
     } catch (const DatabaseError& e) {
-        MsgBox(e.Description());
-        MsgBox(QString::number(e.Number()));
-        MsgBox(objectName());
+        // One box saying what failed and what to do, with the failure's number; the engine's
+        // description and the screen's name go to standard error.
+        LogFailureDetail(objectName(), e.Description());
+        MsgBox(DatabaseErrorText(e));
         return false;
     }
 }

@@ -2,55 +2,23 @@
 
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
+#include "localisation/OwnMessages.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
 // The advice names this platform's printing pieces (the print service and the desktop's
-// printer settings) instead of the other system's driver packages. Spanish, Catalan, English.
-const char* const FirstAdvice[] = {
-    "Si en el momento de realizar una impresión de cualquier listado del programa aparece algún "
-    "error será debido a la configuración del sistema. Pulsoria Pro recomienda comprobar en la "
-    "configuración de impresoras del escritorio que la impresora esté instalada, encendida y "
-    "marcada como predeterminada, y que el servicio de impresión del sistema (CUPS) esté en marcha.",
-    "Si en el moment de realitzar la impressió de qualsevol llistat de l'aplicació surt algun error "
-    "serà degut a la configuració del sistema. Pulsoria Pro recomana comprovar a la configuració "
-    "d'impressores de l'escriptori que la impressora estigui instal·lada, engegada i marcada com a "
-    "predeterminada, i que el servei d'impressió del sistema (CUPS) estigui en marxa.",
-    "If an error appears while printing any report of the program, it comes from the system's "
-    "set-up. Pulsoria Pro recommends checking in the desktop's printer settings that the printer "
-    "is installed, switched on and set as the default, and that the system's print service (CUPS) "
-    "is running.",
-};
-
-const char* const SecondAdvice[] = {
-    "En caso que no haya ninguna impresora disponible, desde la vista preliminar de cualquier "
-    "listado puede guardarlo como archivo PDF e imprimirlo más tarde desde otro equipo.",
-    "En cas que no hi hagi cap impressora disponible, des de la visualització prèvia de qualsevol "
-    "llistat el podeu desar com a fitxer PDF i imprimir-lo més tard des d'un altre equip.",
-    "When no printer is available, the print preview of any report can save it as a PDF file to be "
-    "printed later from another computer.",
-};
-
-int languageIndex(int idioma)
-{
-    return idioma >= 0 && idioma <= 2 ? idioma : 0;
-}
-
-} // namespace
-
+// printer settings) instead of the other system's driver packages.
 QString Conflictos::SiEnElMomento(int idioma)
 {
-    return QString::fromUtf8(FirstAdvice[languageIndex(idioma)]);
+    return MsgTextIn(idioma, Msg::PrintingAdvice);
 }
 
 QString Conflictos::EnCaso(int idioma)
 {
-    return QString::fromUtf8(SecondAdvice[languageIndex(idioma)]);
+    return MsgTextIn(idioma, Msg::NoPrinterAdvice);
 }
 
 Conflictos::Conflictos(QWidget* parent) : QDialog(parent)

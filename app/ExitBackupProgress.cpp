@@ -1,6 +1,7 @@
 #include "app/ExitBackupProgress.h"
 
 #include "core/Backup.h"
+#include "localisation/OwnMessages.h"
 
 #include <QFileInfo>
 #include <QProgressBar>
@@ -14,7 +15,8 @@ void BackupOfDayWithProgress(QWidget* parent)
     }
     QProgressDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("ExitBackupProgress"));
-    dialog.setWindowTitle(QStringLiteral("Copia de seguridad"));
+    dialog.setWindowTitle(MsgText(Msg::BackupTitle));
+    dialog.setLabelText(MsgText(Msg::ExitBackupInProgress));
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setCancelButton(nullptr); // a half-made backup is worth nothing
     dialog.setMinimumDuration(0);

@@ -2,6 +2,7 @@
 
 #include "app/MissingDriver.h"
 
+#include "core/LanguageLocale.h"
 #include "core/FolderRules.h"
 #include "core/DatabaseErrorMessage.h"
 
@@ -18,6 +19,7 @@
 #include "core/TimeHelpers.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -203,6 +205,8 @@ bool Startup::Main()
 
         // Only the folder of RUTA counts: the database is the language's own file in it.
         cRutaBD = folder + QLatin1Char('/') + LanguageDatabaseName(*oIdioma);
+        // The language's own file: its names sort in its alphabet.
+        oCliente->setNameLocale(languageLocale(oIdioma->Idioma()));
         if (!openDatabase())
             return false;
 
@@ -235,6 +239,15 @@ bool Startup::openDatabase()
             return true;
         } catch (const DatabaseError& e) {
             const QString servidor = Cliente::Servidor();
+            // Another workstation's maintenance job (a restore, a new school year, ...) has the
+            // database alone: the user waits for its end and enters then, or leaves.
+            if (servidor.isEmpty() && e.Number() == DatabaseError::DatabaseInUse) {
+                if (MsgBox(MsgText(Msg::JobWaitAtStart, QDir::toNativeSeparators(cRutaBD)),
+                           vbRetryCancel + vbExclamation, QStringLiteral("Pulsoria Pro"))
+                    != vbRetry)
+                    return false;
+                continue;
+            }
             const QString text = servidor.isEmpty()
                                      ? QString()
                                      : ServerFailureText(e, oIdioma->Idioma(), ServerConnection(servidor).DisplayName());
@@ -357,7 +370,7 @@ bool Startup::handle(const std::exception_ptr& error)
             reportError(0, DatabaseErrorText(e));
         }
     } catch (const std::exception& e) {
-        reportError(0, QString::fromLocal8Bit(e.what()));
+        reportError(0, CaughtErrorText(e));
     }
     return false;
 }

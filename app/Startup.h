@@ -33,7 +33,8 @@ public:
 
     // "Sub Main": runs start-up up to the splash and schedules the rest after the splash wait.
     // Returns false when the program must end now: the database location was cancelled
-    // (message 88 shown) or an error was reported.
+    // (message 88 shown), the user left rather than wait for another workstation's
+    // maintenance job to end, or an error was reported.
     bool Main();
 
     // The main window once loaded (nullptr before and after a failure).
@@ -82,7 +83,8 @@ private:
     void prepareUserData();
     QString databasePath();
     // Opens cRutaBD; a data server that cannot be used is reported with its name and the
-    // teacher may correct its address. False when the program must end.
+    // teacher may correct its address; while another workstation's maintenance job has the
+    // database alone the user may wait for it and retry. False when the program must end.
     bool openDatabase();
     void setVersionCaption();
     void readConfig(QString& name, QString& address, QString& town, QString& province);

@@ -23,10 +23,8 @@ public:
     {
         try {
             return QApplication::notify(receiver, event);
-        } catch (const DatabaseError& e) {
-            report(DatabaseErrorText(e));
         } catch (const std::exception& e) {
-            report(QString::fromLocal8Bit(e.what()));
+            report(CaughtErrorText(e));
         }
         return false;
     }

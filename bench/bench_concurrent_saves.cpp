@@ -4,8 +4,16 @@
 // Reported per run: saves per second, p50/p99/max of one save (ms), saves refused (an engine
 // error after the busy wait) and results lost (saves reported done whose row is missing).
 //
-// The server runs need one: run this inside pg_virtualenv (libpq's PG* variables), or set
-// PULSORIA_BENCH_SERVER to a libpq URI; without one they are skipped.
+// The same burst of 40 on the server while this process makes the daily backup of the server
+// (a school year of results when tools/school-year.py is at hand, see SchoolYearBench.h): the
+// backup's time besides the saves' figures.
+//
+// The server runs need one: run this inside pg_virtualenv (libpq's PG* variables, with
+// max_connections of 200: each workstation holds two sessions), or set PULSORIA_BENCH_SERVER to
+// a libpq URI; without one they are skipped.
+#include "bench/BenchFolder.h"
+#include "bench/SchoolYearBench.h"
+#include "core/Backup.h"
 #include "db/Cliente.h"
 #include "db/ServerConnection.h"
 #include "db/ServerSetup.h"
@@ -23,6 +31,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -30,7 +39,7 @@ constexpr int SavesPerRun = 2000;
 
 QTemporaryDir& folder()
 {
-    static QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-concurrent-XXXXXX"));
+    static QTemporaryDir dir(benchFolder() + QStringLiteral("/bench-concurrent-XXXXXX"));
     return dir;
 }
 
@@ -91,25 +100,12 @@ int worker(const QString& servidor, const QString& path, int student, int saves,
     return 0;
 }
 
-void BM_ConcurrentSaves(benchmark::State& state)
+// `processes` workstations saving on `path` (on the server `servidor`, when given) while
+// `meanwhile` runs in this process once they have started; the counters of the burst.
+void burst(benchmark::State& state, const QString& servidor, const QString& path, int processes,
+           const std::function<void()>& meanwhile = {})
 {
-    const bool server = state.range(0) == 1;
-    const int processes = int(state.range(1));
     const int saves = SavesPerRun / processes;
-    QString servidor;
-    if (server) {
-        const QString base = serverBase();
-        if (base.isEmpty()) {
-            state.SkipWithError("no server: run inside pg_virtualenv or set PULSORIA_BENCH_SERVER");
-            return;
-        }
-        servidor = base;
-    }
-    const QString path = FixtureDatabase::createFixtureDatabase(
-        folder().filePath(QStringLiteral("run-%1-%2/Pulsoria.MDB").arg(state.range(0)).arg(processes)));
-    if (server)
-        ServerSetup::Load(servidor, {{path, ServerConnection::SchemaFor(path)}}, true);
-
     for (auto _ : state) {
         QList<QProcess*> running;
         QElapsedTimer wall;
@@ -121,6 +117,11 @@ void BM_ConcurrentSaves(benchmark::State& state)
                            {QStringLiteral("--worker"), servidor, path, QString::number(100 + p),
                             QString::number(saves), path + QStringLiteral(".%1.txt").arg(p)});
             running << process;
+        }
+        if (meanwhile) {
+            for (QProcess* process : running)
+                process->waitForStarted(-1);
+            meanwhile();
         }
         for (QProcess* process : running) {
             process->waitForFinished(-1);
@@ -163,6 +164,70 @@ void BM_ConcurrentSaves(benchmark::State& state)
         state.counters["lost"] = std::max<qsizetype>(0, times.size() - stored);
     }
 }
+
+void BM_ConcurrentSaves(benchmark::State& state)
+{
+    const bool server = state.range(0) == 1;
+    const int processes = int(state.range(1));
+    QString servidor;
+    if (server) {
+        const QString base = serverBase();
+        if (base.isEmpty()) {
+            state.SkipWithError("no server: run inside pg_virtualenv or set PULSORIA_BENCH_SERVER");
+            return;
+        }
+        servidor = base;
+    }
+    const QString path = FixtureDatabase::createFixtureDatabase(
+        folder().filePath(QStringLiteral("run-%1-%2/Pulsoria.MDB").arg(state.range(0)).arg(processes)));
+    if (server)
+        ServerSetup::Load(servidor, {{path, ServerConnection::SchemaFor(path)}}, true);
+    burst(state, servidor, path, processes);
+}
+
+void BM_SavesDuringServerBackup(benchmark::State& state)
+{
+    const QString servidor = serverBase();
+    if (servidor.isEmpty()) {
+        state.SkipWithError("no server: run inside pg_virtualenv or set PULSORIA_BENCH_SERVER");
+        return;
+    }
+    const QString year = schoolyear::database();
+    const QString path = folder().filePath(QStringLiteral("backup-run/Pulsoria.MDB"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (year.isEmpty())
+        FixtureDatabase::createFixtureDatabase(path);
+    else
+        QFile::copy(year, path);
+    ServerSetup::Load(servidor, {{path, ServerConnection::SchemaFor(path)}}, true);
+    double backupSeconds = 0;
+    qint64 backupBytes = 0;
+    burst(state, servidor, path, int(state.range(0)), [&] {
+        Cliente::setServidor(servidor);
+        Cliente cliente;
+        cliente.ObrirBD(path);
+        QElapsedTimer timer;
+        timer.start();
+        const CopiaResultat made = Fer_Copia(cliente, QString(), true, nullptr, folder().filePath(QStringLiteral("copias")),
+                                             QDateTime::currentDateTime());
+        backupSeconds = timer.nsecsElapsed() / 1e9;
+        backupBytes = QFileInfo(made.fitxer).size();
+        if (!made.made())
+            state.SkipWithError("the backup failed");
+        cliente.TancarBD();
+        Cliente::setServidor(QString());
+    });
+    state.counters["backup_s"] = backupSeconds;
+    state.counters["backup_MB"] = backupBytes / 1e6;
+}
+
+BENCHMARK(BM_SavesDuringServerBackup)
+    ->ArgNames({"processes"})
+    ->Arg(40)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
 BENCHMARK(BM_ConcurrentSaves)
     ->ArgNames({"server", "processes"})
     ->ArgsProduct({{0, 1}, {8, 16, 40}})

@@ -8,8 +8,9 @@
 //                (Cliente::OptimitzarBD), as a school's database is the next day;
 //   after_restore the program's own connection right after a change of many rows (the school
 //                year restored over the database as the build ships it), no exit since.
-// The school year is made once and kept in the working folder (bench-school-year-<n>.MDB);
+// The school year is made once and kept (bench-school-year-<n>.MDB in the build folder's bench-work/);
 // PULSORIA_SCHOOL_YEAR_TOOL names the tool when it is not in /work/shared/tools.
+#include "bench/BenchFolder.h"
 #include "db/Cliente.h"
 
 #include <QCoreApplication>
@@ -89,7 +90,7 @@ QString schoolYearTool()
 // The school year, made once from the shipped database; empty on failure.
 QString schoolYear()
 {
-    const QString path = QDir::current().filePath(QStringLiteral("bench-school-year-%1.MDB").arg(Students));
+    const QString path = QDir(benchFolder()).filePath(QStringLiteral("bench-school-year-%1.MDB").arg(Students));
     if (QFileInfo::exists(path))
         return path;
     const QString building = path + QStringLiteral(".building");
@@ -113,7 +114,7 @@ QString schoolYear()
 
 QString copyOf(const QString& from, const QString& name)
 {
-    const QString to = QDir::current().filePath(name);
+    const QString to = QDir(benchFolder()).filePath(name);
     QFile::remove(to);
     QFile::remove(to + QStringLiteral("-journal"));
     return QFile::copy(from, to) ? to : QString();

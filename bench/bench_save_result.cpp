@@ -8,6 +8,7 @@
 // BM_FortyWriters: 40 processes (this program again, in a child mode) save 2,000 attempts on
 // one database in the same folder at once, as a classroom's workstations on a shared folder:
 // how many were refused (the database busy past the wait) and the slowest save.
+#include "bench/BenchFolder.h"
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
 #include "exercise/ResultSaving.h"
@@ -37,7 +38,7 @@ namespace {
 // On the disk the build lives on, not in a memory file system.
 QTemporaryDir& folder()
 {
-    static QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-save-XXXXXX"));
+    static QTemporaryDir dir(benchFolder() + QStringLiteral("/bench-save-XXXXXX"));
     return dir;
 }
 

@@ -1,11 +1,14 @@
 #include "core/Backup.h"
 #include "core/DatabaseErrorMessage.h"
+#include "core/FailureClass.h"
 
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
+#include "db/LanguageMark.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 #include "core/ZIP.h"
 
 #include <QCoreApplication>
@@ -17,18 +20,16 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
-
-// The database files of the three languages: a backup must never land on one of them.
-const char* const LanguageDatabases[] = {"Pulsoria.MDB", "CATALA.MDB", "ENGLISH.MDB"};
 
 const char* const WeekdayFolders[] = {"Domingo", "Lunes", "Martes", "Miercoles",
                                       "Jueves",  "Viernes", "Sabado"};
 
 // The database whose backup of the day keeps the bare date as its name.
-const char* const DefaultDatabase = "Pulsoria.MDB";
+const char* const DefaultDatabase = LanguageMark::DatabaseNames[0];
 
 // The work folder of the backup of the day, and the prefix of each backup's own folder in it.
 const char* const WorkFolder = "TMP";
@@ -131,8 +132,11 @@ void packDayBackup(Cliente& cliente, const QString& file, const QString& archive
         step(oProgreso, 4);
         const QString packed = pack(copy, oProgreso);
         step(oProgreso, 7);
-        if (std::rename(QFile::encodeName(packed).constData(), QFile::encodeName(archive).constData()) != 0)
-            throw ZipError(QStringLiteral("The archive '%1' cannot be written.").arg(QDir::toNativeSeparators(archive)));
+        if (std::rename(QFile::encodeName(packed).constData(), QFile::encodeName(archive).constData()) != 0) {
+            const int cause = errno;
+            throw ZipError(QStringLiteral("The archive '%1' cannot be written.").arg(QDir::toNativeSeparators(archive)),
+                           ClassOf(Failure::system(cause, archive)), archive);
+        }
     }
     QDir().rmdir(workRoot); // only when no other backup is using it
     step(oProgreso, 10);
@@ -140,10 +144,33 @@ void packDayBackup(Cliente& cliente, const QString& file, const QString& archive
 
 CopiaResultat failed(const QString& file, const QString& reason)
 {
-    MsgBox(QStringLiteral("No se ha podido realizar la copia de seguridad ") + file + QChar(13) + QChar(13)
-               + reason,
-           vbCritical, QStringLiteral("Copia de seguridad"));
+    MsgBox(MsgText(Msg::BackupFailed, QDir::toNativeSeparators(file)) + QChar(13) + QChar(13) + reason, vbCritical,
+           MsgText(Msg::BackupTitle));
     return {CopiaResultat::Fallida, file, reason};
+}
+
+// Why the copy failed, in the user's words: the live database's own trouble (in use, damaged)
+// as the database tells it, anything else by what the place of the copy shows.
+QString reasonOf(const std::exception& error, const QString& file)
+{
+    if (const auto* database = dynamic_cast<const DatabaseError*>(&error)) {
+        const FailureClass failureClass = ClassOf(Failure::database(*database, file));
+        if (failureClass == FailureClass::InUse || failureClass == FailureClass::Damaged)
+            return DatabaseErrorText(*database);
+        LogDatabaseError(*database);
+        return FailureSentence(failureClass, file);
+    }
+    if (const auto* zip = dynamic_cast<const ZipError*>(&error)) {
+        LogFailureDetail(QStringLiteral("backup %1").arg(file), zip->Description());
+        return FailureSentence(zip->failureClass(), zip->place().isEmpty() ? file : zip->place());
+    }
+    if (const auto* removal = dynamic_cast<const FileDeleteError*>(&error)) {
+        LogFailureDetail(QStringLiteral("backup %1").arg(file), QString::fromLocal8Bit(removal->what()));
+        const FailureClass atPlace = ClassOf(Failure::at(removal->path()));
+        return FailureSentence(atPlace == FailureClass::Other ? FailureClass::InUse : atPlace, removal->path());
+    }
+    LogFailureDetail(QStringLiteral("backup %1").arg(file), QString::fromLocal8Bit(error.what()));
+    return FailureSentence(ClassOf(Failure::at(file)), file);
 }
 
 } // namespace
@@ -162,12 +189,60 @@ QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& carp
 {
     const QString dayFolder = QDir(carpetaCopia).filePath(NomCarpetaDia(date));
     QDir().mkpath(dayFolder);
-    QString stem = date.toString(QStringLiteral("ddMMyy"));
-    const QFileInfo databaseFile(database);
-    if (!database.isEmpty()
-        && databaseFile.fileName().compare(QLatin1String(DefaultDatabase), Qt::CaseInsensitive) != 0)
-        stem += QLatin1Char('_') + databaseFile.completeBaseName();
+    const QString stem = date.toString(QStringLiteral("ddMMyy")) + SufixCopiaDiaria(database);
     return QDir(dayFolder).filePath(stem + (lComprimir ? QStringLiteral(".zip") : QStringLiteral(".mdb")));
+}
+
+QString SufixCopiaDiaria(const QString& database)
+{
+    const QFileInfo databaseFile(database);
+    if (database.isEmpty()
+        || databaseFile.fileName().compare(QLatin1String(DefaultDatabase), Qt::CaseInsensitive) == 0)
+        return QString();
+    return QLatin1Char('_') + databaseFile.completeBaseName();
+}
+
+namespace {
+
+// A backup of the day's name: the date, then what follows it (empty or "_NAME").
+struct DayName
+{
+    QDate date;
+    QString suffix;
+};
+
+DayName dayNameOf(const QString& fileName)
+{
+    static const QRegularExpression name(QStringLiteral("^(\\d{6})(_[^./]+)?\\.(zip|mdb)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto match = name.match(QFileInfo(fileName).fileName());
+    if (!match.hasMatch())
+        return {};
+    // Two-digit years are this century's.
+    QDate date = QDate::fromString(match.captured(1), QStringLiteral("ddMMyy"));
+    if (date.isValid())
+        date = date.addYears(100);
+    return {date, match.captured(2)};
+}
+
+} // namespace
+
+QDate DataCopiaDiaria(const QString& fileName, const QString& database)
+{
+    const DayName day = dayNameOf(fileName);
+    return day.date.isValid() && day.suffix.compare(SufixCopiaDiaria(database), Qt::CaseInsensitive) == 0
+               ? day.date
+               : QDate();
+}
+
+QString MarcaCopiaDiaria(const QString& fileName)
+{
+    const DayName day = dayNameOf(fileName);
+    if (!day.date.isValid())
+        return QString();
+    if (day.suffix.isEmpty())
+        return QLatin1String(DefaultDatabase);
+    return LanguageMark::FromFileName(day.suffix.mid(1) + QStringLiteral(".MDB"));
 }
 
 QStringList NetejarRestesCopia(const QString& carpetaCopia, const QDateTime& now)
@@ -205,7 +280,7 @@ bool DestiProhibit(const QString& target, const QString& liveDatabase)
             return true;
         if (canonical(QFileInfo(candidate).absolutePath()).compare(liveFolder, Qt::CaseInsensitive) != 0)
             continue;
-        for (const char* name : LanguageDatabases)
+        for (const char* name : LanguageMark::DatabaseNames)
             if (QFileInfo(candidate).fileName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
                 return true;
     }
@@ -215,7 +290,7 @@ bool DestiProhibit(const QString& target, const QString& liveDatabase)
 CopiaResultat Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* oProgreso)
 {
     if (!oCliente)
-        return failed(cDestino, QStringLiteral("La base de datos no está abierta."));
+        return failed(cDestino, MsgText(Msg::BackupDatabaseClosed));
     return Fer_Copia(*oCliente, cDestino, lComprimir, oProgreso, cCarpetaCopia, QDateTime::currentDateTime());
 }
 
@@ -230,7 +305,7 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
     try {
         file = cDestino.isEmpty() ? Nom_Copia_Diaria(false, now.date(), carpetaCopia, cliente.Path()) : cDestino;
     } catch (const std::exception& e) {
-        return failed(cDestino, QString::fromLocal8Bit(e.what()));
+        return failed(cDestino, reasonOf(e, carpetaCopia));
     }
     const QString archive = withFileExtension(file, QStringLiteral("zip"));
     const bool exists = QFileInfo::exists(lComprimir ? archive : file);
@@ -238,9 +313,9 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
         return {CopiaResultat::JaFeta, lComprimir ? archive : file, QString()};
 
     if (DestiProhibit(file, cliente.Path()))
-        return failed(file, QStringLiteral("El destino es la base de datos en uso; elija otro fichero."));
+        return failed(file, MsgText(Msg::BackupTargetIsLive));
     if (!cliente.IsOpen())
-        return failed(file, QStringLiteral("La base de datos no está abierta."));
+        return failed(file, MsgText(Msg::BackupDatabaseClosed));
 
     try {
         if (cDestino.isEmpty() && lComprimir) {
@@ -262,14 +337,8 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
             cliente.CompactarBD(file);
         }
         stamp(cliente, now);
-    } catch (const DatabaseError& e) {
-        return failed(file, DatabaseErrorText(e));
-    } catch (const ZipError& e) {
-        return failed(file, e.Description());
-    } catch (const FileDeleteError& e) {
-        return failed(file, QStringLiteral("No se puede borrar ") + QDir::toNativeSeparators(e.path()));
     } catch (const std::exception& e) {
-        return failed(file, QString::fromLocal8Bit(e.what()));
+        return failed(file, reasonOf(e, file));
     }
     return {CopiaResultat::Feta, lComprimir ? archive : file, QString()};
 }

@@ -42,6 +42,17 @@ QString Nom_Copia_Diaria(bool lComprimir);
 QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& carpetaCopia,
                          const QString& database = QString());
 
+// What a backup of the day's name tells of its database: the part after the date, "" for
+// "Pulsoria.MDB" (or empty), "_" and the file name without extension for any other database.
+QString SufixCopiaDiaria(const QString& database);
+// Whether `fileName` is named as a backup of the day of `database` (date, that database's
+// suffix, ".zip" or ".mdb", case ignored); such a name's date, else an invalid date.
+QDate DataCopiaDiaria(const QString& fileName, const QString& database);
+// The language mark (see db/LanguageMark.h) that a backup of the day's name gives:
+// "150325_CATALA.zip" gives "CATALA.MDB", a bare "150325.zip" "Pulsoria.MDB"; empty for any
+// other name.
+QString MarcaCopiaDiaria(const QString& fileName);
+
 // Removes what an interrupted backup of the day (a killed program) left below `carpetaCopia`:
 // work folders in "TMP", partial archives ("<day archive>.XXXXXX") and compaction work files in
 // the weekday folders, and day copies (".mdb" named as a backup of the day) whose archive is

@@ -30,6 +30,9 @@ void reopen(Cliente& cliente, const QString& databasePath)
 void Compactar_BD(Cliente& cliente, const QString& databasePath, CIdioma& idioma)
 {
     try {
+        reopen(cliente, databasePath);
+        // Nobody else inside while the file is rewritten.
+        const ExclusiveUse alone = cliente.UsoExclusiu();
         cliente.CompactarBD(databasePath);
     } catch (const DatabaseError& error) {
         reopen(cliente, databasePath);

@@ -9,8 +9,9 @@ class Cliente;
 // file inside one transaction: a failure rolls back and leaves the database as it was, and no
 // new file is renamed over a database other workstations have open. Whatever happens, the
 // database is open again afterwards.
-// Another workstation inside the database: message 85, and the program goes on with the
-// uncompacted database. Any other failure throws its DatabaseError once the database is open
-// again (the database itself is untouched).
+// Another program inside the database (Cliente::UsoExclusiu) or another workstation writing:
+// message 85, and the program goes on with the uncompacted database. Any other failure
+// (LockFileUnusable among them) throws its DatabaseError once the database is open again (the
+// database itself is untouched).
 void Compactar_BD();
 void Compactar_BD(Cliente& cliente, const QString& databasePath, CIdioma& idioma);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <exception>
+
 class DatabaseError;
 
 // What a user is told about a DatabaseError: what happened and what to do, in the program's
@@ -10,6 +12,9 @@ class DatabaseError;
 QString DatabaseErrorText(const DatabaseError& error, int idioma);
 // The same in the language of the running program (oIdioma), the detail written to standard error.
 QString DatabaseErrorText(const DatabaseError& error);
+// The same for any failure caught: a DatabaseError as above, anything else as the database's
+// unknown failure, its own text written to standard error.
+QString CaughtErrorText(const std::exception& error);
 // Writes the error's number and the engine's detail to standard error.
 void LogDatabaseError(const DatabaseError& error);
 // A critical box with `heading` (already in the user's language, may be empty) above the text.

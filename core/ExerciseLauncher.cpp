@@ -4,6 +4,7 @@
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 
 #include <QLatin1StringView>
 
@@ -64,13 +65,7 @@ void ExerciseScreenOpener::installProgramOpener(ExerciseScreenOpener* opener)
 
 QString exerciseScreenNotAvailable()
 {
-    static const std::array<const char*, 3> texts{
-        "Esta pantalla de ejercicios todavía no está disponible en esta versión.",
-        "Aquesta pantalla d'exercicis encara no està disponible en aquesta versió.",
-        "This exercise screen is not available in this version yet.",
-    };
-    const int language = oIdioma ? oIdioma->Idioma() : 0;
-    return QString::fromUtf8(texts.at(language >= 0 && language < 3 ? language : 0));
+    return MsgText(Msg::ExerciseScreenNotAvailable);
 }
 
 void ExerciseScreenOpener::install(ExerciseScreenOpener* opener)

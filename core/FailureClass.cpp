@@ -156,6 +156,10 @@ FailureClass ofDatabase(int number)
     case DatabaseError::DatabaseDamaged:
     case DatabaseError::NotThisProgramsDatabase:
         return FailureClass::Damaged;
+    case DatabaseError::ServerUnreachable:
+        return FailureClass::Unreachable;
+    case DatabaseError::ServerLoginRefused:
+        return FailureClass::AccountRefused;
     default:
         return FailureClass::Other;
     }
@@ -237,8 +241,9 @@ FailureClass ClassOf(const Failure& failure)
     }
     // A place that cannot be opened may be missing or unreadable: the place tells which.
     const bool vague = found == FailureClass::Other
-                       || (failure.source() == Failure::Source::Sqlite
-                           && (failure.code() & 0xff) == SQLITE_CANTOPEN);
+                       || (failure.source() == Failure::Source::Sqlite && (failure.code() & 0xff) == SQLITE_CANTOPEN)
+                       || (failure.source() == Failure::Source::Database
+                           && failure.code() == DatabaseError::InvalidPath);
     if (vague && !failure.place().isEmpty()) {
         const FailureClass atPlace = ClassOfPlace(failure.place());
         if (atPlace != FailureClass::Other || found == FailureClass::Other)

@@ -3,11 +3,13 @@
 #include <QString>
 #include <QtPlugin>
 
+#include <functional>
+
 class QObject;
 
 // Sound, played by the sound plug-in (Qt Multimedia) so that the program itself does not load
-// the sound libraries until a screen that plays sound opens. A missing sound device or a file
-// that cannot be decoded is silence, never an error.
+// the sound libraries until a screen that plays sound opens. A missing sound output or a file
+// that cannot be decoded is silence; the recording says so through onFailure.
 class SoundEngine
 {
 public:
@@ -18,6 +20,8 @@ public:
         virtual ~Recording() = default;
         virtual void open(const QString& path) = 0;
         virtual void stop() = 0;
+        // Called when the opened recording cannot be played (the file, or the output lost).
+        std::function<void()> onFailure;
     };
 
     virtual ~SoundEngine() = default;
@@ -26,6 +30,8 @@ public:
     // The short sound of a wrong key: loaded (decoded) here, played at once by playEffect.
     virtual void loadEffect(const QString& path) = 0;
     virtual void playEffect() = 0;
+    // Whether the system has a sound output to play on.
+    virtual bool hasOutput() const = 0;
 };
 
 #define SoundEngine_iid "org.pulsoria.SoundEngine/1"

@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <zip.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -23,6 +25,13 @@ int lastSeparator(const QString& path)
 QString libzipError(zip_t* archive)
 {
     return QString::fromLocal8Bit(zip_strerror(archive));
+}
+
+// The class of a libzip failure of `archive`, with the system's cause where it has one.
+FailureClass classOf(zip_t* archive, const QString& place)
+{
+    zip_error_t* error = zip_get_error(archive);
+    return ClassOf(Failure::zip(zip_error_code_zip(error), zip_error_code_system(error), place));
 }
 
 QString openError(int code)
@@ -56,7 +65,8 @@ void checkReplaceable(const QString& path, const QString& folder)
     const auto writable = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (!info.isFile() || info.isSymLink() || !(QFile::permissions(path) & writable))
         throw ZipError(QStringLiteral("'%1' in '%2' cannot be replaced.")
-                           .arg(info.fileName(), QDir::toNativeSeparators(folder)));
+                           .arg(info.fileName(), QDir::toNativeSeparators(folder)),
+                       FailureClass::ReadOnly, path);
 }
 
 bool renameFile(const QString& from, const QString& to)
@@ -88,8 +98,10 @@ void moveIn(const QStringList& names, const QDir& fresh, const QDir& previous, c
                 if (it->hadOld)
                     renameFile(previous.filePath(it->name), target.filePath(it->name));
             }
+            const int cause = errno;
             throw ZipError(QStringLiteral("'%1' cannot be unpacked into '%2'.")
-                               .arg(name, QDir::toNativeSeparators(target.path())));
+                               .arg(name, QDir::toNativeSeparators(target.path())),
+                           ClassOf(Failure::system(cause, target.filePath(name))), target.filePath(name));
         }
         moved.append({name, hadOld});
     }
@@ -119,13 +131,14 @@ QString ZIP::Comprimir(const QString& cArxiu, const std::function<void(double)>&
 {
     const int separator = lastSeparator(cArxiu);
     if (separator < 0)
-        throw ZipError(QStringLiteral("'%1' names no folder to pack.").arg(cArxiu));
+        throw ZipError(QStringLiteral("'%1' names no folder to pack.").arg(cArxiu), FailureClass::NotFound, cArxiu);
     const QString folder = cArxiu.left(separator);
     const QString archivePath = NomArxiu(cArxiu);
 
     QDir dir(folder.isEmpty() ? QStringLiteral("/") : folder);
     if (!dir.exists())
-        throw ZipError(QStringLiteral("The folder '%1' does not exist.").arg(QDir::toNativeSeparators(folder)));
+        throw ZipError(QStringLiteral("The folder '%1' does not exist.").arg(QDir::toNativeSeparators(folder)),
+                       FailureClass::NotFound, folder);
     QStringList files;
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
         const QString name = info.fileName();
@@ -138,9 +151,12 @@ QString ZIP::Comprimir(const QString& cArxiu, const std::function<void(double)>&
     // existing archive is only replaced by a complete one.
     int code = 0;
     zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive)
+    if (!archive) {
+        const int cause = errno;
         throw ZipError(QStringLiteral("The archive '%1' cannot be written: %2")
-                           .arg(QDir::toNativeSeparators(archivePath), openError(code)));
+                           .arg(QDir::toNativeSeparators(archivePath), openError(code)),
+                       ClassOf(Failure::zip(code, cause, archivePath)), archivePath);
+    }
     for (const QString& file : files) {
         zip_source_t* source = zip_source_file(archive, QFile::encodeName(file).constData(), 0, -1);
         const zip_int64_t index = source ? zip_file_add(archive, QFileInfo(file).fileName().toUtf8().constData(),
@@ -149,16 +165,19 @@ QString ZIP::Comprimir(const QString& cArxiu, const std::function<void(double)>&
         if (index < 0
             || zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(NivellCompressio)) < 0) {
             const QString problem = libzipError(archive);
+            const FailureClass failureClass = classOf(archive, file);
             if (source && index < 0)
                 zip_source_free(source);
             zip_discard(archive);
-            throw ZipError(QStringLiteral("'%1' cannot be packed: %2").arg(QDir::toNativeSeparators(file), problem));
+            throw ZipError(QStringLiteral("'%1' cannot be packed: %2").arg(QDir::toNativeSeparators(file), problem),
+                           failureClass, file);
         }
     }
     if (files.isEmpty()) {
         zip_discard(archive);
         throw ZipError(QStringLiteral("The folder '%1' holds no database file to pack.")
-                           .arg(QDir::toNativeSeparators(folder)));
+                           .arg(QDir::toNativeSeparators(folder)),
+                       FailureClass::NotFound, folder);
     }
     // The entries are read and deflated only at close; the progress comes from there.
     if (progres)
@@ -168,24 +187,30 @@ QString ZIP::Comprimir(const QString& cArxiu, const std::function<void(double)>&
             nullptr, const_cast<std::function<void(double)>*>(&progres));
     if (zip_close(archive) < 0) {
         const QString problem = libzipError(archive);
+        const FailureClass failureClass = classOf(archive, archivePath);
         zip_discard(archive);
         throw ZipError(QStringLiteral("The archive '%1' cannot be written: %2")
-                           .arg(QDir::toNativeSeparators(archivePath), problem));
+                           .arg(QDir::toNativeSeparators(archivePath), problem),
+                       failureClass, archivePath);
     }
     return archivePath;
 }
 
-void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti)
+void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti, const ZipLimits& limits)
 {
     const QString archivePath = NomArxiu(cArxiu);
     int code = 0;
     std::unique_ptr<zip_t, ArchiveCloser> archive(
         zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
-    if (!archive)
+    if (!archive) {
+        const int cause = errno;
         throw ZipError(QStringLiteral("The archive '%1' cannot be read: %2")
-                           .arg(QDir::toNativeSeparators(archivePath), openError(code)));
+                           .arg(QDir::toNativeSeparators(archivePath), openError(code)),
+                       ClassOf(Failure::zip(code, cause, archivePath)), archivePath);
+    }
     if (!QFileInfo(cDesti).isDir())
-        throw ZipError(QStringLiteral("The folder '%1' does not exist.").arg(QDir::toNativeSeparators(cDesti)));
+        throw ZipError(QStringLiteral("The folder '%1' does not exist.").arg(QDir::toNativeSeparators(cDesti)),
+                       FailureClass::NotFound, cDesti);
 
     // Every entry is checked before the first one is written.
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
@@ -193,28 +218,62 @@ void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti)
     {
         zip_uint64_t index;
         QString bareName;
+        zip_uint64_t declared; // unpacked size, as the headers say
     };
     QList<Entry> entries;
+    zip_uint64_t declaredTotal = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         const QString name = raw ? QString::fromUtf8(raw) : QString();
         if (!EntradaSegura(name))
             throw ZipError(QStringLiteral("The archive '%1' holds an entry outside its folder ('%2') and is refused.")
-                               .arg(QDir::toNativeSeparators(archivePath), name));
+                               .arg(QDir::toNativeSeparators(archivePath), name),
+                           FailureClass::Damaged, archivePath);
         if (name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\')))
             continue; // a folder entry: folders are not restored
         const QString bare = name.mid(lastSeparator(name) + 1);
         if (bare == QStringLiteral("."))
             continue;
-        entries.append({zip_uint64_t(i), bare});
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0
+            || !(stat.valid & ZIP_STAT_SIZE) || !(stat.valid & ZIP_STAT_COMP_SIZE))
+            throw ZipError(QStringLiteral("The sizes of '%1' in '%2' cannot be read.")
+                               .arg(bare, QDir::toNativeSeparators(archivePath)),
+                           FailureClass::Damaged, archivePath, ZipError::Kind::Damaged);
+        if (stat.size > zip_uint64_t(limits.ratio) * stat.comp_size)
+            throw ZipError(QStringLiteral("'%1' in '%2' would grow from %3 to %4 bytes.")
+                               .arg(bare, QDir::toNativeSeparators(archivePath))
+                               .arg(stat.comp_size)
+                               .arg(stat.size),
+                           FailureClass::Damaged, archivePath, ZipError::Kind::Damaged);
+        declaredTotal += stat.size;
+        entries.append({zip_uint64_t(i), bare, stat.size});
     }
+    if (declaredTotal > zip_uint64_t(limits.total))
+        throw ZipError(QStringLiteral("'%1' holds %2 bytes; at most %3 are unpacked.")
+                           .arg(QDir::toNativeSeparators(archivePath))
+                           .arg(declaredTotal)
+                           .arg(limits.total),
+                       FailureClass::Other, archivePath, ZipError::Kind::TooLarge);
+    const QStorageInfo disk(cDesti);
+    if (disk.isValid() && disk.bytesAvailable() >= 0
+        && qint64(declaredTotal) + limits.reserve > disk.bytesAvailable())
+        throw ZipError(QStringLiteral("'%1' needs %2 bytes and a reserve of %3 in '%4'; %5 are free.")
+                           .arg(QDir::toNativeSeparators(archivePath))
+                           .arg(declaredTotal)
+                           .arg(limits.reserve)
+                           .arg(QDir::toNativeSeparators(cDesti))
+                           .arg(disk.bytesAvailable()),
+                       FailureClass::DiskFull, cDesti, ZipError::Kind::NoRoom);
 
     // A later entry may fail: everything is written into a temporary folder first and moved
     // in only when complete. The folder sits inside the target, on the same file system, so
     // the moves are renames.
     QTemporaryDir staging(QDir(cDesti).filePath(QStringLiteral(".pulsoria-unzip-XXXXXX")));
     if (!staging.isValid())
-        throw ZipError(QStringLiteral("The folder '%1' cannot be written.").arg(QDir::toNativeSeparators(cDesti)));
+        throw ZipError(QStringLiteral("The folder '%1' cannot be written.").arg(QDir::toNativeSeparators(cDesti)),
+                       ClassOf(Failure::at(cDesti)), cDesti);
     QDir(staging.path()).mkdir(QStringLiteral("new"));
     QDir(staging.path()).mkdir(QStringLiteral("old"));
     const QDir fresh(staging.filePath(QStringLiteral("new")));
@@ -226,19 +285,41 @@ void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti)
         zip_file_t* file = zip_fopen_index(archive.get(), entry.index, 0);
         if (!file)
             throw ZipError(QStringLiteral("'%1' cannot be read from the archive: %2")
-                               .arg(entry.bareName, libzipError(archive.get())));
+                               .arg(entry.bareName, libzipError(archive.get())),
+                           classOf(archive.get(), archivePath), archivePath);
         QFile target(fresh.filePath(entry.bareName));
         bool ok = target.open(QIODevice::WriteOnly | QIODevice::Truncate);
         char buffer[65536];
         zip_int64_t read = 0;
-        while (ok && (read = zip_fread(file, buffer, sizeof buffer)) > 0)
+        zip_uint64_t written = 0;
+        bool overflowing = false;
+        while (ok && (read = zip_fread(file, buffer, sizeof buffer)) > 0) {
+            // More than the header declared: stopped before it is written.
+            overflowing = written + zip_uint64_t(read) > entry.declared;
+            if (overflowing)
+                break;
             ok = target.write(buffer, read) == read;
+            written += zip_uint64_t(read);
+        }
         zip_fclose(file);
+        if (overflowing) {
+            target.close();
+            throw ZipError(QStringLiteral("'%1' in '%2' holds more than the %3 bytes its header declares.")
+                               .arg(entry.bareName, QDir::toNativeSeparators(archivePath))
+                               .arg(entry.declared),
+                           FailureClass::Damaged, archivePath, ZipError::Kind::Damaged);
+        }
         ok = ok && target.flush();
+        const QFileDevice::FileError writeError = target.error();
         target.close();
-        if (!ok || read < 0)
+        if (read < 0 || (ok && written != entry.declared))
+            throw ZipError(QStringLiteral("'%1' in '%2' is damaged.")
+                               .arg(entry.bareName, QDir::toNativeSeparators(archivePath)),
+                           FailureClass::Damaged, archivePath, ZipError::Kind::Damaged);
+        if (!ok)
             throw ZipError(QStringLiteral("'%1' cannot be unpacked into '%2'.")
-                               .arg(entry.bareName, QDir::toNativeSeparators(cDesti)));
+                               .arg(entry.bareName, QDir::toNativeSeparators(cDesti)),
+                           ClassOf(Failure::file(writeError, cDesti)), cDesti);
         if (!names.contains(entry.bareName))
             names.append(entry.bareName);
     }

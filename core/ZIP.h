@@ -1,24 +1,57 @@
 #pragma once
 
+#include "core/FailureClass.h"
+
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 #include <stdexcept>
 
 // A ZIP archive that could not be written, read or unpacked. The archive and the target folder
-// are left as they were (entries already checked are never half written).
+// are left as they were (entries already checked are never half written). The user is told
+// the class and the place; the description (with libzip's own words) is for standard error.
 class ZipError : public std::runtime_error
 {
 public:
-    explicit ZipError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message)
+    // What a caller may tell the user apart from the failure's class: the archive's bounds.
+    enum class Kind {
+        Other,
+        TooLarge, // the entries hold more than an archive of its kind may
+        NoRoom,   // the target's disk would keep less than the reserve free
+        Damaged,  // an entry grows past the bound, or holds more than its header says
+    };
+
+    explicit ZipError(const QString& message, FailureClass failureClass = FailureClass::Other,
+                      const QString& place = QString(), Kind kind = Kind::Other)
+        : std::runtime_error(message.toStdString()), message_(message), class_(failureClass), place_(place),
+          kind_(kind)
     {
     }
     QString Description() const { return message_; }
+    FailureClass failureClass() const { return class_; }
+    // The file or folder the failure concerns.
+    QString place() const { return place_; }
+    Kind kind() const { return kind_; }
 
 private:
     QString message_;
+    FailureClass class_;
+    QString place_;
+    Kind kind_;
 };
+
+// Bounds on what unpacking an archive may write, so that no archive fills the disk other
+// workstations save on. Checked against the entries' declared sizes before anything is
+// written; an entry that writes more than its header declared is stopped there.
+struct ZipLimits
+{
+    qint64 total;                          // the most all entries together may hold
+    int ratio = 100;                       // the most an entry may grow (unpacked : packed)
+    qint64 reserve = 64LL * 1024 * 1024;   // free space the target's disk keeps afterwards
+};
+inline constexpr ZipLimits BackupZipLimits{2LL * 1024 * 1024 * 1024};
+inline constexpr ZipLimits UpdateZipLimits{512LL * 1024 * 1024};
 
 // Packs the database files of one folder into a ZIP archive and unpacks an archive into a
 // folder. Entries hold bare file names: no folders are stored or created.
@@ -44,8 +77,10 @@ public:
     // bare name, replacing files of the same name, all or nothing: every entry is written
     // first and the files are replaced only once all are. An archive holding an entry with ".."
     // or an absolute path is refused whole before anything is written; so is one that would
-    // replace a read-only file or a folder.
-    void Descomprimir(const QString& cArxiu, const QString& cDesti);
+    // replace a read-only file or a folder, and one beyond `limits` (an update archive's
+    // unless told). A refusal leaves nothing behind in `cDesti`.
+    void Descomprimir(const QString& cArxiu, const QString& cDesti,
+                      const ZipLimits& limits = UpdateZipLimits);
 
     // Whether an entry name is safe to unpack: not empty, not absolute ("/x", "\x", "C:x"),
     // and without a ".." part.

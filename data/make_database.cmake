@@ -16,6 +16,8 @@ if(BASE)
   file(COPY_FILE "${BASE}" "${temporary}")
 endif()
 
+# The list arrives with its separators escaped (so that it stays one argument).
+string(REPLACE "\\;" ";" SQL_FILES "${SQL_FILES}")
 foreach(sql IN LISTS SQL_FILES)
   execute_process(COMMAND "${SQLITE3}" -bail "${temporary}"
                   INPUT_FILE "${sql}"

@@ -11,6 +11,17 @@ struct ClientLibrary
     decltype(&PQconninfoFree) conninfoFree;
     decltype(&PQfreemem) freemem;
     decltype(&PQping) ping;
+    // The presence mark's own session on the server.
+    decltype(&PQconnectdb) connectdb;
+    decltype(&PQstatus) status;
+    decltype(&PQerrorMessage) errorMessage;
+    decltype(&PQfinish) finish;
+    decltype(&PQexec) exec;
+    decltype(&PQexecParams) execParams;
+    decltype(&PQresultStatus) resultStatus;
+    decltype(&PQntuples) ntuples;
+    decltype(&PQgetvalue) getvalue;
+    decltype(&PQclear) clear;
 
     // nullptr when libpq is not installed or lacks one of them.
     static const ClientLibrary* get();

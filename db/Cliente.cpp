@@ -1,7 +1,10 @@
 #include "db/Cliente.h"
 
 #include "db/DatabaseCopy.h"
+#include "db/LanguageMark.h"
+#include "db/NameCollation.h"
 #include "db/ServerConnection.h"
+#include "db/ServerPresence.h"
 #include "db/ServerSchema.h"
 #include "db/SqlDialect.h"
 #include "db/SqliteSupport.h"
@@ -14,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QtEndian>
@@ -56,13 +60,7 @@ QSqlDatabase addConnection(const QString& name, const QString& path, const char*
     return db;
 }
 
-sqlite3* engineHandle(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver()->handle();
-    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-               ? *static_cast<sqlite3* const*>(handle.constData())
-               : nullptr;
-}
+using SqliteSupport::engineHandle;
 
 // SQLite's own busy wait sleeps longer the longer it has waited (up to 100 ms a try), so a
 // workstation that has waited long tries less often than one that has just come, and loses
@@ -208,7 +206,7 @@ bool samePath(const QString& a, const QString& b)
 
 } // namespace
 
-Cliente::Cliente() : connectionName_(newConnectionName("cliente")) {}
+Cliente::Cliente() : connectionName_(newConnectionName("cliente")), nameLocale_(NameCollation::defaultLocale()) {}
 
 Cliente::~Cliente()
 {
@@ -257,10 +255,30 @@ bool Cliente::onServer() const
            && SqlDialect::engineOf(connectionName_) == SqlDialect::Engine::Postgres;
 }
 
+namespace {
+
+// A database made before the language marks gets the one its file name gives; one another
+// workstation is writing just now is marked at a later open.
+void markLanguageFromName(const QSqlDatabase& db, const QString& path)
+{
+    const QString mark = LanguageMark::FromFileName(path);
+    if (mark.isEmpty())
+        return;
+    try {
+        if (LanguageMark::Read(db).isEmpty())
+            LanguageMark::WriteMissing(db, mark);
+    } catch (const DatabaseError&) {
+    }
+}
+
+} // namespace
+
 void Cliente::openOnServer(const QString& path, const QString& requiredTable)
 {
     const ServerConnection server(Servidor());
     const QString schema = ServerConnection::SchemaFor(path);
+    // Marked inside first: a program starting while another has the data alone stays out.
+    std::shared_ptr<Presence> presence = ServerPresence::Enter(Servidor(), schema);
     server.Open(connectionName_, schema, busyTimeoutMs_);
     bool ready = false;
     try {
@@ -276,8 +294,11 @@ void Cliente::openOnServer(const QString& path, const QString& requiredTable)
                                            "with pulsoria --server-setup or --server-import.")
                                 .arg(server.DisplayName(), schema, QFileInfo(path).fileName()));
     }
+    SqliteSupport::ensureNameCollation(connectionName_, nameLocale_);
     path_ = QFileInfo(path).absoluteFilePath();
     requiredTable_ = requiredTable;
+    markLanguageFromName(QSqlDatabase::database(connectionName_, false), path_);
+    presence_ = std::move(presence);
 }
 
 namespace {
@@ -364,6 +385,22 @@ int checkConnection(const QSqlDatabase& db, const QString& path, const QString& 
                 notOursMessage(path) + QLatin1Char(' ') + engine.Description(), message);
 }
 
+// The engine's full check of a copy, on a connection that only reads it.
+void checkWholeCopy(const QString& source)
+{
+    ScopedConnection copy(source, "ro");
+    if (!copy.isOpen())
+        throw SqliteSupport::errorFrom(copy.error(), source);
+    // The full check, not quick_check: a copy whose indexes disagree with its tables would give
+    // wrong listings and refuse saves after the restore.
+    QSqlQuery check = SqliteSupport::run(copy.db(), QStringLiteral("PRAGMA integrity_check(1)"));
+    const QString verdict = check.next() ? check.value(0).toString() : QString();
+    if (verdict != QLatin1String("ok"))
+        throw DatabaseError(DatabaseError::DatabaseDamaged,
+                            QStringLiteral("'%1' fails the integrity check: %2")
+                                .arg(QDir::toNativeSeparators(source), verdict));
+}
+
 } // namespace
 
 int Cliente::CheckDatabaseFile(const QString& path, QString* message, const QString& requiredTable,
@@ -385,6 +422,8 @@ int Cliente::CheckDatabaseFile(const QString& path, QString* message, const QStr
 
 void Cliente::ObrirBD(const QString& path, const QString& requiredTable)
 {
+    // Reopening the same file keeps this program's mark on it throughout.
+    const std::shared_ptr<Presence> previous = std::move(presence_);
     TancarBD();
     if (isProgramDatabase(requiredTable) && !Servidor().isEmpty())
         return openOnServer(path, requiredTable);
@@ -392,6 +431,9 @@ void Cliente::ObrirBD(const QString& path, const QString& requiredTable)
     bool writable = false;
     if (const int number = checkFileOnDisk(path, Access::ReadWrite, &writable, &message))
         throw DatabaseError(number, message);
+    std::shared_ptr<Presence> presence;
+    if (isProgramDatabase(requiredTable))
+        presence = FilePresence::Enter(path);
     QSqlDatabase db = addConnection(connectionName_, path, "rw", busyTimeoutMs_);
     openWaitingForLocks(db, busyTimeoutMs_);
     if (const int number = checkConnection(db, path, requiredTable, &message)) {
@@ -401,8 +443,12 @@ void Cliente::ObrirBD(const QString& path, const QString& requiredTable)
         throw DatabaseError(number, message);
     }
     configureWriter(db);
+    SqliteSupport::ensureNameCollation(connectionName_, nameLocale_);
     path_ = QFileInfo(path).absoluteFilePath();
     requiredTable_ = requiredTable;
+    presence_ = std::move(presence);
+    if (presence_)
+        markLanguageFromName(db, path_);
 }
 
 Recordset Cliente::ObrirRecordset(const QString& sqlOrTable, const QVariantList& values)
@@ -421,9 +467,27 @@ int Cliente::Execute(const QString& sql, const QVariantList& values)
     return SqliteSupport::runChange(connectionName_, sql, values).rowsAffected;
 }
 
+void Cliente::ExecuteDefinition(const QString& sql)
+{
+    static const QRegularExpression definition(
+        QStringLiteral(R"(^\s*(CREATE\s+TABLE|ALTER\s+TABLE\s+\w+\s+ADD\s+COLUMN)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!definition.match(sql).hasMatch())
+        throw DatabaseError(DatabaseError::EngineError,
+                            QStringLiteral("Only CREATE TABLE and ALTER TABLE ... ADD COLUMN are run here."));
+    SqliteSupport::runChange(connectionName_, sql, {});
+}
+
 void Cliente::AfegirSumaDeTextos(const char* name, qint64 (*toNumber)(QStringView text))
 {
     SqliteSupport::ensureTextSum(connectionName_, name, toNumber);
+}
+
+void Cliente::setNameLocale(const QLocale& locale)
+{
+    nameLocale_ = locale;
+    if (IsOpen())
+        SqliteSupport::ensureNameCollation(connectionName_, nameLocale_);
 }
 
 void Cliente::TancarBD()
@@ -441,6 +505,16 @@ void Cliente::TancarBD()
     }
     transactionDepth_ = 0;
     QSqlDatabase::removeDatabase(connectionName_);
+    presence_.reset();
+}
+
+ExclusiveUse Cliente::UsoExclusiu()
+{
+    if (!IsOpen() || !isProgramDatabase(requiredTable_))
+        throw DatabaseError(DatabaseError::ObjectClosed, QStringLiteral("No database of the program is open."));
+    if (!presence_)
+        throw DatabaseError(DatabaseError::ObjectClosed, QStringLiteral("No database of the program is open."));
+    return ExclusiveUse(presence_);
 }
 
 namespace {
@@ -524,7 +598,16 @@ void Cliente::CompactarBD(const QString& target)
         const ServerJob server(path_, busyTimeoutMs_);
         if (samePath(path_, targetPath)) {
             // The server keeps its files itself: its space and statistics are brought up to date.
-            for (const QString& table : SqlDialect::tables(server.name()))
+            // Only a table's owner may; under a login that owns none the server's autovacuum
+            // does the same on its own.
+            QSqlQuery owned = SqliteSupport::run(
+                server.db(), QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() "
+                                            "AND pg_has_role(tableowner, 'USAGE') ORDER BY 1"));
+            QStringList tables;
+            while (owned.next())
+                tables << owned.value(0).toString();
+            owned.finish();
+            for (const QString& table : std::as_const(tables))
                 SqliteSupport::run(server.db(), QStringLiteral("VACUUM (ANALYZE) %1").arg(SqliteSupport::quoted(table)));
             return;
         }
@@ -607,7 +690,7 @@ void Cliente::CompactarBD(const QString& target)
 // The engine's online backup copies the file page by page into the open database under its
 // write lock: the file stays in place, so this and other workstations' connections stay valid
 // and see the restored rows. A failure leaves the database as it was.
-void Cliente::RestaurarBD(const QString& source)
+void Cliente::RestaurarBD(const QString& source, const QString& markByName, qint64 reserveBytes)
 {
     if (!IsOpen())
         throw DatabaseError(DatabaseError::ObjectClosed, QStringLiteral("No database is open."));
@@ -617,13 +700,44 @@ void Cliente::RestaurarBD(const QString& source)
     if (samePath(source, path_))
         throw DatabaseError(DatabaseError::EngineError,
                             QStringLiteral("The file to restore is the database in use."));
+    const ExclusiveUse alone = UsoExclusiu();
     QString problem;
     if (const int number = CheckDatabaseFile(source, &problem, requiredTable_))
         throw DatabaseError(number, problem);
+    try {
+        checkWholeCopy(source);
+    } catch (const DatabaseError& e) {
+        // A copy the engine cannot even read through is damaged as well.
+        throw DatabaseError(DatabaseError::DatabaseDamaged, e.Description());
+    }
+    const QString mark = MarcaIdioma();
+    if (!mark.isEmpty()) {
+        QString copyMark = MarcaIdiomaDe(source);
+        if (copyMark.isEmpty())
+            copyMark = markByName;
+        if (copyMark.isEmpty())
+            throw DatabaseError(DatabaseError::UnmarkedCopy,
+                                QStringLiteral("Nothing tells the language of '%1'.").arg(QDir::toNativeSeparators(source)));
+        if (!LanguageMark::Same(copyMark, mark))
+            throw DatabaseError(DatabaseError::OtherLanguageCopy,
+                                QStringLiteral("'%1' is a copy of %2, not of %3.")
+                                    .arg(QDir::toNativeSeparators(source), copyMark, mark));
+    }
+    // The engine writes the copy's pages into the file and keeps the pages they replace in the
+    // journal beside it: about the copy's size in all.
+    const QStorageInfo disk(QFileInfo(path_).absolutePath());
+    const qint64 needed = QFileInfo(source).size() + reserveBytes;
+    if (!onServer() && disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed)
+        throw DatabaseError(DatabaseError::DiskFull,
+                            QStringLiteral("Restoring '%1' needs %2 bytes free on the database's disk; %3 are.")
+                                .arg(QDir::toNativeSeparators(source))
+                                .arg(needed)
+                                .arg(disk.bytesAvailable()));
 
     if (onServer()) {
-        // Every table's rows replaced in one transaction: other workstations see the old rows
-        // or the restored ones, never a mixture.
+        // Every table's rows replaced in one transaction, with nobody else inside: no
+        // workstation meets half a restore or saves a result into rows about to be replaced.
+        const ExclusiveUse alone = UsoExclusiu();
         ScopedConnection file(source, "ro");
         if (!file.isOpen())
             throw SqliteSupport::errorFrom(file.error(), source);
@@ -666,10 +780,34 @@ void Cliente::RestaurarBD(const QString& source)
     if (result == SQLITE_BUSY || result == SQLITE_LOCKED)
         throw DatabaseError(DatabaseError::DatabaseInUse,
                             QStringLiteral("The database is in use by another workstation."));
+    if (result == SQLITE_FULL)
+        throw DatabaseError(DatabaseError::DiskFull, QString::fromUtf8(sqlite3_errstr(result)));
     if (result != SQLITE_OK && result != SQLITE_DONE)
         throw DatabaseError(DatabaseError::EngineError, QString::fromUtf8(sqlite3_errstr(result)));
+    if (!mark.isEmpty() && MarcaIdiomaDe(path_).isEmpty())
+        LanguageMark::WriteMissing(SqliteSupport::openConnection(connectionName_), mark);
     // The backup's statistics describe the backup's day, or nothing at all.
     AnalitzarTaules();
+}
+
+QString Cliente::MarcaIdioma() const
+{
+    QString mark;
+    try {
+        mark = LanguageMark::Read(SqliteSupport::openConnection(connectionName_));
+    } catch (const DatabaseError&) {
+    }
+    return mark.isEmpty() ? LanguageMark::FromFileName(path_) : mark;
+}
+
+QString Cliente::MarcaIdiomaDe(const QString& path)
+{
+    ScopedConnection connection(path, "ro");
+    try {
+        return connection.isOpen() ? LanguageMark::Read(connection.db()) : QString();
+    } catch (const DatabaseError&) {
+        return QString();
+    }
 }
 
 namespace {

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "db/DatabaseError.h"
+#include "db/Presence.h"
 #include "db/Recordset.h"
 #include "db/SqlDialect.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <QVariantList>
+
+#include <memory>
 
 // The data-access component: the one way into the program's database: an SQLite file (whatever
 // its extension), or, when the workstation's settings name a server (setServidor), the language's
@@ -70,9 +74,25 @@ public:
     // Changes touching several tables go inside one Transaction.
     int Execute(const QString& sql, const QVariantList& values = {});
 
+    // Brings a database of an earlier version up to date: runs one CREATE TABLE or
+    // ALTER TABLE ... ADD COLUMN (no values; the text is the program's own), inside the
+    // caller's Transaction where there is one.
+    void ExecuteDefinition(const QString& sql);
+
     // Closes the database file; a second close is harmless. Recordsets already read keep their
     // rows but can no longer write.
     void TancarBD();
+
+    // The program's own database (opened with CONFIG as its table) is marked as having this
+    // program inside from ObrirBD to TancarBD (see Presence); a program starting while another
+    // has it alone is refused by ObrirBD with DatabaseInUse. UsoExclusiu gives this program the
+    // database alone for as long as the guard lives, without waiting: it throws DatabaseInUse
+    // while another program is inside, LockFileUnusable when that cannot be told, ObjectClosed
+    // when no database of the program is open. Guards nest; every Cliente of this program on
+    // the same file shares its one mark, so they never keep each other out.
+    // On a server the mark is the server's (ServerPresence): every program connected to the
+    // language's data counts, whichever workstation it runs on.
+    ExclusiveUse UsoExclusiu();
 
     // Compacts the database last opened (open or closed; the state stays as it was).
     // - `target` is the database itself: the file is rewritten in place by the engine within
@@ -88,12 +108,32 @@ public:
     void CompactarBD(const QString& target);
 
     // Replaces the contents of the open database with those of `source` (an SQLite database of
-    // this program, not the open file itself), keeping it open. Throws DatabaseInUse when
-    // another workstation holds the database, NotThisProgramsDatabase (and the checks' other
-    // numbers) for a file that is not ours; the database is unchanged after any failure. The
-    // planner's statistics are gathered afresh afterwards (AnalitzarTaules).
-    // On a server the rows of every table are replaced in one transaction.
-    void RestaurarBD(const QString& source);
+    // this program, not the open file itself), keeping it open. Only a whole copy of this
+    // database goes in, checked before any page is copied; the database is unchanged after any
+    // failure, which throws:
+    // - DatabaseInUse while another program is inside (the restore takes UsoExclusiu) or
+    //   another workstation holds the database; LockFileUnusable when that cannot be told;
+    // - NotThisProgramsDatabase (and the checks' other numbers) for a file that is not ours;
+    // - DatabaseDamaged for a copy that fails the engine's full integrity check;
+    // - OtherLanguageCopy for a copy whose language mark (stored, else `markByName`: the mark
+    //   its backup name gives, or the one the user accepted) is not this database's;
+    //   UnmarkedCopy when neither tells (this database's own mark unknown: not checked);
+    // - DiskFull when the database's disk would keep less than `reserveBytes` free (a file).
+    // On a server the rows of every table are replaced in one transaction, with this program
+    // alone inside (UsoExclusiu): DatabaseInUse while another workstation is connected.
+    // The restored database keeps this database's mark; the planner's statistics are gathered
+    // afresh afterwards (AnalitzarTaules).
+    void RestaurarBD(const QString& source, const QString& markByName = QString(),
+                     qint64 reserveBytes = DiskReserveBytes);
+    // Free space a restore leaves on the database's disk, for the other workstations' saves.
+    static constexpr qint64 DiskReserveBytes = 64LL * 1024 * 1024;
+
+    // The language mark of the open database (see LanguageMark): the stored one, else the one
+    // its file name gives; empty when neither tells.
+    QString MarcaIdioma() const;
+    // The language mark stored in a database file, read without writing; empty when it has
+    // none or cannot be read.
+    static QString MarcaIdiomaDe(const QString& path);
     // Refreshes the query planner's statistics of the open database where the work of this
     // connection showed them missing or stale (SQLite's PRAGMA optimize, on a sample of each
     // table). Cheap, and harmless while other workstations work; run at the exit and after a
@@ -117,6 +157,11 @@ public:
     // "hh:mm:ss") are then summed by the program's own conversion in the grouping query
     // itself. Added once per connection; `name` is the program's own constant.
     void AfegirSumaDeTextos(const char* name, qint64 (*toNumber)(QStringView text));
+
+    // The language whose alphabet orders the names of the database (NameCollation), from now
+    // on and at every ObrirBD; the program's first language until set.
+    void setNameLocale(const QLocale& locale);
+    QLocale nameLocale() const { return nameLocale_; }
 
     // How long a statement waits for another workstation's lock (from the next ObrirBD on).
     void setBusyTimeout(int milliseconds);
@@ -159,4 +204,6 @@ private:
     QString requiredTable_ = QStringLiteral("CONFIG");
     int transactionDepth_ = 0;
     int busyTimeoutMs_ = BusyTimeoutMs;
+    std::shared_ptr<Presence> presence_;
+    QLocale nameLocale_;
 };

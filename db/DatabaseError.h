@@ -16,6 +16,7 @@ public:
     static constexpr int UpdateWithoutEdit = 3020;  // a field written outside AddNew/Edit
     static constexpr int DuplicateKey = 3022;       // a key or unique value is already present
     static constexpr int FileNotFound = 3024;       // the database file does not exist
+    static constexpr int LockFileUnusable = 3043;   // who is inside cannot be told (lock file)
     static constexpr int InvalidPath = 3044;        // the folder is missing or cannot be read
     static constexpr int NotClosedProperly = 3050;  // a save was cut short; only a writer can repair
     static constexpr int DiskFull = 3026;           // no space left on the disk
@@ -32,6 +33,9 @@ public:
     static constexpr int ServerLoginRefused = 3029; // the server refused the user or password
     static constexpr int ServerNotSetUp = 3078;     // the server holds no data of this program
     static constexpr int ServerNotEmpty = 3012;     // the server already holds data (setup/import)
+    // The program's own numbers, with no engine equivalent.
+    static constexpr int OtherLanguageCopy = 3901;  // a copy of another language's database
+    static constexpr int UnmarkedCopy = 3902;       // a copy whose language nothing tells
 
     DatabaseError(int number, const QString& description)
         : std::runtime_error(description.toStdString()), number_(number), description_(description)

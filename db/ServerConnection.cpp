@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 
 namespace {
 
@@ -21,11 +22,15 @@ QString conninfoValue(const QString& value)
 }
 
 // What the program sets unless the URI says otherwise: a server that does not answer is given
-// up on within seconds instead of the network's minutes.
-const std::pair<const char*, const char*> Defaults[] = {
-    {"connect_timeout", "10"},
-    {"application_name", "pulsoria"},
-};
+// up on within seconds instead of the network's minutes, and the server's list of sessions
+// names the workstation each comes from.
+QList<std::pair<QString, QString>> defaults()
+{
+    // The server keeps 63 bytes of a name.
+    const QString name = QStringLiteral("pulsoria %1").arg(QSysInfo::machineHostName()).left(63);
+    return {{QStringLiteral("connect_timeout"), QStringLiteral("10")},
+            {QStringLiteral("application_name"), name.trimmed()}};
+}
 
 } // namespace
 
@@ -58,9 +63,9 @@ ServerConnection::ServerConnection(const QString& uri) : uri_(uri.trimmed())
     for (auto it = given.cbegin(); it != given.cend(); ++it)
         if (it.key() != QLatin1String("password"))
             conninfo << it.key() + QLatin1Char('=') + conninfoValue(it.value());
-    for (const auto& [key, value] : Defaults)
-        if (!given.contains(QLatin1String(key)))
-            conninfo << QStringLiteral("%1=%2").arg(QLatin1String(key), QLatin1String(value));
+    for (const auto& [key, value] : defaults())
+        if (!given.contains(key))
+            conninfo << key + QLatin1Char('=') + conninfoValue(value);
     options_ = conninfo.join(QLatin1Char(' '));
 
     // libpq's defaults (environment, local socket) stand where the URI names nothing.
@@ -108,17 +113,21 @@ QSqlDatabase ServerConnection::Open(const QString& connectionName, const QString
     const QString detail = db.lastError().databaseText().trimmed();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName);
+    throw ConnectionFailure(detail);
+}
 
-    // IsValid() means libpq was loaded.
+DatabaseError ServerConnection::ConnectionFailure(const QString& detail) const
+{
+    // Open() has already loaded libpq, or no connection was tried.
     switch (ClientLibrary::get()->ping(options_.toUtf8().constData())) {
     case PQPING_OK:
-        throw DatabaseError(DatabaseError::ServerLoginRefused,
-                            QStringLiteral("The server %1 refused the connection: %2").arg(displayName_, detail));
+        return DatabaseError(DatabaseError::ServerLoginRefused,
+                             QStringLiteral("The server %1 refused the connection: %2").arg(displayName_, detail));
     case PQPING_NO_ATTEMPT:
-        throw DatabaseError(DatabaseError::EngineError,
-                            QStringLiteral("The server address %1 cannot be used: %2").arg(displayName_, detail));
+        return DatabaseError(DatabaseError::EngineError,
+                             QStringLiteral("The server address %1 cannot be used: %2").arg(displayName_, detail));
     default: // no answer, or a server starting up or shutting down
-        throw DatabaseError(DatabaseError::ServerUnreachable,
-                            QStringLiteral("The server %1 cannot be reached: %2").arg(displayName_, detail));
+        return DatabaseError(DatabaseError::ServerUnreachable,
+                             QStringLiteral("The server %1 cannot be reached: %2").arg(displayName_, detail));
     }
 }

@@ -34,6 +34,13 @@ public:
     // EngineError (an unusable URI); the description names the server, never the password.
     QSqlDatabase Open(const QString& connectionName, const QString& schema, int lockTimeoutMs) const;
 
+    // The address as libpq's key=value text, with the program's defaults (connection time limit,
+    // application_name naming the program and the workstation), for a connection of libpq's own.
+    QByteArray Options() const { return options_.toUtf8(); }
+    // The error for a connection that failed with libpq's `detail`: ServerLoginRefused,
+    // ServerUnreachable or EngineError, as Open throws them.
+    DatabaseError ConnectionFailure(const QString& detail) const;
+
 private:
     QString uri_;
     QString options_; // the address as libpq's key=value text, with the program's defaults

@@ -2,6 +2,7 @@
 
 #include "db/Cliente.h"
 #include "db/ServerConnection.h"
+#include "db/ServerPresence.h"
 #include "db/ServerSchema.h"
 #include "db/SqliteSupport.h"
 
@@ -10,6 +11,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -53,7 +55,9 @@ bool exists(const QSqlDatabase& server, const QString& sql, const QVariantList& 
     return found;
 }
 
-// Makes the schema ready to receive the file: new, or anew when `replace`.
+// Makes the schema ready to receive the file: its tables made, or emptied when `replace`.
+// Tables already there are emptied, not made anew, as a restore does: that needs no right
+// beyond changing their rows, so the program's own login may import over them.
 void prepareSchema(const QString& serverName, const QString& schema, bool replace)
 {
     const QSqlDatabase server = SqliteSupport::openConnection(serverName);
@@ -69,11 +73,12 @@ void prepareSchema(const QString& serverName, const QString& schema, bool replac
         if (holdsRows && !replace)
             throw DatabaseError(DatabaseError::ServerNotEmpty,
                                 QStringLiteral("Schema %1 of the server already holds data.").arg(schema));
-        SqliteSupport::run(server, QStringLiteral("DROP SCHEMA %1 CASCADE").arg(quoted));
+        DatabaseCopy::emptyTables(serverName);
+        return;
     }
     // A schema made beforehand without tables (by the server's administrator, with its
     // rights) is used as it is.
-    if (!present || hasTables)
+    if (!present)
         SqliteSupport::run(server, QStringLiteral("CREATE SCHEMA %1").arg(quoted));
     try {
         for (const QString& statement : ServerSchema::serverStatements())
@@ -94,6 +99,10 @@ QList<Loaded> Load(const QString& uri, const QList<Source>& sources, bool replac
     connection.Open(server.name, sources.isEmpty() ? QStringLiteral("public") : sources.first().schema,
                     Cliente::BusyTimeoutMs);
     const QSqlDatabase db = SqliteSupport::openConnection(server.name);
+    // No workstation inside any language being filled, and none let in until the end.
+    std::vector<ExclusiveUse> alone;
+    for (const Source& source : sources)
+        alone.emplace_back(ServerPresence::Enter(uri, source.schema));
     QList<Loaded> loaded;
     SqliteSupport::run(db, QStringLiteral("BEGIN"));
     try {

@@ -23,11 +23,13 @@ struct Loaded
     QList<DatabaseCopy::TableRows> tables;
 };
 
-// In one transaction for all sources: each schema is made with the server's statements
+// In one transaction for all sources, with no workstation inside them (ServerPresence; another
+// one connected: DatabaseInUse): each schema gets its tables from the server's statements
 // (ServerSchema) and the file's rows are copied in, each table's rows checked against the file.
 // A schema whose tables already hold rows is refused with ServerNotEmpty unless `replace`,
-// which makes it anew. Any failure (server unreachable, login refused, missing rights, a file
-// that is not a database of this program) throws DatabaseError and leaves the server as it was.
+// which replaces their rows as a restore does. Any failure (server unreachable, login refused,
+// missing rights, a file that is not a database of this program) throws DatabaseError and
+// leaves the server as it was.
 QList<Loaded> Load(const QString& uri, const QList<Source>& sources, bool replace);
 
 } // namespace ServerSetup

@@ -1,7 +1,9 @@
 #include "db/SqliteSupport.h"
 
+#include "db/NameCollation.h"
 #include "db/SqlDialect.h"
 
+#include <QCollator>
 #include <QHash>
 #include <QSet>
 #include <QSqlDriver>
@@ -23,6 +25,7 @@ struct ConnectionCache
     QHash<QString, QSqlQuery> statements;
     QHash<QString, QStringList> columns; // by lower-case table name
     QSet<QByteArray> textSums;           // aggregates added by ensureTextSum
+    QString nameCollation;               // the locale of the registered name collation
 };
 
 void textSumStep(sqlite3_context* context, int, sqlite3_value** arguments)
@@ -47,6 +50,19 @@ void textSumFinal(sqlite3_context* context)
 {
     auto* sum = static_cast<qint64*>(sqlite3_aggregate_context(context, 0));
     sqlite3_result_int64(context, sum ? *sum : 0);
+}
+
+// SQLite hands both texts as UTF-16 (the collation is registered so): compared in place.
+int compareNames(void* collator, int bytesA, const void* a, int bytesB, const void* b)
+{
+    return static_cast<const QCollator*>(collator)->compare(
+        QStringView(static_cast<const char16_t*>(a), bytesA / 2),
+        QStringView(static_cast<const char16_t*>(b), bytesB / 2));
+}
+
+void deleteCollator(void* collator)
+{
+    delete static_cast<QCollator*>(collator);
 }
 
 // A bound on the prepared statements kept per connection; texts are the program's own, so this
@@ -107,6 +123,23 @@ bool inTransaction(const QSqlDatabase& db)
     return handle && sqlite3_get_autocommit(handle) == 0;
 }
 
+namespace {
+
+// The SQL text as the connection's engine runs it: the dialect's mapping and, on the server,
+// the collation of people's names in the connection's language.
+QString engineSql(const QSqlDatabase& db, SqlDialect::Engine engine, const QString& sql)
+{
+    QString text = SqlDialect::translate(engine, sql);
+    if (engine == SqlDialect::Engine::Postgres && text.contains(NameCollation::name())) {
+        const QString language = caches().value(db.connectionName()).nameCollation;
+        text.replace(NameCollation::name(), NameCollation::serverCollation(
+                                                language.isEmpty() ? NameCollation::defaultLocale() : QLocale(language)));
+    }
+    return text;
+}
+
+} // namespace
+
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     const SqlDialect::Engine engine = SqlDialect::engineOf(db);
@@ -115,11 +148,11 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& va
     // The server prepares only queries and changes: a statement without values (SET, CREATE,
     // BEGIN, VACUUM ...) goes to it as it is.
     if (engine == SqlDialect::Engine::Postgres && values.isEmpty()) {
-        if (!query.exec(SqlDialect::translate(engine, sql)))
+        if (!query.exec(engineSql(db, engine, sql)))
             throw errorFrom(db, query.lastError(), sql);
         return query;
     }
-    if (!query.prepare(SqlDialect::translate(engine, sql)))
+    if (!query.prepare(engineSql(db, engine, sql)))
         throw errorFrom(db, query.lastError(), sql);
     for (const QVariant& value : values)
         query.addBindValue(SqlDialect::bindable(engine, value));
@@ -139,7 +172,7 @@ QSqlQuery& preparedStatement(const QString& connectionName, const QString& sql)
     if (it == cache.statements.end()) {
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        if (!query.prepare(SqlDialect::translate(SqlDialect::engineOf(db), sql)))
+        if (!query.prepare(engineSql(db, SqlDialect::engineOf(db), sql)))
             throw errorFrom(db, query.lastError(), sql);
         if (cache.statements.size() >= MaxStatements)
             cache.statements.clear();
@@ -245,6 +278,35 @@ void ensureTextSum(const QString& connectionName, const char* name, TextToNumber
     if (added != SQLITE_OK)
         throw DatabaseError(DatabaseError::EngineError, QString::fromUtf8(sqlite3_errmsg(db)));
     cache.textSums.insert(name);
+}
+
+void ensureNameCollation(const QString& connectionName, const QLocale& locale)
+{
+    ConnectionCache& cache = caches()[connectionName];
+    if (cache.nameCollation == locale.name())
+        return;
+    // The server has the language's collation of its own (engineSql names it).
+    if (SqlDialect::engineOf(connectionName) == SqlDialect::Engine::Postgres) {
+        // Statements prepared with the former language's collation are prepared again.
+        cache.statements.removeIf([](const auto& statement) { return statement.key().contains(NameCollation::name()); });
+        cache.nameCollation = locale.name();
+        return;
+    }
+    sqlite3* db = engineHandle(openConnection(connectionName));
+    if (!db)
+        throw DatabaseError(DatabaseError::EngineError, QStringLiteral("No engine handle."));
+    // One collator per connection: a connection, and so its collator, stays on one thread.
+    auto* collator = new QCollator(locale);
+    collator->setCaseSensitivity(Qt::CaseInsensitive);
+    const QByteArray name = NameCollation::name().toLatin1();
+    const int added = sqlite3_create_collation_v2(db, name.constData(), SQLITE_UTF16, collator,
+                                                  compareNames, deleteCollator);
+    if (added != SQLITE_OK) {
+        // Only a failed registration leaves the collator to its owner.
+        delete collator;
+        throw DatabaseError(DatabaseError::EngineError, QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    cache.nameCollation = locale.name();
 }
 
 void forget(const QString& connectionName)

@@ -2,6 +2,7 @@
 
 #include "db/DatabaseError.h"
 
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -51,6 +52,10 @@ using TextToNumber = qint64 (*)(QStringView text);
 // summed by the program's own conversion inside one grouping query. Added once per connection;
 // `name` is the program's own constant.
 void ensureTextSum(const QString& connectionName, const char* name, TextToNumber toNumber);
+
+// Gives the named connection the collation of people's names (NameCollation::name()) in the
+// order of `locale`'s language, case ignored. Registered again only when the language changes.
+void ensureNameCollation(const QString& connectionName, const QLocale& locale);
 
 // The columns of a table of the named connection, as declared; read once per connection.
 QStringList tableColumns(const QString& connectionName, const QString& table);

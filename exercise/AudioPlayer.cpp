@@ -11,7 +11,18 @@ namespace {
 class EngineAudioPlayer final : public AudioPlayer
 {
 public:
-    explicit EngineAudioPlayer(SoundEngine::Recording* recording) : m_recording(recording) {}
+    EngineAudioPlayer(SoundEngine* engine, SoundEngine::Recording* recording)
+        : m_engine(engine), m_recording(recording)
+    {
+        if (m_recording)
+            m_recording->onFailure = [this] {
+                if (onFailure)
+                    onFailure();
+            };
+    }
+
+    // Without the plug-in the user has been told it is missing; the run goes on silent.
+    bool hasOutput() const override { return !m_engine || m_engine->hasOutput(); }
 
     void open(const QString& path) override
     {
@@ -26,6 +37,7 @@ public:
     }
 
 private:
+    SoundEngine* m_engine;
     std::unique_ptr<SoundEngine::Recording> m_recording;
 };
 
@@ -34,5 +46,5 @@ private:
 std::unique_ptr<AudioPlayer> makeMediaAudioPlayer(QObject* parent)
 {
     SoundEngine* engine = soundEngine();
-    return std::make_unique<EngineAudioPlayer>(engine ? engine->createRecording(parent) : nullptr);
+    return std::make_unique<EngineAudioPlayer>(engine, engine ? engine->createRecording(parent) : nullptr);
 }

@@ -9,8 +9,11 @@
 #include "exercise/TypingBox.h"
 #include "exercise/txtMecanografia.h"
 #include "localisation/CIdioma.h"
+#include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 #include "widgets/ScreenHelpers.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -34,6 +37,7 @@ Dictados::Dictados(QWidget* parent, MonotonicClock* clock, AudioPlayer* audio)
         audio = m_ownAudio.get();
     }
     Audio = audio;
+    Audio->onFailure = [this] { recordingFailed(); };
 
     // Spanish in every language.
     lbSinDictados = new QLabel(QStringLiteral("SIN PRESENTACIÓN DE TEXTO"), this);
@@ -67,24 +71,47 @@ void Dictados::runStarting()
 {
     // The recording of the exercise now shown: after a pass the next one's.
     Audio->stop();
+    m_recording.clear();
+    // Said before the clock starts; the run then goes on without sound, as without a recording.
+    if (!Audio->hasOutput()) {
+        MsgBox(MsgText(Msg::DictationNoSoundOutput), vbExclamation, windowTitle());
+        return;
+    }
     const QString file =
         dictationAudioFile(cRutaAudio, exerciseField(QStringLiteral("mp3")).toString());
-    if (file.isEmpty())
+    if (file.isEmpty()) {
         oIdioma->MessageBox(noRecordingText, vbExclamation, windowTitle(), messageNoRecording);
-    else
+    } else {
+        m_recording = file;
         Audio->open(file);
+    }
+}
+
+void Dictados::recordingFailed()
+{
+    // A late report of a recording no longer playing, or of one left playing after the
+    // navigator moved, concerns no run.
+    if (m_recording.isEmpty() || !runInProgress())
+        return;
+    const QString file = m_recording;
+    m_recording.clear();
+    pauseRun();
+    MsgBox(MsgText(Msg::DictationRecordingFailed, QDir::toNativeSeparators(file)), vbExclamation, windowTitle());
 }
 
 void Dictados::runStopped(bool anotherExercise)
 {
     // A move of the navigator leaves the recording playing until the next start or the exit.
-    if (!anotherExercise)
+    if (!anotherExercise) {
         Audio->stop();
+        m_recording.clear();
+    }
 }
 
 void Dictados::leaving()
 {
     Audio->stop();
+    m_recording.clear();
 }
 
 void Dictados::adjustScoring(ScoringOptions& options) const

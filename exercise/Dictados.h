@@ -2,6 +2,8 @@
 
 #include "exercise/ExerciseScreen.h"
 
+#include <QString>
+
 #include <memory>
 
 class AudioPlayer;
@@ -36,6 +38,10 @@ protected:
     void adjustScoring(ScoringOptions& options) const override;
 
 private:
+    // The player could not play the recording: the run pauses and the student is told.
+    void recordingFailed();
+
     std::unique_ptr<AudioPlayer> m_ownAudio;
+    QString m_recording; // the recording playing for the current run, empty when none
     bool m_veureTexte = true;
 };

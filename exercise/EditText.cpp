@@ -3,6 +3,7 @@
 #include "core/KeyHandling.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
+#include "core/RtfText.h"
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
 #include "db/Recordset.h"
@@ -39,7 +40,6 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -519,13 +519,7 @@ void EditText::cmdImprimir_Click()
     dialog.setPrintRange(selection ? QAbstractPrintDialog::Selection : QAbstractPrintDialog::AllPages);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (printer.printRange() == QPrinter::Selection && selection) {
-        QTextDocument part;
-        part.setHtml(QTextDocumentFragment(cursor).toHtml());
-        part.print(&printer);
-    } else {
-        txtCopia->document()->print(&printer);
-    }
+    Imprimir_Texto(*txtCopia, printer, printer.printRange() == QPrinter::Selection && selection);
 }
 
 void EditText::cmdWord_Click()
@@ -581,9 +575,11 @@ void EditText::LoadText(const QString& cTexte)
     // Reset only once a text is really loaded: a cancelled load leaves the selected part of
     // the current text as it was.
     Reset_txtCopia();
-    // Our texts are HTML documents; an RTF row of the previous version ("{\rtf1 …") shows as
-    // it stands, whatever tags its text may hold.
-    if (cTexte.trimmed().startsWith(QLatin1Char('<')) && Qt::mightBeRichText(cTexte))
+    // Our texts are HTML documents; an RTF row of the previous version ("{\rtf1 …") shows its
+    // words, whatever tags they may hold. The stored row stays as it is.
+    if (isRtf(cTexte))
+        txtCopia->setPlainText(rtfPlainText(cTexte));
+    else if (cTexte.trimmed().startsWith(QLatin1Char('<')) && Qt::mightBeRichText(cTexte))
         txtCopia->setHtml(cTexte);
     else
         txtCopia->setPlainText(cTexte);

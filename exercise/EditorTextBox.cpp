@@ -3,6 +3,7 @@
 #include "core/LockKeys.h"
 #include "exercise/KeyEventCodes.h"
 #include "keyboard/Cp1252.h"
+#include "widgets/InertTextDocument.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -10,6 +11,8 @@
 
 EditorTextBox::EditorTextBox(QWidget* parent) : QTextEdit(parent)
 {
+    // First: the settings below belong to the document.
+    setDocument(new InertTextDocument(this));
     setAcceptDrops(false);
     setTabChangesFocus(false);
     setAcceptRichText(true);
@@ -99,10 +102,4 @@ bool EditorTextBox::canInsertFromMimeData(const QMimeData*) const
 
 void EditorTextBox::insertFromMimeData(const QMimeData*)
 {
-}
-
-QVariant EditorTextBox::loadResource(int, const QUrl&)
-{
-    // An empty answer that is not null: the document then tries no file of its own either.
-    return QVariant(QByteArray());
 }

@@ -11,8 +11,8 @@ class QMimeData;
 // any editor: Delete erases, the arrows, Home, End and the page keys move or (with Shift)
 // select. Paste, drop and the undo stack are off, so text only grows by counted keystrokes.
 //
-// Stored texts may come from other machines: the box loads no image or other resource a text
-// names, so an <img> cannot make it read local files.
+// Stored texts may come from other machines: the box's document is an InertTextDocument, which
+// loads no image or other resource a text names, so an <img> cannot make it read local files.
 class EditorTextBox : public QTextEdit
 {
     Q_OBJECT
@@ -35,7 +35,6 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
-    QVariant loadResource(int type, const QUrl& name) override;
 
 private:
     void deliver(int code, QChar typed);

@@ -18,6 +18,7 @@
 #include "core/TimeHelpers.h"
 #include "exercise/Errors_Puls.h"
 #include "exercise/Finestra_Resultats.h"
+#include "exercise/KeyEventCodes.h"
 #include "exercise/KeystrokeScorer.h"
 #include "exercise/OnScreenKeyboardColours.h"
 #include "exercise/ResultSaveRetry.h"
@@ -303,7 +304,8 @@ void ExerciseScreen::buildControls(MonotonicClock* clock)
     m_textColumn->addWidget(txtMecanografia, 2);
     m_textColumn->addWidget(txtCopia, 2);
 
-    auto* main = new QVBoxLayout(this);
+    // Below its least size the screen scrolls rather than cut its controls.
+    auto* main = new QVBoxLayout(scrollingContent(this));
     main->addLayout(top);
     main->addLayout(who);
     main->addLayout(m_textColumn, 4);
@@ -415,15 +417,10 @@ void ExerciseScreen::Activar()
 bool ExerciseScreen::Preparar()
 {
     Centrar_Formulari(this);
-    if (teclat && !Pantalla_Petita()) {
-        // The keyboard needs more room than the screens without it.
-        const QRect area = screen()->availableGeometry();
-        QRect enlarged(QPoint(), size().expandedTo(keyboardScreenSize).boundedTo(area.size()));
-        enlarged.moveCenter(geometry().center());
-        enlarged.moveTopLeft(QPoint(std::max(enlarged.left(), area.left()),
-                                    std::max(enlarged.top(), area.top())));
-        setGeometry(enlarged);
-    }
+    // The keyboard needs more room than the screens without it; the window, title bar
+    // included, stays inside the desktop's free area.
+    if (!Pantalla_Petita())
+        fitWindowToScreen(this, teclat ? size().expandedTo(keyboardScreenSize) : size());
     if (m_settings.captionsAtOpening)
         setCaption();
     const QString name = Nom_Alumno(nAlumnoActual);
@@ -715,8 +712,10 @@ void ExerciseScreen::startAttempt()
     Finestra_Resultats->setPenalizacion(nPenalitzacio);
     Finestra_Resultats->setObjecte_SuperarTemps(this);
 
+    // "1:30:00" is an hour and a half, whatever places the stored text's digits stand in.
     if (m_settings.speedAdvice)
-        txtMecanografia->Velocitat_Texte = static_cast<float>(Hora_Segons(m_exerciseTime));
+        txtMecanografia->Velocitat_Texte =
+            static_cast<float>(durationSeconds(m_exerciseTime).value_or(Hora_Segons(m_exerciseTime)));
     txtMecanografia->setMetronomo(chRitmo && chRitmo->isChecked());
 
     m_scorer->start(oErrors.get());
@@ -756,8 +755,7 @@ void ExerciseScreen::txtCopia_KeyPress(int& KeyAscii)
     // Whatever was typed goes at the end of the text, where a wrong key shows in red.
     txtCopia->moveCursor(QTextCursor::End);
     txtCopia->setSelColor(Qt::black);
-    const QChar shown = KeyAscii >= 32 ? cp1252Char(KeyAscii) : QChar();
-    lbLletra->setText(shown.isNull() ? QString() : QString(shown));
+    lbLletra->setText(lastKeyShown(KeyAscii, txtCopia->typedCharacter()));
 
     ScoringOptions options{chBloqueo->isChecked(), chInterlinado->isChecked(), lWin2000, nWinXP};
     adjustScoring(options);
@@ -855,6 +853,12 @@ void ExerciseScreen::cmdImprimir_Click()
         txtCopia->setFocus();
     }
     Finestra_Resultats->setPausa(!Finestra_Resultats->Pausa());
+}
+
+void ExerciseScreen::pauseRun()
+{
+    if (m_running && cmdImprimir->text() == captionPausa())
+        cmdImprimir_Click();
 }
 
 void ExerciseScreen::Final_Cronometro()
@@ -965,6 +969,9 @@ void ExerciseScreen::openResultScreen(ResultScreen screen)
     request.analysis = &errores;
     request.parent = this;
     opener->open(request);
+    // Back from the screen it opened, Enter starts the next run, not the screen again.
+    if (!m_running)
+        cmdIniciar->setFocus();
 }
 
 void ExerciseScreen::Omplir_Errores(ErrorAnalysisInput& errores) const

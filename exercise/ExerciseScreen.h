@@ -156,6 +156,11 @@ protected:
     // Scoring options beyond the screen's check boxes.
     virtual void adjustScoring(ScoringOptions& options) const { Q_UNUSED(options) }
 
+    // Pauses a running attempt as the pause button does; nothing when none runs or it is paused.
+    void pauseRun();
+    // An attempt runs (or is paused).
+    bool runInProgress() const { return m_running; }
+
     // A column of the shown exercise's EJERCICIOS row (null when none is shown).
     QVariant exerciseField(const QString& column) const;
 

@@ -1,6 +1,7 @@
 #include "exercise/Finestra_Resultats.h"
 
 #include "core/Rounding.h"
+#include "core/TimeHelpers.h"
 #include "exercise/Cronometro.h"
 #include "exercise/FigureFormats.h"
 #include "exercise/Formulas.h"
@@ -164,7 +165,10 @@ void Finestra_Resultats::setTraduccio(CIdioma* traduccio)
 
 void Finestra_Resultats::setActivar(bool value)
 {
+    const bool ending = m_active && !value;
     m_active = value;
+    if (ending)
+        finalFigures();
     if (value) {
         xCronometro->setCaption(QStringLiteral("00:00:00"));
         for (QLabel* label : {lbPulsaciones, lbPPMBrutas, lbPPMNetas, lbErrores, lbPenaliza,
@@ -219,10 +223,33 @@ void Finestra_Resultats::recompute()
     const auto t = static_cast<qint64>(xCronometro->Temps_Segons());
     if (t == 0)
         return;
-    m_gross = grossKpm(m_pulsacions, t);
-    m_net = netKpm(m_pulsacions, m_fallos, t);
+    showRates(t);
+}
+
+void Finestra_Resultats::showRates(qint64 seconds)
+{
+    m_gross = grossKpm(m_pulsacions, seconds);
+    m_net = netKpm(m_pulsacions, m_fallos, seconds);
     lbPPMBrutas->setText(formatRate(m_gross));
     lbPPMNetas->setText(formatRate(m_net));
+}
+
+void Finestra_Resultats::finalFigures()
+{
+    // The last key may lie long before the end: the rates of a run are those of the time it
+    // lasted. A run ended by its limit lasted the limit, however long the warning stayed open.
+    qint64 t = 0;
+    if (xCronometro->TiempoSuperado && (t = Hora_Segons(xCronometro->Temps_Final())) > 0)
+        xCronometro->setCaption(xCronometro->Temps_Final());
+    else
+        t = static_cast<qint64>(xCronometro->Temps_Segons());
+    m_coefficient = errorCoefficient(m_pulsacions, m_fallos);
+    if (t == 0) {
+        m_gross = 0.0;
+        m_net = 0.0;
+        return;
+    }
+    showRates(t);
 }
 
 void Finestra_Resultats::onTick()

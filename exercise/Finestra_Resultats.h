@@ -28,8 +28,9 @@ public:
     // Headings in the current language; the stopwatch shows its warning through it.
     void setTraduccio(CIdioma* traduccio);
 
-    // True: a new run (figures and counts zeroed, stopwatch from 00:00:00); False: the
-    // stopwatch stops and the figures stay.
+    // True: a new run (figures and counts zeroed, stopwatch from 00:00:00); False ends the
+    // run: the stopwatch stops and gross, net and coefficient are computed once more over the
+    // time shown (the limit, for a run ended by it), then stay.
     bool Activar() const { return m_active; }
     void setActivar(bool value);
 
@@ -92,6 +93,8 @@ public:
 
 private:
     void recompute();
+    void showRates(qint64 seconds);
+    void finalFigures();
     void onTick();
     void paintFigures();
     void fitHeadings();

@@ -106,3 +106,11 @@ bool movesCaret(int qtKey)
     default: return false;
     }
 }
+
+QString lastKeyShown(int code, QChar typed)
+{
+    if (code == 13 || code == 10)
+        return QStringLiteral("↵");
+    const QChar c = code == nonTypingCharacter ? typed : code >= 32 ? cp1252Char(code) : QChar();
+    return c.isNull() ? QString() : QString(c);
+}

@@ -32,3 +32,7 @@ QList<QChar> typedCharacters(const QString& text);
 
 // A key that only moves the caret (arrows, Home, End, Page Up, Page Down).
 bool movesCaret(int qtKey);
+
+// What the last-key box shows of a delivered code: its character (`typed`, the key's own
+// character, for one outside Windows-1252), Enter as "↵", nothing for the other control keys.
+QString lastKeyShown(int code, QChar typed);

@@ -43,7 +43,8 @@ QVariantList resultValues(const ExerciseResult& r)
             r.filas.nInferior};
 }
 
-// One statement text each, so the connection prepares them once and keeps them.
+// One statement text each, so the connection prepares them once and keeps them. The column
+// names spliced in come from resultColumns, the program's own constant; every value is bound.
 const QString& updateResult()
 {
     static const QString sql = [] {
@@ -56,6 +57,7 @@ const QString& updateResult()
     return sql;
 }
 
+// Columns from resultColumns (the program's constant) and one "?" each: values stay bound.
 const QString& insertResult()
 {
     static const QString sql = QStringLiteral("INSERT INTO EJER_ALUM (%1) VALUES (%2)")

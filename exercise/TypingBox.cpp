@@ -6,6 +6,7 @@
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QTextCursor>
 
 TypingBox::TypingBox(QWidget* parent) : LineCacheTextEdit(parent)
@@ -34,9 +35,30 @@ void TypingBox::keyPressEvent(QKeyEvent* event)
             deliver(codes[i], i < chars.size() && chars.size() == codes.size() ? chars[i] : QChar());
         return;
     }
-    // Keys without a character only move the caret, unless the screen cancelled them.
-    if (!cancelled && movesCaret(event->key()) && event->modifiers() == Qt::NoModifier)
+    // Keys without a character only move the caret (or delete, where allowed), unless the
+    // screen cancelled them.
+    if (cancelled || event->modifiers() != Qt::NoModifier)
+        return;
+    if (movesCaret(event->key())) {
         QPlainTextEdit::keyPressEvent(event);
+    } else if (event->key() == Qt::Key_Delete && m_deleteKey) {
+        QTextCursor cursor = textCursor();
+        cursor.deleteChar();
+        setTextCursor(cursor);
+    }
+}
+
+void TypingBox::paintEvent(QPaintEvent* event)
+{
+    LineCacheTextEdit::paintEvent(event);
+    if (placeholderText().isEmpty() || !document()->isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().placeholderText().color());
+    painter.setFont(font());
+    const int margin = int(document()->documentMargin());
+    painter.drawText(QRectF(viewport()->rect()).adjusted(margin, margin, -margin, 0),
+                     Qt::AlignLeft | Qt::AlignTop, placeholderText());
 }
 
 void TypingBox::inputMethodEvent(QInputMethodEvent* event)
@@ -53,7 +75,9 @@ void TypingBox::inputMethodEvent(QInputMethodEvent* event)
 void TypingBox::deliver(int code, QChar typed)
 {
     int keyAscii = code;
+    m_typed = typed;
     emit KeyPress(keyAscii);
+    m_typed = QChar();
     apply(keyAscii, keyAscii == code ? typed : QChar());
 }
 

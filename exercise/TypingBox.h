@@ -30,6 +30,12 @@ public:
     // The colour of the selection and of the characters typed from now on.
     void setSelColor(const QColor& colour);
     QString Text() const { return toPlainText(); }
+    // The character of the key being delivered (valid while KeyPress is handled; null for a
+    // control key).
+    QChar typedCharacter() const { return m_typed; }
+    // Delete removes the character after the caret, as an edit that delivers no character.
+    // Off unless a screen turns it on: the typing screens keep it inert.
+    void setDeleteKeyEnabled(bool on) { m_deleteKey = on; }
 
 signals:
     // A key went down: its virtual-key number (set 0 to cancel its own action, such as moving
@@ -40,6 +46,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The line view paints no placeholder: an empty box shows its hint here.
+    void paintEvent(QPaintEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -49,4 +57,6 @@ private:
     void apply(int code, QChar typed);
 
     QColor m_selColour = Qt::black;
+    bool m_deleteKey = false;
+    QChar m_typed;
 };

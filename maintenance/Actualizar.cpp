@@ -1,5 +1,6 @@
 #include "maintenance/Actualizar.h"
 
+#include "core/FailureClass.h"
 #include "core/Plugins.h"
 #include "core/ProgramState.h"
 #include "core/ZIP.h"
@@ -7,6 +8,7 @@
 #include "db/DatabaseError.h"
 #include "db/SettingsFile.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 #include "maintenance/DialogParts.h"
 #include "maintenance/UpdateDecision.h"
 #include "maintenance/ftp.h"
@@ -20,6 +22,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <curl/curl.h>
 
 namespace {
 
@@ -39,24 +43,25 @@ struct UpdateServer
     quint16 port = 0;
     QString user;
     QString password;
+    QString databaseHost; // the PULSORIA row's `ftp`, never contacted
 };
 
-// The host of the PULSORIA row when it holds a name, else the workstation setting; the account
-// is only ever a setting.
+// Host, port and account come from the workstation's settings file only: the database may have
+// come from anywhere (an imported one carries its own PULSORIA row), and the account must never
+// go to a host the school did not choose.
 UpdateServer updateServer()
 {
     UpdateServer server;
-    try {
-        Recordset rs = oCliente->ObrirRecordset(QStringLiteral("Pulsoria"));
-        if (!rs.Eof())
-            server.host = rs.Fields(QStringLiteral("ftp")).Value().toString().trimmed();
-    } catch (const DatabaseError&) {
-    }
-    if (server.host.isEmpty())
-        server.host = SettingsFile::ReadProperty(QStringLiteral("FTP_SERVIDOR")).trimmed();
+    server.host = SettingsFile::ReadProperty(QStringLiteral("FTP_SERVIDOR")).trimmed();
     server.port = SettingsFile::ReadProperty(QStringLiteral("FTP_PORT")).trimmed().toUShort();
     server.user = SettingsFile::ReadProperty(QStringLiteral("FTP_USUARI")).trimmed();
     server.password = SettingsFile::ReadProperty(QStringLiteral("FTP_CONTRASENYA"));
+    try {
+        Recordset rs = oCliente->ObrirRecordset(QStringLiteral("Pulsoria"));
+        if (!rs.Eof())
+            server.databaseHost = rs.Fields(QStringLiteral("ftp")).Value().toString().trimmed();
+    } catch (const DatabaseError&) {
+    }
     return server;
 }
 
@@ -157,10 +162,14 @@ void Actualizar::cmdActualizar_Click()
 void Actualizar::run()
 {
     const UpdateServer server = updateServer();
+    if (server.host.isEmpty() && !server.databaseHost.isEmpty()) {
+        MsgBox(MsgText(Msg::UpdateServerOnlyFromSettings, server.databaseHost,
+                       QDir::toNativeSeparators(SettingsFile::UserPath())),
+               vbExclamation, windowTitle());
+        return;
+    }
     if (server.host.isEmpty() || server.user.isEmpty()) {
-        MsgBox(QStringLiteral("El servidor de actualizaciones no está configurado.") + Nl + Nl
-                   + QStringLiteral("Opción no disponible."),
-               vbCritical, windowTitle());
+        MsgBox(MsgText(Msg::UpdateServerNotSet), vbCritical, windowTitle());
         return;
     }
     if (!ftp::Alcanzable(server.host, server.port)) {
@@ -194,12 +203,21 @@ void Actualizar::run()
             const bool fetched =
                 Bajar_Archivo(client, folder + QLatin1Char('/') + cArchivoActualiza, localPath);
             advance(1);
-            if (!fetched && !cancelled_)
-                MsgBox(QStringLiteral("No se ha podido bajar el archivo de actualización ")
-                           + cArchivoActualiza + QStringLiteral(" del servidor."),
+            if (!fetched && !cancelled_) {
+                // A local write failure is told about the local file, anything else about the server.
+                const bool local = client.UltimCodi() == CURLE_WRITE_ERROR;
+                MsgBox(MsgText(Msg::UpdateNotDownloaded, cArchivoActualiza) + Nl + Nl
+                           + FailureSentence(ClassOf(Failure::curl(client.UltimCodi(), local ? localPath : QString())),
+                                             local ? localPath : server.host),
                        vbExclamation, windowTitle());
+            }
+        } else if (client.CuentaRechazada()) {
+            MsgBox(FailureSentence(FailureClass::AccountRefused, server.host) + Nl + Nl
+                       + MsgText(Msg::UpdateAccountSettings, QDir::toNativeSeparators(SettingsFile::UserPath())),
+                   vbExclamation, windowTitle());
         } else if (!cancelled_) {
-            MsgBox(QStringLiteral("No se ha podido conectar con el servidor de actualizaciones."),
+            MsgBox(MsgText(Msg::UpdateNotConnected) + Nl + Nl
+                       + FailureSentence(ClassOf(Failure::curl(client.UltimCodi())), server.host),
                    vbExclamation, windowTitle());
         }
         client_ = nullptr;
@@ -222,9 +240,17 @@ void Actualizar::unpack(const QString& localPath)
     } catch (const ZipError& error) {
         // Deleted, so the next update fetches it again.
         QFile::remove(localPath);
-        MsgBox(QStringLiteral("El archivo de actualización recibido no es válido y se ha borrado; no se ha "
-                              "actualizado nada.")
-                   + Nl + Nl + error.Description(),
+        LogFailureDetail(QStringLiteral("update archive %1").arg(localPath), error.Description());
+        // No room and a damaged archive have their own messages; anything else goes by its class.
+        const QString shown = QDir::toNativeSeparators(localPath);
+        const bool damaged = error.kind() == ZipError::Kind::Damaged || error.kind() == ZipError::Kind::TooLarge
+                             || error.failureClass() == FailureClass::Damaged;
+        MsgBox(error.kind() == ZipError::Kind::NoRoom ? MsgText(Msg::UpdateNoRoom, shown)
+               : damaged                              ? MsgText(Msg::UpdateInvalid, shown)
+                                                      : MsgText(Msg::UpdateArchiveRefused) + Nl + Nl
+                                                            + FailureSentence(error.failureClass(),
+                                                                              error.place().isEmpty() ? localPath
+                                                                                                      : error.place()),
                vbCritical, windowTitle());
         accept();
         return;

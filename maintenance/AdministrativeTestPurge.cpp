@@ -13,6 +13,7 @@ constexpr const char* resultTables[] = {"ALUM_ALB", "ALUM_BD", "ALUM_PNUMER"};
 
 void PurgeAdministrativeTests(Cliente& cliente)
 {
+    const ExclusiveUse alone = cliente.UsoExclusiu();
     Transaction transaction(cliente);
     for (const char* table : resultTables)
         // The table name comes from the list above, never from outside.

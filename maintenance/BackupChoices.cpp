@@ -1,12 +1,12 @@
 #include "maintenance/BackupChoices.h"
 
 #include "core/Backup.h"
+#include "localisation/OwnMessages.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 
-#include <algorithm>
 
 namespace BackupChoices {
 
@@ -28,23 +28,19 @@ int dayNumber(const QDate& date)
     return date.dayOfWeek() % 7 + 1;
 }
 
-// The date a ddmmyy name stands for; invalid for other names.
-QDate nameDate(const QFileInfo& file)
+// The newest backup of the day of `database` in the folder, by the date in its name.
+QString newest(const QDir& folder, const QString& pattern, const QString& database)
 {
-    const QDate date = QDate::fromString(file.completeBaseName(), QStringLiteral("ddMMyy"));
-    return date.isValid() ? date.addYears(100) : date;
-}
-
-QString newest(const QDir& folder, const QString& pattern)
-{
-    QFileInfoList files = folder.entryInfoList({pattern}, QDir::Files, QDir::Name);
-    if (files.isEmpty())
-        return QString();
-    // Dated names, newest first; others after them, by name (the filter ignores case).
-    std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        return nameDate(a) > nameDate(b);
-    });
-    return files.first().absoluteFilePath();
+    QString found;
+    QDate foundDate;
+    for (const QFileInfo& file : folder.entryInfoList({pattern}, QDir::Files, QDir::Name)) {
+        const QDate date = DataCopiaDiaria(file.fileName(), database);
+        if (date.isValid() && (found.isEmpty() || date > foundDate)) {
+            found = file.absoluteFilePath();
+            foundDate = date;
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -66,14 +62,14 @@ QString textCopia(const QString& initial, const QString& copia)
     return initial + prefix + copia;
 }
 
-QString COPIA_SEGURETAT(int day, const QString& carpetaCopia)
+QString COPIA_SEGURETAT(int day, const QString& carpetaCopia, const QString& database)
 {
     // 2023-01-01 was a Sunday: day n is n - 1 days later.
     const QString name = day >= 1 && day <= 7 ? NomCarpetaDia(QDate(2023, 1, 1).addDays(day - 1))
                                               : QString();
     const QDir folder(QDir(carpetaCopia).filePath(name));
     for (const QString& pattern : {QStringLiteral("*.zip"), QStringLiteral("*.mdb")}) {
-        const QString found = newest(folder, pattern);
+        const QString found = newest(folder, pattern, database);
         if (!found.isEmpty())
             return found;
     }
@@ -96,10 +92,9 @@ DatabaseChoice databaseInArchive(const QString& folder, const QString& archiveNa
     if (databases.size() == 1)
         return {QDir(folder).filePath(databases.first()), QString()};
     if (databases.isEmpty())
-        return {QString(), QStringLiteral("El archivo de copia no contiene ninguna base de datos.")};
-    return {QString(), QStringLiteral("El archivo de copia contiene varias bases de datos (%1); "
-                                      "no se sabe cuál recuperar.")
-                           .arg(databases.join(QStringLiteral(", ")))};
+        return {QString(), MsgText(Msg::RestoreArchiveWithoutDatabase, QDir::toNativeSeparators(archiveName))};
+    return {QString(), MsgText(Msg::RestoreArchiveWithSeveralDatabases, QDir::toNativeSeparators(archiveName),
+                               databases.join(QStringLiteral(", ")))};
 }
 
 } // namespace BackupChoices

@@ -15,10 +15,12 @@ int diaCopia(const QString& copia);
 // stamp; `initial` alone when the stamp is blank.
 QString textCopia(const QString& initial, const QString& copia);
 
-// The automatic backup of a weekday (1 Sunday to 7 Saturday) in the backup folder: the newest
-// archive by its ddmmyy name, else the newest uncompressed copy (extensions without regard to
+// The automatic backup of a weekday (1 Sunday to 7 Saturday) of `database` (the database in
+// use) in the backup folder: among the names of its own backups of the day (Nom_Copia_Diaria:
+// "ddmmyy" for Pulsoria.MDB, "ddmmyy_CATALA" for CATALA.MDB), never another database's, the
+// newest archive by its date, else the newest uncompressed copy (extensions without regard to
 // case); none: the weekday folder with a trailing "/".
-QString COPIA_SEGURETAT(int day, const QString& carpetaCopia);
+QString COPIA_SEGURETAT(int day, const QString& carpetaCopia, const QString& database);
 
 // The restore's file type: the last three characters, upper-cased ("ZIP", "MDB" or other).
 QString tipusFitxer(const QString& file);

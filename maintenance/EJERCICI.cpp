@@ -270,7 +270,7 @@ void EJERCICI::Actualizar()
     const QString comment = txtFields[2]->Text();
     rs.Fields(QStringLiteral("COMENTARIO")) = comment.trimmed().isEmpty() ? QStringLiteral(" ") : comment;
     rs.Fields(QStringLiteral("TIEMPO")) = txtFields[3]->Text();
-    rs.Fields(QStringLiteral("VELOCIDAD")) = txtFields[4]->Text();
+    rs.Fields(QStringLiteral("VELOCIDAD")) = ExerciseRules::storedSpeed(txtFields[4]->Text());
     rs.Fields(QStringLiteral("TEXTO")) = text;
     Indexar_Lletres(*oCliente, course, lesson, number, ExerciseRules::trimBlanks(text));
     setEntryFieldsEnabled(false, 1);

@@ -1,32 +1,11 @@
 #include "maintenance/ExerciseRules.h"
 
+#include "localisation/OwnMessages.h"
 #include "maintenance/LetterIndexLimit.h"
 
 #include <QRegularExpression>
 
 namespace ExerciseRules {
-
-namespace {
-
-// Spanish, Catalan, English, in the order of Refusal (None has no text).
-const char* const refusalTexts[][3] = {
-    {"", "", ""},
-    {"Debe elegir el curso del ejercicio.", "Ha de triar el curs de l'exercici.",
-     "Choose the course of the exercise."},
-    {"Debe elegir la lección del ejercicio.", "Ha de triar la lliçó de l'exercici.",
-     "Choose the lesson of the exercise."},
-    {"Debe entrar el número del ejercicio.", "Ha d'entrar el número de l'exercici.",
-     "Enter the number of the exercise."},
-    {"", "", ""},
-    {"El texto del ejercicio no puede estar vacío.", "El text de l'exercici no pot estar buit.",
-     "The text of the exercise cannot be empty."},
-    {"El tiempo debe tener la forma hh:mm:ss.", "El temps ha de tenir la forma hh:mm:ss.",
-     "The time must have the form hh:mm:ss."},
-    {"La velocidad debe ser un número.", "La velocitat ha de ser un número.",
-     "The speed must be a number."},
-};
-
-} // namespace
 
 QString trimBlanks(const QString& text)
 {
@@ -50,8 +29,9 @@ QString cleanModelText(const QString& text)
 
 Refusal check(const Entry& entry)
 {
-    static const QRegularExpression time(QStringLiteral("^\\d{2}:[0-5]\\d:[0-5]\\d$"));
-    static const QRegularExpression speed(QStringLiteral("^\\s*\\d+(\\.\\d+)?\\s*$"));
+    // What the exercise screens read: an empty time is no limit, an empty speed no pacing.
+    static const QRegularExpression time(QStringLiteral("^\\s*(\\d{1,9}:[0-5]\\d:[0-5]\\d)?\\s*$"));
+    static const QRegularExpression speed(QStringLiteral("^\\s*(\\d+([.,]\\d+)?)?\\s*$"));
     if (entry.course == 0)
         return Refusal::NoCourse;
     if (entry.lesson == 0)
@@ -69,12 +49,35 @@ Refusal check(const Entry& entry)
     return Refusal::None;
 }
 
+QVariant storedSpeed(const QString& speed)
+{
+    const QString number = speed.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+    if (number.isEmpty())
+        return {};
+    return number.toDouble();
+}
+
 QString refusalText(Refusal refusal, int language)
 {
-    const int column = language >= 0 && language <= 2 ? language : 0;
-    if (refusal == Refusal::NumberTooLarge)
-        return LetterIndexLimit::refusal(LetterIndexLimit::What::Exercise, column);
-    return QString::fromUtf8(refusalTexts[static_cast<int>(refusal)][column]);
+    switch (refusal) {
+    case Refusal::None:
+        break;
+    case Refusal::NoCourse:
+        return MsgTextIn(language, Msg::ExerciseNeedsCourse);
+    case Refusal::NoLesson:
+        return MsgTextIn(language, Msg::ExerciseNeedsLesson);
+    case Refusal::NoNumber:
+        return MsgTextIn(language, Msg::ExerciseNeedsNumber);
+    case Refusal::NumberTooLarge:
+        return LetterIndexLimit::refusal(LetterIndexLimit::What::Exercise, language);
+    case Refusal::EmptyText:
+        return MsgTextIn(language, Msg::ExerciseTextEmpty);
+    case Refusal::BadTime:
+        return MsgTextIn(language, Msg::ExerciseTimeNotAClock);
+    case Refusal::BadSpeed:
+        return MsgTextIn(language, Msg::ExerciseSpeedNotANumber);
+    }
+    return QString();
 }
 
 } // namespace ExerciseRules

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 // What the exercise screen writes and refuses, without widgets.
 namespace ExerciseRules {
@@ -27,7 +28,13 @@ struct Entry
     QString speed;
 };
 
+// Refuses a time the exercise screens cannot read ("h:mm:ss" with any hour digits, or empty
+// for no limit) and a speed that is no number (a decimal point or comma; empty for no pacing).
 Refusal check(const Entry& entry);
+
+// The speed as the exercise stores it: a number (a decimal comma read as a point), or null
+// for an empty field.
+QVariant storedSpeed(const QString& speed);
 
 // The refusal in the language (0 Spanish, 1 Catalan, 2 English); empty for None.
 QString refusalText(Refusal refusal, int language);

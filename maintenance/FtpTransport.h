@@ -33,12 +33,16 @@ public:
     {
     public:
         virtual ~Connection() = default;
-        // Logs in; the folder the server put the account in goes to *entry.
-        virtual bool login(const QString& url, QString* entry) = 0;
+        // Logs in; the folder the server put the account in goes to *entry, and *refused says
+        // whether a failure was the server refusing the account.
+        virtual bool login(const QString& url, QString* entry, bool* refused) = 0;
         // Downloads `url`: `write` takes each block as it comes, `progress` the bytes received
         // so far; either returning false stops the transfer, which then fails.
         virtual bool download(const QString& url, const std::function<bool(const char*, qint64)>& write,
                               const std::function<bool(qint64)>& progress) = 0;
+        // The libcurl code of the last login or download (0 after a success), so the user can
+        // be told why it failed.
+        virtual int lastCode() const = 0;
     };
 
     virtual ~FtpTransport() = default;

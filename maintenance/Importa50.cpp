@@ -9,6 +9,7 @@
 #include "maintenance/PathBox.h"
 #include "maintenance/PreviousDatabase.h"
 #include "maintenance/PreviousVersionImport.h"
+#include "localisation/OwnMessages.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -41,9 +42,6 @@ const char* const WarningText =
     "actualmente en la versión 6.0 de PULSORIA PRO.";
 const char* const SourceDescription = "PULSORIA.MDB (versión 5.0)";
 const char* const TargetDescription = "PULSORIA.MDB (versión 6.0)";
-const char* const NotDoneText = "No se ha realizado la importación.";
-const char* const NoSettingsText = "La base de datos en uso no tiene la fila de configuración.";
-const char* const UnchangedText = "Los datos de PULSORIA Pro 6.0 no se han modificado.";
 
 QString utf8(const char* text)
 {
@@ -221,12 +219,12 @@ void Importa50::importar()
         // Table name: the program's own.
         Recordset config = oCliente->ObrirRecordset(QStringLiteral("Config"));
         if (config.Eof()) {
-            refuse(utf8(NotDoneText) + QStringLiteral("\r\n\r\n") + utf8(NoSettingsText), txtPuls60);
+            refuse(MsgText(Msg::PreviousImportNotDone) + QStringLiteral("\r\n\r\n") + MsgText(Msg::PreviousImportNoSettings), txtPuls60);
             return;
         }
         teacherPassword = config.Fields(QStringLiteral("Clave")).Value();
     } catch (const DatabaseError& error) {
-        ShowDatabaseError(error, windowTitle(), utf8(NotDoneText));
+        ShowDatabaseError(error, windowTitle(), MsgText(Msg::PreviousImportNotDone));
         return;
     }
     start(source, target, teacherPassword);
@@ -272,7 +270,8 @@ void Importa50::done(const QString& failure)
         return;
     }
     oGauge->setVisible(false);
-    MsgBox(utf8(NotDoneText) + QStringLiteral("\r\n\r\n") + failure + QStringLiteral("\r\n\r\n") + utf8(UnchangedText),
+    MsgBox(MsgText(Msg::PreviousImportNotDone) + QStringLiteral("\r\n\r\n") + failure + QStringLiteral("\r\n\r\n")
+               + MsgText(Msg::PreviousImportUnchanged),
            vbCritical, windowTitle());
     emit Finished(false);
 }

@@ -14,9 +14,11 @@ enum class MaintenanceTask {
 };
 
 // The text for a failure of `task` in `language` (0 Spanish, 1 Catalan, 2 English): another
-// workstation inside gets its own text; any other failure has the database's reason after it.
+// workstation inside gets its own text; any other failure has the database's cause after it
+// (what happened and what to do, never the engine's text).
 QString MaintenanceFailureText(MaintenanceTask task, const DatabaseError& error, int language);
 
-// Shows that text (critical icon) in the current language under `title`.
+// Shows that text (critical icon) in the current language under `title`; the engine's text goes
+// to standard error.
 void ReportMaintenanceFailure(MaintenanceTask task, const DatabaseError& error,
                               const QString& title);

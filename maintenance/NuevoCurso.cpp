@@ -1,21 +1,28 @@
 #include "maintenance/NuevoCurso.h"
 
+#include "core/Backup.h"
 #include "core/Compaction.h"
+#include "core/FileHelpers.h"
 #include "core/ProgramState.h"
-#include "db/DatabaseError.h"
+#include "db/Cliente.h"
 #include "localisation/CIdioma.h"
+#include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 #include "localisation/MsgBoxCodes.h"
 #include "maintenance/DialogParts.h"
 #include "maintenance/MaintenanceFailures.h"
 #include "maintenance/SchoolYearReset.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -102,6 +109,8 @@ void NuevoCurso::Traduccio()
     cmdCancelar->setText(oIdioma->Cancelar());
 }
 
+// Backup, reset and compaction are one job, with nobody else inside from the first to the last:
+// a workstation saving meanwhile would lose its results to the reset.
 void NuevoCurso::cmdAceptar_Click()
 {
     if (oIdioma->MessageBox(confirmationText(), yesNoExclamationNoDefault, windowTitle(),
@@ -109,32 +118,80 @@ void NuevoCurso::cmdAceptar_Click()
         != vbYes)
         return;
     const bool deleteStudents = chAlumnos->isChecked();
-    if (!emptyTables(deleteStudents))
+    setWorking(true);
+    std::optional<ExclusiveUse> alone;
+    try {
+        alone.emplace(oCliente->UsoExclusiu());
+    } catch (const DatabaseError& error) {
+        setWorking(false);
+        ReportMaintenanceFailure(MaintenanceTask::NewSchoolYear, error, windowTitle());
+        return;
+    }
+    const QString backup = backUp();
+    if (backup.isEmpty())
+        return;
+    SchoolYearReset::Emptied emptied;
+    if (!emptyTables(deleteStudents, emptied))
         return;
     compact();
+    alone.reset();
     if (deleteStudents)
         nAlumnoActual = -1;
     if (refrescarPrincipal_)
         refrescarPrincipal_();
+    MsgBox(summary(emptied, deleteStudents, backup), vbOKOnly + vbInformation, windowTitle());
     accept();
 }
 
-// Steps 1 to 5; false, with the screen back as it was, when the database refused them.
-bool NuevoCurso::emptyTables(bool deleteStudents)
+// What was emptied (the counts), what was kept, and where the backup of the data before is.
+QString NuevoCurso::summary(const SchoolYearReset::Emptied& emptied, bool studentsDeleted, const QString& backup)
 {
-    cmdAceptar->setEnabled(false);
-    cmdCancelar->setEnabled(false);
+    const QString deleted =
+        MsgText(Msg::SchoolYearDeletedWork, QString::number(emptied.results), QString::number(emptied.letterErrors),
+                QString::number(emptied.editorTexts), QString::number(emptied.messages))
+        + QLatin1Char(' ')
+        + (studentsDeleted ? MsgText(Msg::SchoolYearDeletedStudents, QString::number(emptied.students))
+                           : MsgText(Msg::SchoolYearKeptStudents));
+    return MsgText(Msg::SchoolYearDone) + QStringLiteral("\r\r") + deleted + QLatin1Char(' ')
+           + MsgText(Msg::SchoolYearKept) + QStringLiteral("\r\r")
+           + MsgText(Msg::SchoolYearBackup, QDir::toNativeSeparators(backup));
+}
+
+void NuevoCurso::setWorking(bool working)
+{
+    cmdAceptar->setEnabled(!working);
+    cmdCancelar->setEnabled(!working);
     Gauge->setValue(0);
-    Gauge->setVisible(true);
+    Gauge->setVisible(working);
+}
+
+// The data as it stands, into the backup screen's default archive of today; the archive's
+// path, or empty (the screen back as it was, the teacher told) when no backup was made.
+QString NuevoCurso::backUp()
+{
+    const CopiaResultat made = Fer_Copia(withFileExtension(Nom_Copia_Diaria(false), QStringLiteral("mdb")), true,
+                                         Gauge);
+    // The bar, which showed the backup, shows the reset's steps from here.
+    Gauge->setValue(0);
+    Gauge->setRange(0, SchoolYearReset::Maximum);
+    if (made.made())
+        return made.fitxer;
+    setWorking(false);
+    MsgBox(MsgText(Msg::SchoolYearNoBackup, QDir::toNativeSeparators(cCarpetaCopia)), vbOKOnly + vbCritical,
+           windowTitle());
+    return QString();
+}
+
+// Steps 1 to 5; false, with the screen back as it was, when the database refused them.
+bool NuevoCurso::emptyTables(bool deleteStudents, SchoolYearReset::Emptied& emptied)
+{
+    Gauge->setValue(0);
     try {
-        SchoolYearReset::EmptyStudentWork(*oCliente, deleteStudents,
-                                          [this](int value) { Gauge->setValue(value); });
+        emptied = SchoolYearReset::EmptyStudentWork(*oCliente, deleteStudents,
+                                                    [this](int value) { Gauge->setValue(value); });
         return true;
     } catch (const DatabaseError& error) {
-        Gauge->setVisible(false);
-        Gauge->setValue(0);
-        cmdAceptar->setEnabled(true);
-        cmdCancelar->setEnabled(true);
+        setWorking(false);
         ReportMaintenanceFailure(MaintenanceTask::NewSchoolYear, error, windowTitle());
         return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "maintenance/SchoolYearReset.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -10,9 +12,11 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-// The new school year: after a confirmation every student's work is deleted (and, with the box
-// ticked, every student), the database is compacted and the main window refreshed. A reset the
-// database refuses changes nothing, says why and leaves the screen open.
+// The new school year: after a confirmation, with nobody else inside, the data is backed up
+// into the backup screen's default archive, every student's work is deleted (and, with the box
+// ticked, every student), the database is compacted, the main window refreshed and the teacher
+// told what was deleted, what was kept and where the backup is. Somebody inside, a backup that
+// fails or a reset the database refuses changes nothing, says why and leaves the screen open.
 class NuevoCurso : public QDialog
 {
     Q_OBJECT
@@ -40,8 +44,11 @@ public:
 
 private:
     void cmdAceptar_Click();
-    bool emptyTables(bool deleteStudents);
+    QString backUp();
+    bool emptyTables(bool deleteStudents, SchoolYearReset::Emptied& emptied);
     void compact();
+    void setWorking(bool working);
+    static QString summary(const SchoolYearReset::Emptied& emptied, bool studentsDeleted, const QString& backup);
 
     std::function<void()> refrescarPrincipal_;
 };

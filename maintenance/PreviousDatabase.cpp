@@ -1,8 +1,11 @@
 #include "maintenance/PreviousDatabase.h"
 
+#include "core/FailureClass.h"
 #include "core/Plugins.h"
+#include "localisation/OwnMessages.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -78,11 +81,16 @@ public:
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!db.open())
-            fail(QStringLiteral("No se puede abrir el archivo %1: %2").arg(path, db.lastError().text()));
+        if (!db.open()) {
+            LogFailureDetail(path, db.lastError().text());
+            fail(FailureSentence(ClassOf(Failure::sqlite(db.lastError().nativeErrorCode().toInt(), path)), path));
+        }
         QSqlQuery query(db);
-        if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
-            fail(QStringLiteral("El archivo %1 no es una base de datos válida: %2").arg(path, query.lastError().text()));
+        if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))) {
+            LogFailureDetail(path, query.lastError().text());
+            fail(FailureSentence(FailureClass::Damaged, path));
+        }
+        path_ = path;
         while (query.next())
             tables_ << query.value(0).toString();
     }
@@ -98,8 +106,10 @@ public:
         QList<PreviousColumn> columns;
         QSqlQuery query(QSqlDatabase::database(connection_));
         // The name is one of the file's own tables (checked above), quoted.
-        if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(actualName(table)))))
-            throw PreviousDatabaseError(query.lastError().text());
+        if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(actualName(table))))) {
+            LogFailureDetail(path_, query.lastError().text());
+            throw PreviousDatabaseError(FailureSentence(FailureClass::Damaged, path_));
+        }
         while (query.next())
             columns.append({query.value(1).toString(), typeOfDeclared(query.value(2).toString())});
         return columns;
@@ -117,8 +127,10 @@ public:
             names << quoted(column.name);
         // Table and column names come from the source file's own catalogue (never from a user),
         // quoted as identifiers.
-        if (!query.exec(QStringLiteral("SELECT %1 FROM %2").arg(names.join(QLatin1Char(',')), quoted(actualName(table)))))
-            throw PreviousDatabaseError(QStringLiteral("No se puede leer la tabla %1: %2").arg(table, query.lastError().text()));
+        if (!query.exec(QStringLiteral("SELECT %1 FROM %2").arg(names.join(QLatin1Char(',')), quoted(actualName(table))))) {
+            LogFailureDetail(path_ + QLatin1Char(' ') + table, query.lastError().text());
+            throw PreviousDatabaseError(FailureSentence(FailureClass::Damaged, path_));
+        }
         QList<PreviousValue> row;
         while (query.next()) {
             row.clear();
@@ -150,10 +162,11 @@ private:
         for (const QString& name : tables_)
             if (name.compare(table, Qt::CaseInsensitive) == 0)
                 return name;
-        throw PreviousDatabaseError(QStringLiteral("Falta la tabla %1 en la base de datos de la versión anterior.").arg(table));
+        throw PreviousDatabaseError(MsgText(Msg::PreviousTableMissing, table));
     }
 
     QString connection_;
+    QString path_;
     QStringList tables_;
 };
 
@@ -166,6 +179,12 @@ PreviousJetReader* jetReader()
     if (auto* reader = Plugins::load<PreviousJetReader>("jet"))
         return reader;
     throw PreviousDatabaseError(Plugins::NotInstalledText(Plugins::Part::PreviousVersion));
+}
+
+PreviousJetTexts jetTexts()
+{
+    return {MsgText(Msg::PreviousAccessUnreadable),
+            [](const QString& table) { return MsgText(Msg::PreviousTableMissing, table); }};
 }
 
 } // namespace
@@ -183,25 +202,26 @@ PreviousDatabase::Kind PreviousDatabase::KindOf(const QByteArray& header)
 std::unique_ptr<PreviousDatabase> PreviousDatabase::Open(const QString& path)
 {
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        throw PreviousDatabaseError(QStringLiteral("No se puede leer el archivo %1.").arg(path));
+    if (!QFileInfo(path).isFile())
+        throw PreviousDatabaseError(FailureSentence(FailureClass::NotFound, path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw PreviousDatabaseError(FailureSentence(ClassOf(Failure::file(file.error(), path)), path));
     const QByteArray header = file.read(32);
     file.close();
     switch (KindOf(header)) {
     case Kind::Sqlite:
         return std::make_unique<SqlitePreviousDatabase>(path);
     case Kind::Jet:
-        return jetReader()->OpenFile(path);
+        return jetReader()->OpenFile(path, jetTexts());
     case Kind::Unknown:
         break;
     }
-    throw PreviousDatabaseError(
-        QStringLiteral("El archivo %1 no es una base de datos de PULSORIA Pro 5.0.").arg(path));
+    throw PreviousDatabaseError(MsgText(Msg::PreviousNotVersion5, QDir::toNativeSeparators(path)));
 }
 
 std::unique_ptr<PreviousDatabase> OpenJetBuffer(const QByteArray& image)
 {
     if (PreviousDatabase::KindOf(image.left(32)) != PreviousDatabase::Kind::Jet)
-        throw PreviousDatabaseError(QStringLiteral("El archivo no es una base de datos de Access que se pueda leer."));
-    return jetReader()->OpenImage(image);
+        throw PreviousDatabaseError(MsgText(Msg::PreviousAccessUnreadable));
+    return jetReader()->OpenImage(image, jetTexts());
 }

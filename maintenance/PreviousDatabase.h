@@ -11,7 +11,8 @@
 #include <stdexcept>
 
 // A previous-version database that cannot be read (not what it claims to be, unreadable,
-// a table missing). The message is meant for the user.
+// a table missing). The message is meant for the user, in the program's language; the
+// library's own words have gone to standard error.
 class PreviousDatabaseError : public std::runtime_error
 {
 public:
@@ -89,15 +90,23 @@ protected:
     }
 };
 
+// What the Access plug-in tells the user, in the program's language (the plug-in has no
+// catalogue of its own).
+struct PreviousJetTexts
+{
+    QString unreadable;                                  // not an Access file that can be read
+    std::function<QString(const QString&)> tableMissing; // the table's name
+};
+
 // The Access plug-in's instance (Plugins::load<PreviousJetReader>("jet")): opens Jet files.
-// Both throw PreviousDatabaseError for what cannot be read.
+// Both throw PreviousDatabaseError, with the given texts, for what cannot be read.
 class PreviousJetReader
 {
 public:
     virtual ~PreviousJetReader() = default;
-    virtual std::unique_ptr<PreviousDatabase> OpenFile(const QString& path) = 0;
+    virtual std::unique_ptr<PreviousDatabase> OpenFile(const QString& path, const PreviousJetTexts& texts) = 0;
     // A file image held in memory (the tests').
-    virtual std::unique_ptr<PreviousDatabase> OpenImage(const QByteArray& image) = 0;
+    virtual std::unique_ptr<PreviousDatabase> OpenImage(const QByteArray& image, const PreviousJetTexts& texts) = 0;
 };
 
 #define PreviousJetReader_iid "org.pulsoria.PreviousJetReader/1"

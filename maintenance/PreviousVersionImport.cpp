@@ -1,15 +1,19 @@
 #include "maintenance/PreviousVersionImport.h"
 
+#include "administration/ImportedRows.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/LetterIndex.h"
 #include "db/Recordset.h"
 #include "db/SqliteSupport.h"
 #include "db/Transaction.h"
+#include "localisation/OwnMessages.h"
 #include "maintenance/ImportTables.h"
 #include "maintenance/ImportValues.h"
 #include "maintenance/PasswordHashing.h"
 #include "maintenance/PreviousDatabase.h"
 #include "maintenance/StudentCodeRemap.h"
+#include "core/FailureClass.h"
+#include "localisation/OwnMessages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,6 +54,38 @@ bool samePath(const QString& a, const QString& b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
+// A value of the source that this version refuses: the whole import stops, naming it.
+ImportFailure rejected(const ImportedRows::Rejection& rejection)
+{
+    return ImportFailure(QStringLiteral("La base de datos de Pulsoria Pro 5.0 tiene un dato no válido (tabla %1, fila "
+                                        "%2, campo %3: %4).\r\rNo se ha importado nada: corrija ese dato en la "
+                                        "versión 5.0 y vuelva a importar.")
+                             .arg(rejection.table, QString::number(rejection.row), rejection.column,
+                                  ImportedRows::Why(rejection, 0)));
+}
+
+void checkRow(const QString& table, const QStringList& columns, const QVariantList& values, qint64 row)
+{
+    if (const auto rejection = ImportedRows::Check(table, columns, values, row))
+        throw rejected(*rejection);
+}
+
+// The target to this program alone, or why not in words for the teacher.
+ExclusiveUse takeAlone(Cliente& cliente)
+{
+    try {
+        return cliente.UsoExclusiu();
+    } catch (const DatabaseError& error) {
+        LogDatabaseError(error);
+        if (error.Number() == DatabaseError::DatabaseInUse)
+            throw ImportFailure(MsgText(Msg::ImportUsersInside));
+        if (error.Number() == DatabaseError::LockFileUnusable)
+            throw ImportFailure(MsgText(Msg::PresenceLockFileUnusable,
+                                        QDir::toNativeSeparators(FilePresence::LockFile(cliente.Path()))));
+        throw;
+    }
+}
+
 void tell(const std::function<void(int)>& step, int value)
 {
     if (step)
@@ -83,24 +119,41 @@ struct SourceStudents
     QStringList passwords;
 };
 
+// The students' rows are checked as they are read, before the slow hashing of their passwords
+// (the password as it came); the copy checks every row again as it writes it.
 SourceStudents readSourceStudents(PreviousDatabase& source, int threads)
 {
     const QList<PreviousColumn> columns = source.Columns(name(ImportTables::StudentTable));
     const int code = indexOf(columns, name(ImportTables::StudentCode));
     const int who = indexOf(columns, name(ImportTables::StudentName));
     const int password = indexOf(columns, name(ImportTables::StudentPassword));
+    QStringList checkedNames;
+    QList<int> checked;
+    QList<K> kinds;
+    for (const ImportTable& table : ImportTables::copied())
+        if (qstrcmp(table.name, ImportTables::StudentTable) == 0)
+            for (const ImportColumn& column : table.columns)
+                if (const int at = indexOf(columns, name(column.name)); at >= 0) {
+                    checkedNames << columns[at].name;
+                    checked << at;
+                    kinds << column.kind;
+                }
     SourceStudents students;
     QStringList clear;
     eachRow(source, ImportTables::StudentTable, PreviousRows::All, [&](const Row& row) {
         if (code >= 0 && !row[code].value.isNull())
             students.names.append({row[code].value.toLongLong(), who >= 0 ? row[who].value.toString() : QString()});
         clear << (password >= 0 ? row[password].value.toString() : QString()); // Null reads as empty
+        QVariantList values;
+        for (int i = 0; i < checked.size(); ++i)
+            values << (kinds[i] == K::StudentPassword ? row[checked[i]].value : importedValue(row[checked[i]], kinds[i]));
+        checkRow(name(ImportTables::StudentTable), checkedNames, values, clear.size());
     });
     try {
         students.passwords = hashPasswords(clear, threads);
     } catch (const std::runtime_error& error) {
-        throw ImportFailure(QStringLiteral("No se han podido cifrar las claves de los alumnos: %1")
-                                .arg(QString::fromLocal8Bit(error.what())));
+        LogFailureDetail(QStringLiteral("previous-version import"), QString::fromLocal8Bit(error.what()));
+        throw ImportFailure(MsgText(Msg::PreviousPasswordsNotHashed));
     }
     return students;
 }
@@ -141,7 +194,7 @@ QList<TargetColumn> targetColumns(Cliente& cliente, const ImportTable& table, co
     for (const SqlDialect::Column& column : cliente.Columnes(name(table.name)))
         declared.insert(column.name.toCaseFolded(), {column.notNull, declaredDefault(column.defaultValue.toString())});
     if (declared.isEmpty())
-        throw ImportFailure(QStringLiteral("La base de datos de Pulsoria Pro 6.0 no tiene la tabla %1.").arg(name(table.name)));
+        throw ImportFailure(MsgText(Msg::PreviousTargetTableMissing, name(table.name)));
 
     QList<TargetColumn> columns;
     for (const ImportColumn& column : table.columns) {
@@ -191,12 +244,16 @@ public:
 
         const QString insert = insertStatement(table, columns);
         const bool students = qstrcmp(table.name, ImportTables::StudentTable) == 0;
+        QStringList names;
+        for (const TargetColumn& column : columns)
+            names << column.name;
         int ordinal = 0;
         eachRow(source_, table.name, table.courseFiveOnwards ? PreviousRows::CourseFiveOnwards : PreviousRows::All,
                 [&](const Row& row) {
                     if (students && ordinal >= students_.passwords.size())
                         throw changedSource();
                     const QVariantList values = rowValues(columns, row, students ? ordinal : -1);
+                    checkRow(name(table.name), names, values, ordinal + 1);
                     target_.Execute(insert, values);
                     if (exercises)
                         index(columns, values);
@@ -209,7 +266,7 @@ public:
 private:
     static ImportFailure changedSource()
     {
-        return ImportFailure(QStringLiteral("La base de datos de Pulsoria Pro 5.0 ha cambiado durante la importación."));
+        return ImportFailure(MsgText(Msg::PreviousSourceChanged));
     }
 
     static QString insertStatement(const ImportTable& table, const QList<TargetColumn>& columns)
@@ -324,18 +381,24 @@ void PreviousVersionImport::Run(const std::function<void(int)>& step) const
 {
     try {
         if (samePath(source, target))
-            throw ImportFailure(QStringLiteral("El archivo de Pulsoria Pro 5.0 es el mismo que el de Pulsoria Pro 6.0."));
+            throw ImportFailure(MsgText(Msg::PreviousSameFile));
+        // Never read: a school's data of the previous version is far smaller.
+        if (const qint64 size = QFileInfo(source).size(); size > MaxSourceBytes)
+            throw ImportFailure(MsgText(Msg::PreviousTooLarge, QString::number((size + 1024 * 1024 - 1) / (1024 * 1024)),
+                                        QString::number(MaxSourceBytes / (1024 * 1024))));
         QString problem;
         // On a server (client/server mode) the target is the language's schema, not a file.
-        if (Cliente::Servidor().isEmpty() && Cliente::CheckDatabaseFile(target, &problem) != 0)
-            throw ImportFailure(QStringLiteral("El archivo de Pulsoria Pro 6.0 no es una base de datos de PULSORIA PRO "
-                                               "que se pueda escribir.\r\r")
-                                + problem);
+        if (const int refused = Cliente::Servidor().isEmpty() ? Cliente::CheckDatabaseFile(target, &problem) : 0;
+            refused != 0) {
+            LogFailureDetail(target, problem);
+            const FailureClass failureClass = ClassOf(Failure::database(DatabaseError(refused, problem), target));
+            throw ImportFailure(MsgText(Msg::PreviousTargetNotOurs, QDir::toNativeSeparators(target)) + QStringLiteral("\r\r")
+                                + FailureSentence(failureClass, target));
+        }
         const std::unique_ptr<PreviousDatabase> from = PreviousDatabase::Open(source);
         for (const ImportTable& table : ImportTables::copied())
             if (!from->HasTable(name(table.name)))
-                throw ImportFailure(QStringLiteral("Falta la tabla %1 en la base de datos de Pulsoria Pro 5.0.")
-                                        .arg(name(table.name)));
+                throw ImportFailure(MsgText(Msg::PreviousTableMissing, name(table.name)));
 
         // Slow by design: done before the write lock is taken.
         tell(step, 0);
@@ -344,6 +407,8 @@ void PreviousVersionImport::Run(const std::function<void(int)>& step) const
         Cliente cliente;
         cliente.setBusyTimeout(busyTimeoutMs);
         cliente.ObrirBD(target);
+        // Every table is replaced: nobody else may be inside until the end.
+        const ExclusiveUse alone = takeAlone(cliente);
         Transaction transaction(cliente);
         const QHash<qint64, qint64> remap = studentCodeRemap(targetStudents(cliente), students.names);
         Copy copy(cliente, *from, students, teacherPassword);
@@ -368,8 +433,12 @@ void PreviousVersionImport::Run(const std::function<void(int)>& step) const
         throw ImportFailure(error.Description());
     } catch (const DatabaseError& error) {
         LogDatabaseError(error);
-        throw ImportFailure(DatabaseErrorText(error, 0));
+        // A repeated key comes with the source (two students with one code), not from the teacher.
+        if (error.Number() == DatabaseError::DuplicateKey)
+            throw ImportFailure(MsgText(Msg::ImportDuplicate, QDir::toNativeSeparators(source)));
+        throw ImportFailure(DatabaseErrorText(error, runningLanguage()));
     } catch (const std::exception& error) {
-        throw ImportFailure(QString::fromLocal8Bit(error.what()));
+        LogFailureDetail(QStringLiteral("previous-version import"), QString::fromLocal8Bit(error.what()));
+        throw ImportFailure(MsgText(Msg::InternalFailure));
     }
 }

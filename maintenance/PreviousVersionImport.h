@@ -8,10 +8,12 @@
 #include <functional>
 #include <stdexcept>
 
-// The import of the previous version's database (5.0) into a database of this program: the
-// thirteen tables of ImportTables emptied and filled from the source in one transaction on the
-// target, the teacher's own courses re-indexed, the uncopied per-student rows remapped, and the
-// settings row given the teacher password of the database in use and fixed values.
+// The import of the previous version's database (5.0) into a database of this program: a source
+// over MaxSourceBytes is refused unread; the thirteen tables of ImportTables emptied and filled
+// from the source in one transaction on the target, each row checked before it is written
+// (ImportedRows: one bad value refuses the whole import), the teacher's own courses
+// re-indexed, the uncopied per-student rows remapped, and the settings row given the teacher
+// password of the database in use and fixed values.
 // Plain work with no widget: the screen runs it on a worker thread.
 struct PreviousVersionImport
 {
@@ -29,9 +31,11 @@ struct PreviousVersionImport
     void Run(const std::function<void(int)>& step = {}) const;
 
     static constexpr int Steps = 13;
+    // The largest source read (an Access database cannot be larger).
+    static constexpr qint64 MaxSourceBytes = qint64(2) * 1024 * 1024 * 1024;
 };
 
-// Why an import did not happen, in words for the teacher (Spanish, as the screen).
+// Why an import did not happen, in words for the teacher, in the program's language.
 class ImportFailure : public std::runtime_error
 {
 public:

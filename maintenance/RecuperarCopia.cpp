@@ -2,12 +2,16 @@
 
 #include "maintenance/BackupChoices.h"
 #include "maintenance/PathBox.h"
+#include "core/Backup.h"
+#include "core/DatabaseErrorMessage.h"
+#include "core/FailureClass.h"
 #include "core/FileHelpers.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +22,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStorageInfo>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -38,14 +43,16 @@ const struct
 const char* const NotAnArchiveText =
     "Para poder restaurar la copia de seguridad, la extensión \rdel archivo debe ser un archivo ZIP o MDB";
 const char* const MissingText = "El archivo entrado no es valido o no existe \ren la ruta especificada";
-const char* const LiveDatabaseText =
-    "El archivo entrado es la base de datos que el programa está usando.\r\r"
-    "Elija una copia de seguridad.";
-const char* const NotOurDatabaseText =
-    "El archivo entrado no es una base de datos de PULSORIA PRO.";
 const char* const UsersInsideText =
     "Hay usuarios dentro del sistema\r\rPara poder restaurar la copia de seguridad no puede "
     "\rhaber ningún usuario dentro del sistema";
+
+// What the teacher is told when restoring `file` failed: that nothing changed, and why.
+QString failedAt(const QString& file, FailureClass failureClass, const QString& place)
+{
+    return MsgText(Msg::RestoreFailed, QDir::toNativeSeparators(file)) + QStringLiteral("\r\r")
+           + FailureSentence(failureClass, place);
+}
 
 QString utf8(const char* text)
 {
@@ -76,11 +83,46 @@ QString lastBackupStamp()
     return copia;
 }
 
-// A restore step that could not be done, with what to tell the teacher.
+// A restore step that could not be done, with what to tell the teacher (nothing: the teacher
+// chose to stop).
 struct RestoreRefused
 {
     QString text;
 };
+
+// The copy is written into the work folder first: it must leave the disk its reserve.
+void requireRoomFor(const QString& file, const QString& work, qint64 reserve)
+{
+    const QStorageInfo disk(work);
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && QFileInfo(file).size() + reserve > disk.bytesAvailable())
+        throw RestoreRefused{MsgText(Msg::RestoreNoRoomToUnpack, QDir::toNativeSeparators(file))};
+}
+
+// The language the copy's backup name tells (its own, else the database's in the archive).
+QString markByName(const QString& file, const QString& database)
+{
+    const QString mark = MarcaCopiaDiaria(file);
+    return mark.isEmpty() ? MarcaCopiaDiaria(database) : mark;
+}
+
+// The bounds an archive broke are told by their own message; any other failure by its class.
+QString zipFailureText(const ZipError& error, const QString& file, const QString& work)
+{
+    LogFailureDetail(file, error.Description());
+    const QString shown = QDir::toNativeSeparators(file);
+    switch (error.kind()) {
+    case ZipError::Kind::TooLarge: return MsgText(Msg::RestoreTooLarge, shown);
+    case ZipError::Kind::NoRoom: return MsgText(Msg::RestoreNoRoomToUnpack, shown);
+    case ZipError::Kind::Damaged: return MsgText(Msg::RestoreDamaged, shown);
+    case ZipError::Kind::Other: break;
+    }
+    // The work copy is the program's business: a damaged archive is the file the teacher
+    // chose, any other trouble there is the work folder's.
+    QString place = error.place();
+    if (place.isEmpty() || place.startsWith(work))
+        place = error.failureClass() == FailureClass::Damaged ? file : work;
+    return failedAt(file, error.failureClass(), place);
+}
 
 } // namespace
 
@@ -164,7 +206,7 @@ void RecuperarCopia::Activar()
         item->setCheckState(0, QString::number(day) == QLatin1String(node.day) ? Qt::Checked : Qt::Unchecked);
     }
     m_choosing = false;
-    txtFichero->setText(day > 0 ? BackupChoices::COPIA_SEGURETAT(day, cCarpetaCopia) : QString());
+    txtFichero->setText(day > 0 ? BackupChoices::COPIA_SEGURETAT(day, cCarpetaCopia, cRutaBD) : QString());
     exec();
 }
 
@@ -179,7 +221,7 @@ void RecuperarCopia::chooseDay(QTreeWidgetItem* node)
     node->setCheckState(0, Qt::Checked);
     m_choosing = false;
     txtFichero->setText(
-        BackupChoices::COPIA_SEGURETAT(node->data(0, Qt::UserRole).toString().toInt(), cCarpetaCopia));
+        BackupChoices::COPIA_SEGURETAT(node->data(0, Qt::UserRole).toString().toInt(), cCarpetaCopia, cRutaBD));
 }
 
 void RecuperarCopia::chooseFile()
@@ -240,7 +282,7 @@ void RecuperarCopia::restore()
         return;
     }
     if (samePath(file, cRutaBD)) {
-        MsgBox(utf8(LiveDatabaseText), vbCritical, windowTitle());
+        MsgBox(MsgText(Msg::RestoreTargetIsLive), vbCritical, windowTitle());
         return;
     }
     if (!confirmed())
@@ -249,51 +291,105 @@ void RecuperarCopia::restore()
     const QString work = QDir(cCarpetaCopia).filePath(QStringLiteral("TMP"));
     oGauge->setValue(0);
     oGauge->setVisible(true);
+    QString copyMark;
     try {
+        // From here to the end nobody else is inside: a workstation saving meanwhile would lose
+        // its results to the copy, or write them into it.
+        const ExclusiveUse alone = oCliente->UsoExclusiu();
         if (QFileInfo::exists(work))
             deleteFilesMatching(work, QStringLiteral("*"));
         else if (!QDir().mkpath(work))
-            throw RestoreRefused{utf8("No se puede crear la carpeta de trabajo ") + work};
+            throw RestoreRefused{failedAt(file, ClassOf(Failure::at(work)), work)};
         step(2);
         // Linux names keep their case: the archive is unpacked from the name ZIP opens.
         const QString copy = QDir(work).filePath(type == QStringLiteral("ZIP") ? QStringLiteral("recupera.zip")
                                                                                : QStringLiteral("recupera.MDB"));
+        requireRoomFor(file, work, archiveLimits.reserve);
         step(4);
-        if (!QFile::copy(file, copy))
-            throw RestoreRefused{utf8(MissingText)};
+        if (!QFile::copy(file, copy)) {
+            // The chosen file was there a moment ago: the work folder's disk tells why.
+            const FailureClass atWork = ClassOf(Failure::at(copy));
+            throw RestoreRefused{atWork == FailureClass::Other ? utf8(MissingText) : failedAt(file, atWork, work)};
+        }
         step(6);
         QString database = copy;
+        QString inArchive;
         if (type == QStringLiteral("ZIP")) {
-            ZIP().Descomprimir(copy, work);
+            ZIP().Descomprimir(copy, work, archiveLimits);
             QFile::remove(copy);
             const BackupChoices::DatabaseChoice choice = BackupChoices::databaseInArchive(work, file);
             if (choice.file.isEmpty())
                 throw RestoreRefused{choice.refusal};
             database = choice.file;
+            inArchive = database;
         }
         step(8);
         QString problem;
-        if (Cliente::CheckDatabaseFile(database, &problem) != 0)
-            throw RestoreRefused{utf8(NotOurDatabaseText) + QStringLiteral("\r\r") + problem};
-        oCliente->RestaurarBD(database);
+        if (Cliente::CheckDatabaseFile(database, &problem) != 0) {
+            LogFailureDetail(file, problem);
+            throw RestoreRefused{failedAt(file, FailureClass::Damaged, file)};
+        }
+        // A copy that carries no mark goes by its backup name; when neither tells, the teacher
+        // decides, No being the default.
+        const QString liveMark = oCliente->MarcaIdioma();
+        QString byName = markByName(file, inArchive);
+        copyMark = Cliente::MarcaIdiomaDe(database);
+        if (copyMark.isEmpty())
+            copyMark = byName;
+        if (copyMark.isEmpty() && !liveMark.isEmpty()) {
+            const QString question = MsgText(Msg::RestoreUnmarkedQuestion, QDir::toNativeSeparators(file), liveMark);
+            if (MsgBox(question, vbYesNo + vbQuestion + vbDefaultButton2, windowTitle()) != vbYes)
+                throw RestoreRefused{};
+            byName = liveMark;
+        }
+        oCliente->RestaurarBD(database, byName, diskReserve);
         step(10);
         QDir(work).removeRecursively();
         accept();
     } catch (const RestoreRefused& refused) {
         QDir(work).removeRecursively();
-        fail(refused.text, windowTitle());
+        if (refused.text.isEmpty())
+            oGauge->setVisible(false);
+        else
+            fail(refused.text, windowTitle());
     } catch (const DatabaseError& error) {
         QDir(work).removeRecursively();
-        if (error.Number() == DatabaseError::DatabaseInUse)
-            fail(utf8(UsersInsideText), windowTitle());
-        else
-            fail(QString::number(error.Number()) + QLatin1Char(' ') + error.Description(), cTituloPrograma);
+        LogDatabaseError(error);
+        switch (error.Number()) {
+        case DatabaseError::DatabaseInUse: fail(utf8(UsersInsideText), windowTitle()); break;
+        case DatabaseError::LockFileUnusable:
+            fail(MsgText(Msg::PresenceLockFileUnusable, QDir::toNativeSeparators(FilePresence::LockFile(cRutaBD))),
+                 windowTitle());
+            break;
+        case DatabaseError::DatabaseDamaged:
+            fail(MsgText(Msg::RestoreDamaged, QDir::toNativeSeparators(file)), windowTitle());
+            break;
+        case DatabaseError::OtherLanguageCopy:
+            fail(MsgText(Msg::RestoreOtherLanguage, QDir::toNativeSeparators(file), copyMark,
+                         QFileInfo(cRutaBD).fileName()),
+                 windowTitle());
+            break;
+        case DatabaseError::DiskFull:
+            fail(MsgText(Msg::RestoreNoRoomToRestore, QDir::toNativeSeparators(file)), windowTitle());
+            break;
+        default: {
+            // The number, then what failed: the copy itself when it is damaged, else the
+            // program's database it is written into.
+            const FailureClass failureClass = ClassOf(Failure::database(error, cRutaBD));
+            fail(QString::number(error.Number()) + QLatin1Char(' ')
+                     + failedAt(file, failureClass, failureClass == FailureClass::Damaged ? file : cRutaBD),
+                 cTituloPrograma);
+            break;
+        }
+        }
     } catch (const ZipError& error) {
         QDir(work).removeRecursively();
-        fail(QStringLiteral("El archivo de copia no se puede descomprimir.\r\r") + error.Description(),
-             windowTitle());
+        fail(zipFailureText(error, file, work), windowTitle());
     } catch (const std::exception& error) {
         QDir(work).removeRecursively();
-        fail(QString::fromLocal8Bit(error.what()), cTituloPrograma);
+        LogFailureDetail(file, QString::fromLocal8Bit(error.what()));
+        fail(MsgText(Msg::RestoreFailed, QDir::toNativeSeparators(file)) + QStringLiteral("\r\r")
+                 + MsgText(Msg::InternalFailure),
+             cTituloPrograma);
     }
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/ZIP.h"
+#include "db/Cliente.h"
+
 #include <QDialog>
 
 class QFileDialog;
@@ -35,6 +38,11 @@ public:
     QPushButton* cmdAceptar;
     QPushButton* cmdCancelar;
     QFileDialog* Dialeg;
+
+    // Bounds on the archive unpacked and the free space kept on the database's disk (tests
+    // make them small).
+    ZipLimits archiveLimits = BackupZipLimits;
+    qint64 diskReserve = Cliente::DiskReserveBytes;
 
 private:
     void chooseDay(QTreeWidgetItem* node);

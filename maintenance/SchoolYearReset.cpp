@@ -18,34 +18,38 @@ struct Step
     int progressKeepingStudents;  // with the students kept
     const char* table;
     bool studentsOnly;
+    int Emptied::*count;
 };
 
 constexpr std::array<Step, 5> steps{{
-    {1, 1, "EDITORTEXTE", false},
-    {2, 2, "EJER_ALUM", false},
-    {3, 3, "EJER_LETRAS", false},
-    {4, 5, "INTRANET", false},
-    {5, 5, "ALUMNOS", true},
+    {1, 1, "EDITORTEXTE", false, &Emptied::editorTexts},
+    {2, 2, "EJER_ALUM", false, &Emptied::results},
+    {3, 3, "EJER_LETRAS", false, &Emptied::letterErrors},
+    {4, 5, "INTRANET", false, &Emptied::messages},
+    {5, 5, "ALUMNOS", true, &Emptied::students},
 }};
 
 } // namespace
 
-void EmptyStudentWork(Cliente& cliente, bool deleteStudents,
-                      const std::function<void(int)>& progress)
+Emptied EmptyStudentWork(Cliente& cliente, bool deleteStudents,
+                         const std::function<void(int)>& progress)
 {
+    const ExclusiveUse alone = cliente.UsoExclusiu();
+    Emptied emptied;
     Transaction transaction(cliente);
-    QStringList emptied;
+    QStringList tables;
     for (const Step& step : steps) {
         if (step.studentsOnly && !deleteStudents)
             continue;
         if (progress)
             progress(deleteStudents ? step.progress : step.progressKeepingStudents);
         // The table name comes from the list above, never from outside.
-        cliente.Execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(step.table)));
-        emptied << QLatin1String(step.table);
+        emptied.*step.count = cliente.Execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(step.table)));
+        tables << QLatin1String(step.table);
     }
     transaction.Commit();
-    cliente.AnalitzarTaules(emptied);
+    cliente.AnalitzarTaules(tables);
+    return emptied;
 }
 
 } // namespace SchoolYearReset

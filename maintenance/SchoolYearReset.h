@@ -15,11 +15,22 @@ namespace SchoolYearReset {
 inline constexpr int Maximum = 6;
 inline constexpr int CompactionProgress = 6;
 
-// Empties the tables in one transaction, reporting before each table the progress value of its
-// step (1, 2, 3, then 4 with the students deleted, else 5, then 5 for the students). Throws
-// DatabaseError with nothing changed: DatabaseInUse when another workstation holds the
-// database.
-void EmptyStudentWork(Cliente& cliente, bool deleteStudents,
-                      const std::function<void(int)>& progress = {});
+// The rows a reset deleted, table by table.
+struct Emptied
+{
+    int editorTexts = 0;
+    int results = 0;
+    int letterErrors = 0;
+    int messages = 0;
+    int students = 0;
+};
+
+// Empties the tables in one transaction with nobody else inside (Cliente::UsoExclusiu),
+// reporting before each table the progress value of its step (1, 2, 3, then 4 with the
+// students deleted, else 5, then 5 for the students). Throws DatabaseError with nothing
+// changed: DatabaseInUse when another program is inside or another workstation holds the
+// database, LockFileUnusable when that cannot be told.
+Emptied EmptyStudentWork(Cliente& cliente, bool deleteStudents,
+                         const std::function<void(int)>& progress = {});
 
 } // namespace SchoolYearReset

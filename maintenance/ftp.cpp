@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <curl/curl.h> // the transfer's result codes only; libcurl itself is the plug-in's
+
 #include <algorithm>
 #include <climits>
 
@@ -106,14 +108,19 @@ FtpTransport::Account ftp::account(const char* agent) const
 
 bool ftp::Conectar()
 {
+    loginRefused_ = false;
     const QString address = url(QString());
+    lastCode_ = CURLE_FAILED_INIT;
     if (address.isEmpty() || !transport_)
         return false;
     connection_.reset(transport_->connection(account()));
     bool done = false;
+    bool refused = false;
     QString entry;
     FtpTransport::Connection* connection = connection_.get();
-    runOffThread([&] { done = connection->login(address, &entry); });
+    runOffThread([&] { done = connection->login(address, &entry, &refused); });
+    lastCode_ = connection->lastCode();
+    loginRefused_ = refused;
     if (!done)
         return false;
     if (!entry.isNull())
@@ -197,6 +204,7 @@ bool ftp::GetFile(const QString& cArxiu, const QString& cDesti, quint32 size)
             });
     });
     disconnect(progress);
+    lastCode_ = download.failed ? CURLE_WRITE_ERROR : connection->lastCode();
 
     if (done && !download.failed) {
         if (download.opened) {

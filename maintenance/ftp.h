@@ -33,6 +33,8 @@ public:
 
     // Logs in; true when the server accepted the account.
     bool Conectar();
+    // After a failed Conectar: whether the server answered and refused the account.
+    bool CuentaRechazada() const { return loginRefused_; }
 
     // The login folder read at connection; the write remembers the folder the next queries and
     // downloads of relative names start from.
@@ -54,6 +56,10 @@ public:
 
     // Stops a running transfer; it then fails as a failed read does.
     void Cancelar();
+
+    // The libcurl code of the last connection or download that failed (0 after a success), so
+    // the user can be told why.
+    int UltimCodi() const { return lastCode_; }
 
     // Whether the host answers on its FTP port (a refused login still counts as reachable).
     static bool Alcanzable(const QString& host, quint16 port);
@@ -85,4 +91,6 @@ private:
     QString lastName_;
     Registre record_;
     std::atomic<bool> cancel_{false};
+    int lastCode_ = 0;
+    bool loginRefused_ = false;
 };

@@ -1,13 +1,19 @@
 #include "reports/ImpInforme.h"
 
+#include "core/LanguageLocale.h"
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
+#include "reports/GridCsv.h"
 #include "reports/OutputFiles.h"
+#include "reports/PdfPrinter.h"
 #include "reports/Report.h"
 #include "reports/ReportSource.h"
 #include "reports/WordOutput.h"
 #include "widgets/TxtBoxDB.h"
+#include "core/FailureClass.h"
+#include "localisation/OwnMessages.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -18,7 +24,6 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -66,7 +71,8 @@ ImpInforme::ImpInforme(QWidget* parent) : QDialog(parent)
     }
     const QStringList options{QStringLiteral("&Vista preliminar"), QStringLiteral("Im&presión"),
                               QStringLiteral("Formato &ASCII"),    QStringLiteral("Página W&EB"),
-                              QStringLiteral("Microsoft &Word"),   QStringLiteral("Microsoft &Excel")};
+                              QStringLiteral("Microsoft &Word"),   QStringLiteral("Microsoft &Excel"),
+                              QStringLiteral("P&DF")};
     auto* optionGrid = new QGridLayout(Frame1);
     for (int i = 0; i < options.size(); ++i) {
         auto* option = named(new QRadioButton(options[i], Frame1), indexed("Option1", i));
@@ -95,6 +101,12 @@ ImpInforme::ImpInforme(QWidget* parent) : QDialog(parent)
     Option1[4]->setEnabled(WordOutput::current() != nullptr);
     cmdFile[2]->setEnabled(WordOutput::current() != nullptr);
 
+    // Where the last file output went.
+    lbGuardado = named(new QLabel(this), QStringLiteral("lbGuardado"));
+    lbGuardado->setWordWrap(true);
+    lbGuardado->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lbGuardado->hide();
+
     cmdImprimir = named(new QPushButton(QStringLiteral("&Imprimir"), Frame2), QStringLiteral("cmdImprimir"));
     cmdSeleccion = named(new QPushButton(QStringLiteral("&Selección impresora"), Frame2), QStringLiteral("cmdSeleccion"));
     cmdCancelar = named(new QPushButton(QStringLiteral("&Salir"), Frame2), QStringLiteral("cmdCancelar"));
@@ -118,6 +130,7 @@ ImpInforme::ImpInforme(QWidget* parent) : QDialog(parent)
     layout->addLayout(top);
     layout->addWidget(Frame1);
     layout->addWidget(Label1[1]);
+    layout->addWidget(lbGuardado);
     layout->addWidget(Frame2);
     resize(520, 0);
 
@@ -158,6 +171,8 @@ int ImpInforme::selectedOption() const
 
 void ImpInforme::Option1_Click(int index)
 {
+    lbGuardado->clear();
+    lbGuardado->hide();
     for (TxtBoxDB* box : txtFile) {
         box->setEnabled(false);
         box->setBackColor(paleYellow);
@@ -203,14 +218,48 @@ QString ImpInforme::settleFileName(int box)
         txtFile[box]->Text1->setFocus();
         return QString();
     }
-    const QString name = outputFileName(text, outputFileKind(box).extension, defaultOutputFolder());
-    txtFile[box]->setText(name);
-    return name;
+    const OutputFile file = outputFile(text, outputFileKind(box).extension, defaultOutputFolder());
+    if (file.problem != OutputFile::Problem::None) {
+        const QString message =
+            file.problem == OutputFile::Problem::NetworkName
+                ? MsgText(Msg::OutputNetworkName, text.trimmed())
+            : file.problem == OutputFile::Problem::MissingFolder
+                ? MsgText(Msg::OutputFolderMissing, QDir::toNativeSeparators(file.folder))
+                : MsgText(Msg::OutputOutsideDocuments, text.trimmed());
+        MsgBox(message, vbExclamation, windowTitle());
+        txtFile[box]->Text1->setFocus();
+        return QString();
+    }
+    if (file.makeFolder && !QDir().mkpath(file.folder)) {
+        outputFailed(MsgText(Msg::ReportFileNotWritten, QDir::toNativeSeparators(file.path)), QString(), file.path);
+        return QString();
+    }
+    txtFile[box]->setText(file.path);
+    return file.path;
 }
 
-void ImpInforme::outputFailed(const QString& what, const QString& detail)
+void ImpInforme::showSaved(const QString& fileName)
 {
-    MsgBox(what + (detail.isEmpty() ? QString() : QStringLiteral("\r") + detail), vbCritical, windowTitle());
+    lbGuardado->setText(MsgText(Msg::OutputSavedIn, QDir::toNativeSeparators(fileName)));
+    lbGuardado->show();
+}
+
+QString ImpInforme::spreadsheet()
+{
+    QList<CsvGrid> grids;
+    for (const QTableWidget* grid : oFormulari->spreadsheetGrids())
+        grids.append(csvGrid(*grid, oFormulari->sourceScreen()));
+    if (grids.isEmpty())
+        return recordsetCsv(m_data1, programLocale());
+    return gridsCsv(grids, programLocale());
+}
+
+void ImpInforme::outputFailed(const QString& what, const QString& detail, const QString& file)
+{
+    if (!detail.isEmpty())
+        LogFailureDetail(file.isEmpty() ? objectName() : file, detail);
+    const QString why = file.isEmpty() ? QString() : QStringLiteral("\r\r") + FailureSentence(ClassOf(Failure::at(file)), file);
+    MsgBox(what + why, vbCritical, windowTitle());
 }
 
 std::shared_ptr<Report> ImpInforme::buildReport()
@@ -223,7 +272,7 @@ std::shared_ptr<Report> ImpInforme::buildReport()
         detail = QString::fromLocal8Bit(e.what());
     }
     if (!report)
-        outputFailed(QStringLiteral("No se ha podido preparar el informe"), detail);
+        outputFailed(MsgText(Msg::ReportNotPrepared), detail);
     return report;
 }
 
@@ -232,7 +281,7 @@ void ImpInforme::cmdImprimir_Click()
     if (!oFormulari)
         return;
     const int option = selectedOption();
-    if (SoloImprimir && option > 1) {
+    if (SoloImprimir && option > 1 && option != PdfOption) {
         oIdioma->MessageBox(QStringLiteral("Este informe sólo puede ser impreso o hacer una vista preliminar\r"
                                            "Opción no disponible"),
                             vbInformation, windowTitle(), 56);
@@ -244,17 +293,22 @@ void ImpInforme::cmdImprimir_Click()
             try {
                 oFormulari->Vista_Preliminar(*this);
             } catch (const std::exception& e) {
-                outputFailed(QStringLiteral("No se ha podido mostrar la vista preliminar"), QString::fromLocal8Bit(e.what()));
+                outputFailed(MsgText(Msg::ReportPreviewFailed), QString::fromLocal8Bit(e.what()));
             }
         }
         m_report.reset();
         return;
     }
     if (option == 1) {
+        // Without a printer the print-out becomes a PDF the user names; cancelling prints nothing.
         QPrinter* printer = selectedPrinter();
+        std::unique_ptr<QPrinter> pdf;
         if (!printer) {
-            outputFailed(QStringLiteral("No hay ninguna impresora disponible"), QString());
-            return;
+            const QString fileName = askPdfFileName(this, oFormulari->reportCaption());
+            if (fileName.isEmpty())
+                return;
+            pdf = pdfPrinter(fileName);
+            printer = pdf.get();
         }
         m_report = buildReport();
         if (!m_report)
@@ -262,8 +316,15 @@ void ImpInforme::cmdImprimir_Click()
         m_report->setDataSource(m_data1);
         m_report->setCaption(oFormulari->reportCaption());
         QString error;
-        if (!m_report->PrintReport(printer, &error))
-            outputFailed(QStringLiteral("No se ha podido imprimir el informe"), error);
+        if (!m_report->PrintReport(printer, &error)) {
+            if (pdf)
+                outputFailed(MsgText(Msg::ReportFileNotWritten, QDir::toNativeSeparators(pdf->outputFileName())), error,
+                             pdf->outputFileName());
+            else
+                outputFailed(MsgText(Msg::ReportNotPrinted), error);
+        } else if (pdf) {
+            showSaved(pdf->outputFileName());
+        }
         m_report.reset();
         return;
     }
@@ -272,17 +333,19 @@ void ImpInforme::cmdImprimir_Click()
     const QString fileName = settleFileName(box);
     if (fileName.isEmpty())
         return;
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
     QString error;
     bool written = false;
-    if (option == 2 || option == 3) {
+    if (option == 2 || option == 3 || option == PdfOption) {
         m_report = buildReport();
         if (!m_report)
             return;
         m_report->setDataSource(m_data1);
         m_report->setCaption(oFormulari->reportCaption());
-        written = m_report->ExportReport(option == 2 ? Report::ExportFormat::Text : Report::ExportFormat::Html, fileName,
-                                         &error);
+        if (option == PdfOption)
+            written = m_report->exportPdf(fileName, &error);
+        else
+            written = m_report->ExportReport(option == 2 ? Report::ExportFormat::Text : Report::ExportFormat::Html,
+                                             fileName, &error);
         m_report.reset();
     } else if (option == 4) {
         WordOutput* word = WordOutput::current();
@@ -296,20 +359,18 @@ void ImpInforme::cmdImprimir_Click()
             }
         }
     } else {
-        written = writeTextFile(fileName, recordsetCsv(m_data1), &error);
+        written = writeTextFile(fileName, spreadsheet(), &error);
     }
-    if (!written)
-        outputFailed(QStringLiteral("No se ha podido escribir el archivo ") + fileName, error);
+    if (written)
+        showSaved(fileName);
+    else
+        outputFailed(MsgText(Msg::ReportFileNotWritten, QDir::toNativeSeparators(fileName)), error, fileName);
 }
 
 QPrinter* ImpInforme::selectedPrinter()
 {
-    if (!m_printer) {
-        const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
-        if (standard.isNull())
-            return nullptr;
-        m_printer = std::make_unique<QPrinter>(standard, QPrinter::HighResolution);
-    }
+    if (!m_printer)
+        m_printer = systemPrinter();
     return m_printer.get();
 }
 

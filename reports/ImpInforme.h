@@ -17,9 +17,10 @@ class Report;
 class ReportSource;
 class TxtBoxDB;
 
-// The output dialog through which every report leaves the program: preview, printer, text
-// file, HTML file, word-processor document or spreadsheet (CSV) file of the caller's rows. It
-// calls the caller back afresh for every output and stays open until the user leaves it.
+// The output dialog through which every report leaves the program: preview, printer (a PDF
+// file when the system has no printer), text file, HTML file, word-processor document,
+// spreadsheet (CSV) file of the screen's grids, or PDF file. It calls the caller back afresh for
+// every output, says where a file went, and stays open until the user leaves it.
 class ImpInforme : public QDialog
 {
     Q_OBJECT
@@ -35,14 +36,17 @@ public:
     void setCursorTemp(const Recordset& rstCursor);
     Recordset& data1() { return m_data1; }
 
-    // When set, only preview and printer are offered: any other output gives message 56.
+    // The option of the PDF file (box 4), after the six of the original dialog.
+    static constexpr int PdfOption = 6;
+
+    // When set, only preview, printer and PDF are offered: any other output gives message 56.
     bool SoloImprimir = false;
 
     // Captions of the current language (the window caption and Option1(5) stay Spanish).
     void Traduccio();
 
     // The printer of the printer output: the one chosen with cmdSeleccion, else the system's
-    // default; nullptr when the system has none.
+    // default; nullptr when the system has none (the output then asks for a PDF file).
     QPrinter* selectedPrinter();
     // Tests and callers may hand in the printer to use.
     void setPrinter(std::unique_ptr<QPrinter> printer);
@@ -51,6 +55,7 @@ public:
     QList<QRadioButton*> Option1;
     QList<TxtBoxDB*> txtFile;
     QList<QToolButton*> cmdFile;
+    QLabel* lbGuardado;
     QPushButton* cmdImprimir;
     QPushButton* cmdSeleccion;
     QPushButton* cmdCancelar;
@@ -71,7 +76,12 @@ private:
     QString settleFileName(int box);
     // Asks the caller for its report; nullptr after a message.
     std::shared_ptr<Report> buildReport();
-    void outputFailed(const QString& what, const QString& detail);
+    // Says what failed (in the user's language) and, for a file, why by its place; the
+    // library's own `detail` goes to standard error.
+    void outputFailed(const QString& what, const QString& detail, const QString& file = QString());
+    void showSaved(const QString& fileName);
+    // The spreadsheet file: the caller's grids, else the report's rows.
+    QString spreadsheet();
 
     Recordset m_data1;
     std::shared_ptr<Report> m_report;

@@ -2,6 +2,7 @@
 
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
+#include "db/NameCollation.h"
 #include "db/Cliente.h"
 #include "db/Recordset.h"
 #include "localisation/CIdioma.h"
@@ -31,7 +32,7 @@ const QString studentsSql = QStringLiteral(
     "l.Nombre AS NOMLECCION, a.Ejercicio FROM ALUMNOS a "
     "LEFT JOIN CURSOS c ON c.Curso = a.Curso "
     "LEFT JOIN LECCIONES l ON l.Curso = a.Curso AND l.codigo = a.Leccion "
-    "WHERE a.CODIGO > 0 %1 %2 ORDER BY a.Nombre, a.Curso");
+    "WHERE a.CODIGO > 0 %1 %2 ORDER BY %3, a.Curso");
 
 QGroupBox* filterFrame(QWidget* parent, QLabel*& label1, QComboBox*& classes, QLabel*& label2, QComboBox*& courses)
 {
@@ -178,10 +179,12 @@ void LisAlumnos::Llistat_Alumnos()
         courseFilter = QStringLiteral("AND CURSO=?");
         filterValues.append(curso);
     }
-    // No sort: the classes come as the database gives them. The conditions come from the
-    // program's own constants; the codes are bound.
+    // No alphabetical sort: the classes come in the order of their first student, as the file
+    // gives a DISTINCT of them, and so on a server too (whose DISTINCT has no order). The
+    // conditions come from the program's own constants; the codes are bound.
     Recordset classes = oCliente->ObrirRecordset(
-        QStringLiteral("SELECT DISTINCT(CLASE) AS AULA FROM ALUMNOS WHERE CODIGO>0 %1 %2").arg(classFilter, courseFilter),
+        QStringLiteral("SELECT CLASE AS AULA FROM ALUMNOS WHERE CODIGO>0 %1 %2 GROUP BY CLASE ORDER BY MIN(CODIGO)")
+            .arg(classFilter, courseFilter),
         filterValues);
     clearRows();
     const auto* texts = oIdioma->frmLisAlumnos();
@@ -212,7 +215,8 @@ void LisAlumnos::Llistat_Alumnos()
             values.append(curso);
         }
         // studentsSql with the program's own conditions; the codes are bound.
-        Recordset students = oCliente->ObrirRecordset(studentsSql.arg(classCondition, courseCondition), values);
+        Recordset students = oCliente->ObrirRecordset(
+            studentsSql.arg(classCondition, courseCondition, NameCollation::orderBy(QStringLiteral("a.Nombre"))), values);
         qlonglong count = 0;
         while (!students.Eof()) {
             QStringList cells;

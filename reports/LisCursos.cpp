@@ -1,6 +1,7 @@
 #include "reports/LisCursos.h"
 
 #include "core/ProgramState.h"
+#include "db/NameCollation.h"
 #include "db/Cliente.h"
 #include "db/Recordset.h"
 #include "localisation/MessagePresenter.h"
@@ -81,7 +82,8 @@ void LisCursos::Llistat_Cursos_Alumnos()
         const QVariant code = courses.Fields(QStringLiteral("CURSO")).Value();
         setRowBold(addRow({code.toString(), courses.Fields(QStringLiteral("NOMBRE")).toString().toUpper(), QString()}));
         Recordset students = oCliente->ObrirRecordset(
-            QStringLiteral("SELECT NOMBRE FROM ALUMNOS WHERE CURSO=? ORDER BY NOMBRE"), {code});
+            QStringLiteral("SELECT NOMBRE FROM ALUMNOS WHERE CURSO=? ORDER BY ") + NameCollation::orderBy(QStringLiteral("NOMBRE")),
+            {code});
         int count = 0;
         while (!students.Eof()) {
             addRow({QString(), students.Fields(QStringLiteral("NOMBRE")).toString(), QString()});

@@ -9,6 +9,7 @@
 #include "reports/Report.h"
 #include "reports/clsRstCell.h"
 #include "reports/clsWord.h"
+#include "widgets/GridFit.h"
 #include "widgets/GridHelpers.h"
 #include "widgets/ScreenHelpers.h"
 
@@ -72,13 +73,22 @@ void ListingScreen::setupGrid(QTableWidget* grid, const QString& format, const Q
         head->setBackground(palette().button());
         grid->setItem(0, c, head);
     }
+    QList<int> least;
     for (int c = 0; c < widthsTwips.size() && c < columns.size(); ++c)
-        setColumnWidthTwips(c, widthsTwips[c]);
+        least.append(twipsToPixels(widthsTwips[c], logicalDpiX()));
+    setLeastColumnWidths(grid, least);
+    fitGridColumns(grid);
 }
 
 void ListingScreen::setColumnWidthTwips(int column, int twips)
 {
-    m_grid->setColumnWidth(column, twipsToPixels(twips, logicalDpiX()));
+    // The designed width is the least: a longer text still shows whole.
+    QList<int> least = leastColumnWidths(m_grid);
+    while (least.size() <= column)
+        least.append(0);
+    least[column] = twipsToPixels(twips, logicalDpiX());
+    setLeastColumnWidths(m_grid, least);
+    fitGridColumns(m_grid);
 }
 
 void ListingScreen::clearRows()
@@ -143,8 +153,10 @@ void ListingScreen::finishFill(int minimumRows)
     m_filledRows = m_grid->rowCount() - 1;
     while (m_grid->rowCount() < minimumRows)
         addRow({});
-    // The heading row is an ordinary row: show it, wherever the fill left the current cell.
-    m_grid->scrollToTop();
+    fitGridColumns(m_grid);
+    // The heading row is an ordinary row: show it and the first column, wherever the fill left
+    // the current cell.
+    scrollGridHome(m_grid);
 }
 
 void ListingScreen::setReportLayout(const QString& layoutName, const QStringList& fields)

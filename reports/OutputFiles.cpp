@@ -1,9 +1,12 @@
 #include "reports/OutputFiles.h"
 
 #include "db/Recordset.h"
+#include "reports/GridCsv.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QList>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -16,8 +19,9 @@ const OutputFileKind& outputFileKind(int box)
         {QStringLiteral("Documento MicroSoft Word"), QStringLiteral("Documentos Word (*.odt)|*.odt"), QStringLiteral("odt"),
          QStringLiteral(".odt")},
         {QStringLiteral("Hoja de cálculo MicroSoft EXCEL"), QStringLiteral("Hoja EXCEL (*.csv)|*.csv"), QStringLiteral("csv"),
-         QStringLiteral(".csv")}};
-    return kinds.at(qBound(0, box, 3));
+         QStringLiteral(".csv")},
+        {QStringLiteral("documento PDF"), QStringLiteral("PDF (*.pdf)|*.pdf"), QStringLiteral("pdf"), QStringLiteral(".pdf")}};
+    return kinds.at(qBound(0, box, OutputFileBoxes - 1));
 }
 
 QString qtNameFilter(const QString& filter)
@@ -28,23 +32,66 @@ QString qtNameFilter(const QString& filter)
                                                    : description + QStringLiteral(" (") + pattern + QLatin1Char(')');
 }
 
+namespace {
+
+// The old office formats' extensions, which the program no longer writes.
+QString withoutOfficeExtension(const QString& name)
+{
+    static const QRegularExpression office(QStringLiteral(R"(\.(docx?|xlsx?)$)"), QRegularExpression::CaseInsensitiveOption);
+    QString stripped = name;
+    stripped.remove(office);
+    return stripped;
+}
+
+} // namespace
+
 QString browsedFileName(const QString& chosen, const QString& browseExtension)
 {
-    const QString name = chosen.trimmed();
+    const QString name = withoutOfficeExtension(chosen.trimmed());
     if (name.right(3).compare(browseExtension, Qt::CaseInsensitive) == 0)
         return name;
     return name + QLatin1Char('.') + browseExtension;
 }
 
-QString outputFileName(const QString& boxText, const QString& extension, const QString& defaultFolder)
+OutputFile outputFile(const QString& boxText, const QString& extension, const QString& documentsFolder)
 {
-    QString name = boxText;
+    OutputFile result;
+    QString name = boxText.trimmed();
+    if (name.startsWith(QStringLiteral("\\\\")) || name.startsWith(QStringLiteral("//"))) {
+        result.problem = OutputFile::Problem::NetworkName;
+        return result;
+    }
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    // A Windows name ("C:\listas", "\listas") is rooted at a drive: here the documents folder.
+    const bool windowsRooted = name.contains(drive) || name.startsWith(QLatin1Char('\\'));
+    name.remove(drive);
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = withoutOfficeExtension(name);
     if (!name.contains(extension, Qt::CaseInsensitive))
         name += extension;
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!name.contains(QLatin1Char('/')))
-        name = QDir(defaultFolder).filePath(name);
-    return name;
+
+    if (windowsRooted || QDir::isRelativePath(name)) {
+        while (name.startsWith(QLatin1Char('/')))
+            name.remove(0, 1);
+        const QString documents = QDir::cleanPath(documentsFolder);
+        const QString path = QDir::cleanPath(documents + QLatin1Char('/') + name);
+        if (!path.startsWith(documents + QLatin1Char('/'))) {
+            result.problem = OutputFile::Problem::OutsideDocuments;
+            return result;
+        }
+        result.path = path;
+        result.folder = QFileInfo(path).absolutePath();
+        result.makeFolder = true;
+        return result;
+    }
+    const QString path = QDir::cleanPath(name);
+    result.folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(result.folder).isDir()) {
+        result.problem = OutputFile::Problem::MissingFolder;
+        return result;
+    }
+    result.path = path;
+    return result;
 }
 
 QString defaultOutputFolder()
@@ -52,46 +99,30 @@ QString defaultOutputFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-namespace {
-
-QString csvCell(const QString& text)
+QString recordsetCsv(Recordset& records, const QLocale& language)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-} // namespace
-
-QString recordsetCsv(Recordset& records)
-{
-    QString csv;
-    QStringList head;
-    for (const QString& name : records.FieldNames())
-        head.append(csvCell(name));
-    csv += head.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    if (records.RecordCount() == 0)
-        return csv;
-    records.MoveFirst();
-    while (!records.Eof()) {
-        QStringList row;
-        for (int i = 0; i < records.FieldCount(); ++i)
-            row.append(csvCell(records.Fields(i).toString()));
-        csv += row.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-        records.MoveNext();
+    CsvGrid grid;
+    grid.headings = records.FieldNames();
+    if (records.RecordCount() > 0) {
+        records.MoveFirst();
+        while (!records.Eof()) {
+            QStringList row;
+            for (int i = 0; i < records.FieldCount(); ++i)
+                row.append(records.Fields(i).toString());
+            grid.rows.append(row);
+            records.MoveNext();
+        }
+        records.MoveFirst();
     }
-    records.MoveFirst();
-    return csv;
+    return gridsCsv({grid}, language);
 }
 
 bool writeTextFile(const QString& fileName, const QString& text, QString* error)
 {
     QSaveFile file(fileName);
     const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // A write that fails at the last flush (a full disk) must not be committed as complete.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
         if (error)
             *error = file.errorString();
         return false;

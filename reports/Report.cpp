@@ -83,13 +83,14 @@ void paintBand(QPainter& painter, const ReportLayout& layout, const ReportRecord
             const QString text = controlText(c, records, band.record);
             if (text.isEmpty())
                 break;
-            painter.setFont(deviceFont(c.font));
+            const PrintedText printed = printedText(layout, band, records, int(&placed - band.controls.constData()));
+            const QRectF where(px(printed.rect.left()), px(band.top + printed.rect.top()), px(printed.rect.width()),
+                               px(printed.rect.height()));
+            painter.setFont(deviceFont(printed.font));
             painter.setPen(c.foreColor);
-            const int flags = int(c.alignment) | Qt::AlignTop | (c.canGrow ? Qt::TextWordWrap : Qt::TextSingleLine);
-            painter.save();
-            painter.setClipRect(rect);
-            painter.drawText(rect, flags, text);
-            painter.restore();
+            const bool wrap = c.canGrow || printed.wrap;
+            const int flags = int(c.alignment) | Qt::AlignTop | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+            painter.drawText(where, flags, text);
             break;
         }
         }
@@ -103,19 +104,81 @@ bool fail(QString* error, const QString& text)
     return false;
 }
 
+// Fonts measured at 1440 dots an inch: one pixel is one twip.
+QFontMetricsF twipMetrics(const ReportFont& f)
+{
+    QFont font(f.family);
+    font.setPixelSize(std::max(1, int(std::lround((f.size > 0 ? f.size : 8.25) * twipsPerPoint))));
+    font.setBold(f.bold);
+    return QFontMetricsF(font);
+}
+
+double widestLine(const ReportFont& font, const QString& text)
+{
+    const QFontMetricsF metrics = twipMetrics(font);
+    double widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+constexpr double smallestPoints = 7.0;
+
 } // namespace
 
 int reportTextHeight(const LayoutControl& control, const QString& text)
 {
     if (text.isEmpty())
         return 0;
-    QFont font(control.font.family);
-    font.setPixelSize(std::max(1, int(std::lround((control.font.size > 0 ? control.font.size : 8.25) * twipsPerPoint))));
-    font.setBold(control.font.bold);
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF metrics = twipMetrics(control.font);
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max(1, control.width), 1e9),
                                                Qt::TextWordWrap | int(control.alignment), text);
     return int(std::ceil(bounds.height()));
+}
+
+PrintedText printedText(const ReportLayout& layout, const PlacedBand& band, const ReportRecords& records,
+                        int placedIndex)
+{
+    const LayoutSection& section = layout.sections[band.section];
+    const PlacedControl& placed = band.controls[placedIndex];
+    const LayoutControl& c = section.controls[placed.control];
+    PrintedText printed{QRectF(c.left, placed.top, c.width, placed.height), c.font, false};
+    if (printed.font.size <= 0)
+        printed.font.size = 8.25;
+    const QString text = controlText(c, records, band.record);
+    // A growing text wraps in its own width and the band grows with it.
+    if (c.canGrow || text.isEmpty() || widestLine(c.font, text) <= c.width)
+        return printed;
+
+    // The empty texts to its right on its line lend their room.
+    double right = layout.width;
+    if (!(c.alignment & Qt::AlignRight)) {
+        for (const PlacedControl& other : band.controls) {
+            const LayoutControl& o = section.controls[other.control];
+            const bool sameLine = other.top < placed.top + placed.height && placed.top < other.top + other.height;
+            if (&other == &placed || !o.isText() || !sameLine || o.left < c.left + c.width / 2)
+                continue;
+            if (!controlText(o, records, band.record).isEmpty())
+                right = std::min<double>(right, o.left);
+        }
+        printed.rect.setRight(std::max<double>(c.left + c.width, right));
+    }
+    const double room = printed.rect.width();
+    double needed = widestLine(printed.font, text);
+    // Then a smaller font, down to the smallest that still reads.
+    while (needed > room && printed.font.size > smallestPoints) {
+        printed.font.size = std::max(smallestPoints, printed.font.size - 0.25);
+        needed = widestLine(printed.font, text);
+    }
+    if (needed > room) {
+        // Even so too wide: over more lines, below the control when it must.
+        LayoutControl wrapped = c;
+        wrapped.font = printed.font;
+        wrapped.width = int(room);
+        printed.wrap = true;
+        printed.rect.setHeight(std::max<double>(placed.height, reportTextHeight(wrapped, text)));
+    }
+    return printed;
 }
 
 Report::Report(ReportLayout layout) : m_layout(std::move(layout)) {}
@@ -221,7 +284,8 @@ bool Report::exportPdf(const QString& fileName, QString* error) const
         writer.setPageLayout(pageLayout());
         render(&writer);
     }
-    if (!file.commit())
+    // A write that fails at the last flush (a full disk) must not be committed as complete.
+    if (!file.flush() || !file.commit())
         return fail(error, file.errorString());
     return true;
 }
@@ -232,7 +296,8 @@ bool Report::ExportReport(ExportFormat format, const QString& fileName, QString*
     if (!file.open(QIODevice::WriteOnly))
         return fail(error, file.errorString());
     const QByteArray bytes = (format == ExportFormat::Html ? htmlExport() : textExport()).toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // A write that fails at the last flush (a full disk) must not be committed as complete.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
         return fail(error, file.errorString());
     return true;
 }

@@ -3,6 +3,7 @@
 #include "reports/ReportLayout.h"
 #include "reports/ReportPagination.h"
 
+#include <QRectF>
 #include <QString>
 #include <memory>
 
@@ -71,3 +72,16 @@ private:
 // Height in twips that a text needs in a control, wrapped at the control's width, measured
 // with the control's font at 1440 dots an inch (so the same on every device).
 int reportTextHeight(const LayoutControl& control, const QString& text);
+
+// Where and how a text prints in its band (twips, relative to the band's top): on one line in
+// its control; a text wider than its control takes the empty texts to its right on its line (up
+// to the next text or the report's edge); still wider, a smaller font down to 7 pt; still wider,
+// wrapped over more lines. A text is never cut.
+struct PrintedText
+{
+    QRectF rect;
+    ReportFont font;
+    bool wrap = false;
+};
+PrintedText printedText(const ReportLayout& layout, const PlacedBand& band, const ReportRecords& records,
+                        int placedIndex);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -7,6 +8,7 @@ class ImpInforme;
 class Recordset;
 class Report;
 class clsWord;
+class QTableWidget;
 class QWidget;
 
 // What a report screen answers to the output dialog `ImpInforme`: the dialog calls it back for
@@ -26,4 +28,10 @@ public:
     virtual void Report_To_Word(clsWord& oToWord, Recordset& rstTemp) = 0;
     // The screen's caption (the dialog's title and the report's).
     virtual QString reportCaption() const = 0;
+
+    // The grids the spreadsheet file holds, in the order the screen shows them: by default
+    // every grid of the screen that is not hidden. None: the file holds the report's rows.
+    virtual QList<const QTableWidget*> spreadsheetGrids() const;
+    // The screen whose frames caption the grids (the source itself when it is a widget).
+    const QWidget* sourceScreen() const;
 };

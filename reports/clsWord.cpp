@@ -1,5 +1,6 @@
 #include "reports/clsWord.h"
 
+#include "core/FailureClass.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "core/Rounding.h"
@@ -9,8 +10,10 @@
 #include "db/RecordsetHelpers.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 #include "reports/OdtPackage.h"
 #include "reports/clsRstCell.h"
+#include "widgets/InertTextDocument.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -20,7 +23,6 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTextBlock>
-#include <QTextDocument>
 #include <QTextFragment>
 #include <QRegularExpression>
 #include <QUrl>
@@ -30,24 +32,6 @@
 namespace {
 
 constexpr double labelColumnPoints = 75;
-
-// The writer's own messages, by language (0 Spanish, 1 Catalan, 2 English); %1 is the file.
-enum class Message { NotSaved, NoProgram };
-constexpr std::array<std::array<const char*, 3>, 2> messages{{
-    {"No se ha podido guardar el documento %1.\n%2",
-     "No s'ha pogut desar el document %1.\n%2",
-     "The document %1 could not be saved.\n%2"},
-    {"El documento se ha guardado en %1, pero no hay ningún programa para abrirlo.",
-     "El document s'ha desat a %1, però no hi ha cap programa per obrir-lo.",
-     "The document was saved as %1, but there is no program to open it."},
-}};
-
-QString message(Message which)
-{
-    const int language = oIdioma ? oIdioma->Idioma() : 0;
-    return QString::fromUtf8(
-        messages.at(static_cast<size_t>(which)).at(language >= 0 && language < 3 ? language : 0));
-}
 
 clsWord::DocumentOpener& documentOpener()
 {
@@ -65,7 +49,8 @@ QString text(const QVariant& value)
 // The paragraphs of an HTML text with the formatting the writer keeps.
 QList<word::Paragraph> htmlParagraphs(const QString& html, const word::CharFormat& base)
 {
-    QTextDocument source;
+    // A stored text: nothing it names is loaded.
+    InertTextDocument source;
     source.setHtml(html);
     QList<word::Paragraph> paragraphs;
     for (QTextBlock block = source.begin(); block.isValid(); block = block.next()) {
@@ -126,8 +111,7 @@ void clsWord::setDocumentOpener(DocumentOpener opener)
 void clsWord::open(const QString& file)
 {
     if (!documentOpener() || !documentOpener()(file))
-        MsgBox(message(Message::NoProgram).arg(QDir::toNativeSeparators(file)), vbExclamation,
-               cTituloVersion);
+        MsgBox(MsgText(Msg::DocumentSavedNoProgram, QDir::toNativeSeparators(file)), vbExclamation, cTituloVersion);
 }
 
 // --- Simple members ---------------------------------------------------------------------------
@@ -434,6 +418,19 @@ bool clsWord::Copiar_Fitxer(const QString& cFitxer)
     return true;
 }
 
+namespace {
+
+// The document's place tells the user why; the writer's own text goes to standard error.
+void reportNotSaved(const QString& cArxiu, const QString& why)
+{
+    LogFailureDetail(QStringLiteral("document %1 not saved").arg(cArxiu), why);
+    MsgBox(MsgText(Msg::DocumentNotSaved, QDir::toNativeSeparators(cArxiu)) + QStringLiteral("\r\r")
+               + FailureSentence(ClassOf(Failure::at(cArxiu)), cArxiu),
+           vbCritical, cTituloVersion);
+}
+
+} // namespace
+
 bool clsWord::Salvar(const QString& cArxiu, QString* error)
 {
     QString why;
@@ -441,8 +438,7 @@ bool clsWord::Salvar(const QString& cArxiu, QString* error)
         if (error)
             *error = why;
         else
-            MsgBox(message(Message::NotSaved).arg(QDir::toNativeSeparators(cArxiu), why),
-                   vbCritical, cTituloVersion);
+            reportNotSaved(cArxiu, why);
         return false;
     }
     saved_ = true;

@@ -156,7 +156,8 @@ EvolucionGraf::EvolucionGraf(QWidget* parent) : QDialog(parent)
     bottom->addWidget(cmdCursos);
     bottom->addWidget(cmdLecciones);
     bottom->addWidget(cmdSalir);
-    auto* layout = new QVBoxLayout(this);
+    // The charts keep their height: a screen too small for them scrolls.
+    auto* layout = new QVBoxLayout(scrollingContent(this));
     layout->addWidget(Frame4);
     layout->addLayout(m_charts, 1);
     layout->addLayout(bottom);

@@ -77,7 +77,8 @@ GrafCursos::GrafCursos(QWidget* parent) : QDialog(parent)
     charts->addWidget(GrafRto, 1);
     charts->addWidget(chPresentar);
 
-    auto* layout = new QVBoxLayout(this);
+    // The charts keep their height: a screen too small for them scrolls.
+    auto* layout = new QVBoxLayout(scrollingContent(this));
     layout->addWidget(Frame1);
     layout->addWidget(Frame2, 1);
 

@@ -1,6 +1,7 @@
 #include "statistics/GrafErrLetras.h"
 
 #include "analysis/ChartWidget.h"
+#include "core/LanguageLocale.h"
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
 #include "statistics/LessonChartPoints.h"
@@ -13,19 +14,6 @@
 namespace {
 
 const double AxisHeadroom = 10;
-
-// The characters follow the collation of the program's language, not of the system's.
-QLocale languageLocale()
-{
-    switch (oIdioma ? oIdioma->Idioma() : 0) {
-    case 1:
-        return QLocale(QLocale::Catalan, QLocale::Spain);
-    case 2:
-        return QLocale(QLocale::English, QLocale::UnitedKingdom);
-    default:
-        return QLocale(QLocale::Spanish, QLocale::Spain);
-    }
-}
 
 const CGrafErrLetras* texts()
 {
@@ -62,7 +50,7 @@ void GrafErrLetras::drawChart(int curso, int leccion)
     const CGrafErrLetras* t = texts();
     const LetterErrorTable table = letterErrors(*oCliente, Alumno, curso, leccion);
     const LetterChart drawn =
-        letterChart(table, oIdioma->Traduccio(QStringLiteral("Esp"), t ? t->Espacio() : QString()), languageLocale());
+        letterChart(table, oIdioma->Traduccio(QStringLiteral("Esp"), t ? t->Espacio() : QString()), programLocale());
     const QString title =
         oIdioma->Traduccio(QStringLiteral("ERRORES POR LETRAS DE LA LECCIÓN"), t ? t->Errores_Letras() : QString());
     GrafLetras->setTitle(lessonTitle(title));

@@ -128,7 +128,8 @@ GrafLecciones::GrafLecciones(QWidget* parent) : QDialog(parent)
     boxes->addWidget(chPresentar);
     boxes->addWidget(chCompara);
     boxes->addStretch();
-    auto* layout = new QVBoxLayout(this);
+    // The charts keep their height: a screen too small for them scrolls.
+    auto* layout = new QVBoxLayout(scrollingContent(this));
     layout->addWidget(Frame1);
     layout->addWidget(GrafPPM, 1);
     layout->addWidget(Label2[0]);

@@ -78,7 +78,8 @@ LessonChartScreen::LessonChartScreen(QWidget* parent, const QString& objectName,
     Frame2 = new QGroupBox(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     m_frame2Layout = new QVBoxLayout(Frame2);
-    auto* layout = new QVBoxLayout(this);
+    // The charts keep their height: a screen too small for them scrolls.
+    auto* layout = new QVBoxLayout(scrollingContent(this));
     layout->addWidget(Frame1);
     layout->addWidget(Frame2, 1);
 
@@ -163,11 +164,9 @@ void LessonChartScreen::cmdDatos_Click()
 
 void LessonChartScreen::cmdImprimir_Click()
 {
-    std::unique_ptr<QPrinter> printer = Grafica::createPrinter();
-    if (!printer) {
-        MsgBox(Grafica::noPrinterMessage(), vbExclamation, windowTitle());
+    std::unique_ptr<QPrinter> printer = Grafica::createPrinter(windowTitle());
+    if (!printer)
         return;
-    }
     printer->setPageOrientation(QPageLayout::Landscape);
     QPainter painter;
     if (!painter.begin(printer.get())) {

@@ -1,5 +1,6 @@
 #include "statistics/LetterErrors.h"
 
+#include "core/LetterDisplay.h"
 #include "db/Cliente.h"
 #include "db/Recordset.h"
 
@@ -23,17 +24,13 @@ LetterErrorTable letterErrors(Cliente& cliente, int alumno, int curso, int lecci
     QHash<QString, int> position;
     bool right = false, left = false;
     while (!rows.Eof()) {
-        const QString raw = rows.Fields(0).toString();
-        // A line end is a character of its own, not a blank to trim.
-        const bool lineEnd = raw == QLatin1String("\r") || raw == QLatin1String("\n") || raw == QLatin1String("\r\n");
-        const QString stored = lineEnd ? QStringLiteral("↵") : raw.trimmed();
+        const QString letter = shownLetter(rows.Fields(0).toString());
         const qint64 errors = qRound64(rows.Fields(1).toDouble());
         table.total += errors;
-        if (stored == QLatin1String("_DRET") || stored == QLatin1String("_ESQ")) {
+        if (isSpaceHalf(letter)) {
             table.espacio += errors;
-            (stored == QLatin1String("_DRET") ? right : left) = true;
+            (letter == QLatin1String("_DRET") ? right : left) = true;
         } else {
-            const QString letter = stored.toLower();
             const auto found = position.constFind(letter);
             if (found == position.constEnd()) {
                 position.insert(letter, int(table.letras.size()));
@@ -45,7 +42,12 @@ LetterErrorTable letterErrors(Cliente& cliente, int alumno, int curso, int lecci
         rows.MoveNext();
     }
     table.espacioFilas = int(right) + int(left);
+    const QCollator collator = letterCollator();
     std::stable_sort(table.letras.begin(), table.letras.end(),
-                     [](const LetterErrorCount& a, const LetterErrorCount& b) { return a.errores > b.errores; });
+                     [&collator](const LetterErrorCount& a, const LetterErrorCount& b) {
+                         if (a.errores != b.errores)
+                             return a.errores > b.errores;
+                         return collator.compare(a.letra, b.letra) < 0;
+                     });
     return table;
 }

@@ -5,9 +5,9 @@
 
 class Cliente;
 
-// One student's errors of one lesson per character, summed over the lesson's exercises. Upper
-// and lower case count as one character (shown in lower case; accents count); a stored line end
-// shows as "↵"; the two halves of the space bar ("_DRET", "_ESQ") are summed apart.
+// One student's errors of one lesson per character, summed over the lesson's exercises. The
+// characters as shownLetter (core/LetterDisplay.h) shows them: upper and lower case are one,
+// accents count, a line end is "↵"; the two halves of the space bar are summed apart.
 struct LetterErrorCount
 {
     QString letra;
@@ -16,7 +16,7 @@ struct LetterErrorCount
 
 struct LetterErrorTable
 {
-    QList<LetterErrorCount> letras; // most errors first; equal sums in the order first met
+    QList<LetterErrorCount> letras; // most errors first; equal sums in the language's letter order
     qint64 espacio = 0;
     int espacioFilas = 0;           // space-bar halves with rows (0 to 2)
     qint64 total = 0;               // letters and space bar

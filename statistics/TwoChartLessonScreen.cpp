@@ -5,6 +5,7 @@
 #include "core/Lookups.h"
 #include "statistics/CourseLessonSelector.h"
 #include "widgets/NamedControls.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -116,7 +117,8 @@ TwoChartLessonScreen::TwoChartLessonScreen(QWidget* parent, const QString& objec
     charts->addWidget(m_lower, 1);
     charts->addWidget(chPresentar);
 
-    auto* layout = new QVBoxLayout(this);
+    // The charts keep their height: a screen too small for them scrolls.
+    auto* layout = new QVBoxLayout(scrollingContent(this));
     layout->addWidget(Frame1);
     layout->addWidget(Frame2, 1);
     resize(820, 640);

@@ -7,6 +7,7 @@
 #include "db/Transaction.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -33,30 +34,19 @@ const ButtonDesign designs[5] = {
 // Spanish captions, in the order of BotonsBD::Caption.
 const char* const spanishCaptions[] = {"&Nuevo", "&Borrar", "&Editar", "&Cancelar", "&Actualizar"};
 
-// What the bar says when the database refuses a save or a delete: Spanish, Catalan, English.
+// What the bar says when the database refuses a save or a delete, and the box's title.
 struct FailureText
 {
-    const char* text[3];
-    const char* title[3];
+    MsgKey<0> text;
+    MsgKey<0> title;
 };
 
 enum Failure { SaveFailed, DeleteFailed };
 
 const FailureText failureTexts[] = {
-    {{"No se ha podido guardar el registro.", "No s'ha pogut desar el registre.",
-      "The record could not be saved."},
-     {"Actualizar registro", "Actualitzar registre", "Update record"}},
-    {{"No se ha podido borrar el registro.", "No s'ha pogut esborrar el registre.",
-      "The record could not be deleted."},
-     {"Borrar registro", "Esborrar registre", "Delete record"}},
+    {Msg::RecordNotSaved, Msg::RecordNotSavedTitle},
+    {Msg::RecordNotDeleted, Msg::RecordNotDeletedTitle},
 };
-
-QString reasonOf(const std::exception& error)
-{
-    if (const auto* databaseError = dynamic_cast<const DatabaseError*>(&error))
-        return DatabaseErrorText(*databaseError);
-    return QString::fromUtf8(error.what());
-}
 
 } // namespace
 
@@ -169,7 +159,7 @@ bool BotonsBD::deleteCurrentRow()
             transaction->Commit();
         return true;
     } catch (const std::exception& error) {
-        reportFailure(DeleteFailed, reasonOf(error));
+        reportFailure(DeleteFailed, CaughtErrorText(error));
         return false;
     }
 }
@@ -249,7 +239,7 @@ bool BotonsBD::save(bool adding)
                 m_recordset.CancelUpdate();
         } catch (const std::exception&) {
         }
-        reportFailure(SaveFailed, reasonOf(error));
+        reportFailure(SaveFailed, CaughtErrorText(error));
         return false;
     }
 }
@@ -306,11 +296,9 @@ int BotonsBD::message(const QString& text, int style, const QString& title, int 
 
 void BotonsBD::reportFailure(int failure, const QString& reason)
 {
-    const int language = m_idioma ? m_idioma->Idioma() : 0;
     const FailureText& texts = failureTexts[failure];
-    const int column = language >= 0 && language <= 2 ? language : 0;
-    QString text = QString::fromUtf8(texts.text[column]);
+    QString text = MsgText(texts.text);
     if (!reason.isEmpty())
         text += QStringLiteral("\r\r") + reason;
-    MsgBox(text, vbCritical, QString::fromUtf8(texts.title[column]));
+    MsgBox(text, vbCritical, MsgText(texts.title));
 }

@@ -4,6 +4,7 @@
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/OwnMessages.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -19,21 +20,6 @@ const QChar keySeparator(0x1F);
 const QColor disabledBackground(255, 255, 185);
 
 enum LoadFailure { RepeatedKey, NullShownValue, DatabaseFailure };
-
-// Why a row could not be listed, in Spanish, Catalan and English: %1 is the row's number in
-// the recordset, %2 the field or the database's own words.
-const char* const loadFailureTexts[][3] = {
-    {"No se ha podido cargar la lista: la clave del registro %1 ya está en la lista.",
-     "No s'ha pogut carregar la llista: la clau del registre %1 ja és a la llista.",
-     "The list could not be loaded: the key of record %1 is already in the list."},
-    {"No se ha podido cargar la lista: el campo %2 del registro %1 está vacío.",
-     "No s'ha pogut carregar la llista: el camp %2 del registre %1 és buit.",
-     "The list could not be loaded: field %2 of record %1 is empty."},
-    {"No se ha podido cargar la lista en el registro %1: %2",
-     "No s'ha pogut carregar la llista al registre %1: %2",
-     "The list could not be loaded at record %1: %2"},
-};
-const char* const loadFailureTitle[3] = {"Lista", "Llista", "List"};
 
 // A key value as a whole number is written ("3", "-1"); any other value as its trimmed text.
 QString valueText(const QVariant& value)
@@ -178,9 +164,19 @@ QString CmbComboBD::keyText(int keyNumber) const
 
 void CmbComboBD::failLoad(int failure, int row, const QString& detail)
 {
-    const int language = oIdioma && oIdioma->Idioma() >= 0 && oIdioma->Idioma() <= 2 ? oIdioma->Idioma() : 0;
-    m_loadError = QString::fromUtf8(loadFailureTexts[failure][language]).arg(QString::number(row), detail);
-    MsgBox(m_loadError, vbCritical, QString::fromUtf8(loadFailureTitle[language]));
+    const QString number = QString::number(row);
+    switch (failure) {
+    case RepeatedKey:
+        m_loadError = MsgText(Msg::ListKeyRepeated, number);
+        break;
+    case NullShownValue:
+        m_loadError = MsgText(Msg::ListFieldEmpty, number, detail);
+        break;
+    default:
+        m_loadError = MsgText(Msg::ListNotLoaded, number) + QStringLiteral("\r\r") + detail;
+        break;
+    }
+    MsgBox(m_loadError, vbCritical, MsgText(Msg::ListTitle));
 }
 
 void CmbComboBD::selectionChanged()

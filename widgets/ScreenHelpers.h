@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
@@ -17,6 +18,20 @@ void Centrar_Formulari(QWidget* form);
 // The geometry Centrar_Formulari gives: size in pixels, placed over the main window's size.
 QRect centredFormGeometry(const QPoint& screenTopLeft, const QSize& mainWindowSize,
                           const QSize& formSize);
+// Where a window's client area goes so that the whole window, its frame (title bar, borders:
+// `frame`) included, lies in `area` (a screen less its panels): the wanted size, made smaller
+// where the area is, centred on `centre` and then moved inside the area.
+QRect fittedClientGeometry(const QRect& area, const QSize& wanted, const QMargins& frame, const QPoint& centre);
+// The frame the window system draws around a window: measured once it is shown, else an
+// estimate (a title bar and thin borders).
+QMargins windowFrameMargins(const QWidget* window);
+// Gives a window the wanted client size, as much of it as the available area of its screen
+// leaves beside its frame; then keeps it inside once the window system has framed it.
+void fitWindowToScreen(QWidget* window, const QSize& wanted);
+// The widget a screen's controls go in (give it the screen's layout): it fills the screen and
+// scrolls when the screen is smaller than the controls need. When the screen shows, it grows
+// to what its controls ask for, as far as the desktop's free area allows, title bar included.
+QWidget* scrollingContent(QWidget* screen);
 // Pixels of a length in twips (1/1440 inch) at a given resolution.
 int twipsToPixels(int twips, double dotsPerInch);
 

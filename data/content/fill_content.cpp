@@ -181,11 +181,14 @@ int run(const QString& contentFolder, const QString& schemaOnly, const QString& 
         // from the first start.
         cliente.AnalitzarBD();
         cliente.TancarBD();
-        QFile::remove(building + QStringLiteral("-journal")); // the closed, kept journal
+        // The closed, kept journal and the mark of this build being inside the work file.
+        QFile::remove(building + QStringLiteral("-journal"));
+        QFile::remove(FilePresence::LockFile(building));
         replaceFile(building, output);
     } catch (...) {
         QFile::remove(building);
         QFile::remove(building + QStringLiteral("-journal"));
+        QFile::remove(FilePresence::LockFile(building));
         throw;
     }
     QTextStream(stdout) << output << ": " << exercises << " exercises, " << conversions

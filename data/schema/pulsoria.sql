@@ -11,6 +11,13 @@ PRAGMA user_version = 1;
 
 BEGIN;
 
+-- Which language's database this is: one row, that language's database file name
+-- ("Pulsoria.MDB", "CATALA.MDB", "ENGLISH.MDB"), written by the build. A copy of another
+-- language's database is never restored over this one.
+CREATE TABLE MARCA_IDIOMA (
+    Nom_MDB      TEXT NOT NULL
+);
+
 -- Centre settings: one row; empty on a first run.
 CREATE TABLE CONFIG (
     Nombre       TEXT,
@@ -109,10 +116,13 @@ CREATE TABLE INTRANET (
 );
 CREATE INDEX INTRANET_Receptor ON INTRANET (Receptor);
 
--- The secret that seals the students' transfer files (one row of 32 random bytes, made on the
--- first export or import). Never exported, never shown.
+-- The keys that seal the students' transfer files (32 bytes each); never exported, never shown.
+-- Centro 1: the school's key, derived from the transfer key the teacher types in the settings
+-- of every workstation. Centro 0: this database's own random secret of earlier versions, kept
+-- only so that the files it sealed still verify here.
 CREATE TABLE CLAVE_TRASPASO (
-    Secreto      BLOB NOT NULL
+    Secreto      BLOB NOT NULL,
+    Centro       INTEGER NOT NULL DEFAULT 0
 );
 
 CREATE TABLE CURSOS (

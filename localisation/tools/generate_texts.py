@@ -405,7 +405,15 @@ def emit_own_table(messages):
 
 
 def write(path, text):
+    """Writes only a changed file, so that the sources that include an unchanged one are not
+    rebuilt."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
 

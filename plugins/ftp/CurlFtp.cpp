@@ -73,14 +73,17 @@ public:
             curl_easy_cleanup(m_handle);
     }
 
-    bool login(const QString& url, QString* entry) override
+    bool login(const QString& url, QString* entry, bool* refused) override
     {
+        *refused = false;
         if (!m_handle)
             return false;
         setCommon(m_handle, m_account);
         curl_easy_setopt(m_handle, CURLOPT_URL, url.toUtf8().constData());
         curl_easy_setopt(m_handle, CURLOPT_NOBODY, 1L);
-        if (curl_easy_perform(m_handle) != CURLE_OK)
+        m_lastCode = curl_easy_perform(m_handle);
+        *refused = m_lastCode == CURLE_LOGIN_DENIED;
+        if (m_lastCode != CURLE_OK)
             return false;
         char* path = nullptr;
         if (curl_easy_getinfo(m_handle, CURLINFO_FTP_ENTRY_PATH, &path) == CURLE_OK && path)
@@ -102,12 +105,16 @@ public:
         curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(m_handle, CURLOPT_XFERINFOFUNCTION, followProgress);
         curl_easy_setopt(m_handle, CURLOPT_XFERINFODATA, &transfer);
-        return curl_easy_perform(m_handle) == CURLE_OK;
+        m_lastCode = curl_easy_perform(m_handle);
+        return m_lastCode == CURLE_OK;
     }
+
+    int lastCode() const override { return m_lastCode; }
 
 private:
     FtpTransport::Account m_account;
     CURL* m_handle;
+    CURLcode m_lastCode = CURLE_FAILED_INIT;
 };
 
 class CurlFtp final : public QObject, public FtpTransport

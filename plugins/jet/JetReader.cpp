@@ -41,14 +41,14 @@ class JetPreviousDatabase final : public PreviousDatabase
 {
 public:
     // `image` keeps a file image alive while libmdb reads it; empty for a file on disk.
-    JetPreviousDatabase(MdbHandle* mdb, QByteArray image) : mdb_(mdb), image_(std::move(image))
+    JetPreviousDatabase(MdbHandle* mdb, QByteArray image, const PreviousJetTexts& texts)
+        : mdb_(mdb), image_(std::move(image)), texts_(texts)
     {
         mdb_set_date_fmt(mdb_, "%Y-%m-%dT%H:%M:%S");
         GPtrArray* catalogue = mdb_read_catalog(mdb_, MDB_TABLE);
         if (!catalogue) {
             mdb_close(mdb_);
-            throw PreviousDatabaseError(
-                QStringLiteral("El archivo no es una base de datos de Access legible."));
+            throw PreviousDatabaseError(texts_.unreadable);
         }
         for (guint i = 0; i < mdb_->num_catalog; ++i) {
             auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb_->catalog, i));
@@ -118,8 +118,7 @@ private:
                 mdb_free_tabledef(def);
             break;
         }
-        throw PreviousDatabaseError(
-            QStringLiteral("Falta la tabla %1 en la base de datos de la versión anterior.").arg(table));
+        throw PreviousDatabaseError(texts_.tableMissing(table));
     }
 
     PreviousValue value(MdbColumn* column, T type, const char* bound, int length)
@@ -159,14 +158,9 @@ private:
 
     MdbHandle* mdb_;
     QByteArray image_;
+    PreviousJetTexts texts_;
     QStringList tables_;
 };
-
-[[noreturn]] void refuse()
-{
-    throw PreviousDatabaseError(
-        QStringLiteral("El archivo no es una base de datos de Access que se pueda leer."));
-}
 
 class JetReader final : public QObject, public PreviousJetReader
 {
@@ -175,23 +169,23 @@ class JetReader final : public QObject, public PreviousJetReader
     Q_INTERFACES(PreviousJetReader)
 
 public:
-    std::unique_ptr<PreviousDatabase> OpenFile(const QString& path) override
+    std::unique_ptr<PreviousDatabase> OpenFile(const QString& path, const PreviousJetTexts& texts) override
     {
         const QByteArray name = QFile::encodeName(path);
         MdbHandle* mdb = mdb_open(name.constData(), MDB_NOFLAGS);
         if (!mdb)
-            refuse();
-        return std::make_unique<JetPreviousDatabase>(mdb, QByteArray());
+            throw PreviousDatabaseError(texts.unreadable);
+        return std::make_unique<JetPreviousDatabase>(mdb, QByteArray(), texts);
     }
 
-    std::unique_ptr<PreviousDatabase> OpenImage(const QByteArray& image) override
+    std::unique_ptr<PreviousDatabase> OpenImage(const QByteArray& image, const PreviousJetTexts& texts) override
     {
         QByteArray copy = image;
         copy.detach();
         MdbHandle* mdb = mdb_open_buffer(copy.data(), size_t(copy.size()), MDB_NOFLAGS);
         if (!mdb)
-            refuse();
-        return std::make_unique<JetPreviousDatabase>(mdb, copy);
+            throw PreviousDatabaseError(texts.unreadable);
+        return std::make_unique<JetPreviousDatabase>(mdb, copy, texts);
     }
 };
 

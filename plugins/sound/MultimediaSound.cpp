@@ -1,9 +1,11 @@
 // The program's sound over Qt Multimedia: the dictations' recordings and the error sound.
 #include "core/SoundEngine.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QObject>
 #include <QPointer>
@@ -18,11 +20,20 @@ public:
     explicit MediaRecording(QObject* owner) : m_player(new QMediaPlayer(owner)), m_output(new QAudioOutput(owner))
     {
         m_player->setAudioOutput(m_output);
-        // The student is never told: the dictation goes on silent. Kept for whoever looks.
+        // The screen tells the student; the library's words are for whoever supports the school.
         QObject::connect(m_player, &QMediaPlayer::errorOccurred, m_player,
-                         [](QMediaPlayer::Error, const QString& message) {
+                         [this](QMediaPlayer::Error, const QString& message) {
                              qWarning() << "Dictation audio:" << message;
+                             if (onFailure)
+                                 onFailure();
                          });
+    }
+
+    ~MediaRecording() override
+    {
+        // The owner may keep the player a while longer.
+        if (m_player)
+            QObject::disconnect(m_player, &QMediaPlayer::errorOccurred, nullptr, nullptr);
     }
 
     void open(const QString& path) override
@@ -71,6 +82,8 @@ public:
         m_effect->stop();
         m_effect->play();
     }
+
+    bool hasOutput() const override { return !QMediaDevices::defaultAudioOutput().isNull(); }
 
 private:
     QPointer<QSoundEffect> m_effect;

@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,11 +64,21 @@ struct AdminFixture
         return rs.Eof() ? QVariant() : rs.Fields(0).Value();
     }
 
+    // A stored password, hashed once per test program (each hash is slow by design).
+    static QString hashOf(const QString& password)
+    {
+        static QHash<QString, QString> hashes;
+        auto it = hashes.find(password);
+        if (it == hashes.end())
+            it = hashes.insert(password, Passwords::Hash(password));
+        return *it;
+    }
+
     void addConfig(const QString& teacherPassword, bool disket = false)
     {
         exec(QStringLiteral("INSERT INTO CONFIG (Nombre, Clave, PENALIZA, COEFERROR, disket) "
                             "VALUES (?, ?, 1, 0, ?)"),
-             {QStringLiteral("Academia Sol "), Passwords::Hash(teacherPassword), disket ? 1 : 0});
+             {QStringLiteral("Academia Sol "), hashOf(teacherPassword), disket ? 1 : 0});
     }
 
     void addClass(int clase, const QString& name)
@@ -78,6 +89,6 @@ struct AdminFixture
     void addStudent(int code, const QString& name, const QString& password, const QVariant& clase)
     {
         exec(QStringLiteral("INSERT INTO ALUMNOS (CODIGO, Nombre, Clave, Clase) VALUES (?, ?, ?, ?)"),
-             {code, name, Passwords::Hash(password), clase});
+             {code, name, hashOf(password), clase});
     }
 };

@@ -1,7 +1,9 @@
 #pragma once
 
-// A student with results in the admin fixture, and volumes made of temporary folders.
+// A student with results in the admin fixture, the school's transfer key, and volumes made of
+// temporary folders.
 #include "AdminFixture.h"
+#include "administration/TransferKey.h"
 #include "administration/TransferRetry.h"
 #include "administration/Volumes.h"
 
@@ -13,10 +15,16 @@ struct TransferFixture : AdminFixture
     QTemporaryDir media;
     FolderVolumes volumes;
 
-    explicit TransferFixture(int language = 0) : AdminFixture(language)
+    // A school's key as the settings store it (deriving one takes a second; the tests of the
+    // derivation do that).
+    static QByteArray schoolKey(char which = 'A') { return QByteArray(32, which); }
+
+    explicit TransferFixture(int language = 0, const QByteArray& key = schoolKey()) : AdminFixture(language)
     {
         TransferRetry::setDelays(20, 20);
         addConfig(QStringLiteral("GUARDIANES"));
+        if (!key.isEmpty())
+            TransferKey::Store(cliente, key);
     }
     ~TransferFixture() { TransferRetry::setDelays(0, 0); }
 

@@ -6,6 +6,7 @@
 #include "administration/CentreSettings.h"
 #include "administration/LimitForm.h"
 #include "administration/Configuracion.h"
+#include "administration/TransferKey.h"
 #include "widgets/CmdSalir.h"
 #include "widgets/TxtBoxDB.h"
 
@@ -14,8 +15,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -86,7 +90,9 @@ private slots:
     void fieldRulesOnLeaving();
     void locateModeAsksOnlyForTheFile();
     void timeLimits_data();
+    void fitsASmallDesktop();
     void timeLimits();
+    void schoolTransferKey();
 };
 
 void TestConfiguracion::firstRunProposesAndSaves()
@@ -382,6 +388,8 @@ void TestConfiguracion::languageChoiceIsStoredAndExplained()
     QCOMPARE(db.messages.shown.size(), 1);
     QVERIFY2(db.messages.shown[0].text.startsWith(notice), qPrintable(db.messages.shown[0].text));
     QVERIFY(db.messages.shown[0].text.contains(QChar(13)));
+    // Its button reads in the same language as its text, whatever the program's language.
+    QCOMPARE(db.messages.shown[0].buttonLanguage, idioma);
 }
 
 void TestConfiguracion::operatingSystemChoice()
@@ -525,5 +533,81 @@ void TestConfiguracion::timeLimits()
     }
 }
 
+// Taller than a small desktop: the window stays inside its free area and the controls scroll,
+// so Aceptar can still be reached.
+void TestConfiguracion::fitsASmallDesktop()
+{
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"));
+    Configuracion screen;
+    bool inside = false, reached = false;
+    whenShown([&] {
+        const QRect area = screen.screen()->availableGeometry();
+        inside = area.contains(screen.geometry());
+        auto* scroll = screen.findChild<QScrollArea*>();
+        scroll->ensureWidgetVisible(screen.cmdAceptar);
+        const QRect button(screen.cmdAceptar->mapTo(scroll->viewport(), QPoint()), screen.cmdAceptar->size());
+        reached = scroll->viewport()->rect().contains(button);
+        QTest::mouseClick(screen.cmdCancelar, Qt::LeftButton);
+    });
+    screen.Activar();
+    QVERIFY(inside);
+    QVERIFY(reached);
+}
+
 QTEST_MAIN(TestConfiguracion)
 #include "test_configuracion.moc"
+
+// The school's transfer key: asked for by the key-diskette mode, 10 characters or more, kept
+// only as the derived key, shown by its check code; an empty box keeps it.
+void TestConfiguracion::schoolTransferKey()
+{
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"));
+    const QString typed = QStringLiteral("  Clau del centre 2026 ");
+    {
+        Configuracion screen;
+        QString codeBefore;
+        bool openAfterNoKey = false;
+        bool openAfterShortKey = false;
+        whenShown([&] {
+            codeBefore = screen.lbCodigoTraspaso->text();
+            for (int i = 0; i < screen.Opcions->topLevelItemCount(); ++i)
+                if (screen.Opcions->topLevelItem(i)->data(0, Qt::UserRole).toString() == QStringLiteral("disket"))
+                    screen.Opcions->topLevelItem(i)->setCheckState(0, Qt::Checked);
+            QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+            openAfterNoKey = screen.isVisible();
+            type(screen.txtClaveTraspaso, QStringLiteral("corta"));
+            QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+            openAfterShortKey = screen.isVisible();
+            type(screen.txtClaveTraspaso, typed);
+            QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+        });
+        QCOMPARE(screen.Activar(), int(SettingsScreen::Saved));
+        QVERIFY(openAfterNoKey && openAfterShortKey);
+        QCOMPARE(codeBefore, QStringLiteral("Sin clave"));
+        QCOMPARE(db.messages.shown.size(), 2);
+        QVERIFY(db.messages.shown[0].text.contains(QStringLiteral("disco llave")));
+        QVERIFY(db.messages.shown[1].text.contains(QStringLiteral("al menos 10 caracteres")));
+        QCOMPARE(screen.txtClaveTraspaso->echoMode(), QLineEdit::Password);
+    }
+    QCOMPARE(db.value(QStringLiteral("SELECT disket FROM CONFIG")).toInt(), 1);
+    const QByteArray key = TransferKey::School(db.cliente);
+    // Fixed salt and limits: the same text gives this code on every workstation, for good.
+    QCOMPARE(TransferKey::CheckCode(key), QStringLiteral("L3XH-CGU9"));
+    QFile file(db.path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains(typed.trimmed().toUtf8()));
+
+    db.messages.shown.clear();
+    Configuracion again;
+    QString shown;
+    whenShown([&] {
+        shown = again.lbCodigoTraspaso->text();
+        QTest::mouseClick(again.cmdAceptar, Qt::LeftButton);
+    });
+    QCOMPARE(again.Activar(), int(SettingsScreen::Saved));
+    QCOMPARE(shown, TransferKey::CheckCode(key));
+    QCOMPARE(TransferKey::School(db.cliente), key);
+    QVERIFY(db.messages.shown.isEmpty());
+}

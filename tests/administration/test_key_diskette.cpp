@@ -49,6 +49,20 @@ void acceptDrive(bool* seen = nullptr)
     });
 }
 
+// "Leer disco" on the login screen with the volume chosen; Cancelar when nobody logged in.
+int loginFromDisk(LoginDisplay& display)
+{
+    Usuario screen;
+    screen.setDisplay(&display);
+    QTimer::singleShot(0, &screen, [&] {
+        acceptDrive();
+        screen.cmdDisco->click();
+        if (screen.isVisible())
+            screen.cmdCancelar->click();
+    });
+    return screen.Activar();
+}
+
 struct DisketFixture : TransferFixture
 {
     QString root;
@@ -145,8 +159,11 @@ private slots:
         acceptDrive(&asked);
         Guardar_Disket();
         QVERIFY(asked);
-        QCOMPARE(db.messages.shown.size(), 1);
+        QCOMPARE(db.messages.shown.size(), 2);
         QCOMPARE(db.messages.shown.first().style, 52);
+        // The exit save is not silent: nothing reached a volume, the work stays here.
+        QVERIFY(db.messages.shown.last().text.startsWith("Sus ejercicios no se han guardado en ningún disco"));
+        QVERIFY(db.messages.shown.last().text.contains("siguen en este puesto de trabajo"));
         QCOMPARE(db.count("EJER_ALUM", 5), 3);
         QCOMPARE(QDir(db.root).entryList(QDir::Files).size(), 0);
     }
@@ -187,19 +204,53 @@ private slots:
         StudentTransfer::Export(db.cliente, 5, QStringLiteral("Ana Puig"), db.root, true);
         db.addStudent(6, QStringLiteral("Otro"), QStringLiteral("o"), QVariant());
         NoDisplay display;
-        Usuario screen;
-        screen.setDisplay(&display);
-        QTimer::singleShot(0, &screen, [&] {
-            acceptDrive();
-            screen.cmdDisco->click();
-        });
-        QCOMPARE(screen.Activar(), int(Usuario::LoggedIn));
+        QCOMPARE(loginFromDisk(display), int(Usuario::LoggedIn));
         QVERIFY(nAlumnoActual > 6);
         QCOMPARE(cNombreAlumno, QStringLiteral("Ana Puig"));
         QVERIFY(!lProfesor);
         QCOMPARE(display.cleared, 1);
         QCOMPARE(db.value("SELECT COUNT(*) FROM Asistencia WHERE Alumno=?", {nAlumnoActual}).toInt(), 1);
         QCOMPARE(db.count("EJER_ALUM", nAlumnoActual), 3);
+    }
+
+    // The student's file comes from another workstation's database: the school's key decides.
+    void fileOfAnotherWorkstation_data()
+    {
+        QTest::addColumn<char>("otherKey");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::newRow("same school key") << 'A' << true;
+        QTest::newRow("another key") << 'B' << false;
+    }
+    void fileOfAnotherWorkstation()
+    {
+        QFETCH(char, otherKey);
+        QFETCH(bool, loggedIn);
+        QTemporaryDir carried;
+        const QString file = QDir(carried.path()).filePath(QStringLiteral("KX-ANA_P.MDB"));
+        {
+            TransferFixture other(0, TransferFixture::schoolKey(otherKey));
+            other.addStudent(9, QStringLiteral("Ana Puig"), QStringLiteral("ana"), QVariant());
+            other.addResults(9, 2);
+            QVERIFY(QFile::copy(StudentTransfer::Export(other.cliente, 9, QStringLiteral("Ana Puig"),
+                                                        other.mount(QStringLiteral("stick")), true),
+                                file));
+        }
+        DisketFixture db(true);
+        db.exec("DELETE FROM ALUMNOS");
+        db.exec("DELETE FROM EJER_ALUM");
+        QVERIFY(QFile::copy(file, QDir(db.root).filePath(QStringLiteral("KX-ANA_P.MDB"))));
+        NoDisplay display;
+        QCOMPARE(loginFromDisk(display), int(loggedIn ? Usuario::LoggedIn : Usuario::Cancelled));
+        if (loggedIn) {
+            QVERIFY(nAlumnoActual >= 1);
+            QCOMPARE(cNombreAlumno, QStringLiteral("Ana Puig"));
+            QCOMPARE(db.count("EJER_ALUM", nAlumnoActual), 2);
+            QVERIFY(db.messages.shown.isEmpty());
+        } else {
+            QCOMPARE(db.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 0);
+            QCOMPARE(db.messages.shown.size(), 1);
+            QVERIFY(db.messages.shown.first().text.contains(QStringLiteral("otra clave de traspaso del centro")));
+        }
     }
 
     void changedTransferFileLogsNobodyIn()

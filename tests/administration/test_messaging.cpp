@@ -81,6 +81,19 @@ private slots:
         QVERIFY(texts(screen.lstEnviar).isEmpty());
     }
 
+    // Accented initials stand with their letter, as the language's alphabet has them.
+    void recipientsInTheAlphabet()
+    {
+        MessagingFixture db;
+        db.addStudent(4, "Pedro", "p", 1);
+        db.addStudent(5, "Ángela", "a", 1);
+        db.addStudent(6, "Antonio", "t", 1);
+        nAlumnoActual = -1;
+        EnvMensa screen;
+        QCOMPARE(texts(screen.lstDisponibles), QStringList({"ANA PUIG=1", "ÁNGELA=5", "ANTONIO=6", "BERNAT=2", "CARLA=3",
+                                                            "PEDRO=4", "PROFESOR=-1"}));
+    }
+
     void entriesKeepTheirCodesWhenMoved()
     {
         MessagingFixture db;

@@ -164,7 +164,7 @@ private slots:
         const QString file = exportAna(db, root, true);
         FixtureDatabase::queryRow(file, "UPDATE ALUMNOS SET Acc_Velo=0");
 
-        QVERIFY_THROWS_EXCEPTION(StudentTransfer::Error, StudentTransfer::ImportFile(db.cliente, file, [] { return false; }));
+        QVERIFY_THROWS_EXCEPTION(StudentTransfer::Error, StudentTransfer::ImportFile(db.cliente, file, [](const StudentTransfer::Error&) { return false; }));
         QCOMPARE(db.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 0);
 
         // Automatic (the login's road): refused with a clear box, no student.
@@ -221,7 +221,9 @@ private slots:
         screen.Activar();
         QVERIFY(!screen.Exportado());
         QCOMPARE(db.messages.shown.size(), 1);
-        QVERIFY(db.messages.shown.first().text.contains("disk I/O error"));
+        // The database's own words stay on standard error; the user reads what it means.
+        QVERIFY(!db.messages.shown.first().text.contains("disk I/O error"));
+        QVERIFY(db.messages.shown.first().text.contains("siguen en este puesto de trabajo"));
         QCOMPARE(db.count("EJER_ALUM", 5), 3);
     }
 
@@ -252,15 +254,31 @@ private slots:
         QCOMPARE(db.count("ALUMNOS", imported.code), 1);
     }
 
-    void databaseWithoutTheSecretRefusesToExport()
+    // Without the school's key nothing is sealed: refused before the volume is touched, with the
+    // road to the settings; also for a database whose key table is missing.
+    void withoutTheSchoolKeyTheExportRefuses_data()
     {
-        TransferFixture db;
+        QTest::addColumn<bool>("dropTable");
+        QTest::newRow("no key stored") << false;
+        QTest::newRow("no key table") << true;
+    }
+    void withoutTheSchoolKeyTheExportRefuses()
+    {
+        QFETCH(bool, dropTable);
+        TransferFixture db(0, QByteArray());
         const QString root = db.mount("stick");
         db.addStudent(5, Ana, "clau", 2);
         QFile(QDir(root).filePath("KX-OTRO.MDB")).open(QIODevice::WriteOnly);
-        db.raw("DROP TABLE CLAVE_TRASPASO");
-        QVERIFY_THROWS_EXCEPTION(StudentTransfer::Error, exportAna(db, root, true));
-        QCOMPARE(QDir(root).entryList(QDir::Files), QStringList{"KX-OTRO.MDB"});
+        if (dropTable)
+            db.raw("DROP TABLE CLAVE_TRASPASO");
+        try {
+            exportAna(db, root, true);
+            QFAIL("exported without a key");
+        } catch (const StudentTransfer::Error& e) {
+            QCOMPARE(e.reason(), StudentTransfer::Reason::NoSchoolKey);
+            QVERIFY(e.Description().contains("Configuración (menú Herramientas)"));
+        }
+        QCOMPARE(QDir(root).entryList(QDir::Files | QDir::Hidden), QStringList{"KX-OTRO.MDB"});
         QCOMPARE(db.count("ALUMNOS", 5), 1);
     }
 
@@ -334,7 +352,8 @@ private slots:
         int outcome = 0; // 1 succeeded, 2 failed
         retry.job = [&] {
             if (++tried <= failures)
-                throw StudentTransfer::Error(70, "Permission denied", StudentTransfer::Error::Kind(kind));
+                throw StudentTransfer::Error(70, StudentTransfer::Reason::VolumeFault, "stick",
+                                             StudentTransfer::Error::Kind(kind));
         };
         retry.succeeded = [&] { outcome = 1; };
         retry.failed = [&](const StudentTransfer::Error&) { outcome = 2; };

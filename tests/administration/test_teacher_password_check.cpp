@@ -8,7 +8,11 @@
 #include "db/Cliente.h"
 
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -79,33 +83,50 @@ private slots:
     }
 
     // Aceptar waits for the rest of the check with a progress dialog whose Cancel stops it.
+    // The workers are held in their first verification until the test lets them go, so the
+    // check is still running whenever the dialog shows.
     void cancelWhileWaiting()
     {
         QTemporaryDir dir;
-        const QString path = FixtureDatabase::createFixtureDatabase(dir.filePath(QStringLiteral("Pulsoria.MDB")));
-        // Enough students that the check outlasts the dialog's delay.
-        FixtureDatabase::queryRow(path,
-                                  QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE "
-                                                 "i<300) INSERT INTO ALUMNOS (CODIGO, Nombre, Clave) SELECT 1000+i, "
-                                                 "'a', ? FROM n"),
-                                  {hashes[0]});
         Cliente cliente;
-        cliente.ObrirBD(path);
+        cliente.ObrirBD(FixtureDatabase::createFixtureDatabase(dir.filePath(QStringLiteral("Pulsoria.MDB"))));
         oCliente = &cliente;
+        cliente.Execute(QStringLiteral("UPDATE ALUMNOS SET Clave=?"), {hashes[0]});
+        held = true;
+        TeacherPasswordCheck::setVerifier(heldVerification);
+        const auto restore = qScopeGuard([] {
+            held = false;
+            TeacherPasswordCheck::setVerifier(nullptr);
+        });
         QWidget parent;
         parent.show();
         bool shown = false;
-        QTimer::singleShot(700, &parent, [&] {
-            if (auto* dialog = parent.findChild<QProgressDialog*>(QStringLiteral("TeacherPasswordProgress"))) {
-                shown = dialog->isVisible();
-                dialog->cancel();
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &parent, [&] {
+            auto* dialog = parent.findChild<QProgressDialog*>(QStringLiteral("TeacherPasswordProgress"));
+            if (dialog && dialog->isVisible()) {
+                watch.stop();
+                shown = true;
+                if (auto* cancel = dialog->findChild<QPushButton*>())
+                    cancel->click();
             }
         });
+        watch.start(10);
         TeacherPasswordCheck::Check check;
-        QCOMPARE(check.finish(QStringLiteral("nadie"), &parent), TeacherPasswordCheck::Cancelled);
+        QCOMPARE(check.finish(QStringLiteral("ana1"), &parent), TeacherPasswordCheck::Cancelled);
         QVERIFY(shown);
         QCOMPARE(check.started(), QString());
         oCliente = nullptr;
+    }
+
+private:
+    // Holds the workers until `held` is cleared (worker processes are ended by the cancel).
+    static inline std::atomic<bool> held{false};
+    static bool heldVerification(const QString&, const QString&)
+    {
+        while (held)
+            QThread::msleep(1);
+        return true;
     }
 };
 

@@ -76,6 +76,7 @@ private slots:
     void noStudentsWithDisketShowsTheScreen();
     void attendanceOncePerDay();
     void noClassListsEveryone();
+    void namesInTheAlphabet();
     void studentsWithoutClassStillListed();
     void enterInThePasswordBoxLogsIn();
     void newStudentLogsIn();
@@ -231,6 +232,25 @@ void TestUsuario::noClassListsEveryone()
     screen.Activar();
     QCOMPARE(entries, QStringList({"ANA PUIG", "BERTA", "PROFESOR"}));
     QVERIFY(!classesVisible);
+}
+
+void TestUsuario::namesInTheAlphabet()
+{
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"));
+    db.addStudent(1, QStringLiteral("Pedro"), QStringLiteral("a"), QVariant());
+    db.addStudent(2, QStringLiteral("Ángela"), QStringLiteral("b"), QVariant());
+    db.addStudent(3, QStringLiteral("Antonio"), QStringLiteral("c"), QVariant());
+    db.addStudent(4, QStringLiteral("Ana"), QStringLiteral("d"), QVariant());
+    Usuario screen;
+    QStringList entries;
+    whenShown([&] {
+        for (int i = 0; i < screen.cmbAlumnos->count(); ++i)
+            entries << screen.cmbAlumnos->itemText(i);
+        QTest::mouseClick(screen.cmdCancelar, Qt::LeftButton);
+    });
+    screen.Activar();
+    QCOMPARE(entries, QStringList({"ANA", "ÁNGELA", "ANTONIO", "PEDRO", "PROFESOR"}));
 }
 
 void TestUsuario::studentsWithoutClassStillListed()

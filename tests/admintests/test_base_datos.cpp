@@ -229,6 +229,65 @@ private slots:
         QCOMPARE(s.grGrid1->item(2, 1)->background().color(), QColor(255, 255, 255));
     }
 
+    // A field is mended in place: the movement keys and Delete act and are not counted.
+    void fieldsAreMendedInPlace()
+    {
+        insert({"1", "abcd", "C/ Sol", "28001", "MADRID", "911112233", "11111111H"});
+        BaseDatos& s = open();
+        start();
+        type(QStringLiteral("1\r"));
+        const qint64 before = s.Finestra_Resultats->Pulsacions();
+        type(QStringLiteral("abd"));
+        QTest::keyClick(s.txtInput, Qt::Key_Left);
+        type(QStringLiteral("c"));
+        QTest::keyClick(s.txtInput, Qt::Key_End);
+        type(QStringLiteral("\r"));
+        QCOMPARE(s.Finestra_Resultats->Pulsacions() - before, 5);
+        QCOMPARE(s.Finestra_Resultats->Fallos(), 0);
+        QCOMPARE(s.grGrid2->item(2, 1)->text(), QStringLiteral("abcd"));
+        QCOMPARE(s.grGrid2->currentRow(), 3);
+
+        type(QStringLiteral("xC/ Sol"));
+        for (Qt::Key key : {Qt::Key_Home, Qt::Key_Up, Qt::Key_PageUp, Qt::Key_Right, Qt::Key_Down, Qt::Key_PageDown,
+                            Qt::Key_Home, Qt::Key_Delete})
+            QTest::keyClick(s.txtInput, key);
+        QCOMPARE(s.txtInput->Text(), QStringLiteral("C/ Sol"));
+        QCOMPARE(s.Finestra_Resultats->Pulsacions() - before, 12);
+        type(QStringLiteral("\r"));
+        QCOMPARE(s.grGrid2->currentRow(), 4);
+        QCOMPARE(s.Finestra_Resultats->Fallos(), 0);
+    }
+
+    // A wrong field empties the box with a visible sign: a red frame and the rejected text as a
+    // grey hint, until the next key.
+    void aWrongFieldShowsWhy()
+    {
+        insert(record1);
+        BaseDatos& s = open();
+        start();
+        type(QStringLiteral("1\rANA PIUG\r"));
+        QCOMPARE(s.Finestra_Resultats->Fallos(), 1);
+        QCOMPARE(s.txtInput->Text(), QString());
+        QCOMPARE(s.txtInput->placeholderText(), QStringLiteral("ANA PIUG"));
+        QCOMPARE(s.grGrid2->item(2, 1)->text(), QStringLiteral("ANA PIUG"));
+        QCOMPARE(s.grGrid2->currentRow(), 2);
+        const QImage framed = s.txtInput->grab().toImage();
+        QCOMPARE(framed.pixelColor(0, framed.height() / 2), QColor(255, 0, 0));
+        const QColor base = s.txtInput->palette().color(QPalette::Base);
+        bool hinted = false;
+        for (int x = 4; x < framed.width() - 4 && !hinted; ++x)
+            for (int y = 4; y < framed.height() - 4 && !hinted; ++y)
+                hinted = framed.pixelColor(x, y) != base;
+        QVERIFY(hinted);
+
+        type(QStringLiteral("A"));
+        QCOMPARE(s.txtInput->placeholderText(), QString());
+        QVERIFY(s.txtInput->grab().toImage().pixelColor(0, framed.height() / 2) != QColor(255, 0, 0));
+        type(QStringLiteral("NA PUIG\r"));
+        QCOMPARE(s.grGrid2->currentRow(), 3);
+        QCOMPARE(s.Finestra_Resultats->Fallos(), 1);
+    }
+
     void ordinalIsTypedText()
     {
         insert(record2);
@@ -331,7 +390,8 @@ private slots:
         typeRecord(record1);
         QVERIFY(!running());
         QCOMPARE(rows().size(), 1);
-        QCOMPARE(rows().first().at(2).toInt(), 70);
+        // The run lasted its limit, however long the boxes stayed open.
+        QCOMPARE(rows().first().at(2).toInt(), 60);
     }
 
     void keyAfterTheLimitStopsUncounted()
@@ -382,6 +442,17 @@ private slots:
         QCOMPARE(row.at(1).toInt(), 3605);
         QCOMPARE(row.at(2).toDouble(), 2.35);
         QCOMPARE(row.at(3).toDouble(), 0.12);
+    }
+
+    // Back from the chart (here refused for want of results), Enter starts a run.
+    void backFromTheChartEnterStarts()
+    {
+        insert(record1);
+        BaseDatos& s = open();
+        s.cmdGrafica->setFocus();
+        QTest::keyClick(s.cmdGrafica, Qt::Key_Space);
+        QCOMPARE(presenter_->shown, QStringList{QStringLiteral("No hay datos para este alumno")});
+        QCOMPARE(QApplication::focusWidget(), s.cmdIniciar);
     }
 
     void menuItemIsRegistered()

@@ -5,6 +5,7 @@
 #include "admintests/ControlTestRun.h"
 #include "admintests/OptionBoxes.h"
 #include "admintests/PruebasControl.h"
+#include "admintests/ResumenControl.h"
 #include "analysis/ModalPresenter.h"
 #include "app/MenuActionsScreens.h"
 #include "core/ProgramState.h"
@@ -210,6 +211,7 @@ private slots:
         type(QStringLiteral("abc"));
         QTest::keyClick(s.txtInput, Qt::Key_Left);
         QTest::keyClick(s.txtInput, Qt::Key_Home);
+        QTest::keyClick(s.txtInput, Qt::Key_Delete);
         type(QStringLiteral("d"));
         QCOMPARE(s.txtInput->Text(), QStringLiteral("abcd"));
         QCOMPARE(panelKeys(), 4);
@@ -239,6 +241,26 @@ private slots:
         QCOMPARE(cell(2, 1), QStringLiteral("190"));
         QCOMPARE(cell(2, 2), QStringLiteral("0"));
         QCOMPARE(s.grTexto->currentRow(), 3);
+    }
+
+    // Line 1 takes the panel's net rate with its decimals, as the record and the summary show.
+    void firstLineKeepsItsDecimals()
+    {
+        PruebasControl& s = open();
+        start();
+        type(QString(183, QLatin1Char('a')) + QString(6, QLatin1Char('\t')));
+        clock_.advanceSeconds(45);
+        type(QStringLiteral("\r"));
+        QCOMPARE(s.run().linia(1).Pulsacions, 190);
+        QCOMPARE(s.run().linia(1).Errors, 6);
+        QCOMPARE(s.run().linia(1).PPM_Netes, 184.0 * 60.0 / 45.0);
+        start();
+        QString net;
+        screens_->onShow = [&](QDialog& dialog) {
+            net = qobject_cast<ResumenControl*>(&dialog)->grResumen->item(1, 4)->text();
+        };
+        s.cmdResumen->click();
+        QCOMPARE(net, QStringLiteral("245.33"));
     }
 
     void errorsArePenalisedPerLine()
@@ -619,6 +641,16 @@ private slots:
         QCOMPARE(s.run().nTotalLinies(), int(saved.size()));
         QCOMPARE(panelKeys(), keys);
         QCOMPARE(s.state(), PruebasControl::State::Idle);
+    }
+
+    // Back from the load dialog (here closed at once: no saved text), Enter starts a test.
+    void backFromTheLoadDialogEnterStarts()
+    {
+        PruebasControl& s = open();
+        s.cmdCargar->setFocus();
+        QTest::keyClick(s.cmdCargar, Qt::Key_Space);
+        QCOMPARE(presenter_->shown.size(), 1);
+        QCOMPARE(QApplication::focusWidget(), s.cmdIniciar);
     }
 
     void menuItemIsRegistered()

@@ -36,6 +36,15 @@ QStringList withEmptySlots(const QStringList& dates, int count = 10)
     return labels;
 }
 
+// The values of the dates, then 0 in every empty slot up to `count`.
+QList<double> withZeros(const QList<double>& values, int count = 10)
+{
+    QList<double> points = values;
+    while (points.size() < count)
+        points.append(0.0);
+    return points;
+}
+
 } // namespace
 
 class TestResultCharts : public QObject
@@ -79,8 +88,8 @@ private slots:
         QCOMPARE(gross->series().size(), 1);
         QCOMPARE(gross->series().first().name, QStringLiteral("Seg. PPM Brutas "));
         QCOMPARE(net->series().first().name, QStringLiteral("Seg. PPM Netas "));
-        QCOMPARE(gross->series().first().values, QList<double>({150, 100, 300}));
-        QCOMPARE(net->series().first().values, QList<double>({145, 90, 270}));
+        QCOMPARE(gross->series().first().values, withZeros({150, 100, 300}));
+        QCOMPARE(net->series().first().values, withZeros({145, 90, 270}));
         QCOMPARE(gross->labels(), labels);
         QCOMPARE(net->labels(), labels);
         QCOMPARE(gross->valueMaximum(), 400.0);
@@ -115,8 +124,10 @@ private slots:
         nAlumnoActual = 1;
         TestResultChart chart(TestResultMember::PruebasNumericas);
         QVERIFY(chart.Iniciar());
-        QCOMPARE(chart.GrafPPMBrutas->series().first().values, QList<double>({grossPoint}));
-        QCOMPARE(chart.GrafPPMNetas->series().first().values, QList<double>({netPoint}));
+        // One date: its point, then nine empty slots at 0.
+        QCOMPARE(chart.GrafPPMBrutas->series().first().values, withZeros({grossPoint}));
+        QCOMPARE(chart.GrafPPMNetas->series().first().values, withZeros({netPoint}));
+        QCOMPARE(chart.GrafPPMBrutas->series().first().values.size(), 10);
         QCOMPARE(chart.GrafPPMBrutas->labels(), withEmptySlots({"05/03/04"}));
         QCOMPARE(chart.GrafPPMBrutas->valueMaximum(), grossMaximum);
         QCOMPARE(chart.GrafPPMNetas->valueMaximum(), netMaximum);
@@ -163,7 +174,7 @@ private slots:
         TestResultChart chart(TestResultMember::BaseDatos);
         QVERIFY(chart.Iniciar());
         QCOMPARE(chart.lbAlumno->text(), QStringLiteral(" 0 - PROFESOR"));
-        QCOMPARE(chart.GrafPPMBrutas->series().first().values, QList<double>({100}));
+        QCOMPARE(chart.GrafPPMBrutas->series().first().values, withZeros({100}));
     }
 
     void dataTablesOfBothCharts()
@@ -215,7 +226,7 @@ private slots:
         screens.onShow = [&](QDialog& shown) {
             auto* chart = qobject_cast<TestResultChart*>(&shown);
             QVERIFY(chart);
-            QCOMPARE(chart->GrafPPMBrutas->series().first().values, QList<double>({100}));
+            QCOMPARE(chart->GrafPPMBrutas->series().first().values, withZeros({100}));
             chart->cmdDatos->click();
             chartResult = chart->result();
         };

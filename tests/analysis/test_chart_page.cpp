@@ -181,7 +181,8 @@ private slots:
         QTest::addColumn<int>("language");
         QTest::addColumn<bool>("noPrinter");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no printer") << 0 << true << "No hay ninguna impresora instalada.";
+        // No printer and the PDF's save dialog cancelled: nothing printed, nothing said.
+        QTest::newRow("cancelled") << 0 << true << "";
         QTest::newRow("refused, Catalan") << 1 << false << "No s'ha pogut imprimir la gràfica.";
     }
 
@@ -206,9 +207,11 @@ private slots:
         auto* lower = new ChartWidget(&screen);
         fillCharts(*upper, *lower);
         QVERIFY(!printTwoCharts(*upper, *lower));
-        QCOMPARE(messages.shown.size(), 1);
-        QCOMPARE(messages.shown[0].text, message);
-        QCOMPARE(messages.shown[0].title, QStringLiteral("Seguimiento de errores por lección"));
+        QCOMPARE(messages.shown.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty()) {
+            QCOMPARE(messages.shown[0].text, message);
+            QCOMPARE(messages.shown[0].title, QStringLiteral("Seguimiento de errores por lección"));
+        }
         QCOMPARE(upper->values(), QList<double>({3, 7, 0, 2}));
     }
 };

@@ -4,6 +4,9 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QImage>
 #include <QLegend>
@@ -12,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QValueAxis>
+#include <QVBoxLayout>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ChartWidget::Kind)
@@ -21,6 +25,34 @@ namespace {
 QValueAxis* valueAxis(const ChartWidget& chart)
 {
     return static_cast<QValueAxis*>(chart.chart()->axes(Qt::Vertical).first());
+}
+
+// The values written beside the points, as shown.
+QList<QGraphicsSimpleTextItem*> valueLabelItems(const ChartWidget& chart)
+{
+    QList<QGraphicsSimpleTextItem*> labels;
+    for (QGraphicsItem* item : chart.chart()->childItems())
+        if (auto* label = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item); label && label->isVisible())
+            labels << label;
+    return labels;
+}
+
+QStringList valueLabels(const ChartWidget& chart)
+{
+    QStringList texts;
+    for (QGraphicsSimpleTextItem* label : valueLabelItems(chart))
+        texts << label->text();
+    return texts;
+}
+
+// Every text the chart's scene draws (axis labels and titles among them).
+QStringList sceneTexts(const ChartWidget& chart)
+{
+    QStringList texts;
+    for (QGraphicsItem* item : chart.chart()->scene()->items())
+        if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+            texts << text->toPlainText();
+    return texts;
 }
 
 QStringList tableRow(const QTableWidget& table, int row)
@@ -86,6 +118,7 @@ private slots:
         chart->setLegendVisible(true);
         chart->setPointSymbolsVisible(false);
         chart->setValueLabelsVisible(false);
+        chart->setValueSuffix(QStringLiteral(" %"));
         chart->setValueRange(0, 200);
         chart->setValueMaximum(300);
         chart->clearValueRange();
@@ -172,17 +205,87 @@ private slots:
         ChartWidget chart;
         chart.setKind(ChartWidget::Kind::Line);
         chart.setPoints({1, 2}, {"a", "b"});
+        chart.resize(400, 300);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
         auto* line = static_cast<QLineSeries*>(chart.chart()->series().first());
         QVERIFY(line->pointsVisible());
-        QVERIFY(line->pointLabelsVisible());
+        QTRY_COMPARE(valueLabels(chart), QStringList({"1", "2"}));
         chart.setValueLabelsVisible(false);
         line = static_cast<QLineSeries*>(chart.chart()->series().first());
         QVERIFY(line->pointsVisible());
-        QVERIFY(!line->pointLabelsVisible());
+        QTRY_VERIFY(valueLabels(chart).isEmpty());
         chart.setPointSymbolsVisible(false);
         line = static_cast<QLineSeries*>(chart.chart()->series().first());
         QVERIFY(!line->pointsVisible());
         QVERIFY(!chart.pointSymbolsVisible());
+    }
+
+    // The evolution charts at the size they have on their screen: all errors 0, speeds up to
+    // 986.67. No axis label is cut short, the axis ends above the largest value, the plot
+    // keeps its height, and the values, rounded as the data table has them, cover no marker and
+    // no other value.
+    void evolutionChartsReadWhole_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("all errors 0") << QList<double>{0, 0, 0, 0} << QStringList{"0", "0", "0", "0"};
+        QTest::newRow("four errors") << QList<double>{4, 1, 0, 2} << QStringList{"4", "1", "0", "2"};
+        QTest::newRow("speeds") << QList<double>{986.67, 250.666666, 251, 12.5}
+                                << QStringList{"986.67", "250.67", "251", "12.5"};
+    }
+
+    void evolutionChartsReadWhole()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(QStringList, shown);
+        QWidget screen;
+        auto* chart = new ChartWidget(&screen);
+        chart->setKind(ChartWidget::Kind::Line);
+        chart->setPoints(values, {"Ejer. 1", "Ejer. 2", "Ejer. 3", "Ejer. 4"});
+        chart->setValueAxisTitle(QStringLiteral("PPM Brutas"));
+        chart->setCategoryAxisTitle(QStringLiteral("Ejercicios"));
+        chart->setSeriesName(QStringLiteral("PPM Brutas"));
+        chart->setDataTableVisible(true);
+        auto* layout = new QVBoxLayout(&screen);
+        layout->addWidget(chart);
+        screen.resize(420, 200);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QTRY_VERIFY(chart->chart()->plotArea().height() >= 140);
+        for (const QString& text : sceneTexts(*chart))
+            QVERIFY2(!text.contains(QStringLiteral("...")) && !text.contains(QChar(0x2026)), qPrintable(text));
+        const double largest = *std::max_element(values.begin(), values.end());
+        QVERIFY(valueAxis(*chart)->max() > largest);
+        QTRY_COMPARE(valueLabels(*chart).size(), values.size());
+        QStringList texts = valueLabels(*chart);
+        QCOMPARE(texts, shown);
+        const auto labels = valueLabelItems(*chart);
+        const auto* line = chart->chart()->series().first();
+        for (int i = 0; i < labels.size(); ++i) {
+            const QRectF rect = labels[i]->sceneBoundingRect();
+            for (int j = 0; j < values.size(); ++j) {
+                const QPointF marker = chart->chart()->mapToPosition(QPointF(j, values[j]), const_cast<QAbstractSeries*>(line));
+                QVERIFY(!rect.intersects(QRectF(marker - QPointF(4, 4), QSizeF(8, 8))));
+            }
+            for (int j = i + 1; j < labels.size(); ++j)
+                QVERIFY(!rect.intersects(labels[j]->sceneBoundingRect()));
+        }
+    }
+
+    // A chart of shares reads "%" on its axis and beside its values.
+    void sharesReadPercent()
+    {
+        ChartWidget chart;
+        chart.setKind(ChartWidget::Kind::Line);
+        chart.setPoints({75, 25}, {"a", "b"});
+        chart.setValueSuffix(QStringLiteral(" %"));
+        chart.resize(400, 300);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        QTRY_COMPARE(valueLabels(chart), QStringList({"75 %", "25 %"}));
+        const QStringList texts = sceneTexts(chart);
+        QVERIFY(std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.endsWith(QStringLiteral(" %")); }));
     }
 
     void valueMaximumLeavesTheMinimumAutomatic_data()

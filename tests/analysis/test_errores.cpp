@@ -309,6 +309,7 @@ private slots:
 
         QStringList buttons;
         QStringList labels;
+        QStringList suffixes;
         screens_->onShow = [&](QDialog& dialog) {
             if (auto* screen = qobject_cast<Errores*>(&dialog)) {
                 buttons << screen->cmdDedos->text() << screen->cmdFilas->text() << screen->cmdLetras->text();
@@ -324,9 +325,12 @@ private slots:
             } else if (auto* window = qobject_cast<Grafica*>(&dialog)) {
                 charts_.append({window->windowTitle(), window->Chart->values(), window->Chart->labels(),
                                 window->Chart->title(), window->Chart->seriesName(), window->Chart->kind()});
+                suffixes << window->Chart->valueSuffix();
             }
         };
         v.cmdErrores->click();
+        // Shares, not counts: each chart reads "%".
+        QCOMPARE(suffixes, QStringList({" %", " %", " %"}));
 
         QCOMPARE(screens_->shown, QStringList({"Errores", "Grafica", "Grafica", "Grafica"}));
         if (language == 0)

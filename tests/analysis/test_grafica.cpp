@@ -5,7 +5,13 @@
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
 
+#include "reports/PdfPrinter.h"
+
+#include <QApplication>
 #include <QBarCategoryAxis>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QChart>
 #include <QFileInfo>
 #include <QImage>
@@ -219,22 +225,17 @@ private slots:
     void printFailuresAreReported_data()
     {
         QTest::addColumn<int>("language");
-        QTest::addColumn<bool>("noPrinter");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no printer") << 0 << true << "No hay ninguna impresora instalada.";
-        QTest::newRow("no printer, English") << 2 << true << "No printer is installed.";
-        QTest::newRow("refused") << 1 << false << "No s'ha pogut imprimir la gràfica.";
+        QTest::newRow("ca") << 1 << "No s'ha pogut imprimir la gràfica.";
+        QTest::newRow("en") << 2 << "The chart could not be printed.";
     }
 
     void printFailuresAreReported()
     {
         QFETCH(int, language);
-        QFETCH(bool, noPrinter);
         QFETCH(QString, message);
         idioma_->setIdioma(language);
         Grafica::setPrinterFactory([&]() -> std::unique_ptr<QPrinter> {
-            if (noPrinter)
-                return nullptr;
             auto printer = std::make_unique<QPrinter>();
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(QStringLiteral("/nonexistent-folder/chart.pdf"));
@@ -251,6 +252,42 @@ private slots:
         QCOMPARE(messages.shown[0].title, QStringLiteral("ZOOM Gráfica de PPM Netas"));
         QVERIFY(window.isVisible());
         QCOMPARE(window.Chart->values(), QList<double>{3});
+    }
+
+    // Without a printer Imprimir asks where to save a PDF, named after the window; cancelling
+    // prints nothing and says nothing.
+    void withoutAPrinterItSavesAPdf()
+    {
+        setSystemPrinterLookup([] { return std::unique_ptr<QPrinter>(); });
+        QStandardPaths::setTestModeEnabled(true);
+        RecordingPresenter messages;
+        Grafica window;
+        window.setWindowTitle(QStringLiteral("ZOOM Gráfica de PPM Netas"));
+        window.Chart->setPoints({3, 5}, {"a", "b"});
+        window.show();
+        QString proposed;
+        const QString pdf = dir_.filePath(QStringLiteral("zoom.pdf"));
+        for (const QString& answer : {QString(), pdf}) {
+            QTimer::singleShot(0, [&, answer] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+                if (answer.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(answer);
+                    static_cast<QDialog*>(dialog)->accept();
+                }
+            });
+            window.cmdImprimir->click();
+        }
+        setSystemPrinterLookup({});
+        QCOMPARE(proposed, QStringLiteral("ZOOM Gráfica de PPM Netas.pdf"));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
+        QVERIFY(messages.shown.isEmpty());
+        QVERIFY(window.isVisible());
     }
 
     void buttonsSpeakTheLanguage_data()

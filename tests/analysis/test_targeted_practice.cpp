@@ -142,8 +142,10 @@ private slots:
         const QList<WeakCharacter> list = readWeakCharacters(*cliente_, 1);
         QStringList shown;
         for (const WeakCharacter& c : list)
-            shown << QStringLiteral("%1:%2").arg(c.letra).arg(c.total);
-        QCOMPARE(shown, QStringList({"A:4", "b:3", "á:3"}));
+            shown << QStringLiteral("%1:%2:%3").arg(c.shown, c.letra).arg(c.total);
+        // Shown in lower case, looked up by the stored character; equal totals in the
+        // language's order.
+        QCOMPARE(shown, QStringList({"a:A:4", "á:á:3", "b:b:3"}));
     }
 
     void characterSet()

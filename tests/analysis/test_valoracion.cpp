@@ -87,7 +87,8 @@ class TestValoracion : public QObject
     void addResult(int alumno, int curso, int leccion, int ejercicio, const QString& tiempo, int ppm,
                    int errores, int menique = 0)
     {
-        execute(QStringLiteral("INSERT OR IGNORE INTO EJERCICIOS (Curso, Leccion, Ejercicio, Comentario, Texto, "
+        execute(QStringLiteral("DELETE FROM EJERCICIOS WHERE Curso=? AND Leccion=? AND Ejercicio=?"), {curso, leccion, ejercicio});
+        execute(QStringLiteral("INSERT INTO EJERCICIOS (Curso, Leccion, Ejercicio, Comentario, Texto, "
                                "tiempo, Velocidad, PPM) VALUES (?, ?, ?, ?, 'x', '00:01:00', 0, 0)"),
                 {curso, leccion, ejercicio, QStringLiteral("Ejercicio %1").arg(ejercicio)});
         execute(QStringLiteral("INSERT INTO EJER_ALUM (fecha, Alumno, Curso, Leccion, Ejercicio, tiempo, PPM, "
@@ -214,11 +215,16 @@ private slots:
                                 << QStringList{"a", "b", "c", "d", "e", "f"}
                                 << QStringList{"1", "1", "1", "1", "1", "5"}
                                 << QStringList{"10,00", "10,00", "10,00", "10,00", "10,00", "50,00"};
-        QTest::newRow("A and a are one row")
+        QTest::newRow("A and a are one row, shown in lower case")
             << Letters{{"a", 3}, {"A", 1}, {"á", 4}}
-            << QStringList{"A", "á", "", "", "", "", ""}
+            << QStringList{"a", "á", "", "", "", "", ""}
             << QStringList{"4", "4", "", "", "", "", ""}
             << QStringList{"50,00", "50,00", "", "", "", "", ""};
+        QTest::newRow("the language's order, a line end shown")
+            << Letters{{"z", 1}, {"ñ", 1}, {"o", 1}, {"n", 1}, {"\r", 1}}
+            << QStringList{"↵", "n", "ñ", "o", "z", "", ""}
+            << QStringList{"1", "1", "1", "1", "1", "", ""}
+            << QStringList{"20,00", "20,00", "20,00", "20,00", "20,00", "", ""};
         QTest::newRow("zero total") << Letters{{"a", 0}}
                                     << QStringList{"a", "", "", "", "", "", ""}
                                     << QStringList{"0", "", "", "", "", "", ""}

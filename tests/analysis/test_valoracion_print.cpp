@@ -4,6 +4,7 @@
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
 #include "db/Cliente.h"
+#include "data/ExportReaders.h"
 #include "db/Recordset.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
@@ -11,10 +12,12 @@
 #include "reports/Report.h"
 #include "reports/clsWord.h"
 #include "widgets/GridHelpers.h"
+#include "widgets/TxtBoxDB.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -69,7 +72,8 @@ class TestValoracionPrint : public QObject
     void addResults(int count, int menique = 0)
     {
         for (int e = 1; e <= count; ++e) {
-            execute(QStringLiteral("INSERT OR IGNORE INTO EJERCICIOS (Curso, Leccion, Ejercicio, Comentario, Texto, "
+            execute(QStringLiteral("DELETE FROM EJERCICIOS WHERE Curso=5 AND Leccion=1 AND Ejercicio=?"), {e});
+            execute(QStringLiteral("INSERT INTO EJERCICIOS (Curso, Leccion, Ejercicio, Comentario, Texto, "
                                    "tiempo, Velocidad, PPM) VALUES (5, 1, ?, ?, 'x', '00:01:00', 0, 0)"),
                     {e, QStringLiteral("Ejercicio %1").arg(e)});
             execute(QStringLiteral("INSERT INTO EJER_ALUM (fecha, Alumno, Curso, Leccion, Ejercicio, tiempo, PPM, "
@@ -168,6 +172,81 @@ private slots:
             v.cmdImprimir->click();
             QCOMPARE(shown, records);
             QCOMPARE(caption, QStringLiteral("Imprimir Valoración de la lección"));
+        });
+    }
+
+    // The web page and the text file of the valuation read back as printed: each value under its
+    // heading, the finger, row and letter tables as tables, "Normal" on the line of its figures.
+    void exportsReadBackAsPrinted()
+    {
+        addResults(2, 3);
+        execute(QStringLiteral("UPDATE EJER_ALUM SET Errores=4 WHERE Ejercicio=2"));
+        addLetters(4);
+        withScreen([&](Valoracion& v) {
+            const QString html = dir_.filePath(QStringLiteral("valoracion.htm"));
+            const QString text = dir_.filePath(QStringLiteral("valoracion.txt"));
+            const QString csv = dir_.filePath(QStringLiteral("valoracion.csv"));
+            setPrintDialogHook([&](ImpInforme& dialog) {
+                dialog.Option1[3]->click();
+                dialog.txtFile[1]->setText(html);
+                dialog.cmdImprimir->click();
+                dialog.Option1[2]->click();
+                dialog.txtFile[0]->setText(text);
+                dialog.cmdImprimir->click();
+                dialog.Option1[5]->click();
+                dialog.txtFile[3]->setText(csv);
+                dialog.cmdImprimir->click();
+            });
+            v.cmdImprimir->click();
+            QVERIFY(messages_->shown.isEmpty());
+            QFile page(html);
+            QVERIFY(page.open(QIODevice::ReadOnly));
+            QString error;
+            const auto tables = ExportReaders::htmlTables(QString::fromUtf8(page.readAll()), &error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QVERIFY(tables.size() >= 4);
+            for (const auto& table : tables)
+                for (const QStringList& row : table.rows)
+                    QCOMPARE(row.size(), table.headings.size());
+            const int errores = int(tables[0].headings.indexOf(QStringLiteral("Errores")));
+            QVERIFY(errores > 0);
+            QCOMPARE(tables[0].rows.size(), 2);
+            QCOMPARE(tables[0].rows[1][errores], QStringLiteral("4"));
+            QCOMPARE(tables[0].rows[1][tables[0].headings.indexOf(QStringLiteral("T.Real"))], QStringLiteral("00:01:00"));
+            const auto rowNamed = [&](const QString& name) {
+                for (const auto& table : tables)
+                    for (const QStringList& row : table.rows)
+                        if (row.value(0) == name)
+                            return row;
+                return QStringList();
+            };
+            QCOMPARE(rowNamed(QStringLiteral("Meñique")), QStringList({"Meñique", "6", "100,00", "0", "0,00"}));
+            QCOMPARE(rowNamed(QStringLiteral("Normal")), QStringList({"Normal", "6", "100,00"}));
+            const auto letters = std::find_if(tables.begin(), tables.end(), [](const ExportReaders::HtmlTable& t) {
+                return t.headings.count(QStringLiteral("Letra")) == 3;
+            });
+            QVERIFY(letters != tables.end());
+            QCOMPARE(letters->rows.size(), 2);
+            QCOMPARE(letters->rows[0].mid(1, 3), QStringList({"a", "1", "25,00"}));
+
+            QFile file(text);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+            const QRegularExpression normal(QStringLiteral("^Normal +6 +100,00$"));
+            QVERIFY(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return normal.match(l).hasMatch(); }));
+
+            // The spreadsheet holds every grid of the screen, each after its frame's caption.
+            QFile sheet(csv);
+            QVERIFY(sheet.open(QIODevice::ReadOnly));
+            const auto rows = ExportReaders::csvRows(QString::fromUtf8(sheet.readAll().mid(3)), QLatin1Char(';'));
+            QCOMPARE(rows[0].first(), Llegir_Cela(v.grEjercicios, 0, 0).trimmed());
+            QCOMPARE(rows[2][4], QStringLiteral("4"));
+            QStringList captions;
+            for (int r = 1; r < rows.size(); ++r)
+                if (rows[r - 1] == QStringList{QString()})
+                    captions << rows[r].first();
+            QCOMPARE(captions, QStringList({"Resumen Dedos", "Resumen Dedos", "Resumen Filas", "Resumen Letras",
+                                            "Resumen de la lección (totales)"}));
         });
     }
 

@@ -1,3 +1,5 @@
+#include "app/ExitBackupProgress.h"
+#include "core/Backup.h"
 #include "db/Cliente.h"
 #include "app/MenuActions.h"
 #include "app/Principal.h"
@@ -8,10 +10,14 @@
 #include "localisation/RecordingPresenter.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
@@ -196,6 +202,37 @@ private slots:
         QVERIFY(QDir(cCarpetaCopia).exists());
         w.close(); // the close event after the exit changes nothing
         QCOMPARE(unloads, 1);
+    }
+
+    // The backup of the day at exit says, in the user's language, what the wait is for.
+    void exitBackupWindowSaysWhatItDoes_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("Spanish") << 0 << "Copia de seguridad" << "Se está haciendo la copia de seguridad de hoy.";
+        QTest::newRow("Catalan") << 1 << "Còpia de seguretat" << "S'està fent la còpia de seguretat d'avui.";
+        QTest::newRow("English") << 2 << "Backup" << "Today's backup is being made.";
+    }
+    void exitBackupWindowSaysWhatItDoes()
+    {
+        QFETCH(int, language);
+        idioma_.setIdioma(language);
+        QString shownTitle;
+        QString shownLabel;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QProgressDialog*>(widget);
+                    dialog && dialog->objectName() == QLatin1String("ExitBackupProgress") && dialog->isVisible()) {
+                    shownTitle = dialog->windowTitle();
+                    shownLabel = dialog->labelText();
+                }
+        });
+        BackupOfDayWithProgress(nullptr);
+        QVERIFY(QFileInfo::exists(Nom_Copia_Diaria(true)));
+        QTEST(shownTitle, "title");
+        QFETCH(QString, label);
+        QVERIFY2(shownLabel.startsWith(label), qPrintable(shownLabel));
     }
 
     void closeBoxRunsTheExitItem()

@@ -1,6 +1,8 @@
 #include "core/Backup.h"
 #include "db/Cliente.h"
 #include "data/FixtureDatabase.h"
+#include "data/FullDisk.h"
+#include "data/ReadOnlyFolder.h"
 #include "localisation/RecordingPresenter.h"
 #include "core/ZIP.h"
 
@@ -16,6 +18,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 class TestBackup : public QObject
 {
@@ -299,26 +303,57 @@ private slots:
         expectDatabaseUsable();
     }
 
+    // Each place tells its own cause, naming the file or folder, never the engine's words; the
+    // database stays open and unchanged, and the date of the last backup stays as it was.
     void failureLeavesTheDatabaseOpenAndSaysSo_data()
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("obstacle");
-        QTest::newRow("folder missing") << "nowhere/copia.mdb" << "";
-        QTest::newRow("archive name taken by a folder") << "taken/copia.mdb" << "taken/copia.zip";
+        QTest::addColumn<QString>("why");
+        QTest::newRow("folder missing") << "nowhere/copia.mdb" << "" << "No se encuentra «";
+        QTest::newRow("folder read-only") << "locked/copia.mdb" << "read-only" << "No se puede escribir en «";
+        QTest::newRow("disk full") << "full/copia.mdb" << "full" << "No queda espacio en el disco donde está «";
+        QTest::newRow("archive name taken by a folder") << "taken/copia.mdb" << "taken/copia.zip" << "«";
     }
     void failureLeavesTheDatabaseOpenAndSaysSo()
     {
         QFETCH(QString, target);
         QFETCH(QString, obstacle);
-        if (!obstacle.isEmpty())
+        QFETCH(QString, why);
+        const QString folder = QFileInfo(dir_.filePath(target)).absolutePath();
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        std::optional<FullDisk> full;
+        if (obstacle == QLatin1String("read-only")) {
+            QDir().mkpath(folder);
+            readOnly = std::make_unique<ReadOnlyFolder>(folder);
+            if (!readOnly->effective())
+                QSKIP("this system lets the test write into a read-only folder");
+        } else if (obstacle == QLatin1String("full")) {
+            QDir().mkpath(folder);
+        } else if (!obstacle.isEmpty()) {
             QDir().mkpath(dir_.filePath(obstacle));
+        }
+        QFile f(database_);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
         RecordingPresenter boxes;
+        if (obstacle == QLatin1String("full"))
+            full.emplace();
         const CopiaResultat result = Fer_Copia(cliente_, dir_.filePath(target), true, nullptr, backups_, now_);
+        full.reset();
+        readOnly.reset();
         QCOMPARE(result.estat, CopiaResultat::Fallida);
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(boxes.shown.size(), 1);
-        QVERIFY(boxes.shown[0].text.contains(QStringLiteral("No se ha podido realizar la copia de seguridad")));
+        const QString text = boxes.shown[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("No se ha podido realizar la copia de seguridad «")), qPrintable(text));
+        QVERIFY2(text.contains(why), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("SQL")) && !text.contains(QStringLiteral("unable")), qPrintable(text));
+        QCOMPARE(boxes.shown[0].title, QStringLiteral("Copia de seguridad"));
         QVERIFY(stamp().isEmpty());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
         expectDatabaseUsable();
     }
 

@@ -134,8 +134,10 @@ private slots:
         QVERIFY(QFileInfo(path_).size() < before);
         QCOMPARE(studentCount(cliente_), 2);
         QVERIFY(presenter.shown.isEmpty());
-        // Nothing left behind beside the database but its kept journal, closed (header zeroed).
+        // Nothing left behind beside the database but its kept journal, closed (header zeroed),
+        // and the file that marks who is inside.
         QStringList files = QDir(folder_).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(files.removeOne(QStringLiteral("Pulsoria.MDB-presence")));
         if (files.removeOne(QStringLiteral("Pulsoria.MDB-journal"))) {
             QFile journal(path_ + QStringLiteral("-journal"));
             QVERIFY(journal.open(QIODevice::ReadOnly));

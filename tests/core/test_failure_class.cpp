@@ -57,6 +57,10 @@ void TestFailureClass::reportedCauses_data()
     QTest::newRow("database: in use") << database << DatabaseError::DatabaseInUse << FailureClass::InUse;
     QTest::newRow("database: not ours") << database << DatabaseError::NotThisProgramsDatabase
                                         << FailureClass::Damaged;
+    QTest::newRow("database: server unreachable") << database << DatabaseError::ServerUnreachable
+                                                  << FailureClass::Unreachable;
+    QTest::newRow("database: server refused the login") << database << DatabaseError::ServerLoginRefused
+                                                        << FailureClass::AccountRefused;
     QTest::newRow("database: duplicate key") << database << DatabaseError::DuplicateKey << FailureClass::Other;
 }
 

@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
+
+#include <limits>
 
 #include <zip.h>
 
@@ -203,6 +206,73 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ZipError, ZIP().Descomprimir(archive, dir.filePath("target")));
         QCOMPARE(QDir(dir.filePath("target")).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 0);
         QVERIFY(!QFile::exists(dir.filePath("evil.mdb")));
+    }
+
+    // No archive fills the disk: bounds checked on the declared sizes before anything is written,
+    // an entry stopped once it writes more than it declared; refused, nothing left behind.
+    void archivesBeyondTheirBoundsAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<FailureClass>("failureClass"); // what the user is told when no bound is named
+        QTest::newRow("within the bounds") << "fits" << -1 << FailureClass::Other;
+        QTest::newRow("over the cap") << "cap" << int(ZipError::Kind::TooLarge) << FailureClass::Other;
+        QTest::newRow("growing more than 100:1") << "ratio" << int(ZipError::Kind::Damaged) << FailureClass::Damaged;
+        QTest::newRow("under-declared member") << "underDeclared" << int(ZipError::Kind::Damaged)
+                                               << FailureClass::Damaged;
+        QTest::newRow("no room left on the disk") << "noRoom" << int(ZipError::Kind::NoRoom) << FailureClass::DiskFull;
+    }
+    void archivesBeyondTheirBoundsAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, problem);
+        QFETCH(FailureClass, failureClass);
+        QTemporaryDir dir;
+        // Varied bytes pack to about their own size; zeros to a thousandth of it.
+        QByteArray varied(300'000, Qt::Uninitialized);
+        quint32 seed = 7;
+        for (char& c : varied)
+            c = char((seed = seed * 1664525u + 1013904223u) >> 24);
+        const QByteArray content = kind == QStringLiteral("ratio") ? QByteArray(300'000, '\0') : varied;
+        const QString archive = dir.filePath("copia.zip");
+        {
+            int code = 0;
+            zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+            QVERIFY(zip);
+            zip_source_t* source = zip_source_buffer(zip, content.constData(), content.size(), 0);
+            QVERIFY(zip_file_add(zip, "copia.mdb", source, 0) >= 0);
+            QVERIFY(zip_close(zip) == 0);
+        }
+        if (kind == QStringLiteral("underDeclared")) {
+            // Both headers say 1000 bytes: the archive is consistent, the member is not.
+            QByteArray bytes = contentOf(archive);
+            const qsizetype local = bytes.indexOf(QByteArray("PK\x03\x04", 4));
+            const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+            qToLittleEndian(quint32(1000), bytes.data() + local + 22);
+            qToLittleEndian(quint32(1000), bytes.data() + central + 24);
+            writeFile(archive, bytes);
+        }
+        ZipLimits limits = BackupZipLimits;
+        if (kind == QStringLiteral("cap"))
+            limits.total = 200'000;
+        if (kind == QStringLiteral("noRoom"))
+            limits.reserve = std::numeric_limits<qint64>::max() / 2;
+        QDir(dir.path()).mkdir("target");
+        const QString target = dir.filePath("target");
+        writeFile(target + "/copia.mdb", "the copy there before");
+
+        int refused = -1;
+        FailureClass told = FailureClass::Other;
+        try {
+            ZIP().Descomprimir(archive, target, limits);
+        } catch (const ZipError& error) {
+            refused = int(error.kind());
+            told = error.failureClass();
+        }
+        QCOMPARE(refused, problem);
+        QCOMPARE(int(told), int(failureClass));
+        QCOMPARE(listing(target), QStringList{"copia.mdb"});
+        QCOMPARE(contentOf(target + "/copia.mdb"), problem < 0 ? content : QByteArray("the copy there before"));
     }
 
     void failuresAreReported()

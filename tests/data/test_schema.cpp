@@ -8,22 +8,29 @@
 
 namespace {
 
+// Read without opening the file as the program does, which would leave its marks beside it.
 QStringList tablesOf(const QString& path)
 {
-    Cliente cliente;
-    cliente.ObrirBD(path);
-    Recordset rs = cliente.ObrirRecordset(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
     QStringList names;
-    for (; !rs.Eof(); rs.MoveNext())
-        names << rs.Fields("name").toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tables"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.open();
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' "
+                              "ORDER BY name"));
+        while (q.next())
+            names << q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tables"));
     return names;
 }
 
 const QStringList schemaTables{
     "ALUMNOS", "ALUM_ALB", "ALUM_BD", "ALUM_PNUMER", "ARTICULOS", "Asistencia", "Aulas",
     "BASEDATOS", "CLASES", "CLAVE_TRASPASO", "CONFIG", "CONVEJER", "CURSOS", "EDITORTEXTE", "EJERCICIOS",
-    "EJER_ALUM", "EJER_LETRAS", "INTRANET", "LECCIONES", "PCONTROL", "PULSORIA", "indletras"};
+    "EJER_ALUM", "EJER_LETRAS", "INTRANET", "LECCIONES", "MARCA_IDIOMA", "PCONTROL", "PULSORIA", "indletras"};
 
 } // namespace
 
@@ -49,6 +56,9 @@ private slots:
         QString problem;
         QCOMPARE(Cliente::CheckDatabaseFile(path, &problem), 0);
         QCOMPARE(tablesOf(path), schemaTables);
+        // Each carries its own name as its language mark.
+        QCOMPARE(FixtureDatabase::queryRow(path, QStringLiteral("SELECT Nom_MDB FROM MARCA_IDIOMA")),
+                 QVariantList{QFileInfo(path).fileName()});
     }
 
     void fixtureHasTheSchema()

@@ -1,6 +1,8 @@
 // Opening, closing, writing in transactions and compacting the database through Cliente.
 #include "db/Cliente.h"
+#include "db/NameCollation.h"
 #include "db/Transaction.h"
+#include "ErrorOf.h"
 #include "data/FixtureDatabase.h"
 
 #include <QElapsedTimer>
@@ -21,16 +23,6 @@ namespace {
 int countOf(const QString& path, const QString& table)
 {
     return FixtureDatabase::queryRow(path, QStringLiteral("SELECT COUNT(*) FROM ") + table).value(0).toInt();
-}
-
-int errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DatabaseError& e) {
-        return e.Number();
-    }
-    return 0;
 }
 
 // Another workstation holding the database's write lock for as long as it lives.
@@ -99,6 +91,27 @@ private slots:
         cliente.ObrirBD(path_);
         cliente.AfegirSumaDeTextos("SUMA_LLARGADA", length);
         QCOMPARE(cliente.ObrirRecordset(sql, {QString()}).RecordCount(), 3);
+    }
+
+    // The collation is the program's: the schema never names it, so a connection without it
+    // (another tool, an older build) still reads and sorts every table.
+    void theCollationStaysOutOfTheSchema()
+    {
+        Cliente cliente;
+        cliente.Iniciar(0);
+        cliente.ObrirBD(path_);
+        cliente.setNameLocale(QLocale(QLocale::Catalan, QLocale::Spain));
+        QCOMPARE(cliente.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM ALUMNOS ORDER BY ")
+                                        + NameCollation::orderBy(QStringLiteral("NOMBRE")))
+                     .RecordCount(),
+                 1);
+        cliente.TancarBD();
+        QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE ?"),
+                                           {QStringLiteral("%") + NameCollation::name() + QStringLiteral("%")})
+                     .value(0)
+                     .toInt(),
+                 0);
+        QVERIFY(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT COUNT(*) FROM ALUMNOS ORDER BY NOMBRE")).value(0).isValid());
     }
 
     void opensTheFixture()

@@ -1,10 +1,13 @@
 // The recordset contract the screens rely on: moves, EOF/BOF, edits, finds, counts, Null.
 #include "db/Cliente.h"
+#include "db/NameCollation.h"
 #include "db/Transaction.h"
 #include "data/FixtureDatabase.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +30,17 @@ QString runMoves(Recordset& rs, const QString& script)
     if (rs.Eof()) return QStringLiteral("EOF");
     if (rs.Bof()) return QStringLiteral("BOF");
     return QStringLiteral("%1.%2").arg(rs.Fields("Leccion").toInt()).arg(rs.Fields("Ejercicio").toInt());
+}
+
+// The names of the classes numbered 100 and over, in the order of the name collation.
+QStringList classNamesSorted(Cliente& cliente)
+{
+    Recordset rows = cliente.ObrirRecordset(QStringLiteral("SELECT NOMBRE FROM CLASES WHERE CLASE>=100 ORDER BY ")
+                                            + NameCollation::orderBy(QStringLiteral("NOMBRE")));
+    QStringList sorted;
+    for (; !rows.Eof(); rows.MoveNext())
+        sorted << rows.Fields(0).toString();
+    return sorted;
 }
 
 } // namespace
@@ -360,6 +374,51 @@ private slots:
         QCOMPARE(rs.EditMode(), 2); // the buffer is kept for a correction
         rs.CancelUpdate();
         QCOMPARE(rs.RecordCount(), 3);
+    }
+
+    // Names in the alphabet of the database's language, whichever order they were stored in.
+    void namesSortInTheLanguagesAlphabet_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("es") << QLocale(QLocale::Spanish, QLocale::Spain)
+                            << QStringList{"Ana", "Ángela", "Nuria", "Ñandú", "Olga", "Óscar"};
+        QTest::newRow("ca") << QLocale(QLocale::Catalan, QLocale::Spain)
+                            << QStringList{"Barça", "Barcelona", "Col·lell", "Colmenar", "Ñandú", "Nuria"};
+        QTest::newRow("en") << QLocale(QLocale::English, QLocale::UnitedKingdom)
+                            << QStringList{"Ángela", "Ñandú", "Nuria", "Úrsula"};
+    }
+
+    void namesSortInTheLanguagesAlphabet()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QStringList, expected);
+        cliente_.TancarBD();
+        cliente_.setNameLocale(locale);
+        cliente_.ObrirBD(path_);
+        QStringList stored = expected;
+        std::reverse(stored.begin(), stored.end());
+        std::rotate(stored.begin(), stored.begin() + 1, stored.end());
+        for (int i = 0; i < stored.size(); ++i)
+            cliente_.Execute(QStringLiteral("INSERT INTO CLASES (CLASE, NOMBRE) VALUES (?, ?)"), {100 + i, stored[i]});
+        QCOMPARE(classNamesSorted(cliente_), expected);
+        // Upper and lower case sort together, as NOCASE did.
+        for (const QString& name : {QStringLiteral("ana"), QStringLiteral("ÁNGELA")})
+            cliente_.Execute(QStringLiteral("INSERT INTO CLASES (CLASE, NOMBRE) VALUES (?, ?)"), {200 + name.size(), name});
+        const QStringList mixed = classNamesSorted(cliente_);
+        QVERIFY(mixed.indexOf(QStringLiteral("ana")) < mixed.indexOf(QStringLiteral("ÁNGELA")));
+    }
+
+    // Another language while the database is open: the same statement sorts in the new one.
+    void aChangedLanguageSortsTheOpenDatabase()
+    {
+        const QStringList names{"Nuria", "Ñandú", "Olga"};
+        for (int i = 0; i < names.size(); ++i)
+            cliente_.Execute(QStringLiteral("INSERT INTO CLASES (CLASE, NOMBRE) VALUES (?, ?)"), {100 + i, names[i]});
+        cliente_.setNameLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+        QCOMPARE(classNamesSorted(cliente_), (QStringList{"Nuria", "Ñandú", "Olga"}));
+        cliente_.setNameLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        QCOMPARE(classNamesSorted(cliente_), (QStringList{"Ñandú", "Nuria", "Olga"}));
     }
 
     void detachedRecordset()

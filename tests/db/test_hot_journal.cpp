@@ -5,6 +5,7 @@
 #include "db/Cliente.h"
 #include "core/DatabaseErrorMessage.h"
 #include "db/Transaction.h"
+#include "ErrorOf.h"
 #include "data/FixtureDatabase.h"
 #include "data/ReadOnlyFolder.h"
 
@@ -87,16 +88,6 @@ bool journalIsHot(const QString& path)
 {
     const QByteArray journal = contentsOf(path + QStringLiteral("-journal"));
     return !journal.isEmpty() && journal.at(0) != 0;
-}
-
-int errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const DatabaseError& e) {
-        return e.Number();
-    }
-    return 0;
 }
 
 } // namespace

@@ -214,6 +214,22 @@ private slots:
                  (QVariantList{QStringLiteral("12 34"), 5, 0}));
     }
 
+    // The last-key box shows every key of the keypad, its Enter as "↵".
+    void theLastKeyBoxShowsTheKeypad()
+    {
+        Alfanumerico& a = open();
+        start();
+        QTest::keyClick(a.txtCopia, Qt::Key_1, Qt::KeypadModifier);
+        QCOMPARE(a.lbLletra->text(), QStringLiteral("1"));
+        QTest::keyClick(a.txtCopia, Qt::Key_9, Qt::KeypadModifier);
+        QCOMPARE(a.lbLletra->text(), QStringLiteral("9"));
+        QTest::keyClick(a.txtCopia, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(a.lbLletra->text(), QStringLiteral("↵"));
+        QTest::sendKeyEvent(QTest::Click, a.txtCopia, Qt::Key_unknown, QStringLiteral("ő"), Qt::NoModifier);
+        QCOMPARE(a.lbLletra->text(), QStringLiteral("ő"));
+        QVERIFY(running());
+    }
+
     void thePassRuleWithAndWithoutTheMinimumSpeed_data()
     {
         QTest::addColumn<bool>("ejerPpm");

@@ -459,6 +459,23 @@ private slots:
         QVERIFY(refreshed);
     }
 
+    // Back from a screen it opened, the screen's focus is on its start button: Enter starts
+    // the next run, not the valuation again.
+    void backFromTheValuationEnterStarts()
+    {
+        RecordingResultOpener opener;
+        ResultScreenOpener::install(&opener);
+        Aprendizaje& a = open(1, 1);
+        QApplication::setActiveWindow(&a);
+        start();
+        start();
+        a.cmdValoracion->setFocus();
+        QTest::keyClick(a.cmdValoracion, Qt::Key_Space);
+        QCOMPARE(opener.requests.size(), 1);
+        QCOMPARE(opener.requests[0].screen, ResultScreen::Valoracion);
+        QCOMPARE(QApplication::focusWidget(), a.cmdIniciar);
+    }
+
     void theErrorAnalysisGetsTheRun()
     {
         RecordingResultOpener opener;

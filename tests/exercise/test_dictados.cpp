@@ -47,10 +47,23 @@ public:
         events << QStringLiteral("open %1 after %2").arg(QFileInfo(path).fileName()).arg(shownCount());
     }
     void stop() override { events << QStringLiteral("stop"); }
+    bool hasOutput() const override
+    {
+        events << QStringLiteral("output asked, clock %1").arg(clockRunning && clockRunning() ? "on" : "off");
+        return output;
+    }
+    // The player reports that the recording cannot be played.
+    void fail() const
+    {
+        if (onFailure)
+            onFailure();
+    }
     int shownCount() const { return presenter ? int(presenter->shown.size()) : 0; }
 
-    QStringList events;
+    mutable QStringList events;
     RecordingPresenter* presenter = nullptr;
+    bool output = true;
+    std::function<bool()> clockRunning;
 };
 
 class RecordingResultOpener final : public ResultScreenOpener
@@ -154,6 +167,8 @@ private slots:
         presenter_->fallbackAnswer = vbNo;
         player_.events.clear();
         player_.presenter = presenter_.get();
+        player_.output = true;
+        player_.clockRunning = [this] { return d_ && d_->Finestra_Resultats->Activar(); };
     }
 
     void cleanup()
@@ -210,10 +225,10 @@ private slots:
     {
         Dictados& d = open();
         start();
-        QCOMPARE(player_.events, (QStringList{QStringLiteral("stop"), QStringLiteral("open a.mp3 after 0")}));
+        QCOMPARE(player_.events, (QStringList{QStringLiteral("stop"), QStringLiteral("output asked, clock off"), QStringLiteral("open a.mp3 after 0")}));
         d.cmdImprimir->click();  // pause: it goes on
         d.cmdImprimir->click();
-        QCOMPARE(player_.events.size(), 2);
+        QCOMPARE(player_.events.size(), 3);
         start();  // stop button
         QCOMPARE(player_.events.last(), QStringLiteral("stop"));
 
@@ -247,6 +262,59 @@ private slots:
         QVERIFY(player_.events.isEmpty());
         d.close();
         QCOMPARE(player_.events, QStringList{QStringLiteral("stop")});
+    }
+
+    void noSoundOutputIsSaidBeforeTheClockStarts()
+    {
+        player_.output = false;
+        open();
+        start();
+        QCOMPARE(player_.events, (QStringList{QStringLiteral("stop"), QStringLiteral("output asked, clock off")}));
+        QCOMPARE(presenter_->shown.size(), 1);
+        QVERIFY(presenter_->shown[0].text.startsWith(QStringLiteral("Este ordenador no tiene ninguna salida de sonido")));
+        QCOMPARE(presenter_->shown[0].style, vbExclamation);
+        // The run goes on without sound, as without a recording.
+        QVERIFY(running());
+        QVERIFY(d_->Finestra_Resultats->Activar());
+    }
+
+    void aRecordingThatCannotBePlayedPausesTheRun()
+    {
+        idioma_->setIdioma(2);
+        Dictados& d = open();
+        start();
+        type(QStringLiteral("Ca"));
+        player_.fail();
+        QCOMPARE(d.cmdIniciar->text(), idioma_->frmDictados()->BotonParar());
+        QVERIFY(d.Finestra_Resultats->Pausa());
+        QVERIFY(d.lbPausa->isVisible());
+        QVERIFY(!d.txtCopia->isEnabled());
+        QCOMPARE(d.cmdImprimir->text(), idioma_->frmDictados()->BotonReanudar());
+        QCOMPARE(presenter_->shown.size(), 1);
+        const QString text = presenter_->shown[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("The dictation's recording \"")), qPrintable(text));
+        QVERIFY(text.contains(QDir::toNativeSeparators(audio_ + QStringLiteral("sub/a.mp3"))));
+        // Resumed as after a pause; a late report of the stopped recording says nothing.
+        d.cmdImprimir->click();
+        QVERIFY(!d.Finestra_Resultats->Pausa());
+        start();
+        player_.fail();
+        QCOMPARE(presenter_->shown.size(), 1);
+    }
+
+    // The access keys the screens are given: Alt+N starts ("I&niciar"), Alt+I reaches the
+    // automatic line spacing ("&Interlineación automática").
+    void accessKeysAsGiven()
+    {
+        Dictados& d = open();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QCOMPARE(d.cmdIniciar->text(), QStringLiteral("I&niciar"));
+        QCOMPARE(d.chInterlinado->text(), QStringLiteral("&Interlineación automática"));
+        QTest::keyClick(d.windowHandle(), Qt::Key_I, Qt::AltModifier);
+        QVERIFY(d.chInterlinado->hasFocus());
+        QTest::keyClick(d.windowHandle(), Qt::Key_N, Qt::AltModifier);
+        QTRY_VERIFY(running()); // an access key clicks after a short press
     }
 
     void aMissingRecordingIsSaidAtEveryStart()
@@ -290,7 +358,7 @@ private slots:
         player_.events.clear();
         start();
         QCOMPARE(comment(), QStringLiteral(" 2 - Minúsculas"));
-        QCOMPARE(player_.events, (QStringList{QStringLiteral("stop"), QStringLiteral("open c.mp3 after 0")}));
+        QCOMPARE(player_.events, (QStringList{QStringLiteral("stop"), QStringLiteral("output asked, clock off"), QStringLiteral("open c.mp3 after 0")}));
     }
 
     void capsLockAfterARunDefersTheOutcome()

@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QImage>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -363,7 +365,7 @@ private slots:
             s.cmdCargar->click();
         }
         QCOMPARE(s.txtTitulo->text(), QStringLiteral("ANTIGUO"));
-        QCOMPARE(text(), QStringLiteral("{\\rtf1\\ansi texto <b> viejo}"));
+        QCOMPARE(text(), QStringLiteral("texto <b> viejo"));
         onModalDialog<CargarTexto>([](CargarTexto* d) {
             d->lstTextos->setCurrentRow(1);
             d->cmdCargar->click();
@@ -382,6 +384,26 @@ private slots:
             QVERIFY(b->isEnabled());
         QVERIFY(s.txtCopia->isEnabled());
         QVERIFY(!s.Escribiendo());
+    }
+
+    // A rich-text row of the previous version loads as its words; the row stays as stored.
+    void previousVersionRowLoadsAsWords()
+    {
+        EditText& s = open(false);
+        const QString stored = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 "
+                                              "Hola mundo\\par Adi\\'f3s\\par }");
+        cliente_.Execute(QStringLiteral("INSERT INTO EDITORTEXTE (Alumno, Comentari, Texte) VALUES (1, 'antiguo', ?)"),
+                         {stored});
+        onModalDialog<CargarTexto>([](CargarTexto* d) {
+            d->lstTextos->setCurrentRow(0);
+            d->cmdCargar->click();
+        });
+        s.cmdCargar->click();
+        QCOMPARE(s.txtCopia->document()->blockCount(), 2);
+        QCOMPARE(s.txtCopia->document()->firstBlock().text(), QStringLiteral("Hola mundo"));
+        QCOMPARE(s.txtCopia->document()->lastBlock().text(), QStringLiteral("Adiós"));
+        QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT Texte FROM EDITORTEXTE")).value(0).toString(),
+                 stored);
     }
 
     void aCancelledLoadLeavesTheTextAsItWas()
@@ -414,6 +436,43 @@ private slots:
         QVERIFY(!loaded.toByteArray().contains("private"));
         const QVariant direct = s.txtCopia->document()->resource(QTextDocument::ImageResource, QUrl::fromLocalFile(secret));
         QVERIFY(!direct.toByteArray().contains("private"));
+    }
+
+    // A printout takes nothing from files the text names (the document class of the box: see
+    // widgets_test_inert_text_document). A plain document shows what a load would put in.
+    void printingLoadsNothingTheTextNames_data()
+    {
+        QTest::addColumn<bool>("selection");
+        QTest::newRow("selection") << true;
+        QTest::newRow("whole text") << false;
+    }
+    void printingLoadsNothingTheTextNames()
+    {
+        QFETCH(bool, selection);
+        EditText& s = open();
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const QString file = dir_.filePath(QStringLiteral("foto.png"));
+        QVERIFY(picture.save(file));
+        const QString html = QStringLiteral("<p>uno <img src=\"%1\"> dos</p><p>tres</p>").arg(file);
+        const auto printed = [this](const std::function<void(QPrinter&)>& print) {
+            QPrinter printer(QPrinter::ScreenResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(dir_.filePath(QStringLiteral("texto.pdf")));
+            print(printer);
+            QFile pdf(printer.outputFileName());
+            return pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray();
+        };
+        QTextDocument plain;
+        plain.setHtml(QStringLiteral("<p>uno <img src=\"%1\"> dos</p>").arg(file));
+        QVERIFY(printed([&](QPrinter& p) { plain.print(&p); }).contains("/Width 400"));
+
+        s.LoadText(html);
+        if (selection)
+            s.txtCopia->setSelection(0, 9);
+        const QByteArray pdf = printed([&](QPrinter& p) { Imprimir_Texto(*s.txtCopia, p, selection); });
+        QVERIFY(pdf.startsWith("%PDF"));
+        QVERIFY(!pdf.contains("/Width 400"));
     }
 
     void exportWritesHeadingUserCaptionAndTheFormattedText()

@@ -202,6 +202,13 @@ void TestTypingBox::cancelledArrowKeepsTheCaret()
     QTest::keyClick(&h.box, Qt::Key_Left);
     QCOMPARE(h.box.textCursor().position(), 1);
     QCOMPARE(h.codes.size(), 2);  // arrows deliver no character
+    // Delete deletes only in a box that allows it, and delivers no character either.
+    QTest::keyClick(&h.box, Qt::Key_Delete);
+    QCOMPARE(h.box.Text(), QString("ab"));
+    h.box.setDeleteKeyEnabled(true);
+    QTest::keyClick(&h.box, Qt::Key_Delete);
+    QCOMPARE(h.box.Text(), QString("a"));
+    QCOMPARE(h.codes.size(), 2);
 }
 
 void TestTypingBox::pasteIsRefused()

@@ -292,6 +292,22 @@ private slots:
         QCOMPARE(presenter_->shown.size(), 1);
     }
 
+    // An exercise saved with an empty time and speed runs without a limit and unpaced.
+    void emptyTimeRunsWithoutALimit()
+    {
+        execute(QStringLiteral("UPDATE CONFIG SET tiempo='0:00:00'"));
+        execute(QStringLiteral("UPDATE EJERCICIOS SET tiempo='', Velocidad=NULL WHERE Curso=3 AND Ejercicio=1"));
+        Velocidad& v = open(1);
+        start();
+        QCOMPARE(v.Finestra_Resultats->Tiempo_Final(), QStringLiteral("00:00:00"));
+        QCOMPARE(v.txtMecanografia->Velocitat_Texte, 0.0f);
+        type(QStringLiteral("A"));
+        clock_.advanceSeconds(3 * 3600);
+        v.Finestra_Resultats->xCronometro->Timer1_Timer();
+        QVERIFY(running());
+        QVERIFY(presenter_->shown.isEmpty());
+    }
+
     void capsLockRefusesTheStart()
     {
         Velocidad& v = open(1);

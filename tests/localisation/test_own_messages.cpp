@@ -2,6 +2,9 @@
 #include "localisation/CIdioma.h"
 #include "localisation/MessageCatalogue.h"
 #include "localisation/OwnMessages.h"
+#include "localisation/TextClasses.h"
+
+#include <QFile>
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -18,6 +21,9 @@ private slots:
     void insertsGoInOnce();
     void followsTheRunningProgram();
     void numberedMessagesHaveCatalanAndEnglish();
+    void screenTextsLackEnglishOnlyOnPurpose();
+    void noTwoItemsOfAMenuReadAlike_data();
+    void noTwoItemsOfAMenuReadAlike();
 
 private:
     static QList<int> insertsOf(const QString& text);
@@ -94,6 +100,61 @@ void TestOwnMessages::numberedMessagesHaveCatalanAndEnglish()
         const QByteArray code = QByteArray::number(message.code);
         QVERIFY2(!QByteArray(message.catalan).trimmed().isEmpty(), code);
         QVERIFY2(!QByteArray(message.english).trimmed().isEmpty(), code);
+    }
+}
+
+// The data file itself: an empty English text is there on purpose (origin "none") or not at all.
+void TestOwnMessages::screenTextsLackEnglishOnlyOnPurpose()
+{
+    QFile file(QStringLiteral(PULSORIA_TEST_DATA "/../../localisation/texts.tsv"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), QStringLiteral("class\tproperty\tcatalan\tenglish\tenglish_origin"));
+    for (const QString& line : lines.mid(1)) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        QCOMPARE(f.size(), 5);
+        QVERIFY2(f[2].size() > 0, qPrintable(line));
+        QVERIFY2(f[3].isEmpty() == (f[4] == QLatin1String("none")), qPrintable(line));
+    }
+}
+
+void TestOwnMessages::noTwoItemsOfAMenuReadAlike_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("Catalan") << 1;
+    QTest::newRow("English") << 2;
+}
+
+// A menu whose two items read the same (letter case, access keys and the dots aside) leaves
+// the user guessing which is which.
+void TestOwnMessages::noTwoItemsOfAMenuReadAlike()
+{
+    QFETCH(int, language);
+    CIdioma idioma;
+    idioma.setIdioma(language);
+    CMenus* bar = idioma.BarraMenu();
+    const QList<const TextObject*> menus{bar,
+                                         bar->Menu_Archivo(),
+                                         bar->Menu_Aprendizaje(),
+                                         bar->Menu_Velocidad(),
+                                         bar->Menu_Velocidad()->Menu_Administrativas(),
+                                         bar->Menu_Listados(),
+                                         bar->Menu_Graficos(),
+                                         bar->Menu_Mensajeria(),
+                                         bar->Menu_Herram(),
+                                         bar->Menu_Ayuda()};
+    for (const TextObject* menu : menus) {
+        QHash<QString, QString> seen;
+        for (const TextProperty& property : menu->textClass().properties) {
+            QString text = menu->byName(QString::fromLatin1(property.name));
+            text.remove(QLatin1Char('&'));
+            text = text.remove(QStringLiteral("...")).simplified().toCaseFolded();
+            if (text.isEmpty())
+                continue;
+            const QString where = QStringLiteral("%1.%2").arg(menu->textClass().name, property.name);
+            QVERIFY2(!seen.contains(text), qPrintable(where + QStringLiteral(" reads as ") + seen.value(text)));
+            seen.insert(text, where);
+        }
     }
 }
 

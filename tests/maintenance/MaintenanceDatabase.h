@@ -39,6 +39,7 @@ struct MaintenanceDatabase
         oCliente = &cliente;
         oIdioma = &idioma;
         cRutaBD = path;
+        cCarpetaCopia = dir.filePath(QStringLiteral("CopiaSeg"));
         nAlumnoActual = -1;
         for (const char* sql : {
                  "INSERT INTO EDITORTEXTE (Alumno, Comentari, Texte) VALUES (1, 'carta', 'Hola')",

@@ -6,6 +6,8 @@
 #include "maintenance/RecuperarCopia.h"
 #include "core/ZIP.h"
 #include "db/Transaction.h"
+#include "data/FullDisk.h"
+#include "data/ReadOnlyFolder.h"
 
 #include <QDate>
 #include <QDir>
@@ -14,7 +16,14 @@
 #include <QProgressBar>
 #include <QTreeWidget>
 
+#include <QtEndian>
+
+#include <limits>
+
 #include <zip.h>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -54,7 +63,7 @@ struct BackupFixture : ContentFixture
 {
     QString backups;
 
-    BackupFixture()
+    explicit BackupFixture(int language = 0) : ContentFixture(language)
     {
         backups = dir.filePath(QStringLiteral("CopiaSeg"));
         QDir().mkpath(backups);
@@ -72,11 +81,23 @@ struct BackupFixture : ContentFixture
 
     QString comment() { return rows(QStringLiteral("SELECT Comentario FROM EJERCICIOS WHERE Curso=5")); }
 
+    // Every message shown, whole, joined by "|".
+    QString shownWhole() const
+    {
+        QStringList out;
+        for (const auto& m : messages.shown)
+            out << m.text;
+        return out.join(QLatin1Char('|'));
+    }
+
     // The restore screen with this file, both questions answered; the texts shown.
-    QString restore(const QString& file, bool* closed = nullptr, const QList<int>& answers = {vbYes, vbYes})
+    QString restore(const QString& file, bool* closed = nullptr, const QList<int>& answers = {vbYes, vbYes},
+                    const std::function<void(RecuperarCopia&)>& prepare = {})
     {
         messages.answers = answers;
         RecuperarCopia screen;
+        if (prepare)
+            prepare(screen);
         bool stayed = false;
         QTimer::singleShot(0, [&] {
             screen.txtFichero->setText(file);
@@ -92,6 +113,34 @@ struct BackupFixture : ContentFixture
     }
 };
 
+// Sets the unpacked size an archive's headers declare for its first entry (local header and
+// central directory alike, so the archive stays consistent).
+void declareSize(const QString& archivePath, quint32 size)
+{
+    QByteArray bytes = bytesOf(archivePath);
+    const qsizetype local = bytes.indexOf(QByteArray("PK\x03\x04", 4));
+    const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+    QVERIFY(local >= 0 && central > local);
+    qToLittleEndian(size, bytes.data() + local + 22);
+    qToLittleEndian(size, bytes.data() + central + 24);
+    writeFile(archivePath, bytes);
+}
+
+// A copy with one page of a table overwritten, as a failing disk leaves it.
+void damagePage(const QString& path)
+{
+    const int page = FixtureDatabase::queryRow(path, QStringLiteral("SELECT rootpage FROM sqlite_master "
+                                                                   "WHERE name='EJERCICIOS'"))
+                         .value(0)
+                         .toInt();
+    const int pageSize = FixtureDatabase::queryRow(path, QStringLiteral("PRAGMA page_size")).value(0).toInt();
+    QByteArray bytes = bytesOf(path);
+    QVERIFY(page > 1 && qsizetype(page) * pageSize <= bytes.size());
+    for (int i = 8; i < pageSize; ++i)
+        bytes[qsizetype(page - 1) * pageSize + i] = char(0xA5);
+    writeFile(path, bytes);
+}
+
 } // namespace
 
 class TestBackupScreens : public QObject
@@ -105,8 +154,15 @@ private slots:
     void lastBackupAndTree_data();
     void lastBackupAndTree();
     void clickingADayOffersItsNewestBackup();
+    void weekdayOfferIsTheDatabasesOwn_data();
+    void weekdayOfferIsTheDatabasesOwn();
+    void restoreOnlyAWholeCopyOfThisDatabase_data();
+    void restoreOnlyAWholeCopyOfThisDatabase();
     void restoreRefusals_data();
     void restoreRefusals();
+    void aDamagedBackupIsToldInEnglish();
+    void restoreFailuresAreToldByTheirPlace_data();
+    void restoreFailuresAreToldByTheirPlace();
     void archiveNamedAsItsDatabase();
     void busyDatabaseIsLeftAlone();
     void fileBoxSelectsAllAndEnterMovesOn();
@@ -230,9 +286,9 @@ void TestBackupScreens::clickingADayOffersItsNewestBackup()
     for (const char* name : {"Lunes/291025.ZIP", "Lunes/061025.zip", "Lunes/131025.zip", "Lunes/031125.mdb",
                              "Lunes/otra.zip", "Martes/141025.mdb", "Martes/071025.MDB"})
         writeFile(QDir(db.backups).filePath(QString::fromLatin1(name)), "x");
-    QCOMPARE(BackupChoices::COPIA_SEGURETAT(2, db.backups), QDir(db.backups).filePath(QStringLiteral("Lunes/291025.ZIP")));
-    QCOMPARE(BackupChoices::COPIA_SEGURETAT(3, db.backups), QDir(db.backups).filePath(QStringLiteral("Martes/141025.mdb")));
-    QCOMPARE(BackupChoices::COPIA_SEGURETAT(1, db.backups), QDir(db.backups).filePath(QStringLiteral("Domingo/")));
+    QCOMPARE(BackupChoices::COPIA_SEGURETAT(2, db.backups, db.path), QDir(db.backups).filePath(QStringLiteral("Lunes/291025.ZIP")));
+    QCOMPARE(BackupChoices::COPIA_SEGURETAT(3, db.backups, db.path), QDir(db.backups).filePath(QStringLiteral("Martes/141025.mdb")));
+    QCOMPARE(BackupChoices::COPIA_SEGURETAT(1, db.backups, db.path), QDir(db.backups).filePath(QStringLiteral("Domingo/")));
 
     RecuperarCopia screen;
     QTimer::singleShot(0, [&] {
@@ -254,14 +310,132 @@ void TestBackupScreens::restoreRefusals_data()
     QTest::newRow("not a zip or mdb") << "a.txt" << QString::fromUtf8("Para poder restaurar la copia de seguridad, la extensión");
     QTest::newRow("a missing file") << "falta.zip" << "El archivo entrado no es valido o no existe";
     QTest::newRow("the live database") << "Pulsoria.MDB" << QString::fromUtf8("El archivo entrado es la base de datos que el programa está usando.");
-    QTest::newRow("a text file named mdb") << "texto.mdb" << "El archivo entrado no es una base de datos de PULSORIA PRO.";
-    QTest::newRow("another program's database") << "otro.mdb" << "El archivo entrado no es una base de datos de PULSORIA PRO.";
+    QTest::newRow("a text file named mdb") << "texto.mdb" << "está dañado o no es un archivo de este programa";
+    QTest::newRow("another program's database") << "otro.mdb" << "está dañado o no es un archivo de este programa";
     QTest::newRow("an archive with two databases") << "dos.zip"
-        << "El archivo de copia contiene varias bases de datos (a.mdb, b.mdb); no se sabe cuál recuperar.";
-    QTest::newRow("an archive without a database") << "nada.zip" << "El archivo de copia no contiene ninguna base de datos.";
+        << "contiene varias bases de datos (a.mdb, b.mdb) y no se sabe cuál recuperar";
+    QTest::newRow("an archive without a database") << "nada.zip" << "no contiene ninguna base de datos";
     QTest::newRow("an archive reaching out of its folder") << "fuera.zip"
-                                                           << "El archivo de copia no se puede descomprimir.";
+                                                           << "está dañado o no es un archivo de este programa";
+    QTest::newRow("not an archive") << "roto.zip" << "está dañado o no es un archivo de este programa";
     QTest::newRow("first question answered No") << "bien.zip" << QString::fromUtf8("¿ Está seguro de recuperar");
+}
+
+// One folder of Monday backups of several weeks and databases: each database is offered its own
+// newest archive (else its newest uncompressed copy), never another's.
+void TestBackupScreens::weekdayOfferIsTheDatabasesOwn_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("Pulsoria.MDB") << "Pulsoria.MDB" << "Lunes/101125.zip";
+    QTest::newRow("CATALA.MDB") << "CATALA.MDB" << "Lunes/031125_catala.ZIP";
+    QTest::newRow("ENGLISH.MDB: only a copy") << "ENGLISH.MDB" << "Lunes/171125_ENGLISH.mdb";
+    QTest::newRow("a database without backups") << "KX-1.MDB" << "Lunes/";
+}
+
+void TestBackupScreens::weekdayOfferIsTheDatabasesOwn()
+{
+    QFETCH(QString, database);
+    QFETCH(QString, offered);
+    BackupFixture db;
+    for (const char* name : {"Lunes/131025.zip", "Lunes/101125.zip", "Lunes/271025.zip", "Lunes/171125.mdb",
+                             "Lunes/131025_CATALA.zip", "Lunes/031125_catala.ZIP", "Lunes/201025_CATALA.zip",
+                             "Lunes/171125_CATALA.mdb", "Lunes/171125_ENGLISH.mdb", "Lunes/241225_otra.zip",
+                             "Lunes/otra.zip", "Lunes/991325.zip"})
+        writeFile(QDir(db.backups).filePath(QString::fromLatin1(name)), "x");
+    QCOMPARE(BackupChoices::COPIA_SEGURETAT(2, db.backups, db.dir.filePath(database)),
+             QDir(db.backups).filePath(offered));
+}
+
+// What the restore takes in and what it refuses, checked before any page of the database is
+// written: refused, the database keeps its rows and its integrity, and nothing of the copy is
+// left behind.
+void TestBackupScreens::restoreOnlyAWholeCopyOfThisDatabase_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("answer");   // to the question about an unmarked copy, 0: none asked
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("a sound copy") << "sound" << "131025.zip" << 0 << "" << true;
+    QTest::newRow("one damaged page") << "damaged" << "131025.mdb" << 0 << "La copia de seguridad «%1» está dañada" << false;
+    QTest::newRow("another language's day backup") << "catalan" << "131025_CATALA.zip" << 0
+                                                    << "La copia de seguridad «%1» es de otra base de datos (CATALA.MDB)" << false;
+    QTest::newRow("another language's copy under a plain name") << "catalan" << "copia.mdb" << 0
+        << "La copia de seguridad «%1» es de otra base de datos (CATALA.MDB)" << false;
+    QTest::newRow("an unmarked day backup goes by its name") << "unmarked" << "131025.mdb" << 0 << "" << true;
+    QTest::newRow("an unmarked day backup of another language") << "unmarked" << "131025_CATALA.mdb" << 0
+        << "La copia de seguridad «%1» es de otra base de datos (CATALA.MDB)" << false;
+    QTest::newRow("an unmarked plain copy, No") << "unmarked" << "copia.mdb" << int(vbNo)
+                                                 << "No se puede saber si la copia de seguridad «%1»" << false;
+    QTest::newRow("an unmarked plain copy, Yes") << "unmarked" << "copia.mdb" << int(vbYes)
+                                                  << "No se puede saber si la copia de seguridad «%1»" << true;
+    QTest::newRow("an archive over the cap") << "cap" << "131025.zip" << 0
+        << "La copia de seguridad «%1» contiene más datos de los que puede tener una copia" << false;
+    QTest::newRow("an archive under-declaring its member") << "underDeclared" << "131025.zip" << 0
+                                                            << "La copia de seguridad «%1» está dañada" << false;
+    QTest::newRow("no room to unpack") << "noRoom" << "131025.zip" << 0
+        << "No hay espacio suficiente en el disco para descomprimir la copia de seguridad «%1»" << false;
+    QTest::newRow("no room in the database's disk") << "noRoomToRestore" << "131025.zip" << 0
+        << "No hay espacio suficiente en el disco de la base de datos" << false;
+}
+
+void TestBackupScreens::restoreOnlyAWholeCopyOfThisDatabase()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, file);
+    QFETCH(int, answer);
+    QFETCH(QString, message);
+    QFETCH(bool, restored);
+    // The copy's checks are the same on a server, but this fixture damages and marks files.
+    if (!FixtureDatabase::testServer().isEmpty())
+        QSKIP("The restore's checks of a copy are tested on files.");
+    BackupFixture db;
+    const QString copy = db.snapshot(QStringLiteral("saved.tmp"));
+    if (kind == QStringLiteral("catalan"))
+        FixtureDatabase::queryRow(copy, QStringLiteral("UPDATE MARCA_IDIOMA SET Nom_MDB='CATALA.MDB'"));
+    else if (kind == QStringLiteral("unmarked"))
+        FixtureDatabase::queryRow(copy, QStringLiteral("DROP TABLE MARCA_IDIOMA"));
+    else if (kind == QStringLiteral("damaged"))
+        damagePage(copy);
+    const QString path = db.dir.filePath(QStringLiteral("copias/") + file);
+    if (file.endsWith(QStringLiteral(".zip"))) {
+        makeArchive(path, {{QFileInfo(file).completeBaseName().toUtf8() + ".mdb", bytesOf(copy)}});
+        if (kind == QStringLiteral("underDeclared"))
+            declareSize(path, 4096);
+    } else {
+        writeFile(path, bytesOf(copy));
+    }
+    db.exec(QStringLiteral("UPDATE EJERCICIOS SET Comentario='cambiado' WHERE Curso=5"));
+    const int results = db.cliente.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_ALUM")).Fields(0).toInt();
+
+    bool closed = false;
+    QList<int> answers{vbYes, vbYes};
+    if (answer != 0)
+        answers << answer;
+    db.restore(path, &closed, answers, [&](RecuperarCopia& screen) {
+        if (kind == QStringLiteral("cap"))
+            screen.archiveLimits.total = 100'000;
+        else if (kind == QStringLiteral("noRoom"))
+            screen.archiveLimits.reserve = std::numeric_limits<qint64>::max() / 2;
+        else if (kind == QStringLiteral("noRoomToRestore"))
+            screen.diskReserve = std::numeric_limits<qint64>::max() / 2;
+    });
+    QCOMPARE(closed, restored);
+    const auto& shown = db.messages.shown;
+    QCOMPARE(shown.size(), message.isEmpty() ? 2 : 3);
+    if (!message.isEmpty())
+        QVERIFY2(shown[2].text.startsWith(message.arg(QDir::toNativeSeparators(path))), qPrintable(shown[2].text));
+    if (answer != 0)
+        QCOMPARE(shown[2].style, vbYesNo + vbQuestion + vbDefaultButton2);
+    QVERIFY(db.cliente.IsOpen());
+    QCOMPARE(db.comment(), restored ? Presented : QStringLiteral("cambiado"));
+    QCOMPARE(db.cliente.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_ALUM")).Fields(0).toInt(), results);
+    QCOMPARE(FixtureDatabase::queryRow(db.path, QStringLiteral("PRAGMA integrity_check")).value(0).toString(),
+             QStringLiteral("ok"));
+    QCOMPARE(db.cliente.MarcaIdioma(), QStringLiteral("Pulsoria.MDB"));
+    QCOMPARE(Cliente::MarcaIdiomaDe(db.path), QStringLiteral("Pulsoria.MDB"));
+    QVERIFY(!QFileInfo::exists(QDir(db.backups).filePath(QStringLiteral("TMP"))));
 }
 
 // Refused before or during the restore: the database open and unchanged, the screen still open.
@@ -285,15 +459,80 @@ void TestBackupScreens::restoreRefusals()
     makeArchive(db.dir.filePath(QStringLiteral("nada.zip")), {{"leeme.txt", "x"}});
     makeArchive(db.dir.filePath(QStringLiteral("fuera.zip")), {{"../x.mdb", ours}});
     makeArchive(db.dir.filePath(QStringLiteral("bien.zip")), {{"bien.mdb", ours}});
+    writeFile(db.dir.filePath(QStringLiteral("roto.zip")), "no es un zip");
     db.exec(QStringLiteral("UPDATE EJERCICIOS SET Comentario='cambiado' WHERE Curso=5"));
 
     bool closed = true;
     const QList<int> answers = file == QStringLiteral("bien.zip") ? QList<int>{vbNo} : QList<int>{vbYes, vbYes};
-    const QString shown = db.restore(db.dir.filePath(file), &closed, answers);
+    db.restore(db.dir.filePath(file), &closed, answers);
+    const QString shown = db.shownWhole();
     QVERIFY(!closed);
     QVERIFY2(shown.contains(message), qPrintable(shown));
+    // Never the work copy's name nor the libraries' words.
+    QVERIFY2(!shown.contains(QStringLiteral("recupera.")) && !shown.contains(QStringLiteral("zip archive")), qPrintable(shown));
     QVERIFY(db.cliente.IsOpen());
     QCOMPARE(db.comment(), QStringLiteral("cambiado"));
+}
+
+void TestBackupScreens::restoreFailuresAreToldByTheirPlace_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("backup's folder gone") << "missing" << "El archivo entrado no es valido o no existe";
+    QTest::newRow("work folder read-only") << "read-only" << "No se puede escribir en «";
+    QTest::newRow("disk full") << "full" << "No queda espacio en el disco donde está «";
+}
+
+// A removed disk, a backup folder that cannot be written and a full disk each say their own
+// cause; the database stays as it was.
+void TestBackupScreens::restoreFailuresAreToldByTheirPlace()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, why);
+    BackupFixture db;
+    const QString file = db.snapshot(QStringLiteral("guardada.mdb"));
+    db.exec(QStringLiteral("UPDATE EJERCICIOS SET Comentario='cambiado' WHERE Curso=5"));
+    QString chosen = file;
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    std::optional<FullDisk> full;
+    if (place == QLatin1String("missing")) {
+        chosen = db.dir.filePath(QStringLiteral("retirado/guardada.mdb"));
+    } else if (place == QLatin1String("read-only")) {
+        readOnly = std::make_unique<ReadOnlyFolder>(db.backups);
+        if (!readOnly->effective())
+            QSKIP("this system lets the test write into a read-only folder");
+    } else {
+        full.emplace();
+    }
+    bool closed = true;
+    db.restore(chosen, &closed, {vbYes, vbYes});
+    const QString shown = db.shownWhole();
+    full.reset();
+    readOnly.reset();
+    QVERIFY(!closed);
+    QVERIFY2(shown.contains(why), qPrintable(shown));
+    QVERIFY(db.cliente.IsOpen());
+    QCOMPARE(db.comment(), QStringLiteral("cambiado"));
+}
+
+// The restore screen keeps its Spanish texts, but what the program adds about a failure is in
+// the user's language and names the teacher's file.
+void TestBackupScreens::aDamagedBackupIsToldInEnglish()
+{
+    BackupFixture db(2);
+    const QString file = db.dir.filePath(QStringLiteral("lunes.zip"));
+    writeFile(file, "not a zip at all");
+    bool closed = true;
+    db.restore(file, &closed, {vbYes, vbYes});
+    QVERIFY(!closed);
+    QCOMPARE(db.messages.shown.size(), 3); // the screen's two questions, then the failure
+    const QString shown = db.messages.shown.last().text;
+    QVERIFY2(shown.startsWith(QStringLiteral("The backup \"%1\" could not be restored").arg(QDir::toNativeSeparators(file))),
+             qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("\"%1\" is damaged or is not a file of this program").arg(QDir::toNativeSeparators(file))),
+             qPrintable(shown));
+    QVERIFY(!shown.contains(QStringLiteral("recupera.")));
+    QVERIFY(db.cliente.IsOpen());
 }
 
 // A name without a point before its type is still taken; an archive holding an older leftover

@@ -42,6 +42,8 @@ private slots:
     void events_data();
     void events();
     void savedTextIsCleanedAndIndexed();
+    void timesAndSpeeds_data();
+    void timesAndSpeeds();
     void positionedStart_data();
     void positionedStart();
     void printRecord_data();
@@ -166,6 +168,41 @@ void TestEjercici::savedTextIsCleanedAndIndexed()
     QCOMPARE(db.rows(QStringLiteral("SELECT LETRA, cantidad FROM indletras WHERE curlecejer=50102 ORDER BY LETRA")),
              QStringLiteral("a/1;l/2;o/1;s/2"));
     QCOMPARE(db.shown(), QString());
+}
+
+// What the exercise screens read is saved: an empty time (no limit), any hour digits, an empty
+// speed (no pacing), a decimal comma; what they cannot read is refused with every field kept.
+void TestEjercici::timesAndSpeeds_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("messages");
+    QTest::newRow("empty time") << "" << "120" << "/120" << "";
+    QTest::newRow("one hour digit") << "1:00:00" << "0" << "1:00:00/0" << "";
+    QTest::newRow("empty speed") << "00:01:00" << "" << "00:01:00/" << "";
+    QTest::newRow("decimal comma") << "00:01:00" << "1,5" << "00:01:00/1.5" << "";
+    QTest::newRow("time as words") << "abc" << "0" << "" << "El tiempo debe tener la forma hh:mm:ss.";
+    QTest::newRow("speed as words") << "00:01:00" << "rapido" << ""
+                                    << QString::fromUtf8("La velocidad debe ser un número.");
+}
+
+void TestEjercici::timesAndSpeeds()
+{
+    QFETCH(QString, time);
+    QFETCH(QString, speed);
+    ContentFixture db;
+    EJERCICI screen;
+    QString fields;
+    whenShown([&] {
+        run(screen, db, QStringLiteral("N|course=5|lesson=1|f1=2|tab|f2=Uno|f3=%1|f4=%2|memo=x|A").arg(time, speed));
+        fields = fieldTexts(screen, 4);
+    });
+    screen.Activar();
+    QTEST(db.rows(QStringLiteral("SELECT tiempo, Velocidad FROM EJERCICIOS WHERE Curso=5 AND Leccion=1 AND Ejercicio=2")),
+          "stored");
+    QTEST(db.shown(), "messages");
+    QCOMPARE(fields, QStringLiteral("2|Uno|%1|%2").arg(time, speed));
 }
 
 void TestEjercici::positionedStart_data()

@@ -16,6 +16,7 @@ private slots:
     void cleaning();
     void refusals_data();
     void refusals();
+    void storedSpeeds();
     void everyRefusalSaysWhyInEveryLanguage();
 };
 
@@ -61,10 +62,14 @@ void TestExerciseRules::refusals_data()
                                             << Refusal::EmptyText;
     QTest::newRow("time without hours") << 5 << 1 << 3 << true << "x" << "01:30" << "0" << Refusal::BadTime;
     QTest::newRow("time of 60 minutes") << 5 << 1 << 3 << true << "x" << "00:60:00" << "0" << Refusal::BadTime;
-    QTest::newRow("empty time") << 5 << 1 << 3 << true << "x" << "" << "0" << Refusal::BadTime;
+    QTest::newRow("time as words") << 5 << 1 << 3 << true << "x" << "abc" << "0" << Refusal::BadTime;
+    QTest::newRow("empty time: no limit") << 5 << 1 << 3 << true << "x" << "" << "0" << Refusal::None;
+    QTest::newRow("one hour digit") << 5 << 1 << 3 << true << "x" << "1:00:00" << "0" << Refusal::None;
+    QTest::newRow("100 hours") << 5 << 1 << 3 << true << "x" << "100:00:00" << "0" << Refusal::None;
     QTest::newRow("speed as words") << 5 << 1 << 3 << true << "x" << "00:01:00" << "rapido" << Refusal::BadSpeed;
-    QTest::newRow("speed with a comma") << 5 << 1 << 3 << true << "x" << "00:01:00" << "1,5" << Refusal::BadSpeed;
-    QTest::newRow("empty speed") << 5 << 1 << 3 << true << "x" << "00:01:00" << "" << Refusal::BadSpeed;
+    QTest::newRow("negative speed") << 5 << 1 << 3 << true << "x" << "00:01:00" << "-2" << Refusal::BadSpeed;
+    QTest::newRow("speed with a comma") << 5 << 1 << 3 << true << "x" << "00:01:00" << "1,5" << Refusal::None;
+    QTest::newRow("empty speed: no pacing") << 5 << 1 << 3 << true << "x" << "00:01:00" << "" << Refusal::None;
 }
 
 void TestExerciseRules::refusals()
@@ -77,6 +82,13 @@ void TestExerciseRules::refusals()
     QFETCH(QString, time);
     QFETCH(QString, speed);
     QTEST(check({course, lesson, number, adding, text, time, speed}), "refusal");
+}
+
+void TestExerciseRules::storedSpeeds()
+{
+    QCOMPARE(storedSpeed(QStringLiteral("1,5")), QVariant(1.5));
+    QCOMPARE(storedSpeed(QStringLiteral(" 120 ")), QVariant(120.0));
+    QVERIFY(storedSpeed(QStringLiteral("  ")).isNull());
 }
 
 void TestExerciseRules::everyRefusalSaysWhyInEveryLanguage()

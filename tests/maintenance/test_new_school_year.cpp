@@ -7,6 +7,10 @@
 #include "db/SettingsFile.h"
 #include "maintenance/MaintenanceFailures.h"
 #include "maintenance/NuevoCurso.h"
+#include "maintenance/SchoolYearReset.h"
+#include "core/Backup.h"
+#include "core/FileHelpers.h"
+#include "core/ZIP.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -14,9 +18,26 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QProcess>
 #include <QtTest>
 
+#include <iostream>
+#include <string>
+
 namespace {
+
+const char* const InsideArgument = "--stay-inside";
+
+// The child: another program with the database open until its input ends.
+int stayInside(const QString& path)
+{
+    Cliente cliente;
+    cliente.ObrirBD(path);
+    std::cout << "inside" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+    return 0;
+}
 
 const QStringList emptied = {"EDITORTEXTE", "EJER_ALUM", "EJER_LETRAS", "INTRANET"};
 const QStringList kept = {"PCONTROL", "ALUM_BD", "ALUM_ALB", "ALUM_PNUMER", "Asistencia",
@@ -39,8 +60,11 @@ Run runScreen(bool tick, const std::function<void(NuevoCurso&)>& prepare = {})
     Run run;
     NuevoCurso screen;
     screen.setRefrescarPrincipal([&run] { run.userAtRefresh << nAlumnoActual; });
-    QObject::connect(screen.Gauge, &QProgressBar::valueChanged,
-                     [&run](int value) { run.progress << value; });
+    // The reset's steps; the backup before them shows on the same bar with another maximum.
+    QObject::connect(screen.Gauge, &QProgressBar::valueChanged, [&run, &screen](int value) {
+        if (screen.Gauge->maximum() == SchoolYearReset::Maximum)
+            run.progress << value;
+    });
     if (prepare)
         prepare(screen);
     whenShown([&] {
@@ -83,14 +107,36 @@ private slots:
         const QList<int> keptBefore = db.census(kept);
         db.messages.answers = {vbYes};
 
+        const int results = db.rows("EJER_ALUM"), letters = db.rows("EJER_LETRAS"),
+                  texts = db.rows("EDITORTEXTE"), messages = db.rows("INTRANET");
+
         const Run run = runScreen(tick);
 
-        QCOMPARE(db.messages.shown.size(), 1);
+        QCOMPARE(db.messages.shown.size(), 2);
         QCOMPARE(db.messages.shown[0].text,
                  QString("Está a punto de borrar toda la información\rreferente a los alumnos.\r\r"
                          "¿ Está seguro de continuar ?"));
         QCOMPARE(db.messages.shown[0].style, 308);
         QCOMPARE(db.messages.shown[0].title, QString("Nuevo curso"));
+        // The end: what was emptied and kept, and where the backup made first is.
+        const QString archive = withFileExtension(Nom_Copia_Diaria(false), "zip");
+        const QString summary = db.messages.shown[1].text;
+        QVERIFY2(summary.startsWith(QString("El nuevo curso está preparado.\r\rSe han borrado %1 resultados de "
+                                            "ejercicios, %2 errores por letra, %3 textos del editor y %4 mensajes. ")
+                                        .arg(results)
+                                        .arg(letters)
+                                        .arg(texts)
+                                        .arg(messages)),
+                 qPrintable(summary));
+        QVERIFY(summary.contains(tick ? "También se han borrado 2 alumnos." : "Los alumnos se conservan"));
+        QVERIFY(summary.endsWith("La copia de seguridad de los datos anteriores está en:\r"
+                                 + QDir::toNativeSeparators(archive)));
+        QCOMPARE(db.messages.shown[1].style, vbOKOnly + vbInformation);
+        QTemporaryDir unpacked;
+        ZIP().Descomprimir(archive, unpacked.path(), BackupZipLimits);
+        const QString copy = unpacked.filePath(QFileInfo(withFileExtension(archive, "mdb")).fileName());
+        QCOMPARE(FixtureDatabase::queryRow(copy, "SELECT COUNT(*) FROM EJER_ALUM").value(0).toInt(), results);
+        QVERIFY(results > 0);
         QTEST(run.progress, "progress");
         QVERIFY(!run.openAfterAceptar);
         QCOMPARE(run.result, int(QDialog::Accepted));
@@ -121,9 +167,15 @@ private slots:
         QTest::addColumn<QString>("obstacle");
         QTest::addColumn<QString>("message");
         QTest::newRow("answer No") << int(vbNo) << "" << "";
-        QTest::newRow("another workstation writing")
-            << int(vbYes) << "workstation"
+        QTest::newRow("another workstation writing: no backup")
+            << int(vbYes) << "workstation" << "No se ha podido realizar la copia de seguridad";
+        QTest::newRow("another program inside")
+            << int(vbYes) << "program"
             << "En estos momentos no es posible preparar el nuevo curso porque hay algún usuario";
+        QTest::newRow("the lock file cannot be made")
+            << int(vbYes) << "lock file"
+            << "No se ha podido preparar el nuevo curso. No se ha borrado nada.\r\rNo se puede saber quién está "
+               "dentro del programa";
         QTest::newRow("the messages cannot be deleted")
             << int(vbYes) << "trigger" << "No se ha podido preparar el nuevo curso. No se ha borrado nada.";
     }
@@ -141,19 +193,41 @@ private slots:
         std::unique_ptr<OtherWorkstation> other;
         if (obstacle == "workstation")
             other = std::make_unique<OtherWorkstation>(db.path);
+        QProcess program;
+        if (obstacle == "program") {
+            program.start(QCoreApplication::applicationFilePath(), {QLatin1String(InsideArgument), db.path});
+            QVERIFY(program.waitForReadyRead(30000));
+        }
+        if (obstacle == "lock file") {
+            // A lock file that cannot be made (a folder in its place): the database opens unmarked.
+            db.cliente.TancarBD();
+            QVERIFY(QFile::remove(FilePresence::LockFile(db.path)));
+            QVERIFY(QDir().mkdir(FilePresence::LockFile(db.path)));
+            db.cliente.ObrirBD(db.path);
+        }
 
         const Run run = runScreen(true);
         other.reset();
+        program.closeWriteChannel();
+        program.waitForFinished();
 
         QVERIFY(run.openAfterAceptar);
         QVERIFY(!run.gaugeVisibleAfterAceptar);
         QVERIFY(run.userAtRefresh.isEmpty());
         QCOMPARE(nAlumnoActual, -1);
-        QCOMPARE(db.messages.shown.size(), message.isEmpty() ? 1 : 2);
+        // A backup that fails says so itself, then the screen says that nothing was deleted.
+        const bool noBackup = obstacle == "workstation";
+        QCOMPARE(db.messages.shown.size(), message.isEmpty() ? 1 : noBackup ? 3 : 2);
         if (!message.isEmpty()) {
             QVERIFY2(db.messages.shown[1].text.startsWith(message), qPrintable(db.messages.shown[1].text));
-            QCOMPARE(db.messages.shown[1].title, QString("Nuevo curso"));
+            QCOMPARE(db.messages.shown.last().title, QString("Nuevo curso"));
         }
+        if (noBackup)
+            QVERIFY(db.messages.shown[2].text.startsWith("No se ha podido hacer la copia de seguridad de los datos "
+                                                         "actuales, y sin ella no se prepara el nuevo curso. No se "
+                                                         "ha borrado nada."));
+        // Only the failure of the reset itself comes after a backup was made.
+        QCOMPARE(QFileInfo::exists(withFileExtension(Nom_Copia_Diaria(false), "zip")), obstacle == "trigger");
         QVERIFY(db.cliente.IsOpen());
         QCOMPARE(db.census(everyTable), before);
     }
@@ -167,13 +241,14 @@ private slots:
         std::unique_ptr<OtherWorkstation> other;
         const Run run = runScreen(false, [&](NuevoCurso& screen) {
             QObject::connect(screen.Gauge, &QProgressBar::valueChanged, [&](int value) {
-                if (value == 6)
+                if (value == SchoolYearReset::CompactionProgress && screen.Gauge->maximum() == SchoolYearReset::Maximum)
                     other = std::make_unique<OtherWorkstation>(db.path);
             });
         });
         other.reset();
 
-        QCOMPARE(db.messages.shown.size(), 2);
+        QCOMPARE(db.messages.shown.size(), 3);
+        QVERIFY(db.messages.shown[2].text.startsWith("El nuevo curso está preparado."));
         QCOMPARE(db.messages.shown[1].title, QString("Optimización de los ficheros"));
         QVERIFY(db.messages.shown[1].text.startsWith("Se ha intentado optimizar"));
         QVERIFY(!run.openAfterAceptar);
@@ -195,10 +270,11 @@ private slots:
         QVERIFY(MaintenanceFailureText(MaintenanceTask::NewSchoolYear,
                                        DatabaseError(DatabaseError::DatabaseInUse, "busy"), 1)
                     .startsWith("En aquests moments no és possible preparar el nou curs"));
+        // The cause in the user's words, never the engine's.
         QCOMPARE(MaintenanceFailureText(MaintenanceTask::NewSchoolYear,
-                                        DatabaseError(DatabaseError::EngineError, "disk full"), 2),
+                                        DatabaseError(DatabaseError::DiskFull, "SQLITE_FULL: database or disk is full"), 2),
                  QString("The new school year could not be prepared. Nothing has been deleted."
-                         "\r\rdisk full"));
+                         "\r\rThe disk is full.\rFree some space on the disk and try again. (error 3026)"));
     }
 
     // From the Tools menu of the main window, with a student of the teacher's rights logged
@@ -242,7 +318,7 @@ private slots:
         });
         w.mnuHerram_Click(15);
 
-        QCOMPARE(db.messages.shown.size(), 1);
+        QCOMPARE(db.messages.shown.size(), 2);
         QVERIFY(inboxesShown.isEmpty());
         QCOMPARE(nAlumnoActual, -1);
         QCOMPARE(w.Alumno[2]->text(), QString("PROFESOR"));
@@ -253,5 +329,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestNewSchoolYear)
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], InsideArgument) == 0) {
+        QCoreApplication app(argc, argv);
+        return stayInside(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    TestNewSchoolYear test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_new_school_year.moc"

@@ -350,6 +350,7 @@ private slots:
         QTest::newRow("source is the target") << "same" << "es el mismo";
         QTest::newRow("target not ours") << "foreign" << "no es una base de datos de PULSORIA PRO";
         QTest::newRow("source not a database") << "text" << "no es una base de datos de PULSORIA Pro 5.0";
+        QTest::newRow("source cut short") << "cut" << "está dañado o no es un archivo de este programa";
     }
 
     void aFailureLeavesTheTargetAsItWas()
@@ -372,6 +373,11 @@ private slots:
             QFile file(import.source = f.db.dir.filePath("texto.mdb"));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("esto no es una base de datos");
+        } else if (caseName == "cut") {
+            // A copy that stopped half-way: its first page only.
+            QFile file(import.source);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(4096));
         }
         const QString before = dump(f.db.path);
         if (caseName == "busy")
@@ -380,9 +386,61 @@ private slots:
         other.reset();
         QVERIFY2(!failure.isEmpty(), "no failure");
         QVERIFY2(failure.contains(expected), qPrintable(failure));
+        // Never the engine's words.
+        QVERIFY2(!failure.contains(QStringLiteral("malformed")) && !failure.contains(QStringLiteral("UNIQUE")),
+                 qPrintable(failure));
         QCOMPARE(dump(f.db.path), before);
         // The database in use still works.
         QCOMPARE(f.db.rows(QStringLiteral("ALUMNOS")), 6);
+    }
+
+    // A value this version would choke on refuses the whole import, named for the teacher.
+    void hostileRowsAreRefusedWhole_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("student code -1") << "UPDATE Alumnos SET CODIGO=-1 WHERE CODIGO=10"
+                                         << "tabla Alumnos, fila 4, campo CODIGO";
+        QTest::newRow("student code 0") << "UPDATE Alumnos SET CODIGO=0 WHERE CODIGO=7"
+                                        << "tabla Alumnos, fila 1, campo CODIGO";
+        QTest::newRow("51-character name") << QString("UPDATE Alumnos SET Nombre='%1' WHERE CODIGO=9").arg(QString(51, 'n'))
+                                           << "tabla Alumnos, fila 3, campo Nombre: tiene más de 50 caracteres";
+        QTest::newRow("text of 1 MB and 1 byte")
+            << QString("UPDATE EditorTexte SET Texte=printf('%.*c', %1, 'x')").arg(1024 * 1024 + 1)
+            << "tabla EditorTexte, fila 1, campo Texte: ocupa más de 1 MB";
+        QTest::newRow("date garbage") << "UPDATE Ejer_alum SET fecha='garbage'"
+                                      << "tabla Ejer_alum, fila 1, campo fecha: no es una fecha";
+        QTest::newRow("speed -5") << "UPDATE Ejer_alum SET PPM=-5" << "tabla Ejer_alum, fila 1, campo PPM: es negativo";
+        QTest::newRow("10 MB password") << QString("UPDATE Alumnos SET Clave=printf('%.*c', %1, 'c') WHERE CODIGO=8")
+                                               .arg(10 * 1024 * 1024)
+                                        << "tabla Alumnos, fila 2, campo Clave: tiene más de 255 caracteres";
+    }
+    void hostileRowsAreRefusedWhole()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, where);
+        ImportFixture f;
+        PreviousVersionSource::run(f.source, {change});
+        const QString before = dump(f.db.path);
+        const QString failure = f.failureOf(f.job());
+        QVERIFY2(failure.contains(where), qPrintable(failure));
+        QVERIFY(failure.contains(QStringLiteral("No se ha importado nada")));
+        QCOMPARE(dump(f.db.path), before);
+    }
+
+    void oversizedSourceIsNotRead()
+    {
+        ImportFixture f;
+        PreviousVersionImport import = f.job();
+        {
+            QFile sparse(import.source = f.db.dir.filePath(QStringLiteral("enorme.mdb")));
+            QVERIFY(sparse.open(QIODevice::WriteOnly));
+            QVERIFY(sparse.resize(PreviousVersionImport::MaxSourceBytes + 1)); // holes only
+        }
+        const QString before = dump(f.db.path);
+        const QString failure = f.failureOf(import);
+        QVERIFY2(failure.contains(QStringLiteral("ocupa 2049 MB")), qPrintable(failure));
+        QCOMPARE(dump(f.db.path), before);
     }
 };
 

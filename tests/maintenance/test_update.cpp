@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QtTest>
 
 namespace {
@@ -46,18 +47,19 @@ QByteArray zipOf(const QStringList& names)
     return readAll(archive);
 }
 
-// A ZIP archive with an entry that climbs out of the folder it is unpacked into.
-QByteArray climbingZip()
+// A ZIP archive of a sound entry and a hostile one, written by Python's zipfile.
+QByteArray hostileZip(const QString& hostileEntry)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.zip"));
     QProcess::execute(QStringLiteral("/usr/bin/python3"),
                       {QStringLiteral("-c"),
                        QStringLiteral("import zipfile,sys\n"
-                                      "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+                                      "z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
                                       "z.writestr('bueno.mdb','ok')\n"
-                                      "z.writestr('../fuera.mdb','x')\n"
-                                      "z.close()"),
+                                      "%1\n"
+                                      "z.close()")
+                           .arg(hostileEntry),
                        path});
     return readAll(path);
 }
@@ -228,10 +230,47 @@ private slots:
         fx.server.serve(RemoteArchive, zipOf({QStringLiteral("nuevo.mdb")}));
         QVERIFY(fx.update());
         QCOMPARE(fx.boxes().size(), 1);
-        QVERIFY(fx.boxes().first().contains(QStringLiteral("No se ha podido conectar")));
+        // Told as a refused account, not as a server that cannot be reached.
+        QVERIFY(fx.boxes().first().contains(QStringLiteral("no ha aceptado el usuario o la clave")));
+        QVERIFY(fx.boxes().first().contains(QStringLiteral("FTP_CONTRASENYA")));
         QVERIFY(!fx.boxes().first().contains(QStringLiteral("otra")));
         QVERIFY(!QFile::exists(fx.localArchive()));
         QVERIFY(fx.exe().isNull());
+    }
+
+    // The database's PULSORIA row may come from anywhere (an imported database): its host never
+    // gets the account. Without a server in the settings the update says where to write one.
+    void databaseHostIsNeverContacted_data()
+    {
+        QTest::addColumn<bool>("settingsServer");
+        QTest::newRow("no server in the settings") << false;
+        QTest::newRow("the settings' server") << true;
+    }
+    void databaseHostIsNeverContacted()
+    {
+        QFETCH(bool, settingsServer);
+        UpdateFixture fx;
+        QVERIFY(fx.server.running());
+        fx.server.serve(RemoteArchive, zipOf({QStringLiteral("nuevo.mdb")}));
+        QTcpServer elsewhere;
+        if (!elsewhere.listen(QHostAddress(QStringLiteral("127.0.0.2")), fx.server.port()))
+            QSKIP("no second loopback address here");
+        fx.db.cliente.Execute(QStringLiteral("UPDATE PULSORIA SET ftp=?"), {QStringLiteral("127.0.0.2")});
+        if (!settingsServer)
+            SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), QStringLiteral("FTP_SERVIDOR"), QString());
+        const int before = fx.server.connections();
+        fx.update();
+        QVERIFY(!elsewhere.waitForNewConnection(100));
+        QCOMPARE(fx.boxes().size(), 1);
+        if (settingsServer) {
+            QVERIFY(fx.boxes().first().startsWith(QStringLiteral("Para que el sistema acabe de actualizar")));
+            QVERIFY(QFile::exists(fx.local(QStringLiteral("nuevo.mdb"))));
+        } else {
+            QVERIFY(fx.boxes().first().contains(QStringLiteral("«127.0.0.2»")));
+            QVERIFY(fx.boxes().first().contains(QStringLiteral("FTP_SERVIDOR")));
+            QVERIFY(fx.boxes().first().contains(QStringLiteral("\"Pulsoria.INI\"")));
+            QCOMPARE(fx.server.connections(), before);
+        }
     }
 
     void notConfiguredContactsNobody()
@@ -348,17 +387,30 @@ private slots:
         QVERIFY(fx.boxes().isEmpty());
     }
 
-    void climbingArchiveIsRefusedAndDeleted()
+    // An archive that would write outside its folder, or grow far past its packed size (a
+    // few kilobytes that unpack to megabytes): refused whole, deleted, the file named.
+    void hostileArchiveIsRefusedAndDeleted_data()
     {
+        QTest::addColumn<QString>("hostileEntry");
+        QTest::newRow("climbs out") << "z.writestr('../fuera.mdb','x')";
+        QTest::newRow("over 100:1") << "z.writestr('fuera.mdb',bytes(4*1024*1024))";
+    }
+    void hostileArchiveIsRefusedAndDeleted()
+    {
+        QFETCH(QString, hostileEntry);
         UpdateFixture fx;
         QVERIFY(fx.server.running());
-        fx.server.serve(RemoteArchive, climbingZip());
+        fx.server.serve(RemoteArchive, hostileZip(hostileEntry));
         QVERIFY(fx.update());
         QVERIFY(!QFile::exists(fx.localArchive()));
         QVERIFY(!QFile::exists(fx.local(QStringLiteral("bueno.mdb"))));
+        QVERIFY(!QFile::exists(fx.local(QStringLiteral("fuera.mdb"))));
         QVERIFY(!QFile::exists(fx.folders.filePath(QStringLiteral("fuera.mdb"))));
         QCOMPARE(fx.boxes().size(), 1);
-        QVERIFY(fx.boxes().first().contains(QStringLiteral("no es válido")));
+        QVERIFY2(fx.boxes().first().contains(QStringLiteral("«%1» no es válido")
+                                                 .arg(QDir::toNativeSeparators(fx.localArchive()))),
+                 qPrintable(fx.boxes().first()));
+        QVERIFY(!fx.boxes().first().contains(QStringLiteral("fuera.mdb")));
     }
 };
 

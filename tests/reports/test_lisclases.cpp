@@ -72,11 +72,12 @@ private slots:
         printThroughDialog(listing, 3, base + QStringLiteral(".html"));
         const QString html = readText(base + QStringLiteral(".html"));
         QCOMPARE(html.count(QStringLiteral("<tr><td>")), 2);
-        QVERIFY(html.contains(QStringLiteral("<tr><td>2</td><td>Segundo &amp; &lt;B&gt;</td><td> 0</td></tr>")));
+        QVERIFY(html.contains(QStringLiteral("<tr><td>2</td><td>Segundo &amp; &lt;B&gt;</td><td class=\"r\"> 0</td></tr>")));
 
+        // The grid as shown: its captions, the filled rows, the counts as numbers.
         printThroughDialog(listing, 5, base);
-        QCOMPARE(readText(base + QStringLiteral(".csv")),
-                 QStringLiteral("CLASE,NOM_CLAS,ALUMNOS\r\n1,Primero A, 2\r\n2,Segundo & <B>, 0\r\n"));
+        QCOMPARE(readText(base + QStringLiteral(".csv")).remove(QChar(0xFEFF)),
+                 QStringLiteral("Clase;Nombre de la clase;Alumnos\r\n1;Primero A;2\r\n2;Segundo & <B>;0\r\n"));
         QVERIFY(f.messages.shown.isEmpty());
     }
 

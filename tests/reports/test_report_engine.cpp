@@ -2,9 +2,12 @@
 #include "reports/ReportLayout.h"
 #include "reports/ReportPagination.h"
 
+#include "data/ExportReaders.h"
 #include "db/Recordset.h"
+#include "reports/ReportContents.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -149,6 +152,122 @@ private slots:
         }
     }
 
+    // Every report of the program, its fields filled with their own names: each HTML row has a
+    // cell per heading, each field's text stands under the label printed over it, and the text
+    // export keeps every field's text whole.
+    void everyLayoutExportsWholeRows()
+    {
+        Q_INIT_RESOURCE(analysis_layouts);
+        Q_INIT_RESOURCE(admintests_results);
+        Q_INIT_RESOURCE(maintenance_layouts);
+        Q_INIT_RESOURCE(statistics_layouts);
+        const QStringList names = reportLayoutNames();
+        QVERIFY(names.contains(QStringLiteral("rptValoracion")) && names.contains(QStringLiteral("rptEjer")));
+        for (const QString& name : names) {
+            ReportLayout layout;
+            QVERIFY(loadReportLayout(name, layout, nullptr));
+            ReportRecords records;
+            const LayoutSection& detail = layout.sections[layout.sectionIndex(SectionRole::Detail)];
+            for (const LayoutControl& c : detail.controls)
+                if (c.kind == ControlKind::Field)
+                    records.fields.append(c.field);
+            for (int r = 0; r < 2; ++r) {
+                QStringList row;
+                for (const QString& field : records.fields)
+                    row.append(QStringLiteral("  %1 %2").arg(field).arg(r));
+                records.rows.append(row);
+            }
+            Report report(layout);
+            report.setRecords(records);
+            QString error;
+            const QList<ExportReaders::HtmlTable> tables = ExportReaders::htmlTables(report.htmlExport(), &error);
+            QVERIFY2(error.isEmpty(), qPrintable(name + QStringLiteral(": ") + error));
+            for (const ExportReaders::HtmlTable& table : tables)
+                for (const QStringList& row : table.rows)
+                    if (!table.headings.isEmpty())
+                        QVERIFY2(row.size() == table.headings.size(), qPrintable(name));
+            const QString text = report.textExport();
+            for (const QStringList& row : records.rows)
+                for (const QString& cell : row)
+                    QVERIFY2(text.contains(cell), qPrintable(name + QStringLiteral(": ") + cell));
+        }
+    }
+
+    // A heading stands over the field it overlaps most; two over one field join, and one over
+    // no field is the table's caption.
+    void headingsPairWithTheirFields()
+    {
+        const QByteArray json = QByteArrayLiteral(R"({"name": "pairs", "width": 6000, "sections": [
+            {"name": "PH", "role": "pageHeader", "height": 300, "controls": [
+              {"name": "t", "kind": "label", "left": 0, "top": 0, "width": 900, "height": 200, "caption": "LISTA"},
+              {"name": "a", "kind": "label", "left": 1000, "top": 40, "width": 400, "height": 200, "caption": "Nº"},
+              {"name": "b", "kind": "label", "left": 1450, "top": 40, "width": 1500, "height": 200, "caption": "Nombre"},
+              {"name": "c", "kind": "label", "left": 2950, "top": 40, "width": 900, "height": 200, "caption": "Tiempo"}]},
+            {"name": "D", "role": "detail", "height": 300, "controls": [
+              {"name": "f", "kind": "field", "field": "NOM", "left": 1000, "top": 0, "width": 2100, "height": 200},
+              {"name": "g", "kind": "field", "field": "T", "left": 2700, "top": 0, "width": 1000, "height": 200, "alignment": "right"}]}]})");
+        ReportLayout layout;
+        QVERIFY(parseReportLayout(json, layout, nullptr));
+        ReportRecords records;
+        records.fields = {QStringLiteral("NOM"), QStringLiteral("T")};
+        records.rows = {{QStringLiteral("Calle  Mayor 3"), QStringLiteral("4")}};
+        const ReportContents contents = reportContents(layout, records, QString());
+        QCOMPARE(contents.items.size(), 1);
+        const ContentsTable& table = contents.items[0].table;
+        QCOMPARE(table.caption, QStringList{"LISTA"});
+        QCOMPARE(table.headings, QStringList({"Nº Nombre", "Tiempo"}));
+        QCOMPARE(table.rows, (QList<QStringList>{{"Calle  Mayor 3", "4"}}));
+        QCOMPARE(contentsText(contents), QStringLiteral("LISTA\nNº Nombre       Tiempo\nCalle  Mayor 3       4\n"));
+    }
+
+    // A class heading in the student listing's address column: it takes the empty town and
+    // telephone to its right; where they hold text, a smaller font; the drawn rectangle always
+    // holds the text.
+    void aWideTextIsNeverCut_data()
+    {
+        QTest::addColumn<QString>("town");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<bool>("smaller");
+        QTest::newRow("room to the right") << "" << "CLASE: PRIMERO DE ESO, GRUPO C" << false;
+        QTest::newRow("the town beside it") << "Reus" << "CLASE: PRIMERO DE ESO, GRUPO C" << true;
+        QTest::newRow("too long for any room") << "Reus" << QString(60, u'W') << true;
+    }
+
+    void aWideTextIsNeverCut()
+    {
+        QFETCH(QString, town);
+        QFETCH(QString, heading);
+        QFETCH(bool, smaller);
+        auto report = Report::load(QStringLiteral("rptAlumnos"));
+        ReportRecords records;
+        records.fields = {QStringLiteral("NOMBRE"), QStringLiteral("DIRECCION"), QStringLiteral("POBLACION"),
+                          QStringLiteral("TELEFONO")};
+        records.rows = {{QString(), heading, town, QString()}};
+        report->setRecords(records);
+        const QList<PagePlan> pages = report->pages();
+        const PlacedBand* detail = nullptr;
+        for (const PlacedBand& band : pages.first().bands)
+            if (band.record == 0)
+                detail = &band;
+        QVERIFY(detail);
+        const LayoutSection& section = report->layout().sections[detail->section];
+        int address = -1;
+        for (int i = 0; i < detail->controls.size(); ++i)
+            if (section.controls[detail->controls[i].control].name == QLatin1String("Texto1"))
+                address = i;
+        const PrintedText printed = printedText(report->layout(), *detail, records, address);
+        QFont font(printed.font.family);
+        font.setPixelSize(int(std::lround(printed.font.size * 20)));
+        const QFontMetricsF metrics(font);
+        if (printed.wrap)
+            QVERIFY(metrics.boundingRect(printed.rect, Qt::TextWordWrap, heading).height() <= printed.rect.height() + 1);
+        else
+            QVERIFY(metrics.horizontalAdvance(heading) <= printed.rect.width());
+        QCOMPARE(printed.font.size < 8.25, smaller);
+        QVERIFY(printed.font.size >= 7.0);
+        QVERIFY(printed.rect.right() <= report->layout().width);
+    }
+
     void faultyLayoutsAreRefused_data()
     {
         QTest::addColumn<QString>("control");
@@ -249,19 +368,24 @@ private slots:
                  QStringLiteral("LISTADO DE ALUMNOS\n"
                                 "   Clase: TODAS LAS CLASES\n"
                                 "   Curso: CURSO & MÁS\n"
-                                "Alumno                         Dirección                   Población                  Teléfono\n"
-                                "O'Neill, Íñigo                 C/ <Mayor> 3                Peñíscola                  964\n"
-                                "Ana & Eva                                                  Reus\n"
+                                "\n"
+                                "Alumno          Dirección     Población  Teléfono\n"
+                                "O'Neill, Íñigo  C/ <Mayor> 3  Peñíscola  964\n"
+                                "Ana & Eva                     Reus\n"
+                                "\n"
                                 "L'ACADÈMIA                                                                             14/12/26\n"));
-        QCOMPARE(report->htmlExport(),
-                 QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
-                                "<title>Listado &lt;alumnos&gt;</title>\n</head>\n<body>\n"
-                                "<p>LISTADO DE ALUMNOS</p>\n<p>Clase:</p>\n<p>TODAS LAS CLASES</p>\n<p>Curso:</p>\n<p>CURSO &amp; MÁS</p>\n"
-                                "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n"
-                                "<tr><th>Alumno</th><th>Dirección</th><th>Población</th><th>Teléfono</th></tr>\n"
-                                "<tr><td>O'Neill, Íñigo</td><td>C/ &lt;Mayor&gt; 3</td><td>Peñíscola</td><td>964</td></tr>\n"
-                                "<tr><td>Ana &amp; Eva</td><td></td><td>Reus</td><td></td></tr>\n"
-                                "</table>\n<p>L'ACADÈMIA</p>\n<p>14/12/26</p>\n</body>\n</html>\n"));
+        const QString html = report->htmlExport();
+        QVERIFY(html.contains(QStringLiteral("<title>Listado &lt;alumnos&gt;</title>")));
+        QVERIFY(html.contains(QStringLiteral("<h1>LISTADO DE ALUMNOS</h1>\n<p>Clase: TODAS LAS CLASES</p>\n"
+                                             "<p>Curso: CURSO &amp; MÁS</p>\n")));
+        QString error;
+        const QList<ExportReaders::HtmlTable> tables = ExportReaders::htmlTables(html, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(tables.size(), 1);
+        QCOMPARE(tables[0].headings, QStringList({"Alumno", "Dirección", "Población", "Teléfono"}));
+        QCOMPARE(tables[0].rows, (QList<QStringList>{{"O'Neill, Íñigo", "C/ <Mayor> 3", "Peñíscola", "964"},
+                                                     {"Ana & Eva", "", "Reus", ""}}));
+        QVERIFY(html.contains(QStringLiteral("<p>L'ACADÈMIA 14/12/26</p>")));
 
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("alumnos.htm"));

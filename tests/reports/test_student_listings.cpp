@@ -3,13 +3,16 @@
 #include "app/MenuActionsScreens.h"
 #include "reports/LisAlumnos.h"
 #include "reports/LisRankingPPM.h"
+#include "data/ExportReaders.h"
 #include "reports/Report.h"
+#include "widgets/GridHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLocale>
 #include <QRadioButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -95,6 +98,22 @@ private slots:
         QCOMPARE(recordRows(print), rows);
         if (!rows.isEmpty())
             QVERIFY(listing.grAlumnos->item(1, 1)->font().bold());
+    }
+
+    // The listing and the course listing with its students put accented names with their letter.
+    void namesInTheAlphabet()
+    {
+        ReportsFixture f;
+        f.exec(QStringLiteral("DELETE FROM ALUMNOS WHERE CODIGO>0"));
+        f.exec(QStringLiteral("INSERT INTO ALUMNOS (CODIGO, Nombre, Clase, Curso, Leccion, Ejercicio) "
+                              "VALUES (1, 'Pedro', 1, 1, 1, 1), (2, 'Ángela', 1, 1, 1, 1), (3, 'antonio', 1, 1, 1, 1), "
+                              "(4, 'Ana', 1, 1, 1, 1)"));
+        LisAlumnos listing;
+        listing.Iniciar();
+        QStringList names;
+        for (int r = 2; r <= 5; ++r)
+            names << Llegir_Cela(listing.grAlumnos, 0, r);
+        QCOMPARE(names, QStringList({"Ana", "Ángela", "antonio", "Pedro"}));
     }
 
     void noClassesAtAll()
@@ -214,6 +233,107 @@ private slots:
         listing.Iniciar();
         QLocale::setDefault(QLocale::c());
         QCOMPARE(gridRows(listing.grAlumnos, 1), QStringList({"CARLA VIDAL|30,50|25,25|2|6,50"}));
+    }
+
+    // The spreadsheet file as the program's language reads it: its separator and decimal form,
+    // a byte-order mark, the captions shown; the text file keeps the names' indent.
+    void rankingFiles_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("point");
+        QTest::newRow("es") << 0 << ";" << ",";
+        QTest::newRow("ca") << 1 << ";" << ",";
+        QTest::newRow("en") << 2 << "," << ".";
+    }
+
+    void rankingFiles()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, separator);
+        QFETCH(QString, point);
+        ReportsFixture f(language);
+        addSchool(f);
+        f.exec(QStringLiteral("UPDATE ALUMNOS SET Nombre='Vidal, Carla' WHERE CODIGO=3"));
+        f.exec(QStringLiteral("UPDATE EJER_ALUM SET PPM_BRUTAS=1876 WHERE Alumno=3"));
+        // The grid shows Spanish figures ("1.876,00") whatever the language.
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+        LisRankingPPM listing;
+        listing.Iniciar();
+        listing.chAgruparCursos->setChecked(true);
+        const QString csv = f.dir.filePath(QStringLiteral("ranking.csv"));
+        const QString text = f.dir.filePath(QStringLiteral("ranking.txt"));
+        printThroughDialog(listing, 5, csv);
+        printThroughDialog(listing, 2, text);
+        QLocale::setDefault(QLocale::c());
+        QVERIFY(f.messages.shown.isEmpty());
+
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const auto rows = ExportReaders::csvRows(QString::fromUtf8(bytes.mid(3)), separator.at(0));
+        QStringList captions;
+        for (int c = 0; c < listing.grAlumnos->columnCount(); ++c)
+            captions << listing.grAlumnos->item(0, c)->text().trimmed();
+        QCOMPARE(rows.first(), captions);
+        QCOMPARE(rows.size(), listing.filledRows() + 1);
+        const auto carla = std::find_if(rows.begin(), rows.end(), [](const QStringList& row) {
+            return row.first() == QStringLiteral("     VIDAL, CARLA");
+        });
+        QVERIFY(carla != rows.end());
+        // Numbers unpadded and ungrouped, in the language's decimal form.
+        QCOMPARE(carla->mid(1), QStringList({"1876" + point + "00", "25" + point + "25", "2", "6" + point + "50"}));
+        QVERIFY(readText(text).contains(QStringLiteral("     VIDAL, CARLA")));
+    }
+
+    // The listing opens at its first row and column, in every language; the current cell stays
+    // on the last caption the fill wrote.
+    void theListingOpensAtItsCorner_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("es") << 0;
+        QTest::newRow("ca") << 1;
+        QTest::newRow("en") << 2;
+    }
+
+    void theListingOpensAtItsCorner()
+    {
+        QFETCH(int, language);
+        ReportsFixture f(language);
+        addSchool(f);
+        for (int i = 0; i < 40; ++i)
+            f.exec(QStringLiteral("INSERT INTO ALUMNOS (CODIGO, Nombre, Clase, Curso, Leccion, Ejercicio) VALUES (?, ?, 1, 1, 1, 1)"),
+                   {100 + i, QStringLiteral("Alumno %1").arg(i)});
+        LisAlumnos listing;
+        listing.Iniciar();
+        const int current = listing.grAlumnos->currentRow();
+        QCOMPARE(current, listing.filledRows());
+        listing.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&listing));
+        QTest::qWait(50);
+        QCOMPARE(listing.grAlumnos->verticalScrollBar()->value(), 0);
+        QCOMPARE(listing.grAlumnos->horizontalScrollBar()->value(), 0);
+        QCOMPARE(listing.grAlumnos->currentRow(), current);
+        // Every heading shows whole.
+        for (int c = 0; c < listing.grAlumnos->columnCount(); ++c) {
+            const QTableWidgetItem* head = listing.grAlumnos->item(0, c);
+            QVERIFY(QFontMetrics(head->font()).horizontalAdvance(head->text()) < listing.grAlumnos->columnWidth(c));
+        }
+    }
+
+    // The text file keeps inner blanks as typed.
+    void studentTextFileKeepsBlanks()
+    {
+        ReportsFixture f;
+        addSchool(f);
+        f.exec(QStringLiteral("UPDATE ALUMNOS SET Direccion='Calle  Mayor 3' WHERE CODIGO=3"));
+        LisAlumnos listing;
+        listing.Iniciar();
+        const QString text = f.dir.filePath(QStringLiteral("alumnos.txt"));
+        printThroughDialog(listing, 2, text);
+        QVERIFY(readText(text).contains(QStringLiteral("Carla Vidal")));
+        QVERIFY(readText(text).contains(QStringLiteral("Calle  Mayor 3")));
     }
 
     void theMenuItemsOpenThem()

@@ -24,14 +24,17 @@ struct StatisticsFixture : ReportsFixture
     void exercise(int curso, int leccion, int ejercicio, const QString& name = QString(),
                   const QString& tiempo = QStringLiteral("00:02:00"))
     {
-        exec(QStringLiteral("INSERT OR REPLACE INTO EJERCICIOS (Curso, Leccion, Ejercicio, Comentario, tiempo) "
+        // Replaces the exercise as the same statements on both engines.
+        exec(QStringLiteral("DELETE FROM EJERCICIOS WHERE Curso=? AND Leccion=? AND Ejercicio=?"), {curso, leccion, ejercicio});
+        exec(QStringLiteral("INSERT INTO EJERCICIOS (Curso, Leccion, Ejercicio, Comentario, tiempo) "
                             "VALUES (?, ?, ?, ?, ?)"),
              {curso, leccion, ejercicio, name.isEmpty() ? QStringLiteral("Ejercicio %1").arg(ejercicio) : name, tiempo});
     }
 
     void lesson(int curso, int leccion, const QString& name)
     {
-        exec(QStringLiteral("INSERT OR REPLACE INTO LECCIONES (Curso, codigo, Nombre) VALUES (?, ?, ?)"),
+        exec(QStringLiteral("DELETE FROM LECCIONES WHERE Curso=? AND codigo=?"), {curso, leccion});
+        exec(QStringLiteral("INSERT INTO LECCIONES (Curso, codigo, Nombre) VALUES (?, ?, ?)"),
              {curso, leccion, name});
     }
 

@@ -29,7 +29,8 @@ void store(StatisticsFixture& f, const Courses& courses)
     f.exec(QStringLiteral("DELETE FROM CURSOS"));
     int ejercicio = 0;
     for (const Course& c : courses) {
-        f.exec(QStringLiteral("INSERT OR IGNORE INTO CURSOS (Curso, Nombre, tipo) VALUES (?, ?, 1)"),
+        f.exec(QStringLiteral("DELETE FROM CURSOS WHERE Curso=?"), {c.curso});
+        f.exec(QStringLiteral("INSERT INTO CURSOS (Curso, Nombre, tipo) VALUES (?, ?, 1)"),
                {c.curso, c.nombre});
         f.result(1, c.curso, 1, ++ejercicio, c.tiempo, c.keys, c.errors);
     }

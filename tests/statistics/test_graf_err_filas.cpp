@@ -147,10 +147,10 @@ private slots:
         GrafErrFilas screen;
         screen.Alumno = 1;
         QVERIFY(screen.Iniciar());
+        // No printer and the PDF's save dialog cancelled: nothing printed, nothing said.
         Grafica::setPrinterFactory([] { return std::unique_ptr<QPrinter>(); });
         QTest::mouseClick(screen.cmdImprimir, Qt::LeftButton);
-        QCOMPARE(f.messages.shown.size(), 1);
-        QCOMPARE(f.messages.shown[0].text, Grafica::noPrinterMessage());
+        QVERIFY(f.messages.shown.isEmpty());
 
         const QString pdf = f.dir.filePath(QStringLiteral("filas.pdf"));
         Grafica::setPrinterFactory([pdf] {
@@ -161,7 +161,7 @@ private slots:
         });
         QTest::mouseClick(screen.cmdImprimir, Qt::LeftButton);
         Grafica::setPrinterFactory({});
-        QCOMPARE(f.messages.shown.size(), 1);
+        QVERIFY(f.messages.shown.isEmpty());
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString content = QString::fromLatin1(file.readAll());

@@ -187,7 +187,7 @@ private slots:
                                  << "ERRORS PER EXERCICIS DE LA LLIÇÓ 'FILA SUPERIOR'"
                                  << "ERRORS PER DITS DE LA LLIÇÓ 'FILA SUPERIOR'" << "Men. Esq" << "Men. Dret"
                                  << "Errors";
-        QTest::newRow("English") << 2 << "Errors per exercise assessment"
+        QTest::newRow("English") << 2 << "Errors per exercise follow-up"
                                  << "ERRORS PER EXERCISE OF THE LESSON 'FILA SUPERIOR'"
                                  << "ERRORS PER FINGER OF THE LESSON 'FILA SUPERIOR'" << "Little Left"
                                  << "Little Right" << "Errors";
@@ -345,13 +345,11 @@ private slots:
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         const QString text = QString::fromLatin1(pdf.readAll());
         QCOMPARE(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))), 1);
-        // No printer: a message, and the screen keeps its charts.
+        // No printer and no PDF named: nothing said, and the screen keeps its charts.
         Grafica::setPrinterFactory([] { return std::unique_ptr<QPrinter>(); });
         screen.cmdImprimir->click();
         Grafica::setPrinterFactory({});
-        QCOMPARE(f.messages.shown.size(), 1);
-        QCOMPARE(f.messages.shown[0].text, QStringLiteral("No hay ninguna impresora instalada."));
-        QCOMPARE(f.messages.shown[0].title, QStringLiteral("Seguimiento de errores por lección"));
+        QVERIFY(f.messages.shown.isEmpty());
         QCOMPARE(screen.GrafErrors->values().first(), 6.0);
     }
 };

@@ -152,7 +152,7 @@ private slots:
         lessons.Alumno = 1;
         lessons.Iniciar();
         QCOMPARE(lessons.Construir_report()->controlCaption("Cabecera", "Etiqueta1"),
-                 QStringLiteral("LESSON ASSESSMENT"));
+                 QStringLiteral("LESSON FOLLOW-UP"));
         SeguiCursos courses;
         courses.Iniciar();
         QCOMPARE(courses.Construir_report()->controlCaption("Cabecera", "Etiqueta1"),

@@ -1,0 +1,103 @@
+#include "administration/TransferVolume.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::function<int(TransferVolume::Step, const QString&)>& fault()
+{
+    static std::function<int(TransferVolume::Step, const QString&)> installed;
+    return installed;
+}
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+int syncPath(const QString& path, int flags, bool dropCache)
+{
+    const int fd = ::open(native(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    // Only once the pages are written can they be dropped; a read then goes to the device.
+    if (error == 0 && dropCache)
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+} // namespace
+
+namespace TransferVolume {
+
+int faultFor(Step step, const QString& path)
+{
+    return fault() ? fault()(step, path) : 0;
+}
+
+void setFaultForTests(std::function<int(Step, const QString& path)> installed)
+{
+    fault() = std::move(installed);
+}
+
+int CreateTemporary(const QString& folder, QString* path)
+{
+    QByteArray name = native(QDir(folder).filePath(QStringLiteral(".kx-XXXXXX.tmp")));
+    const int fd = ::mkstemps(name.data(), 4);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    *path = QFile::decodeName(name);
+    return 0;
+}
+
+int SyncFile(const QString& path)
+{
+    if (const int injected = faultFor(Step::Sync, path))
+        return injected;
+    return syncPath(path, O_RDONLY, true);
+}
+
+int SyncFolder(const QString& folder)
+{
+    if (const int injected = faultFor(Step::SyncFolder, folder))
+        return injected;
+    return syncPath(folder, O_RDONLY | O_DIRECTORY, false);
+}
+
+int Rename(const QString& from, const QString& to)
+{
+    if (const int injected = faultFor(Step::Rename, to))
+        return injected;
+    return std::rename(native(from).constData(), native(to).constData()) == 0 ? 0 : errno;
+}
+
+int Remove(const QString& path)
+{
+    if (const int injected = faultFor(Step::Remove, path))
+        return injected;
+    if (::unlink(native(path).constData()) == 0 || errno == ENOENT)
+        return 0;
+    return errno;
+}
+
+bool SameFile(const QString& a, const QString& b)
+{
+    struct stat sa{}, sb{};
+    return ::stat(native(a).constData(), &sa) == 0 && ::stat(native(b).constData(), &sb) == 0
+           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+} // namespace TransferVolume

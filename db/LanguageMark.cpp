@@ -1,0 +1,68 @@
+#include "db/LanguageMark.h"
+
+#include "db/SqlDialect.h"
+#include "db/SqliteSupport.h"
+
+#include <QFileInfo>
+
+namespace LanguageMark {
+
+namespace {
+
+// The program's own names.
+const QString Table = QStringLiteral("MARCA_IDIOMA");
+
+bool hasTable(const QSqlDatabase& db)
+{
+    return SqlDialect::hasTable(db.connectionName(), Table);
+}
+
+} // namespace
+
+QString FromFileName(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    for (const char* database : DatabaseNames)
+        if (name.compare(QLatin1String(database), Qt::CaseInsensitive) == 0)
+            return QLatin1String(database);
+    return QString();
+}
+
+bool Same(const QString& a, const QString& b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+QString Read(const QSqlDatabase& db)
+{
+    if (!hasTable(db))
+        return QString();
+    QSqlQuery q = SqliteSupport::run(db, QStringLiteral("SELECT Nom_MDB FROM MARCA_IDIOMA "
+                                                        "WHERE trim(Nom_MDB) <> '' LIMIT 1"));
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+bool WriteMissing(const QSqlDatabase& db, const QString& mark)
+{
+    try {
+        SqliteSupport::run(db, SqlDialect::engineOf(db) == SqlDialect::Engine::Postgres ? QStringLiteral("BEGIN")
+                                                                                        : QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    try {
+        SqliteSupport::run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS MARCA_IDIOMA (Nom_MDB TEXT NOT NULL)"));
+        if (Read(db).isEmpty()) {
+            SqliteSupport::run(db, QStringLiteral("DELETE FROM MARCA_IDIOMA"));
+            SqliteSupport::run(db, QStringLiteral("INSERT INTO MARCA_IDIOMA (Nom_MDB) VALUES (?)"), {mark});
+        }
+        SqliteSupport::run(db, QStringLiteral("COMMIT"));
+    } catch (const DatabaseError&) {
+        if (SqliteSupport::inTransaction(db))
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace LanguageMark

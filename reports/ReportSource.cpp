@@ -1,0 +1,18 @@
+#include "reports/ReportSource.h"
+
+#include <QTableWidget>
+
+const QWidget* ReportSource::sourceScreen() const
+{
+    return dynamic_cast<const QWidget*>(this);
+}
+
+QList<const QTableWidget*> ReportSource::spreadsheetGrids() const
+{
+    QList<const QTableWidget*> grids;
+    if (const QWidget* screen = sourceScreen())
+        for (const QTableWidget* grid : screen->findChildren<QTableWidget*>())
+            if (grid->isVisibleTo(screen))
+                grids.append(grid);
+    return grids;
+}

@@ -1,0 +1,213 @@
+// Who is inside a language's data on a server: every program connected holds the server's
+// shared mark; a job that must be alone takes it exclusively, without waiting; a restore runs
+// only alone, in one transaction.
+#include "db/Cliente.h"
+#include "db/ServerConnection.h"
+#include "db/ServerPresence.h"
+#include "db/SqliteSupport.h"
+#include "ErrorOf.h"
+#include "data/FixtureDatabase.h"
+
+#include <QSqlQuery>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// A program on another workstation, as the server sees it: a session of its own holding the
+// language's key. Leaving gives the key back and ends the session, as a program closing does.
+class OtherWorkstation
+{
+public:
+    explicit OtherWorkstation(const QString& schema)
+        : name_(QStringLiteral("other-") + QUuid::createUuid().toString(QUuid::Id128)),
+          key_(ServerPresence::KeyOf(schema)), schema_(schema)
+    {
+        ServerConnection(FixtureDatabase::testServer()).Open(name_, schema, 5000);
+    }
+    ~OtherWorkstation() { leave(); }
+
+    bool enter() { return ask("SELECT pg_try_advisory_lock_shared(CAST(? AS integer), CAST(? AS integer))"); }
+    bool takeAlone() { return ask("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))"); }
+    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+    void leave()
+    {
+        if (!QSqlDatabase::contains(name_))
+            return;
+        QSqlQuery(db()).exec(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+        SqliteSupport::forget(name_);
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+
+private:
+    bool ask(const char* sql)
+    {
+        QSqlQuery q = SqliteSupport::run(db(), QString::fromLatin1(sql), {key_.program, key_.schema});
+        const bool granted = q.next() && q.value(0).toBool();
+        q.finish();
+        return granted;
+    }
+
+    QString name_;
+    ServerPresence::Key key_;
+    QString schema_;
+};
+
+qint64 count(Cliente& cliente, const QString& table)
+{
+    return cliente.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).Fields(0).toLongLong();
+}
+
+} // namespace
+
+class TestServerPresence : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString path_;
+    QString schema_;
+
+private slots:
+    void init()
+    {
+        if (FixtureDatabase::testServer().isEmpty())
+            QSKIP("no test server (scripts/test runs this inside one)");
+        // Not a language's name: the file schema of another language stays as it is.
+        path_ = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("aula.MDB")));
+        schema_ = ServerConnection::SchemaFor(path_);
+    }
+
+    // Another workstation connected keeps a job that must be alone out; once it has gone the
+    // job runs. The program's own components
+    // share one mark and never count as somebody else.
+    void othersInsideKeepTheJobOut()
+    {
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        {
+            OtherWorkstation other(schema_);
+            QVERIFY(other.enter());
+            try {
+                const ExclusiveUse alone = cliente.UsoExclusiu();
+                QFAIL("the job ran with another workstation inside");
+            } catch (const DatabaseError& e) {
+                QCOMPARE(e.Number(), DatabaseError::DatabaseInUse);
+                // Who is inside, by the name its session gave.
+                QVERIFY2(e.Description().contains(QStringLiteral("pulsoria")), qPrintable(e.Description()));
+            }
+        }
+        Cliente worker; // a second component of this program, as a worker thread's
+        worker.ObrirBD(path_);
+        {
+            const ExclusiveUse alone = cliente.UsoExclusiu();
+            const ExclusiveUse nested = worker.UsoExclusiu();
+            OtherWorkstation starting(schema_);
+            QVERIFY(!starting.enter());
+        }
+        OtherWorkstation later(schema_);
+        QVERIFY(later.enter());
+    }
+
+    // A program starting while another has the data alone is refused by ObrirBD, and enters
+    // once the job has ended.
+    void startingDuringAJobIsRefused()
+    {
+        OtherWorkstation job(schema_);
+        QVERIFY(job.takeAlone());
+        Cliente cliente;
+        QCOMPARE(errorOf([&] { cliente.ObrirBD(path_); }), DatabaseError::DatabaseInUse);
+        QVERIFY(!cliente.IsOpen());
+        job.leave();
+        cliente.ObrirBD(path_);
+        QVERIFY(cliente.IsOpen());
+    }
+
+    // The server's list of sessions names the workstation of each program inside.
+    void markNamesTheWorkstation()
+    {
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        OtherWorkstation admin(schema_);
+        const ServerPresence::Key key = ServerPresence::KeyOf(schema_);
+        QSqlQuery q = SqliteSupport::run(
+            admin.db(),
+            QStringLiteral("SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                           "WHERE l.locktype = 'advisory' "
+                           // Tests running beside this one hold the same key in their own databases.
+                           "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                           "AND l.classid = CAST(CAST(? AS bigint) AS oid) "
+                           "AND l.objid = CAST(CAST(? AS bigint) AS oid) AND l.mode = 'ShareLock'"),
+            {key.program, key.schema});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("pulsoria %1").arg(QSysInfo::machineHostName()).left(63).trimmed());
+        QVERIFY(!q.next());
+    }
+
+    // A restore runs only alone: refused, nothing changed, while another workstation is
+    // connected; run once it has gone.
+    void restoreWaitsForTheOthersToLeave()
+    {
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        const QString backup = dir_.filePath(QStringLiteral("backup.mdb"));
+        QFile::remove(backup);
+        cliente.CompactarBD(backup);
+        cliente.Execute(QStringLiteral("DELETE FROM EJER_ALUM"));
+        {
+            OtherWorkstation other(schema_);
+            QVERIFY(other.enter());
+            QCOMPARE(errorOf([&] { cliente.RestaurarBD(backup); }), DatabaseError::DatabaseInUse);
+            QCOMPARE(count(cliente, QStringLiteral("EJER_ALUM")), 0);
+        }
+        cliente.RestaurarBD(backup);
+        QCOMPARE(count(cliente, QStringLiteral("EJER_ALUM")), 2);
+        // The job has let the mark go: others enter again.
+        OtherWorkstation later(schema_);
+        QVERIFY(later.enter());
+    }
+
+    // A backup with a damaged table fails half-way through the copy: the server keeps every row
+    // it had, and nobody is kept out afterwards.
+    void failedRestoreLeavesTheServerAsItWas()
+    {
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        cliente.Execute(QStringLiteral("INSERT INTO EJER_LETRAS (Alumno, Curso, Leccion, Ejercicio, LETRA, Errores) "
+                                       "VALUES (1, 1, 1, 1, 'a', 2), (1, 1, 1, 2, 'b', 3)"));
+        const QString backup = dir_.filePath(QStringLiteral("damaged.mdb"));
+        QFile::remove(backup);
+        cliente.CompactarBD(backup);
+        {
+            // A text where the server keeps numbers, in a table copied after others.
+            const QString servidor = Cliente::Servidor();
+            Cliente::setServidor(QString());
+            Cliente file;
+            file.ObrirBD(backup);
+            file.Execute(QStringLiteral("UPDATE EJER_LETRAS SET Errores = 'many' WHERE LETRA = 'b'"));
+            file.Execute(QStringLiteral("DELETE FROM ALUMNOS"));
+            file.TancarBD();
+            Cliente::setServidor(servidor);
+        }
+        cliente.Execute(QStringLiteral("INSERT INTO CLASES (Clase, Nombre) VALUES (2, 'Segundo B')"));
+        const int error = errorOf([&] { cliente.RestaurarBD(backup); });
+        QVERIFY(error != 0 && error != DatabaseError::DatabaseInUse);
+        QCOMPARE(count(cliente, QStringLiteral("ALUMNOS")), 2);
+        QCOMPARE(count(cliente, QStringLiteral("CLASES")), 2);
+        QCOMPARE(count(cliente, QStringLiteral("EJER_LETRAS")), 2);
+        QCOMPARE(count(cliente, QStringLiteral("EJER_ALUM")), 2);
+        OtherWorkstation later(schema_);
+        QVERIFY(later.enter());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerPresence)
+#include "test_server_presence.moc"

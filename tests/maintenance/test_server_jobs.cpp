@@ -1,0 +1,236 @@
+// The school's jobs on a server: one backup format for both modes (a server's backup restores on
+// a stand-alone file and the other way round), a consistent backup while workstations save, the
+// new school year and the purge as one transaction, compaction by the server.
+#include "core/Backup.h"
+#include "core/Compaction.h"
+#include "core/ZIP.h"
+#include "db/Cliente.h"
+#include "db/Transaction.h"
+#include "data/FixtureDatabase.h"
+#include "localisation/CIdioma.h"
+#include "localisation/RecordingPresenter.h"
+#include "maintenance/AdministrativeTestPurge.h"
+#include "maintenance/SchoolYearReset.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Every table's rows, and sums that tell the results apart, in one comparable form.
+QStringList picture(Cliente& cliente)
+{
+    QStringList lines;
+    for (const QString& table : cliente.Taules())
+        lines << QStringLiteral("%1 %2").arg(table.toLower()).arg(
+            cliente.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).Fields(0).toLongLong());
+    lines << QStringLiteral("ppm %1").arg(cliente.ObrirRecordset(QStringLiteral("SELECT SUM(PPM) FROM EJER_ALUM")).Fields(0).toLongLong());
+    lines << QStringLiteral("errors %1").arg(cliente.ObrirRecordset(QStringLiteral("SELECT SUM(Errores) FROM EJER_LETRAS")).Fields(0).toDouble());
+    Recordset names = cliente.ObrirRecordset(QStringLiteral("SELECT Nombre FROM ALUMNOS ORDER BY CODIGO"));
+    for (; !names.Eof(); names.MoveNext())
+        lines << names.Fields(0).toString();
+    lines.sort();
+    return lines;
+}
+
+// One result as a workstation saves it: the exercise's row with its letters' rows, together.
+void saveResult(Cliente& cliente, int student, int exercise, int letters)
+{
+    Transaction save(cliente);
+    cliente.Execute(QStringLiteral("INSERT INTO EJER_ALUM (fecha, Alumno, Curso, Leccion, Ejercicio, PPM) "
+                                   "VALUES ('2026-12-15', ?, 2, 1, ?, ?)"),
+                    {student, exercise, 100 + exercise});
+    for (int i = 0; i < letters; ++i)
+        cliente.Execute(QStringLiteral("INSERT INTO EJER_LETRAS (Alumno, Curso, Leccion, Ejercicio, LETRA, Errores) "
+                                       "VALUES (?, 2, 1, ?, ?, 1)"),
+                        {student, exercise, QString(QChar(u'a' + i))});
+    save.Commit();
+}
+
+// The file database inside a backup archive.
+QString unpacked(const QString& archive, const QString& folder)
+{
+    QDir().mkpath(folder);
+    ZIP().Descomprimir(archive, folder);
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files);
+    return files.size() == 1 ? QDir(folder).filePath(files.first()) : QString();
+}
+
+// Runs `action` with the databases as files, as on a stand-alone workstation.
+template <typename Action>
+void standAlone(Action action)
+{
+    const QString servidor = Cliente::Servidor();
+    Cliente::setServidor(QString());
+    try {
+        action();
+    } catch (...) {
+        Cliente::setServidor(servidor);
+        throw;
+    }
+    Cliente::setServidor(servidor);
+}
+
+} // namespace
+
+class TestServerJobs : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString path_;
+    Cliente cliente_;
+    const QDateTime now_{QDate(2026, 12, 15), QTime(10, 5)};
+
+private slots:
+    void init()
+    {
+        if (FixtureDatabase::testServer().isEmpty())
+            QSKIP("no test server (scripts/test runs this inside one)");
+        // Not a language's name: the other schemas of the test server stay as they are.
+        path_ = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("aula.MDB")));
+        cliente_.ObrirBD(path_);
+        QVERIFY(cliente_.ClientServidor());
+    }
+    void cleanup()
+    {
+        cliente_.TancarBD();
+        cliente_.setBusyTimeout(Cliente::BusyTimeoutMs);
+    }
+
+    // A server's backup of the day is an archive holding an SQLite database of this program; it
+    // restores on a stand-alone workstation with the same rows, and a stand-alone backup
+    // restores into the server.
+    void backupsGoBothWays()
+    {
+        saveResult(cliente_, 1, 7, 3);
+        const QStringList server = picture(cliente_);
+        const QString backups = dir_.filePath(QStringLiteral("copias"));
+        const CopiaResultat made = Fer_Copia(cliente_, QString(), true, nullptr, backups, now_);
+        QCOMPARE(made.estat, CopiaResultat::Feta);
+        QCOMPARE(QFileInfo(made.fitxer).fileName(), QStringLiteral("151226_aula.zip"));
+        const QString copy = unpacked(made.fitxer, dir_.filePath(QStringLiteral("unpacked")));
+        QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("151226_aula.mdb"));
+        QCOMPARE(Cliente::CheckDatabaseFile(copy, nullptr, QStringLiteral("CONFIG"), Cliente::Access::ReadOnly), 0);
+
+        QString fileBackup;
+        standAlone([&] {
+            // A stand-alone workstation's own database, of another school.
+            const QString own = FixtureDatabase::createSchemaDatabase(dir_.filePath(QStringLiteral("puesto/escuela.mdb")));
+            Cliente file;
+            file.ObrirBD(own);
+            QVERIFY(!file.ClientServidor());
+            file.RestaurarBD(copy);
+            QCOMPARE(picture(file), server);
+            // Work there, then its backup.
+            saveResult(file, 2, 9, 2);
+            file.Execute(QStringLiteral("UPDATE ALUMNOS SET Nombre = 'Joan Arc' WHERE CODIGO = 2"));
+            const CopiaResultat own_backup = Fer_Copia(file, QString(), true, nullptr, dir_.filePath(QStringLiteral("puesto-copias")), now_);
+            QCOMPARE(own_backup.estat, CopiaResultat::Feta);
+            fileBackup = unpacked(own_backup.fitxer, dir_.filePath(QStringLiteral("unpacked-file")));
+        });
+        QStringList file;
+        standAlone([&] {
+            Cliente reader;
+            reader.ObrirBD(fileBackup);
+            file = picture(reader);
+        });
+        cliente_.RestaurarBD(fileBackup);
+        QCOMPARE(picture(cliente_), file);
+        QVERIFY(file.contains(QStringLiteral("Joan Arc")));
+        // Counters go on after the restored keys.
+        cliente_.Execute(QStringLiteral("INSERT INTO EDITORTEXTE (Alumno) VALUES (1)"));
+    }
+
+    // A backup taken while workstations save holds every result whole: each exercise's row with
+    // all its letters' rows, or neither.
+    void backupWhileSavingIsConsistent()
+    {
+        constexpr int Letters = 4;
+        std::atomic<bool> stop{false};
+        std::atomic<int> saved{0};
+        std::vector<std::thread> workstations;
+        for (int w = 0; w < 4; ++w)
+            workstations.emplace_back([&, w] {
+                Cliente own;
+                own.ObrirBD(path_);
+                for (int exercise = 1; !stop && exercise < 400; ++exercise) {
+                    saveResult(own, w + 10, exercise, Letters);
+                    ++saved;
+                }
+            });
+        while (saved < 20)
+            QThread::msleep(5);
+        const QString target = dir_.filePath(QStringLiteral("during.mdb"));
+        QFile::remove(target);
+        cliente_.CompactarBD(target);
+        stop = true;
+        for (std::thread& t : workstations)
+            t.join();
+        standAlone([&] {
+            Cliente copy;
+            copy.ObrirBD(target);
+            const qint64 results = copy.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_ALUM WHERE Alumno >= 10")).Fields(0).toLongLong();
+            const qint64 letters = copy.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS WHERE Alumno >= 10")).Fields(0).toLongLong();
+            QVERIFY(results >= 20);
+            QCOMPARE(letters, results * Letters);
+        });
+    }
+
+    // The new school year empties the students' work in one transaction: a failure on the last
+    // table leaves the earlier ones as they were; the purge likewise.
+    void newSchoolYearIsOneTransaction()
+    {
+        const QString other = QStringLiteral("holder-") + QUuid::createUuid().toString(QUuid::Id128);
+        {
+            QSqlDatabase holder = ServerConnection(FixtureDatabase::testServer())
+                                      .Open(other, ServerConnection::SchemaFor(path_), 5000);
+            SqliteSupport::run(holder, QStringLiteral("BEGIN"));
+            SqliteSupport::run(holder, QStringLiteral("LOCK TABLE ALUMNOS IN ACCESS EXCLUSIVE MODE"));
+            cliente_.setBusyTimeout(200);
+            cliente_.ObrirBD(path_);
+            bool failed = false;
+            try {
+                SchoolYearReset::EmptyStudentWork(cliente_, true);
+            } catch (const DatabaseError&) {
+                failed = true;
+            }
+            QVERIFY(failed);
+            SqliteSupport::run(holder, QStringLiteral("ROLLBACK"));
+            SqliteSupport::forget(other);
+            holder.close();
+        }
+        QSqlDatabase::removeDatabase(other);
+        QCOMPARE(cliente_.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_ALUM")).Fields(0).toInt(), 2);
+        QCOMPARE(cliente_.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM ALUMNOS")).Fields(0).toInt(), 2);
+
+        SchoolYearReset::EmptyStudentWork(cliente_, false);
+        QCOMPARE(cliente_.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_ALUM")).Fields(0).toInt(), 0);
+        QCOMPARE(cliente_.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM ALUMNOS")).Fields(0).toInt(), 2);
+
+        cliente_.Execute(QStringLiteral("INSERT INTO ALUM_BD (Alumno) VALUES (1)"));
+        PurgeAdministrativeTests(cliente_);
+        QCOMPARE(cliente_.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM ALUM_BD")).Fields(0).toInt(), 0);
+    }
+
+    // Compaction on a server is the server's own upkeep; the program goes on with its data open.
+    void compactionByTheServer()
+    {
+        RecordingPresenter presenter;
+        CIdioma idioma;
+        Compactar_BD(cliente_, path_, idioma);
+        QVERIFY(presenter.shown.isEmpty());
+        QVERIFY(cliente_.IsOpen());
+        QCOMPARE(cliente_.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM ALUMNOS")).Fields(0).toInt(), 2);
+    }
+};
+
+QTEST_MAIN(TestServerJobs)
+#include "test_server_jobs.moc"

@@ -1,0 +1,172 @@
+#include "widgets/GridFit.h"
+
+#include <QFontMetrics>
+#include <QHash>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QEvent>
+#include <QPointer>
+#include <QVariant>
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+namespace {
+
+const char* const leastWidthsProperty = "leastColumnWidths";
+const char* const homePendingProperty = "scrollHomeWhenShown";
+// Room either side of a cell's text.
+constexpr int cellMargin = 6;
+
+// Text widths in one font, added up from cached character widths: a listing of hundreds of
+// rows is measured without shaping each text (kerning only makes a text narrower).
+class CharacterWidths
+{
+public:
+    explicit CharacterWidths(const QFont& font) : m_metrics(font) { m_latin.fill(-1); }
+
+    // A cell shows one line: the widest of its lines counts.
+    int text(const QString& text)
+    {
+        int widest = 0;
+        int line = 0;
+        for (const QChar c : text) {
+            if (c == QLatin1Char('\n')) {
+                widest = std::max(widest, line);
+                line = 0;
+                continue;
+            }
+            line += character(c);
+        }
+        return std::max(widest, line);
+    }
+
+private:
+    int character(QChar c)
+    {
+        const char16_t code = c.unicode();
+        if (code < m_latin.size()) {
+            if (m_latin[code] < 0)
+                m_latin[code] = m_metrics.horizontalAdvance(c);
+            return m_latin[code];
+        }
+        auto it = m_other.find(code);
+        if (it == m_other.end())
+            it = m_other.insert(code, m_metrics.horizontalAdvance(c));
+        return *it;
+    }
+
+    QFontMetrics m_metrics;
+    std::array<int, 256> m_latin;
+    QHash<char16_t, int> m_other;
+};
+
+void scrollNow(QTableWidget* grid)
+{
+    grid->scrollToTop();
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->minimum());
+}
+
+// Scrolls a grid home once it has been shown, after the view has brought its current cell
+// into sight.
+class HomeOnShow : public QObject
+{
+public:
+    explicit HomeOnShow(QTableWidget* grid) : QObject(grid) { setObjectName(QStringLiteral("HomeOnShow")); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* grid = static_cast<QTableWidget*>(watched);
+        if (event->type() == QEvent::Show && grid->property(homePendingProperty).toBool()) {
+            grid->setProperty(homePendingProperty, false);
+            QPointer<QTableWidget> shown(grid);
+            QMetaObject::invokeMethod(
+                grid, [shown] { if (shown) scrollNow(shown); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void scrollGridHome(QTableWidget* grid)
+{
+    scrollNow(grid);
+    if (grid->isVisible())
+        return;
+    grid->setProperty(homePendingProperty, true);
+    if (!grid->findChild<HomeOnShow*>(QStringLiteral("HomeOnShow"), Qt::FindDirectChildrenOnly))
+        grid->installEventFilter(new HomeOnShow(grid));
+}
+
+void setLeastColumnWidths(QTableWidget* grid, const QList<int>& pixels)
+{
+    QVariantList widths;
+    for (int w : pixels)
+        widths.append(w);
+    grid->setProperty(leastWidthsProperty, widths);
+}
+
+QList<int> leastColumnWidths(const QTableWidget* grid)
+{
+    QList<int> pixels;
+    for (const QVariant& w : grid->property(leastWidthsProperty).toList())
+        pixels.append(w.toInt());
+    return pixels;
+}
+
+int columnTextWidth(const QTableWidget* grid, int column)
+{
+    CharacterWidths plain(grid->font());
+    // Cells with a font of their own (bold captions), by font.
+    std::map<QString, CharacterWidths> own;
+    int widest = 0;
+    if (!grid->horizontalHeader()->isHidden()) {
+        if (const QTableWidgetItem* head = grid->horizontalHeaderItem(column))
+            widest = CharacterWidths(grid->horizontalHeader()->font()).text(head->text()) + 2 * cellMargin;
+    }
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const QTableWidgetItem* item = grid->item(r, column);
+        if (!item)
+            continue;
+        const QString text = item->text();
+        if (text.isEmpty())
+            continue;
+        const QVariant fontData = item->data(Qt::FontRole);
+        int width = 0;
+        if (fontData.isValid()) {
+            const QFont font = fontData.value<QFont>();
+            width = own.try_emplace(font.key(), font).first->second.text(text);
+        } else {
+            width = plain.text(text);
+        }
+        widest = std::max(widest, width + 2 * cellMargin);
+    }
+    return widest;
+}
+
+void fitGridColumns(QTableWidget* grid)
+{
+    const QList<int> least = leastColumnWidths(grid);
+    int total = 0;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const int width = std::max(least.value(c), columnTextWidth(grid, c));
+        if (grid->columnWidth(c) != width)
+            grid->setColumnWidth(c, width);
+        if (!grid->isColumnHidden(c))
+            total += width;
+    }
+    // A fixed-width grid grows to show every column.
+    if (grid->minimumWidth() == grid->maximumWidth()) {
+        int width = total + 2 * grid->frameWidth();
+        if (!grid->verticalHeader()->isHidden())
+            width += grid->verticalHeader()->width();
+        if (grid->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            width += grid->verticalScrollBar()->sizeHint().width();
+        if (width > grid->width())
+            grid->setFixedWidth(width);
+    }
+}
