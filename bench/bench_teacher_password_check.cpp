@@ -4,7 +4,9 @@
 // (0: every core).
 #include "administration/Passwords.h"
 #include "administration/TeacherPasswordCheck.h"
+#include "bench/BenchFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 
@@ -19,12 +21,12 @@ namespace {
 
 constexpr int Students = 500;
 
-// A school's passwords: 500 distinct hashes, made once in parallel and kept in the working
-// folder (bench-teacher-hashes.txt) for the next runs.
+// A school's passwords: 500 distinct hashes, made once in parallel and kept in the build
+// folder (bench-work/bench-teacher-hashes.txt) for the next runs.
 const QStringList& schoolHashes()
 {
     static const QStringList hashes = [] {
-        QFile kept(QStringLiteral("bench-teacher-hashes.txt"));
+        QFile kept(QDir(benchFolder()).filePath(QStringLiteral("bench-teacher-hashes.txt")));
         if (kept.open(QIODevice::ReadOnly)) {
             const QStringList read = QString::fromUtf8(kept.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             if (read.size() == Students)

@@ -1,10 +1,10 @@
 #include "reports/OdtPackage.h"
 
 #include "core/Plugins.h"
+#include "core/ZipLibrary.h"
 #include "reports/OdtWriter.h"
 #include "reports/WordDocument.h"
 
-#include <zip.h>
 
 #include <QDir>
 #include <QFile>
@@ -27,33 +27,39 @@ struct Part
 
 bool pack(const QString& path, const std::vector<Part>& parts, QString* error)
 {
+    const ZipLibrary* zip = ZipLibrary::get();
+    if (!zip) {
+        if (error)
+            *error = QStringLiteral("libzip cannot be loaded");
+        return false;
+    }
     int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive = zip->open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
         if (error)
             *error = QStringLiteral("zip_open %1").arg(code);
         return false;
     }
     for (const Part& part : parts) {
-        zip_source_t* source = zip_source_buffer(archive, part.bytes.constData(),
+        zip_source_t* source = zip->source_buffer(archive, part.bytes.constData(),
                                                  static_cast<zip_uint64_t>(part.bytes.size()), 0);
         const zip_int64_t index =
-            source ? zip_file_add(archive, part.name, source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+            source ? zip->file_add(archive, part.name, source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
         if (index < 0) {
             if (source)
-                zip_source_free(source);
+                zip->source_free(source);
             if (error)
-                *error = QString::fromUtf8(zip_strerror(archive));
-            zip_discard(archive);
+                *error = QString::fromUtf8(zip->strerror(archive));
+            zip->discard(archive);
             return false;
         }
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+        zip->set_file_compression(archive, static_cast<zip_uint64_t>(index),
                                  part.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
     }
-    if (zip_close(archive) != 0) {
+    if (zip->close(archive) != 0) {
         if (error)
-            *error = QString::fromUtf8(zip_strerror(archive));
-        zip_discard(archive);
+            *error = QString::fromUtf8(zip->strerror(archive));
+        zip->discard(archive);
         return false;
     }
     return true;

@@ -57,7 +57,7 @@ private slots:
         QVERIFY(ldd.waitForFinished(30000));
         const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
         QVERIFY2(libraries.contains(QLatin1String("libQt6Widgets")), qPrintable(libraries));
-        for (const char* library : {"libcurl", "libmdb", "libodfgen", "libQt6Charts", "libQt6Multimedia"})
+        for (const char* library : {"libcurl", "libmdb", "libodfgen", "libQt6Charts", "libQt6Multimedia", "libzip", "libpq"})
             QVERIFY2(!libraries.contains(QLatin1String(library)), library);
     }
 
