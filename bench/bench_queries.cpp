@@ -155,14 +155,12 @@ void runAfterRestore(benchmark::State& state, const QString& school, const Query
     const QString shipped = copyOf(QStringLiteral(PULSORIA_DATA_DIR "/Pulsoria.MDB"),
                                    QStringLiteral("bench-queries-restored.MDB"));
     QFile::setPermissions(shipped, QFile::ReadOwner | QFile::WriteOwner);
-    // A copy named as the Spanish database is, so that its language is known.
-    QDir(benchFolder()).mkpath(QStringLiteral("restore-source"));
-    const QString source = copyOf(school, QStringLiteral("restore-source/Pulsoria.MDB"));
     Cliente cliente;
     cliente.ObrirBD(shipped);
     // Planned once before, as the program that restores has run its queries.
     cliente.ObrirRecordset(QString::fromUtf8(query.sql), query.values);
-    cliente.RestaurarBD(source);
+    // The school year is a copy of the Spanish database, as its backup's name would say.
+    cliente.RestaurarBD(school, QStringLiteral("Pulsoria.MDB"));
     timeQuery(state, cliente, query);
 }
 
