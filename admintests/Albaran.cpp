@@ -1,7 +1,6 @@
 #include "admintests/Albaran.h"
 
 #include "admintests/RandomSource.h"
-#include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "core/TimeHelpers.h"
 #include "db/Cliente.h"
@@ -17,7 +16,6 @@
 #include "widgets/GridHelpers.h"
 #include "widgets/ScreenHelpers.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,7 +28,8 @@
 namespace {
 
 const DataEntryKind kind{"ALUM_ALB", "dd/MM/yy hh:mm", "TIE_ALB", "I&niciar", "&Parar",
-                         false,      true,             true,      false};
+                         false,      true,             true,      false,
+                         " Albaranes de Venta", "Albarans"};
 
 constexpr int fieldCount = 7;       // the six typed fields and the amount
 constexpr int typedFields = 6;
@@ -91,10 +90,7 @@ Albaran::Albaran(QWidget* parent, MonotonicClock* clock) : DataEntryTest(kind, p
 
 bool Albaran::Preparar()
 {
-    Centrar_Formulari(this);
-    Traduccio();
-    setWindowTitle(translated(QStringLiteral(" Albaranes de Venta"), &CAlbarans::Caption));
-    lbAlumno->setText(Nom_Alumno(nAlumnoActual).toUpper());
+    prepareFrame();
     const double dpi = logicalDpiX();
     setLeastColumnWidths(grGrid1, {twipsToPixels(1010, dpi), twipsToPixels(7150, dpi)});
     Escriure_Cela(grGrid1, translated(QStringLiteral("Campo"), &CAlbarans::Campo), 0, 0);
@@ -114,48 +110,16 @@ bool Albaran::Preparar()
     fitGridColumns(grGrid1);
     fitGridColumns(grGrid2);
 
-    m_codes.clear();
-    Recordset codes = oCliente->ObrirRecordset(
-        QStringLiteral("SELECT CODIGO FROM ARTICULOS WHERE CODIGO IS NOT NULL ORDER BY CODIGO"));
-    while (!codes.Eof()) {
-        m_codes.append(codes.Fields(0).toInt());
-        codes.MoveNext();
-    }
-    codes.Close();
-    if (m_codes.isEmpty()) {
-        oIdioma->MessageBox(QStringLiteral("No hay registros para copiar\rNo se puede tener acceso a esta pantalla"),
-                            16, windowTitle(), 50);
+    if (!loadModelCodes(m_codes,
+                        QStringLiteral("SELECT CODIGO FROM ARTICULOS WHERE CODIGO IS NOT NULL ORDER BY CODIGO")))
         return false;
-    }
     readOptions();
     return true;
 }
 
-void Albaran::Traduccio()
+const TextObject* Albaran::texts() const
 {
-    Finestra_Resultats->setTraduccio(oIdioma);
-    cmdIniciar->setText(captionIniciar());
-    if (!oIdioma || oIdioma->Idioma() == 0 || !oIdioma->frmAlbarans())
-        return;
-    const CAlbarans* t = oIdioma->frmAlbarans();
-    lbCurso->setText(t->Albarans());
-    Label1->setText(t->Alumno());
-    Label3->setText(t->Opciones());
-    Label4[7]->setText(t->Penalizacion());
-    Label4[8]->setText(t->Tiempo());
-    chResultados->setText(t->PresentarResultados());
-    Label5->setText(t->Informacio());
-    cmdSalir->setText(oIdioma->Salir());
-}
-
-QString Albaran::captionIniciar() const
-{
-    return translated(spanishStart(), &CAlbarans::BotonIniciar);
-}
-
-QString Albaran::captionParar() const
-{
-    return translated(spanishStop(), &CAlbarans::BotonParar);
+    return oIdioma ? oIdioma->frmAlbarans() : nullptr;
 }
 
 QString Albaran::capsLockMessage() const
@@ -190,10 +154,7 @@ void Albaran::Preparar_Model()
     for (int i = 0; i < fieldCount; ++i) {
         Escriure_Cela(grGrid1, translated(QString::fromUtf8(fieldCaptions[i].spanish), fieldCaptions[i].member), 0,
                       i + 1);
-        QTableWidgetItem* caption = grGrid1->item(i + 1, 0);
-        QFont font = caption->font();
-        font.setBold(true);
-        caption->setFont(font);
+        setBold(grGrid1->item(i + 1, 0), true);
         Escriure_Cela(grGrid1, Llegir_Cela(grGrid1, 1, i + 1), 1, i + 1);
         grGrid1->item(i + 1, 1)->setBackground(QColor(255, 255, 255));
     }
@@ -258,13 +219,6 @@ void Albaran::Omplir_Article(int code)
                                         formatCount(importeLinia(price, units, dto1, dto2))};
     for (int i = 0; i < fieldCount; ++i)
         Escriure_Cela(grGrid1, values[i], 1, i + 1);
-}
-
-void Albaran::Situar_Entrada()
-{
-    grGrid1->setCurrentCell(m_field + 1, 1);
-    highlightModel(true);
-    placeEntryBox(m_line, m_field);
 }
 
 QPoint Albaran::modelCell() const

@@ -22,18 +22,15 @@ public:
 protected:
     bool prepareRun() override;
     void firstModel() override;
-    void Situar_Entrada() override;
     bool Camp_Correcte() const override;
     void advance() override;
     QPoint modelCell() const override;
     QPoint entryCell() const override;
     QString capsLockMessage() const override;
-    QString captionIniciar() const override;
-    QString captionParar() const override;
+    const TextObject* texts() const override;
     bool readRunOptions(double& penalty, QString& limit) override;
 
 private:
-    void Traduccio();
     void Preparar_Model();
     void Preparar_Copia();
     void Nova_Linia();

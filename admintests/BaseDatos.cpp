@@ -1,7 +1,6 @@
 #include "admintests/BaseDatos.h"
 
 #include "admintests/RandomSource.h"
-#include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
 #include "db/Recordset.h"
@@ -12,7 +11,6 @@
 #include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -24,7 +22,8 @@
 namespace {
 
 const DataEntryKind kind{"ALUM_BD", "dd/MM/yy h:mm", "TIE_BD", "&Iniciar", "Pa&rar",
-                         true,      true,            true,     true};
+                         true,      true,            true,     true,
+                         "Pruebas de Base de datos", "PruebasDatos"};
 
 constexpr int fieldCount = 7;
 constexpr int modelRows = 9;
@@ -52,15 +51,6 @@ QString translated(const QString& spanish, QString (CBaseDades::*member)() const
     return oIdioma->Traduccio(spanish, (oIdioma->frmBaseDades()->*member)());
 }
 
-void writeBold(QTableWidget* grid, const QString& text, int column, int row)
-{
-    Escriure_Cela(grid, text, column, row);
-    QTableWidgetItem* item = grid->item(row, column);
-    QFont font = item->font();
-    font.setBold(true);
-    item->setFont(font);
-}
-
 } // namespace
 
 BaseDatos::BaseDatos(QWidget* parent, MonotonicClock* clock) : DataEntryTest(kind, parent, clock)
@@ -84,58 +74,23 @@ BaseDatos::BaseDatos(QWidget* parent, MonotonicClock* clock) : DataEntryTest(kin
 
 bool BaseDatos::Preparar()
 {
-    Centrar_Formulari(this);
-    setWindowTitle(translated(QStringLiteral("Pruebas de Base de datos"), &CBaseDades::Caption));
-    lbAlumno->setText(Nom_Alumno(nAlumnoActual).toUpper());
-    Traduccio();
+    prepareFrame();
     Preparar_Grid(grGrid1);
     setGridWidths(grGrid1, 1012, 7275);
     Preparar_Grid(grGrid2);
     setGridWidths(grGrid2, 1000, 10400);
     m_used.clear();
 
-    m_codes.clear();
-    Recordset codes = oCliente->ObrirRecordset(
-        QStringLiteral("SELECT CODIGO FROM BASEDATOS WHERE CODIGO IS NOT NULL AND CODIGO<>0 ORDER BY CODIGO"));
-    while (!codes.Eof()) {
-        m_codes.append(codes.Fields(0).toInt());
-        codes.MoveNext();
-    }
-    codes.Close();
-    if (m_codes.isEmpty()) {
-        oIdioma->MessageBox(QStringLiteral("No hay registros para copiar\rNo se puede tener acceso a esta pantalla"),
-                            16, windowTitle(), 50);
+    if (!loadModelCodes(m_codes, QStringLiteral("SELECT CODIGO FROM BASEDATOS WHERE CODIGO IS NOT NULL AND CODIGO<>0 "
+                                                "ORDER BY CODIGO")))
         return false;
-    }
     readOptions();
     return true;
 }
 
-void BaseDatos::Traduccio()
+const TextObject* BaseDatos::texts() const
 {
-    Finestra_Resultats->setTraduccio(oIdioma);
-    cmdIniciar->setText(captionIniciar());
-    if (!oIdioma || oIdioma->Idioma() == 0 || !oIdioma->frmBaseDades())
-        return;
-    const CBaseDades* t = oIdioma->frmBaseDades();
-    lbCurso->setText(t->PruebasDatos());
-    Label1->setText(t->Alumno());
-    Label3->setText(t->Opciones());
-    Label4[7]->setText(t->Penalizacion());
-    Label4[8]->setText(t->Tiempo());
-    chResultados->setText(t->PresentarResultados());
-    Label5->setText(t->Informacio());
-    cmdSalir->setText(oIdioma->Salir());
-}
-
-QString BaseDatos::captionIniciar() const
-{
-    return translated(spanishStart(), &CBaseDades::BotonIniciar);
-}
-
-QString BaseDatos::captionParar() const
-{
-    return translated(spanishStop(), &CBaseDades::BotonParar);
+    return oIdioma ? oIdioma->frmBaseDades() : nullptr;
 }
 
 QString BaseDatos::capsLockMessage() const
@@ -147,6 +102,12 @@ QString BaseDatos::capsLockMessage() const
 QList<QWidget*> BaseDatos::idleOnlyButtons() const
 {
     return {cmdBaseDatos, cmdGrafica};
+}
+
+void BaseDatos::writeBold(QTableWidget* grid, const QString& text, int column, int row)
+{
+    Escriure_Cela(grid, text, column, row);
+    setBold(grid->item(row, column), true);
 }
 
 void BaseDatos::Preparar_Grid(QTableWidget* grid)
@@ -209,14 +170,6 @@ void BaseDatos::Omplir_Registre(int code)
     }
     record.Close();
     m_used.insert(code);
-}
-
-void BaseDatos::Situar_Entrada()
-{
-    const int row = grGrid2->currentRow();
-    grGrid1->setCurrentCell(row, 1);
-    highlightModel(true);
-    placeEntryBox(row, 1);
 }
 
 QPoint BaseDatos::modelCell() const

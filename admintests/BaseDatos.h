@@ -28,20 +28,18 @@ public:
 protected:
     bool prepareRun() override;
     void firstModel() override;
-    void Situar_Entrada() override;
     bool Camp_Correcte() const override;
     void advance() override;
     QPoint modelCell() const override;
     QPoint entryCell() const override;
     QString capsLockMessage() const override;
-    QString captionIniciar() const override;
-    QString captionParar() const override;
+    const TextObject* texts() const override;
     QList<QWidget*> idleOnlyButtons() const override;
     void released() override;
 
 private:
-    void Traduccio();
     void Preparar_Grid(QTableWidget* grid);
+    static void writeBold(QTableWidget* grid, const QString& text, int column, int row);
     // Draws and loads the next record; false when none is left (the run has stopped).
     bool Nou_Registre();
     void Omplir_Registre(int code);

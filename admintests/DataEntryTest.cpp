@@ -3,8 +3,7 @@
 #include "admintests/CellOverlay.h"
 #include "admintests/DataEntryResult.h"
 #include "admintests/OptionBoxes.h"
-#include "admintests/TestResultChart.h"
-#include "admintests/TestResultListing.h"
+#include "admintests/TestResultOpener.h"
 #include "core/KeyHandling.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
@@ -13,9 +12,12 @@
 #include "db/Recordset.h"
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/TypingBox.h"
+#include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/TextObject.h"
 #include "widgets/GridFit.h"
 #include "widgets/NamedControls.h"
+#include "widgets/ScreenRows.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
@@ -60,13 +62,7 @@ DataEntryTest::~DataEntryTest() = default;
 
 void DataEntryTest::buildControls(MonotonicClock* clock)
 {
-    lbCurso = namedLabel(QStringLiteral("lbCurso"), QString(), this);
-    QFont heading = lbCurso->font();
-    heading.setPointSize(16);
-    heading.setBold(true);
-    lbCurso->setFont(heading);
-    Label1 = namedLabel(QStringLiteral("Label1"), QStringLiteral("Alumno:"), this);
-    lbAlumno = namedLabel(QStringLiteral("lbAlumno"), QString(), this);
+    QHBoxLayout* top = buildScreenHeading(this, QStringLiteral("lbCurso"), QString(), lbCurso, Label1, lbAlumno);
 
     grGrid1 = makeGrid(QStringLiteral("grGrid1"), this);
     grGrid2 = makeGrid(QStringLiteral("grGrid2"), this);
@@ -124,11 +120,6 @@ void DataEntryTest::buildControls(MonotonicClock* clock)
     connect(cmdIniciar, &QPushButton::clicked, this, &DataEntryTest::cmdIniciar_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &DataEntryTest::cmdSalir_Click);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(lbCurso);
-    top->addStretch();
-    top->addWidget(Label1);
-    top->addWidget(lbAlumno);
     txtPenaliza->setFixedWidth(60);
     txtTiempo->setFixedWidth(80);
     m_options->setFixedWidth(200);
@@ -141,10 +132,7 @@ void DataEntryTest::buildControls(MonotonicClock* clock)
     model->addWidget(grGrid1, 1);
     model->addLayout(side);
     // The entry grid takes the whole width; the buttons go below it.
-    m_buttons = new QHBoxLayout;
-    m_buttons->addWidget(cmdIniciar);
-    m_buttons->addStretch();
-    m_buttons->addWidget(cmdSalir);
+    m_buttons = buttonRow({cmdIniciar}, cmdSalir);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(Finestra_Resultats);
@@ -170,6 +158,65 @@ void DataEntryTest::Activar()
 {
     if (Preparar())
         exec();
+}
+
+void DataEntryTest::prepareFrame()
+{
+    Centrar_Formulari(this);
+    setWindowTitle(translatedCaption(QString::fromUtf8(m_kind.windowTitle), u"Caption"));
+    lbAlumno->setText(Nom_Alumno(nAlumnoActual).toUpper());
+    Traduccio();
+}
+
+void DataEntryTest::Traduccio()
+{
+    Finestra_Resultats->setTraduccio(oIdioma);
+    cmdIniciar->setText(captionIniciar());
+    const TextObject* t = texts();
+    if (!oIdioma || oIdioma->Idioma() == 0 || !t)
+        return;
+    lbCurso->setText(t->byName(QString::fromLatin1(m_kind.headingText)));
+    Label1->setText(t->byName(u"Alumno"));
+    Label3->setText(t->byName(u"Opciones"));
+    Label4[7]->setText(t->byName(u"Penalizacion"));
+    Label4[8]->setText(t->byName(u"Tiempo"));
+    chResultados->setText(t->byName(u"PresentarResultados"));
+    Label5->setText(t->byName(u"Informacio"));
+    cmdSalir->setText(oIdioma->Salir());
+}
+
+QString DataEntryTest::translatedCaption(const QString& spanish, QStringView property) const
+{
+    const TextObject* t = texts();
+    if (!oIdioma || !t)
+        return spanish;
+    return oIdioma->Traduccio(spanish, t->byName(property));
+}
+
+QString DataEntryTest::captionIniciar() const
+{
+    return translatedCaption(QString::fromUtf8(m_kind.startCaption), u"BotonIniciar");
+}
+
+QString DataEntryTest::captionParar() const
+{
+    return translatedCaption(QString::fromUtf8(m_kind.stopCaption), u"BotonParar");
+}
+
+bool DataEntryTest::loadModelCodes(QList<int>& codes, const QString& sql)
+{
+    codes.clear();
+    Recordset found = oCliente->ObrirRecordset(sql);
+    while (!found.Eof()) {
+        codes.append(found.Fields(0).toInt());
+        found.MoveNext();
+    }
+    found.Close();
+    if (!codes.isEmpty())
+        return true;
+    oIdioma->MessageBox(QStringLiteral("No hay registros para copiar\rNo se puede tener acceso a esta pantalla"), 16,
+                        windowTitle(), 50);
+    return false;
 }
 
 void DataEntryTest::readOptions()
@@ -206,6 +253,13 @@ void DataEntryTest::setGridWidths(QTableWidget* grid, int first, int second)
     const double dpi = logicalDpiX();
     setLeastColumnWidths(grid, {twipsToPixels(first, dpi), twipsToPixels(second, dpi)});
     fitGridColumns(grid);
+}
+
+void DataEntryTest::setBold(QTableWidgetItem* item, bool bold)
+{
+    QFont font = item->font();
+    font.setBold(bold);
+    item->setFont(font);
 }
 
 bool DataEntryTest::readRunOptions(double& penalty, QString& limit)
@@ -296,10 +350,8 @@ void DataEntryTest::Guardar_Resultado()
 
 void DataEntryTest::openResults(TestResultMember member, bool chart)
 {
-    if (chart)
-        TestResultChart(member, this).Activar();
-    else
-        TestResultListing(member, this).Activar();
+    TestResultOpener::current().open(
+        {chart ? TestResultScreen::Chart : TestResultScreen::Listing, member, this, false});
     if (m_state == State::Idle)
         cmdIniciar->setFocus();
 }
@@ -324,6 +376,15 @@ void DataEntryTest::clearRejected()
         return;
     txtInput->setPlaceholderText(QString());
     txtInput->setStyleSheet(QString());
+}
+
+void DataEntryTest::Situar_Entrada()
+{
+    const QPoint model = modelCell();
+    grGrid1->setCurrentCell(model.x(), model.y());
+    highlightModel(true);
+    const QPoint entry = entryCell();
+    placeEntryBox(entry.x(), entry.y());
 }
 
 void DataEntryTest::highlightModel(bool on)

@@ -18,7 +18,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 class QHBoxLayout;
+class TextObject;
 class TypingBox;
 
 // What sets one data-entry test apart from the others in the frame.
@@ -33,13 +35,20 @@ struct DataEntryKind
     bool capsLockTest;           // Caps Lock refuses the start
     bool errorKeyClass;          // error keys: the shared class; else Backspace only
     bool restoreHighlight;       // the model cell is highlighted again after a mismatch
+    const char* windowTitle;     // Spanish title of the screen
+    const char* headingText;     // property of the test's text object that captions lbCurso
 };
 
-// The frame of the data-entry tests: the student copies the model cells of grGrid1 into
-// grGrid2 through an entry box laid over the cell being typed, while the results panel counts
-// keystrokes and errors. Every stop of a run appends one result row; closing writes none.
+// The frame of the data-entry tests (Albaran, BaseDatos, PruebasNumericas): the student copies
+// the model cells of grGrid1 into grGrid2 through an entry box laid over the cell being typed,
+// while the results panel counts keystrokes and errors. Every stop of a run appends one result
+// row; closing writes none. The frame holds the controls, the start of Preparar (title, student,
+// captions in the current language), the captions of cmdIniciar, the entry box's moves, the run
+// and its result row.
 //
-// A test derives from it, gives its kind and fills the hooks below.
+// A new test derives from it and supplies its kind (result table, captions, options), its text
+// object, its grids and the hooks below: its model, where the field being typed is, the check
+// of a committed field and the step after it.
 class DataEntryTest : public QDialog, public TimeLimitOwner
 {
     Q_OBJECT
@@ -86,8 +95,6 @@ protected:
     virtual bool prepareRun() { return true; }
     // Loads the first model and places the entry box.
     virtual void firstModel() = 0;
-    // Lays the entry box over the cell to type and highlights the model cell.
-    virtual void Situar_Entrada() = 0;
     // The committed text (the box's) matches the model cell.
     virtual bool Camp_Correcte() const = 0;
     // After a right commit: the next cell, or the next model. May stop the run.
@@ -98,9 +105,8 @@ protected:
     virtual QPoint entryCell() const = 0;
     // The message shown when Caps Lock refuses the start.
     virtual QString capsLockMessage() const { return QString(); }
-    // The start and stop captions in the current language.
-    virtual QString captionIniciar() const = 0;
-    virtual QString captionParar() const = 0;
+    // The test's text object of the current language, or none.
+    virtual const TextObject* texts() const = 0;
     // Reads the option boxes for a run; false refuses the start (the box keeps the focus).
     virtual bool readRunOptions(double& penalty, QString& limit);
     // Buttons that are off during a run (listings and charts).
@@ -116,7 +122,15 @@ protected:
     void openResults(TestResultMember member, bool chart);
 
     // Shared steps of the start routines.
+    // Centres the screen, gives it its title, the student's name and the current language's captions.
+    void prepareFrame();
+    void Traduccio();
+    // The codes of the model records `sql` selects; false, after saying there is nothing to
+    // copy, when there is none.
+    bool loadModelCodes(QList<int>& codes, const QString& sql);
     void readOptions();
+    // Lays the entry box over the entry cell and highlights the model cell.
+    void Situar_Entrada();
     void placeEntryBox(int row, int column);
     void highlightModel(bool on);
     // A rejected field: the emptied box framed in red, the rejected text as its grey hint.
@@ -125,8 +139,12 @@ protected:
     // Ends the run: entry box hidden, panel off, one row written. Only acts while Running.
     void stopRun();
     void setGridWidths(QTableWidget* grid, int first, int second);
-    QString spanishStart() const { return QString::fromUtf8(m_kind.startCaption); }
-    QString spanishStop() const { return QString::fromUtf8(m_kind.stopCaption); }
+    static void setBold(QTableWidgetItem* item, bool bold);
+    // The start and stop captions in the current language.
+    QString captionIniciar() const;
+    QString captionParar() const;
+    // `spanish`, or in another language the test's text `property`.
+    QString translatedCaption(const QString& spanish, QStringView property) const;
 
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -24,6 +24,7 @@
 #include "widgets/GridFit.h"
 #include "widgets/GridHelpers.h"
 #include "widgets/NamedControls.h"
+#include "widgets/ScreenRows.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
@@ -90,18 +91,9 @@ PruebasControl::~PruebasControl() = default;
 
 void PruebasControl::buildControls(MonotonicClock* clock)
 {
-    lbCurso = namedLabel(QStringLiteral("lbCurso"), QStringLiteral("PRUEBAS DE CONTROL"), this);
-    QFont heading = lbCurso->font();
-    heading.setPointSize(16);
-    heading.setBold(true);
-    lbCurso->setFont(heading);
-    Label1 = namedLabel(QStringLiteral("Label1"), QStringLiteral("Alumno:"), this);
-    lbAlumno = namedLabel(QStringLiteral("lbAlumno"), QString(), this);
-    Label9 = namedLabel(QStringLiteral("Label9"), QStringLiteral("Co&mentario:"), this);
-    txtTitulo = makeBox(QStringLiteral("txtTitulo"), this);
-    txtTitulo->setToolTip(QStringLiteral("Titulo del texto"));
-    Label9->setBuddy(txtTitulo);
-    txtTitulo->installEventFilter(this);
+    QHBoxLayout* top = buildScreenHeading(this, QStringLiteral("lbCurso"), QStringLiteral("PRUEBAS DE CONTROL"),
+                                          lbCurso, Label1, lbAlumno);
+    QHBoxLayout* title = buildTextTitleRow(this, Label9, txtTitulo);
 
     grTexto = new QTableWidget(gridRows, 3, this);
     grTexto->setObjectName(QStringLiteral("grTexto"));
@@ -195,15 +187,6 @@ void PruebasControl::buildControls(MonotonicClock* clock)
     noticeLayout->addWidget(Label4[1], 2, 0, 1, 2);
     Aviso->hide();
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(lbCurso);
-    top->addStretch();
-    top->addWidget(Label1);
-    top->addWidget(lbAlumno);
-    auto* title = new QHBoxLayout;
-    title->addWidget(Label9);
-    title->addWidget(txtTitulo, 1);
-
     // The grid takes the whole width (its columns are as wide as the screen); options and
     // buttons go below it.
     auto* options = new QHBoxLayout;
@@ -217,11 +200,8 @@ void PruebasControl::buildControls(MonotonicClock* clock)
     options->addStretch();
     txtPenaliza->setFixedWidth(50);
     txtTiempo->setFixedWidth(80);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {cmdIniciar, cmdCorregir, cmdResumen, cmdImprimir, cmdSalvar, cmdCargar})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(cmdSalir);
+    QHBoxLayout* buttons =
+        buttonRow({cmdIniciar, cmdCorregir, cmdResumen, cmdImprimir, cmdSalvar, cmdCargar}, cmdSalir);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

@@ -2,7 +2,6 @@
 
 #include "admintests/OptionBoxes.h"
 #include "admintests/RandomSource.h"
-#include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "core/TimeHelpers.h"
 #include "exercise/Finestra_Resultats.h"
@@ -11,7 +10,6 @@
 #include "widgets/GridHelpers.h"
 #include "widgets/ScreenHelpers.h"
 
-#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +22,8 @@
 namespace {
 
 const DataEntryKind kind{"ALUM_PNUMER", "dd/MM/yy hh:mm", "TIE_PRUE", "I&niciar", "&Parar",
-                         true,          false,            false,      true};
+                         true,          false,            false,      true,
+                         " Pruebas Numéricas", "PruevasNumericas"};
 
 constexpr int blocks = 4;
 constexpr int numbersPerBlock = 8;
@@ -48,13 +47,6 @@ QTableWidgetItem* cellItem(QTableWidget* grid, int row, int column)
     }
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return item;
-}
-
-void setBold(QTableWidgetItem* item, bool bold)
-{
-    QFont font = item->font();
-    font.setBold(bold);
-    item->setFont(font);
 }
 
 } // namespace
@@ -98,10 +90,7 @@ PruebasNumericas::PruebasNumericas(QWidget* parent, MonotonicClock* clock) : Dat
 
 bool PruebasNumericas::Preparar()
 {
-    Centrar_Formulari(this);
-    setWindowTitle(translated(QStringLiteral(" Pruebas Numéricas"), &CProvesNumeriques::Caption));
-    lbAlumno->setText(Nom_Alumno(nAlumnoActual).toUpper());
-    Traduccio();
+    prepareFrame();
     const double dpi = logicalDpiX();
     const int modelWidths[blocks] = {2062, 2062, 2062, 2105};
     for (int c = 0; c < blocks; ++c) {
@@ -127,31 +116,9 @@ bool PruebasNumericas::Preparar()
     return true;
 }
 
-void PruebasNumericas::Traduccio()
+const TextObject* PruebasNumericas::texts() const
 {
-    Finestra_Resultats->setTraduccio(oIdioma);
-    cmdIniciar->setText(captionIniciar());
-    if (!oIdioma || oIdioma->Idioma() == 0 || !oIdioma->frmProves())
-        return;
-    const CProvesNumeriques* t = oIdioma->frmProves();
-    lbCurso->setText(t->PruevasNumericas());
-    Label1->setText(t->Alumno());
-    Label3->setText(t->Opciones());
-    Label4[7]->setText(t->Penalizacion());
-    Label4[8]->setText(t->Tiempo());
-    chResultados->setText(t->PresentarResultados());
-    Label5->setText(t->Informacio());
-    cmdSalir->setText(oIdioma->Salir());
-}
-
-QString PruebasNumericas::captionIniciar() const
-{
-    return translated(spanishStart(), &CProvesNumeriques::BotonIniciar);
-}
-
-QString PruebasNumericas::captionParar() const
-{
-    return translated(spanishStop(), &CProvesNumeriques::BotonParar);
+    return oIdioma ? oIdioma->frmProves() : nullptr;
 }
 
 QList<QWidget*> PruebasNumericas::idleOnlyButtons() const
@@ -215,15 +182,6 @@ void PruebasNumericas::Preparar_Copia(QTableWidget* grid, const QString& title)
         setBold(cellItem(grid, totalRow, c), true);
     }
     grid->setCurrentCell(1, 0);
-}
-
-void PruebasNumericas::Situar_Entrada()
-{
-    const int row = grGrid2->currentRow();
-    const int column = grGrid2->currentColumn();
-    grGrid1->setCurrentCell(row, column);
-    highlightModel(true);
-    placeEntryBox(row, column);
 }
 
 QPoint PruebasNumericas::modelCell() const

@@ -25,19 +25,16 @@ public:
 protected:
     bool prepareRun() override;
     void firstModel() override;
-    void Situar_Entrada() override;
     bool Camp_Correcte() const override;
     void advance() override;
     QPoint modelCell() const override;
     QPoint entryCell() const override;
-    QString captionIniciar() const override;
-    QString captionParar() const override;
+    const TextObject* texts() const override;
     QList<QWidget*> idleOnlyButtons() const override;
     void runStopped() override;
     Qt::Alignment entryAlignment() const override { return Qt::AlignRight | Qt::AlignVCenter; }
 
 private:
-    void Traduccio();
     void Generar_Blocs();
     void Preparar_Copia(QTableWidget* grid, const QString& title);
     void Sumar_Bloc();

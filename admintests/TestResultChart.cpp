@@ -1,6 +1,6 @@
 #include "admintests/TestResultChart.h"
 
-#include "admintests/TestResultListing.h"
+#include "admintests/TestResultOpener.h"
 #include "admintests/TestResultRows.h"
 #include "analysis/ChartPage.h"
 #include "analysis/ChartWidget.h"
@@ -150,9 +150,7 @@ void TestResultChart::cmdDatos_Click()
         accept();
         return;
     }
-    TestResultListing listing(m_member, this);
-    listing.setOpenedFromChart(true);
-    listing.Activar();
+    TestResultOpener::current().open({TestResultScreen::Listing, m_member, this, true});
 }
 
 void TestResultChart::cmdImprimir_Click()

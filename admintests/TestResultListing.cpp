@@ -1,6 +1,6 @@
 #include "admintests/TestResultListing.h"
 
-#include "admintests/TestResultChart.h"
+#include "admintests/TestResultOpener.h"
 #include "admintests/TestResultRows.h"
 #include "analysis/ModalPresenter.h"
 #include "core/Lookups.h"
@@ -111,9 +111,7 @@ void TestResultListing::cmdGrafica_Click()
         accept();
         return;
     }
-    TestResultChart chart(m_member, this);
-    chart.setOpenedFromListing(true);
-    chart.Activar();
+    TestResultOpener::current().open({TestResultScreen::Chart, m_member, this, true});
 }
 
 void TestResultListing::fillReport(Report& report)

@@ -17,6 +17,7 @@
 #include "localisation/MessagePresenter.h"
 #include "reports/clsWord.h"
 #include "widgets/NamedControls.h"
+#include "widgets/ScreenRows.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QAction>
@@ -121,19 +122,9 @@ EditText::~EditText() = default;
 
 void EditText::buildControls(MonotonicClock* clock)
 {
-    Label3 = namedLabel(QStringLiteral("Label3"), QStringLiteral("EDITOR DE TEXTOS"), this);
-    QFont heading = Label3->font();
-    heading.setPointSize(16);
-    heading.setBold(true);
-    Label3->setFont(heading);
-    Label1 = namedLabel(QStringLiteral("Label1"), QStringLiteral("Alumno:"), this);
-    lbAlumno = namedLabel(QStringLiteral("lbAlumno"), QString(), this);
-    Label9 = namedLabel(QStringLiteral("Label9"), QStringLiteral("Co&mentario:"), this);
-    txtTitulo = new QLineEdit(this);
-    txtTitulo->setObjectName(QStringLiteral("txtTitulo"));
-    txtTitulo->setToolTip(QStringLiteral("Titulo del texto"));
-    txtTitulo->installEventFilter(this);
-    Label9->setBuddy(txtTitulo);
+    QHBoxLayout* top = buildScreenHeading(this, QStringLiteral("Label3"), QStringLiteral("EDITOR DE TEXTOS"), Label3,
+                                          Label1, lbAlumno);
+    QHBoxLayout* title = buildTextTitleRow(this, Label9, txtTitulo);
     chResultados = new QCheckBox(QStringLiteral("Presen&tar resultados"), this);
     chResultados->setObjectName(QStringLiteral("chResultados"));
     Finestra_Resultats = new ::Finestra_Resultats(this, clock);
@@ -210,25 +201,14 @@ void EditText::buildControls(MonotonicClock* clock)
     connect(cmbFuentes, &QComboBox::activated, this, &EditText::cmbFuentes_Click);
     connect(cmbTamany, &QComboBox::activated, this, &EditText::cmbTamany_Click);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(Label3);
-    top->addStretch();
-    top->addWidget(Label1);
-    top->addWidget(lbAlumno);
-    auto* title = new QHBoxLayout;
-    title->addWidget(Label9);
-    title->addWidget(txtTitulo, 1);
     title->addWidget(chResultados);
     auto* formatting = new QHBoxLayout;
     formatting->addWidget(Toolbar1);
     formatting->addWidget(cmbFuentes, 1);
     formatting->addWidget(cmbTamany);
     formatting->addStretch();
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {cmdIniciar, cmdPulsaciones, cmdSalvar, cmdCargar, cmdWord, cmdImprimir})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(cmdSalir);
+    QHBoxLayout* buttons =
+        buttonRow({cmdIniciar, cmdPulsaciones, cmdSalvar, cmdCargar, cmdWord, cmdImprimir}, cmdSalir);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

@@ -1,83 +1,24 @@
 #include "maintenance/CopiaSeg.h"
 
 #include "maintenance/BackupChoices.h"
-#include "maintenance/PathBox.h"
 #include "core/Backup.h"
 #include "core/FileHelpers.h"
-#include "core/Lookups.h"
 #include "core/ProgramState.h"
-#include "db/Cliente.h"
 
 #include <QDir>
-#include <QFileDialog>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel* wrappedLabel(const char* text, QWidget* parent)
+CopiaSeg::CopiaSeg(QWidget* parent)
+    : BackupScreen(QStringLiteral("CopiaSeg"), QStringLiteral("Realizar copia de seguridad"), parent)
 {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setWordWrap(true);
-    return label;
-}
-
-QString lastBackupStamp()
-{
-    // Table name is the program's own.
-    Recordset config = oCliente->ObrirRecordset(QStringLiteral("Config"));
-    const QString copia = config.Eof()
-        ? QString()
-        : Valor_Defecte(config.Fields(QStringLiteral("copia")).Value(), QString()).toString();
-    config.Close();
-    return copia;
-}
-
-} // namespace
-
-CopiaSeg::CopiaSeg(QWidget* parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("CopiaSeg"));
-    setWindowTitle(QStringLiteral("Realizar copia de seguridad"));
-
-    txtCopia = new QLineEdit(this);
-    txtCopia->setObjectName(QStringLiteral("txtCopia"));
-    txtCopia->setReadOnly(true);
-    txtCopia->setFocusPolicy(Qt::NoFocus);
-    QPalette yellow = txtCopia->palette();
-    yellow.setColor(QPalette::Base, QColor(255, 255, 185));
-    txtCopia->setPalette(yellow);
-    txtFichero = new QLineEdit(this);
-    txtFichero->setObjectName(QStringLiteral("txtFichero"));
-    PathBox::install(txtFichero);
-    cmdFile = new QToolButton(this);
-    cmdFile->setObjectName(QStringLiteral("cmdFile"));
-    cmdFile->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    oGauge = new QProgressBar(this);
-    oGauge->setObjectName(QStringLiteral("oGauge"));
-    oGauge->setRange(0, 10);
+    buildFileControls(QStyle::SP_DialogSaveButton);
     oGauge->setValue(0);
-    cmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
-    cmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
-    Dialeg = new QFileDialog(this);
-    Dialeg->setObjectName(QStringLiteral("Dialeg"));
 
-    auto* file = new QHBoxLayout;
-    file->addWidget(txtFichero, 1);
-    file->addWidget(cmdFile);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdAceptar);
-    buttons->addWidget(cmdCancelar);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(wrappedLabel("Este proceso se encargará de realizar una copia de seguridad de los "
                                    "datos que el sistema utiliza para realizar el curso de mecanografía.",
@@ -88,14 +29,13 @@ CopiaSeg::CopiaSeg(QWidget* parent) : QDialog(parent)
     layout->addWidget(wrappedLabel("La última copia de seguridad se realizó:", this));
     layout->addWidget(txtCopia);
     layout->addWidget(wrappedLabel("Por favor entre el nombre del fichero para realizar la copia:", this));
-    layout->addLayout(file);
+    layout->addLayout(fileRow());
     layout->addWidget(oGauge);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow());
     resize(520, sizeHint().height());
 
     connect(cmdFile, &QToolButton::clicked, this, &CopiaSeg::chooseFile);
     connect(cmdAceptar, &QPushButton::clicked, this, &CopiaSeg::makeBackup);
-    connect(cmdCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void CopiaSeg::Activar()
@@ -107,16 +47,8 @@ void CopiaSeg::Activar()
 
 void CopiaSeg::chooseFile()
 {
-    Dialeg->setAcceptMode(QFileDialog::AcceptSave);
-    Dialeg->setFileMode(QFileDialog::AnyFile);
-    Dialeg->setWindowTitle(QStringLiteral("Guardar archivo de copia de seguridad"));
-    Dialeg->setNameFilter(QStringLiteral("*.zip"));
-    Dialeg->selectFile(QString());
-    if (Dialeg->exec() != QDialog::Accepted)
-        return;
-    const QString chosen = Dialeg->selectedFiles().value(0).trimmed();
-    if (!chosen.isEmpty())
-        txtFichero->setText(chosen);
+    askForFile(QFileDialog::AcceptSave, QFileDialog::AnyFile, QStringLiteral("Guardar archivo de copia de seguridad"),
+               {QStringLiteral("*.zip")});
 }
 
 // A name without a folder goes to the backup folder: the archive needs one, and the current

@@ -1,12 +1,6 @@
 #pragma once
 
-#include <QDialog>
-
-class QFileDialog;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QToolButton;
+#include "maintenance/BackupScreen.h"
 
 // The backup screen: a compressed backup of the database into a file the teacher chooses
 // (today's automatic backup by default). Spanish in every language; it says nothing itself:
@@ -14,7 +8,7 @@ class QToolButton;
 //
 //   CopiaSeg screen(parent);
 //   screen.Activar();                 // modal
-class CopiaSeg : public QDialog
+class CopiaSeg : public BackupScreen
 {
     Q_OBJECT
 
@@ -22,14 +16,6 @@ public:
     explicit CopiaSeg(QWidget* parent = nullptr);
 
     void Activar();
-
-    QLineEdit* txtCopia;
-    QLineEdit* txtFichero;
-    QToolButton* cmdFile;
-    QProgressBar* oGauge;
-    QPushButton* cmdAceptar;
-    QPushButton* cmdCancelar;
-    QFileDialog* Dialeg;
 
 private:
     void chooseFile();

@@ -9,14 +9,11 @@
 #include "localisation/MessagePresenter.h"
 #include "localisation/OwnMessages.h"
 #include "localisation/MsgBoxCodes.h"
-#include "maintenance/DialogParts.h"
 #include "maintenance/MaintenanceFailures.h"
 #include "maintenance/SchoolYearReset.h"
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -38,31 +35,18 @@ QString confirmationText()
 
 } // namespace
 
-NuevoCurso::NuevoCurso(QWidget* parent) : QDialog(parent)
+NuevoCurso::NuevoCurso(QWidget* parent)
+    : DatabaseJobScreen(QStringLiteral("NuevoCurso"), QStringLiteral("Nuevo curso"), QStyle::SP_MessageBoxWarning,
+                        QStringLiteral("Este proceso borrará toda la información referente a los "
+                                       "alumnos y dejará la gestión del programa preparada para "
+                                       "inciar un nuevo curso."),
+                        QStringLiteral("Si desea borrar también la ficha de todos los alumnos, "
+                                       "marque la siguiente opción."),
+                        parent)
 {
-    using namespace DialogParts;
-    setObjectName(QStringLiteral("NuevoCurso"));
-    setWindowTitle(QStringLiteral("Nuevo curso"));
-    setModal(true);
-
-    Frame1 = Panel(this, "Frame1");
-    Image1 = Picture(Frame1, "Image1", QStyle::SP_MessageBoxWarning);
-    Label1 = Explanation(Frame1, "Label1",
-                         QStringLiteral("Este proceso borrará toda la información referente a los "
-                                        "alumnos y dejará la gestión del programa preparada para "
-                                        "inciar un nuevo curso."));
-    Label2 = Explanation(Frame1, "Label2",
-                         QStringLiteral("Si desea borrar también la ficha de todos los alumnos, "
-                                        "marque la siguiente opción."));
     chAlumnos = new QCheckBox(QStringLiteral("Borrar todos los alumnos"), Frame1);
     chAlumnos->setObjectName(QStringLiteral("chAlumnos"));
-    auto* texts = new QVBoxLayout;
-    texts->addWidget(Label1);
-    texts->addWidget(Label2);
-    texts->addWidget(chAlumnos);
-    auto* panel = new QHBoxLayout(Frame1);
-    panel->addWidget(Image1);
-    panel->addLayout(texts, 1);
+    explanations()->addWidget(chAlumnos);
 
     Gauge = new QProgressBar(this);
     Gauge->setObjectName(QStringLiteral("Gauge"));
@@ -70,43 +54,19 @@ NuevoCurso::NuevoCurso(QWidget* parent) : QDialog(parent)
     Gauge->setValue(0);
     Gauge->setVisible(false);
 
-    cmdAceptar = Button(this, "cmdAceptar", QStringLiteral("&Aceptar"),
-                        QStringLiteral("Empezar proceso de borrado"));
-    cmdCancelar = Button(this, "cmdCancelar", QStringLiteral("&Cancelar"),
-                         QStringLiteral("Cancelar proceso de borrado"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdAceptar);
-    buttons->addWidget(cmdCancelar);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Frame1, 1);
-    layout->addWidget(Gauge);
-    layout->addLayout(buttons);
-    setMinimumWidth(480);
-
+    finishLayout(Gauge);
     connect(cmdAceptar, &QPushButton::clicked, this, &NuevoCurso::cmdAceptar_Click);
-    connect(cmdCancelar, &QPushButton::clicked, this, &QDialog::reject);
     Traduccio();
 }
 
-void NuevoCurso::Activar()
+void NuevoCurso::translateTexts()
 {
-    exec();
-}
-
-void NuevoCurso::Traduccio()
-{
-    if (!oIdioma || oIdioma->Idioma() == 0)
-        return;
     if (const CNuevoCurso* t = oIdioma->frmNuevoCurso()) {
         setWindowTitle(t->Caption());
         Label1->setText(t->EsteProceso());
         Label2->setText(t->SiDesea());
         chAlumnos->setText(t->BorrarTodos());
     }
-    cmdAceptar->setText(oIdioma->Aceptar());
-    cmdCancelar->setText(oIdioma->Cancelar());
 }
 
 // Backup, reset and compaction are one job, with nobody else inside from the first to the last:

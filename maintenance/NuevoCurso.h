@@ -1,23 +1,19 @@
 #pragma once
 
+#include "maintenance/DatabaseJobScreen.h"
 #include "maintenance/SchoolYearReset.h"
-
-#include <QDialog>
 
 #include <functional>
 
 class QCheckBox;
-class QFrame;
-class QLabel;
 class QProgressBar;
-class QPushButton;
 
 // The new school year: after a confirmation, with nobody else inside, the data is backed up
 // into the backup screen's default archive, every student's work is deleted (and, with the box
 // ticked, every student), the database is compacted, the main window refreshed and the teacher
 // told what was deleted, what was kept and where the backup is. Somebody inside, a backup that
 // fails or a reset the database refuses changes nothing, says why and leaves the screen open.
-class NuevoCurso : public QDialog
+class NuevoCurso : public DatabaseJobScreen
 {
     Q_OBJECT
 
@@ -28,19 +24,11 @@ public:
     // box and refresh it for the current user. Run once, after the current user is settled.
     void setRefrescarPrincipal(std::function<void()> refresh) { refrescarPrincipal_ = std::move(refresh); }
 
-    // Shows the screen modally; returns when it has closed.
-    void Activar();
-    // Captions of the current language (Spanish stays for language 0).
-    void Traduccio();
-
-    QFrame* Frame1 = nullptr;
-    QLabel* Image1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
     QCheckBox* chAlumnos = nullptr;
     QProgressBar* Gauge = nullptr;
-    QPushButton* cmdAceptar = nullptr;
-    QPushButton* cmdCancelar = nullptr;
+
+protected:
+    void translateTexts() override;
 
 private:
     void cmdAceptar_Click();

@@ -1,30 +1,17 @@
 #pragma once
 
-#include <QDialog>
-
-class QFrame;
-class QLabel;
-class QPushButton;
+#include "maintenance/DatabaseJobScreen.h"
 
 // Compaction of the database on request: Aceptar compacts at once and closes.
-class Optimizacion : public QDialog
+class Optimizacion : public DatabaseJobScreen
 {
     Q_OBJECT
 
 public:
     explicit Optimizacion(QWidget* parent = nullptr);
 
-    // Shows the screen modally; returns when it has closed.
-    void Activar();
-    // Captions of the current language (Spanish stays for language 0).
-    void Traduccio();
-
-    QFrame* Frame1 = nullptr;
-    QLabel* Image1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QPushButton* cmdAceptar = nullptr;
-    QPushButton* cmdCancelar = nullptr;
+protected:
+    void translateTexts() override;
 
 private:
     void cmdAceptar_Click();

@@ -1,12 +1,10 @@
 #include "maintenance/RecuperarCopia.h"
 
 #include "maintenance/BackupChoices.h"
-#include "maintenance/PathBox.h"
 #include "core/Backup.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
 #include "core/FileHelpers.h"
-#include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
@@ -15,9 +13,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -59,28 +55,10 @@ QString utf8(const char* text)
     return QString::fromUtf8(text);
 }
 
-QLabel* wrappedLabel(const char* text, QWidget* parent)
-{
-    auto* label = new QLabel(utf8(text), parent);
-    label->setWordWrap(true);
-    return label;
-}
-
 bool samePath(const QString& a, const QString& b)
 {
     const QString left = QFileInfo(a).canonicalFilePath();
     return !left.isEmpty() && left == QFileInfo(b).canonicalFilePath();
-}
-
-QString lastBackupStamp()
-{
-    // Table name is the program's own.
-    Recordset config = oCliente->ObrirRecordset(QStringLiteral("Config"));
-    const QString copia = config.Eof()
-        ? QString()
-        : Valor_Defecte(config.Fields(QStringLiteral("copia")).Value(), QString()).toString();
-    config.Close();
-    return copia;
 }
 
 // A restore step that could not be done, with what to tell the teacher (nothing: the teacher
@@ -126,46 +104,16 @@ QString zipFailureText(const ZipError& error, const QString& file, const QString
 
 } // namespace
 
-RecuperarCopia::RecuperarCopia(QWidget* parent) : QDialog(parent)
+RecuperarCopia::RecuperarCopia(QWidget* parent)
+    : BackupScreen(QStringLiteral("RecuperarCopia"), QStringLiteral("Recuperar copia de seguridad"), parent)
 {
-    setObjectName(QStringLiteral("RecuperarCopia"));
-    setWindowTitle(QStringLiteral("Recuperar copia de seguridad"));
-
-    txtCopia = new QLineEdit(this);
-    txtCopia->setObjectName(QStringLiteral("txtCopia"));
-    txtCopia->setReadOnly(true);
-    txtCopia->setFocusPolicy(Qt::NoFocus);
-    QPalette yellow = txtCopia->palette();
-    yellow.setColor(QPalette::Base, QColor(255, 255, 185));
-    txtCopia->setPalette(yellow);
     oTree = new QTreeWidget(this);
     oTree->setObjectName(QStringLiteral("oTree"));
     oTree->setHeaderHidden(true);
     oTree->setRootIsDecorated(false);
-    txtFichero = new QLineEdit(this);
-    txtFichero->setObjectName(QStringLiteral("txtFichero"));
-    PathBox::install(txtFichero);
-    cmdFile = new QToolButton(this);
-    cmdFile->setObjectName(QStringLiteral("cmdFile"));
-    cmdFile->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-    oGauge = new QProgressBar(this);
-    oGauge->setObjectName(QStringLiteral("oGauge"));
-    oGauge->setRange(0, 10);
+    buildFileControls(QStyle::SP_DialogOpenButton);
     oGauge->setVisible(false);
-    cmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
-    cmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
-    Dialeg = new QFileDialog(this);
-    Dialeg->setObjectName(QStringLiteral("Dialeg"));
 
-    auto* file = new QHBoxLayout;
-    file->addWidget(txtFichero, 1);
-    file->addWidget(cmdFile);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdAceptar);
-    buttons->addWidget(cmdCancelar);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(wrappedLabel(
         "Este proceso se encargará de recuperar una copia de seguridad. En caso que después de haber "
@@ -177,18 +125,17 @@ RecuperarCopia::RecuperarCopia(QWidget* parent) : QDialog(parent)
     layout->addWidget(wrappedLabel("Carpeta donde PULSORIA PRO realiza copias de seguridad", this));
     layout->addWidget(oTree, 1);
     layout->addWidget(wrappedLabel("Por favor entre la ruta del archivo a recuperar:", this));
-    layout->addLayout(file);
+    layout->addLayout(fileRow());
     layout->addWidget(wrappedLabel(
         "Recuerde que si recupera la copia de seguridad los datos actuales del sistema se perderán.", this));
     layout->addWidget(oGauge);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow());
     resize(540, 560);
 
     connect(oTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { chooseDay(node); });
     connect(oTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node) { chooseDay(node); });
     connect(cmdFile, &QToolButton::clicked, this, &RecuperarCopia::chooseFile);
     connect(cmdAceptar, &QPushButton::clicked, this, &RecuperarCopia::restore);
-    connect(cmdCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void RecuperarCopia::Activar()
@@ -226,18 +173,11 @@ void RecuperarCopia::chooseDay(QTreeWidgetItem* node)
 
 void RecuperarCopia::chooseFile()
 {
-    Dialeg->setAcceptMode(QFileDialog::AcceptOpen);
-    Dialeg->setFileMode(QFileDialog::ExistingFile);
-    Dialeg->setWindowTitle(QStringLiteral("Recuperar archivo de copia de seguridad"));
     // Archives and uncompressed copies alike, whatever the case of their extensions.
-    Dialeg->setNameFilters({QStringLiteral("*.zip *.ZIP *.mdb *.MDB"), QStringLiteral("*.zip *.ZIP"),
-                            QStringLiteral("*.mdb *.MDB")});
-    Dialeg->selectFile(QString());
-    if (Dialeg->exec() != QDialog::Accepted)
-        return;
-    const QString chosen = Dialeg->selectedFiles().value(0).trimmed();
-    if (!chosen.isEmpty())
-        txtFichero->setText(chosen);
+    askForFile(QFileDialog::AcceptOpen, QFileDialog::ExistingFile,
+               QStringLiteral("Recuperar archivo de copia de seguridad"),
+               {QStringLiteral("*.zip *.ZIP *.mdb *.MDB"), QStringLiteral("*.zip *.ZIP"),
+                QStringLiteral("*.mdb *.MDB")});
 }
 
 bool RecuperarCopia::confirmed()

@@ -2,14 +2,8 @@
 
 #include "core/ZIP.h"
 #include "db/Cliente.h"
+#include "maintenance/BackupScreen.h"
 
-#include <QDialog>
-
-class QFileDialog;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -19,7 +13,7 @@ class QTreeWidgetItem;
 //
 //   RecuperarCopia screen(parent);
 //   screen.Activar();                 // modal
-class RecuperarCopia : public QDialog
+class RecuperarCopia : public BackupScreen
 {
     Q_OBJECT
 
@@ -28,16 +22,9 @@ public:
 
     void Activar();
 
-    QLineEdit* txtCopia;
     // The seven weekday folders, Monday first; each item's data (Qt::UserRole) is its day
     // number as text, "1" for Sunday to "7" for Saturday.
     QTreeWidget* oTree;
-    QLineEdit* txtFichero;
-    QToolButton* cmdFile;
-    QProgressBar* oGauge;
-    QPushButton* cmdAceptar;
-    QPushButton* cmdCancelar;
-    QFileDialog* Dialeg;
 
     // Bounds on the archive unpacked and the free space kept on the database's disk (tests
     // make them small).

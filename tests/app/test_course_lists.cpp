@@ -2,8 +2,8 @@
 #include "widgets/CourseListIcons.h"
 #include "app/CourseLists.h"
 #include "core/ProgramState.h"
-#include "core/RecordingExerciseOpener.h"
 #include "data/FixtureDatabase.h"
+#include "data/RecordingExerciseOpener.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
 

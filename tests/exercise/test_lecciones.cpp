@@ -1,7 +1,7 @@
 #include "db/Cliente.h"
 #include "core/ProgramState.h"
-#include "core/RecordingExerciseOpener.h"
 #include "data/FixtureDatabase.h"
+#include "data/RecordingExerciseOpener.h"
 #include "exercise/Lecciones.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
