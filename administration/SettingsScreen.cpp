@@ -321,6 +321,8 @@ bool SettingsScreen::eventFilter(QObject* watched, QEvent* event)
             penaltyLeft();
         else if (timeFields().contains(field))
             field->setText(NormaliseTime(field->text()));
+        else if (field == txtClave)
+            m_passwordCheck.start(txtClave->text());
         break;
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -502,12 +504,12 @@ void SettingsScreen::Establir_Valor_Node(const QString& key, bool)
 
 // --- Field rules -----------------------------------------------------------------------
 
-// A student whose password is the teacher's would always log in with teacher rights. Checked
-// once, on Aceptar, with a progress dialog: each stored password is a slow hash. True when the
-// password may be stored.
+// A student whose password is the teacher's would always log in with teacher rights. Each
+// stored password is a slow hash: the check starts when the field is left, and Aceptar waits
+// for the rest of it with a progress dialog. True when the password may be stored.
 bool SettingsScreen::checkTeacherPassword()
 {
-    const auto outcome = TeacherPasswordCheck::CheckWithProgress(txtClave->text(), this);
+    const auto outcome = m_passwordCheck.finish(txtClave->text(), this);
     if (outcome == TeacherPasswordCheck::Free)
         return true;
     if (outcome == TeacherPasswordCheck::Cancelled) {

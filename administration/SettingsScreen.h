@@ -1,6 +1,7 @@
 #pragma once
 
 #include "administration/CentreSettings.h"
+#include "administration/TeacherPasswordCheck.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -151,4 +152,5 @@ private:
     QByteArray m_logo;
     QByteArray m_transferKey; // the school's key stored, empty when none
     bool m_logoChosen = false;
+    TeacherPasswordCheck::Check m_passwordCheck; // started when the password field is left
 };

@@ -6,6 +6,7 @@
 #include "localisation/OwnMessages.h"
 
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
@@ -18,6 +19,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +27,14 @@
 namespace TeacherPasswordCheck {
 
 namespace {
+
+std::atomic<Verifier> g_verifier{nullptr};
+
+bool verify(const QString& typed, const QString& hash)
+{
+    const Verifier verifier = g_verifier.load();
+    return verifier ? verifier(typed, hash) : Passwords::Verify(typed, hash);
+}
 
 // The verifications on threads of this process: the fallback when no worker process can be
 // started.
@@ -37,7 +47,7 @@ bool AnyMatchesOnThreads(const QString& typed, const QStringList& hashes, int wo
         for (int i = next++; i < hashes.size(); i = next++) {
             if (found || (cancel && *cancel))
                 return;
-            if (Passwords::Verify(typed, hashes[i]))
+            if (verify(typed, hashes[i]))
                 found = true;
             if (checked)
                 ++*checked;
@@ -63,6 +73,17 @@ void writeByte(int fd, char byte)
     }
 }
 
+// What the workers share, mapped before the fork: the next hash to take and whether one has
+// matched. Each worker takes the next hash as it finishes one, so all end within one
+// verification of each other, and all stop at the first match.
+struct SharedWork
+{
+    std::atomic<qsizetype> next{0};
+    std::atomic<bool> found{false};
+};
+static_assert(std::atomic<qsizetype>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "shared between processes");
+
 // The verifications in worker processes, one per core. Each verification maps and unmaps its
 // own working memory; threads of one process contend for its address space while doing so,
 // separate processes do not, and the whole check runs several times faster. False in
@@ -71,6 +92,14 @@ bool AnyMatchesInProcesses(const QString& typed, const QStringList& hashes, int 
                            const std::atomic<bool>* cancel, bool* started)
 {
     *started = false;
+    void* memory = ::mmap(nullptr, sizeof(SharedWork), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return false;
+    auto* shared = new (memory) SharedWork;
+    const auto unmap = qScopeGuard([&] {
+        shared->~SharedWork();
+        ::munmap(memory, sizeof(SharedWork));
+    });
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return false;
@@ -79,8 +108,9 @@ bool AnyMatchesInProcesses(const QString& typed, const QStringList& hashes, int 
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(fds[0]);
-            for (qsizetype i = k; i < hashes.size(); i += workers) {
-                if (Passwords::Verify(typed, hashes[i])) {
+            for (qsizetype i = shared->next++; i < hashes.size() && !shared->found; i = shared->next++) {
+                if (verify(typed, hashes[i])) {
+                    shared->found = true;
                     writeByte(fds[1], MatchByte);
                     ::_exit(0);
                 }
@@ -98,12 +128,6 @@ bool AnyMatchesInProcesses(const QString& typed, const QStringList& hashes, int 
         return false;
     }
     *started = true;
-
-    // Hashes the started workers did not take (a fork failed part of the way) are checked here.
-    std::vector<qsizetype> leftOver;
-    for (qsizetype i = 0; i < hashes.size(); ++i)
-        if (i % workers >= qsizetype(children.size()))
-            leftOver.push_back(i);
 
     bool found = false;
     bool stop = false;
@@ -135,18 +159,15 @@ bool AnyMatchesInProcesses(const QString& typed, const QStringList& hashes, int 
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
     ::close(fds[0]);
-
-    for (const qsizetype i : leftOver) {
-        if (found || (cancel && *cancel))
-            break;
-        found = Passwords::Verify(typed, hashes[i]);
-        if (checked)
-            ++*checked;
-    }
     return found;
 }
 
 } // namespace
+
+void setVerifier(Verifier verifier)
+{
+    g_verifier = verifier;
+}
 
 bool AnyMatches(const QString& typed, const QStringList& hashes, int threads, std::atomic<int>* checked,
                 const std::atomic<bool>* cancel)
@@ -171,38 +192,97 @@ QStringList StudentHashes()
     return hashes;
 }
 
-Outcome CheckWithProgress(const QString& typed, QWidget* parent)
+struct Check::Run
+{
+    QString typed;
+    int total = 0;
+    std::atomic<int> checked{0};
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> done{false};
+    bool taken = false;
+    std::unique_ptr<QThread> worker;
+};
+
+Check::Check() = default;
+
+Check::~Check()
+{
+    stop();
+}
+
+void Check::stop()
+{
+    if (!run_)
+        return;
+    run_->cancel = true;
+    run_->worker->wait();
+    run_.reset();
+}
+
+QString Check::started() const
+{
+    return run_ ? run_->typed : QString();
+}
+
+void Check::start(const QString& typed)
+{
+    if (run_ && run_->typed == typed && !run_->cancel)
+        return;
+    stop();
+    if (typed.trimmed().isEmpty())
+        return;
+    const QStringList hashes = StudentHashes();
+    run_ = std::make_unique<Run>();
+    Run* run = run_.get();
+    run->typed = typed;
+    run->total = int(hashes.size());
+    run->worker.reset(QThread::create([run, hashes] {
+        run->taken = AnyMatches(run->typed, hashes, 0, &run->checked, &run->cancel);
+        run->done = true;
+    }));
+    run->worker->start();
+}
+
+Outcome Check::finish(const QString& typed, QWidget* parent)
 {
     if (typed.trimmed().isEmpty())
         return Free;
-    const QStringList hashes = StudentHashes();
-    if (hashes.isEmpty())
+    start(typed);
+    if (!run_ || run_->total == 0)
         return Free;
-
-    QProgressDialog progress(MsgText(Msg::CheckingStudentPasswords), MsgText(Msg::ButtonCancel), 0,
-                             int(hashes.size()), parent);
-    progress.setObjectName(QStringLiteral("TeacherPasswordProgress"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    progress.setValue(0);
-
-    std::atomic<int> checked{0};
-    std::atomic<bool> cancel{false};
-    bool taken = false;
-    std::unique_ptr<QThread> worker(QThread::create([&] { taken = AnyMatches(typed, hashes, 0, &checked, &cancel); }));
-    QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &progress, [&] { progress.setValue(checked); });
-    QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] { cancel = true; });
-    tick.start(50);
-    worker->start();
-    loop.exec();
-    worker->wait();
-    progress.reset();
-    if (cancel)
+    Run& run = *run_;
+    if (!run.done) {
+        QProgressDialog progress(MsgText(Msg::CheckingStudentPasswords), MsgText(Msg::ButtonCancel), 0, run.total,
+                                 parent);
+        progress.setObjectName(QStringLiteral("TeacherPasswordProgress"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(300);
+        progress.setValue(run.checked);
+        QEventLoop loop;
+        QObject::connect(run.worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &progress, [&] { progress.setValue(run.checked); });
+        QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
+            run.cancel = true;
+            loop.quit();
+        });
+        tick.start(50);
+        if (!run.worker->isFinished())
+            loop.exec();
+        progress.reset();
+    }
+    if (run.cancel) {
+        stop(); // a later finish checks afresh
         return Cancelled;
-    return taken ? Taken : Free;
+    }
+    run.worker->wait();
+    return run.taken ? Taken : Free;
+}
+
+Outcome CheckWithProgress(const QString& typed, QWidget* parent)
+{
+    Check check;
+    return check.finish(typed, parent);
 }
 
 } // namespace TeacherPasswordCheck

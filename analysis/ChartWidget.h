@@ -1,32 +1,29 @@
 #pragma once
 
+#include "analysis/ChartEngine.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class QChart;
-class QGraphicsSimpleTextItem;
-class QChartView;
 class QPainter;
 class QRectF;
 class QTableWidget;
-
-// One series of a chart: its values share the chart's point labels.
-struct ChartSeries
-{
-    QString name;          // the legend's text and the data table's row heading
-    QList<double> values;  // one per label; fewer leave the remaining points empty (no value)
-    QColor color;          // invalid = the chart's own
-};
 
 // The program's chart: one or more series of values, one label per point on a category axis,
 // drawn as 2-D bars (one bar set per series) or as lines with a marked point and its value
 // beside it, optionally with a legend and a data table underneath. Every screen that draws a
 // chart embeds this widget; the chart window and the two-chart page print it through paint().
+// The chart itself is drawn by the chart plug-in (ChartEngine); without it, the widget says
+// in the chart's place that charts are not installed.
 //
-// Every setter redraws the chart from what is set, so a refilled chart shows nothing stale.
+// Setters record what is set; the chart is built from all of it once, when the fill is over,
+// so a refilled chart shows nothing stale and is not built for each setter.
 class ChartWidget : public QWidget
 {
     Q_OBJECT
@@ -73,7 +70,7 @@ public:
     void setPointSymbolsVisible(bool visible);
     bool pointSymbolsVisible() const { return m_pointSymbols; }
     void setValueLabelsVisible(bool visible);
-    bool valueLabelsVisible() const { return m_valueLabelsShown; }
+    bool valueLabelsVisible() const { return m_valueLabels; }
     // Written after every value of the axis and of the points (" %" on a chart of shares).
     void setValueSuffix(const QString& suffix);
     QString valueSuffix() const { return m_valueSuffix; }
@@ -101,8 +98,11 @@ public:
     // page, an image).
     void paint(QPainter* painter, const QRectF& target);
 
-    // The chart as drawn now.
+    // The chart as drawn now (built first when something was set since); nullptr when charts
+    // are not installed.
     QChart* chart() const;
+    // How many times the chart has been built.
+    int builds() const { return m_builds; }
 
 signals:
     // A double click anywhere on the chart.
@@ -110,25 +110,21 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
-private slots:
-    void plotAreaChanged();
-
 private:
+    void scheduleBuild();
+    void buildIfStale();
     void rebuild();
-    // The value axis's range, lines and label format, from the values and the plot's height.
-    void applyValueAxis();
-    QFont valueAxisFont() const;
     // The least height that keeps the plot readable.
     void keepPlotHeight();
-    void placeValueLabels();
-    void fitCategoryLabels();
     void fillDataTable();
     QList<ChartSeries> drawnSeries() const;
     void paintDataTable(QPainter* painter, const QRectF& target, qreal scale) const;
 
-    QChartView* m_view = nullptr;
+    std::unique_ptr<ChartDrawing> m_drawing;
+    QWidget* m_view = nullptr;  // the drawing's view, or the words that charts are not installed
     QTableWidget* m_table = nullptr;
     Kind m_kind = Kind::Bar;
     // setPoints() keeps one series in the fields below; setSeries() several in m_series.
@@ -143,13 +139,14 @@ private:
     QString m_categoryAxisTitle;
     int m_legend = -1;  // -1 = not set
     bool m_pointSymbols = true;
-    bool m_valueLabelsShown = true;
+    bool m_valueLabels = true;
     QString m_valueSuffix;
-    QList<QGraphicsSimpleTextItem*> m_valueLabels;
-    int m_ticks = 0;
     bool m_dataTableVisible = false;
     bool m_fixedRange = false;
     bool m_fixedMaximum = false;
     double m_minimum = 0.0;
     double m_maximum = 0.0;
+    bool m_stale = false;       // something was set since the chart was built
+    bool m_buildPosted = false;
+    int m_builds = 0;
 };

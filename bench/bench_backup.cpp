@@ -4,6 +4,7 @@
 // The database is a school year: set PULSORIA_SCHOOL_YEAR to a copy of a shipped database filled
 // by tools/school-year.py (e.g. `--students 920 --results-per-student 327`). It is copied into a
 // folder on the build's disk first, so the run leaves the given file untouched.
+#include "bench/BenchFolder.h"
 #include "core/Backup.h"
 #include "db/Cliente.h"
 #include "localisation/RecordingPresenter.h"
@@ -22,7 +23,7 @@ namespace {
 // On the disk the build lives on, not in a memory file system.
 QTemporaryDir& folder()
 {
-    static QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-backup-XXXXXX"));
+    static QTemporaryDir dir(benchFolder() + QStringLiteral("/bench-backup-XXXXXX"));
     return dir;
 }
 

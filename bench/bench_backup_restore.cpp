@@ -2,6 +2,7 @@
 // `Fer_Copia` (compacted copy packed into an archive) against `sqlite3 .backup` plus `zip`, and
 // the restore screen's work (unpack, then copy into the open database) against `unzip` plus
 // `sqlite3 .restore`. The goal is to stay within 1.5 times the tools.
+#include "bench/BenchFolder.h"
 #include "core/Backup.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
@@ -21,7 +22,7 @@ namespace {
 
 QTemporaryDir& folder()
 {
-    static QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-backup-XXXXXX"));
+    static QTemporaryDir dir(benchFolder() + QStringLiteral("/bench-backup-XXXXXX"));
     return dir;
 }
 

@@ -11,6 +11,7 @@
 // The server runs need one: run this inside pg_virtualenv (libpq's PG* variables, with
 // max_connections of 200: each workstation holds two sessions), or set PULSORIA_BENCH_SERVER to
 // a libpq URI; without one they are skipped.
+#include "bench/BenchFolder.h"
 #include "bench/SchoolYearBench.h"
 #include "core/Backup.h"
 #include "db/Cliente.h"
@@ -38,7 +39,7 @@ constexpr int SavesPerRun = 2000;
 
 QTemporaryDir& folder()
 {
-    static QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-concurrent-XXXXXX"));
+    static QTemporaryDir dir(benchFolder() + QStringLiteral("/bench-concurrent-XXXXXX"));
     return dir;
 }
 

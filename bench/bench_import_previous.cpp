@@ -3,6 +3,7 @@
 // the shipped database. Goal: under a minute, passwords hashed included. The argument is the
 // number of hashing threads (0: every core); the counters split the time between the hashing and
 // the copy (reading hashes the source's passwords before the write lock is taken).
+#include "bench/BenchFolder.h"
 #include "maintenance/PreviousVersionImport.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ namespace {
 
 QTemporaryDir& folder()
 {
-    static QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-import-XXXXXX"));
+    static QTemporaryDir dir(benchFolder() + QStringLiteral("/bench-import-XXXXXX"));
     return dir;
 }
 

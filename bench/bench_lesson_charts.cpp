@@ -1,7 +1,7 @@
 // The lesson charts and the exercise evolution charts on a synthetic school year (920 students,
 // about 300,000 results): the data part of each (queries and sums in C++, no widget) over 100
 // students, against the sqlite3 shell running the same queries for the same keys (the sum of
-// its .timer, without the process start); and each screen built, filled and drawn.
+// its .timer, without the process start); and each screen built, filled, shown and painted.
 //
 // PULSORIA_BENCH_NO_STATISTICS measures a database never closed by the program (no planner
 // statistics): then both sides read every result of the course for its lessons.
@@ -97,7 +97,17 @@ void BM_ExerciseEvolutionShell(benchmark::State& state)
 }
 BENCHMARK(BM_ExerciseEvolutionShell)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Each screen as its menu item opens it: built, filled and drawn once (not shown).
+// A screen shown at its size until nothing is left to do: laid out, its charts built and
+// painted.
+void showAndSettle(QWidget& screen)
+{
+    screen.show();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+    benchmark::DoNotOptimize(screen.isVisible());
+    screen.hide();
+}
+
+// Each screen as its menu item opens it: built, filled, shown at its size and painted.
 void BM_OpenGrafLecciones(benchmark::State& state)
 {
     OPEN_OR_SKIP(program)
@@ -108,7 +118,7 @@ void BM_OpenGrafLecciones(benchmark::State& state)
         screen.Iniciar();
         if (byExercise)
             screen.chCompara->click();
-        benchmark::DoNotOptimize(screen.grab());
+        showAndSettle(screen);
     }
 }
 BENCHMARK(BM_OpenGrafLecciones)->Arg(0)->Arg(1)->ArgName("byExercise")->Unit(benchmark::kMillisecond);
@@ -123,7 +133,7 @@ void BM_OpenEvolucionGraf(benchmark::State& state)
         screen.setLeccion(key.leccion);
         screen.Alumno = key.alumno;
         screen.Iniciar();
-        benchmark::DoNotOptimize(screen.grab());
+        showAndSettle(screen);
     }
 }
 BENCHMARK(BM_OpenEvolucionGraf)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 //
 // The school year comes from the script named by PULSORIA_SCHOOL_YEAR (the shared
 // school-year.py); without it the benchmarks are skipped.
+#include "bench/BenchFolder.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
 #include "localisation/CIdioma.h"
@@ -35,7 +36,7 @@ const char* studentsSql =
 // The filled database, made once per run; empty when it cannot be made.
 QString schoolYear()
 {
-    static QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-listings-XXXXXX"));
+    static QTemporaryDir dir(benchFolder() + QStringLiteral("/bench-listings-XXXXXX"));
     static QString path;
     static bool tried = false;
     if (tried)

@@ -5,9 +5,12 @@
 //                ran ANALYZE);
 //   as_shipped   the planner's statistics the build shipped (tables still empty then);
 //   after_exit   after one session that ran the queries and ended through the exit road
-//                (Cliente::OptimitzarBD), as a school's database is the next day.
-// The school year is made once and kept in the working folder (bench-school-year-<n>.MDB);
+//                (Cliente::OptimitzarBD), as a school's database is the next day;
+//   after_restore the program's own connection right after a change of many rows (the school
+//                year restored over the database as the build ships it), no exit since.
+// The school year is made once and kept (bench-school-year-<n>.MDB in the build folder's bench-work/);
 // PULSORIA_SCHOOL_YEAR_TOOL names the tool when it is not in /work/shared/tools.
+#include "bench/BenchFolder.h"
 #include "db/Cliente.h"
 
 #include <QCoreApplication>
@@ -87,7 +90,7 @@ QString schoolYearTool()
 // The school year, made once from the shipped database; empty on failure.
 QString schoolYear()
 {
-    const QString path = QDir::current().filePath(QStringLiteral("bench-school-year-%1.MDB").arg(Students));
+    const QString path = QDir(benchFolder()).filePath(QStringLiteral("bench-school-year-%1.MDB").arg(Students));
     if (QFileInfo::exists(path))
         return path;
     const QString building = path + QStringLiteral(".building");
@@ -111,7 +114,7 @@ QString schoolYear()
 
 QString copyOf(const QString& from, const QString& name)
 {
-    const QString to = QDir::current().filePath(name);
+    const QString to = QDir(benchFolder()).filePath(name);
     QFile::remove(to);
     QFile::remove(to + QStringLiteral("-journal"));
     return QFile::copy(from, to) ? to : QString();
@@ -129,10 +132,8 @@ bool dropStatistics(const QString& path)
     return ok;
 }
 
-void runQuery(benchmark::State& state, const QString& path, const Query& query)
+void timeQuery(benchmark::State& state, Cliente& cliente, const Query& query)
 {
-    Cliente cliente;
-    cliente.ObrirBD(path);
     int rows = 0;
     for (auto _ : state) {
         Recordset rs = cliente.ObrirRecordset(QString::fromUtf8(query.sql), query.values);
@@ -140,6 +141,27 @@ void runQuery(benchmark::State& state, const QString& path, const Query& query)
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = rows;
+}
+
+void runQuery(benchmark::State& state, const QString& path, const Query& query)
+{
+    Cliente cliente;
+    cliente.ObrirBD(path);
+    timeQuery(state, cliente, query);
+}
+
+void runAfterRestore(benchmark::State& state, const QString& school, const Query& query)
+{
+    const QString shipped = copyOf(QStringLiteral(PULSORIA_DATA_DIR "/Pulsoria.MDB"),
+                                   QStringLiteral("bench-queries-restored.MDB"));
+    QFile::setPermissions(shipped, QFile::ReadOwner | QFile::WriteOwner);
+    Cliente cliente;
+    cliente.ObrirBD(shipped);
+    // Planned once before, as the program that restores has run its queries.
+    cliente.ObrirRecordset(QString::fromUtf8(query.sql), query.values);
+    // The school year is a copy of the Spanish database, as its backup's name would say.
+    cliente.RestaurarBD(school, QStringLiteral("Pulsoria.MDB"));
+    timeQuery(state, cliente, query);
 }
 
 } // namespace
@@ -172,6 +194,10 @@ int main(int argc, char** argv)
                                          [path = path, &query](benchmark::State& s) { runQuery(s, path, query); })
                 ->Unit(benchmark::kMillisecond);
         }
+        if (QByteArray(query.name).startsWith("ranking"))
+            benchmark::RegisterBenchmark((QByteArray(query.name) + "/after_restore").constData(),
+                                         [asShipped, &query](benchmark::State& s) { runAfterRestore(s, asShipped, query); })
+                ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,18 +1,36 @@
 // Storing one finished speed-course attempt (EJER_ALUM, EJER_LETRAS and ALUMNOS in one durable
-// transaction) against the floor any durable write pays: one fsync of a small file in the same
-// folder.
+// transaction) against the floor any durable write pays: a 4 KiB block (one page) written and
+// synced in the same folder. The two alternate, so the disk's and the machine's moods weigh on
+// both alike. Counters: each one's median, their ratio, the syncs a save asks for (counted by
+// a VFS laid around SQLite's own) and the processor time of a save (all of it, and in user
+// space alone: the kernel's writing and syncing grow with the disk's load).
+//
+// BM_FortyWriters: 40 processes (this program again, in a child mode) save 2,000 attempts on
+// one database in the same folder at once, as a classroom's workstations on a shared folder:
+// how many were refused (the database busy past the wait) and the slowest save.
+#include "bench/BenchFolder.h"
 #include "db/Cliente.h"
+#include "db/DatabaseError.h"
 #include "exercise/ResultSaving.h"
 #include "tests/data/FixtureDatabase.h"
+#include "tests/data/SyncCounter.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -20,18 +38,18 @@ namespace {
 // On the disk the build lives on, not in a memory file system.
 QTemporaryDir& folder()
 {
-    static QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-save-XXXXXX"));
+    static QTemporaryDir dir(benchFolder() + QStringLiteral("/bench-save-XXXXXX"));
     return dir;
 }
 
-ExerciseResult attempt()
+ExerciseResult attempt(int student = 1, int exercise = 1)
 {
     ExerciseResult r;
     r.fecha = QDate::currentDate();
-    r.Alumno = 1;
+    r.Alumno = student;
     r.Curso = 3;
     r.Leccion = 1;
-    r.Ejercicio = 1;
+    r.Ejercicio = exercise;
     r.Texto = QStringLiteral("El veloz murciélago hindú comía feliz cardillo y kiwi.");
     r.tiempo = QStringLiteral("00:01:00");
     r.PPM = 240;
@@ -48,38 +66,154 @@ ExerciseResult attempt()
     return r;
 }
 
-void BM_SaveExerciseResult(benchmark::State& state)
+double cpuMs()
 {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// This thread's processor time in user space: the save's own work, without the kernel's
+// writing and syncing (which grows with the disk's load).
+double userCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec) * 1e3 + double(usage.ru_utime.tv_usec) / 1e3;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double at(std::vector<double> v, double q)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::size_t(q * double(v.size() - 1))];
+}
+
+void BM_SaveAgainstFsync(benchmark::State& state)
+{
+    SyncCounter::install();
     const QString path = FixtureDatabase::createFixtureDatabase(
         folder().filePath(QStringLiteral("Pulsoria.MDB")));
     Cliente cliente;
     cliente.Iniciar(0);
     cliente.ObrirBD(path);
     const ExerciseResult r = attempt();
-    for (auto _ : state)
-        saveExerciseResult(cliente, r, 1);
-    cliente.TancarBD();
-}
-BENCHMARK(BM_SaveExerciseResult)->Unit(benchmark::kMillisecond)->UseRealTime();
+    saveExerciseResult(cliente, r, 1); // the row exists: each save rewrites it, as a repeat does
 
-void BM_FsyncOfAFile(benchmark::State& state)
-{
-    const QByteArray path = folder().filePath(QStringLiteral("fsync.bin")).toLocal8Bit();
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const char block[512] = {};
+    const QByteArray blockPath = folder().filePath(QStringLiteral("fsync.bin")).toLocal8Bit();
+    const int fd = ::open(blockPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    static const char block[4096] = {};
+    std::vector<double> saves, syncs, cpu;
+    int syncCount = 0;
+    double userMs = 0;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        const int before = SyncCounter::syncs();
+        const double c0 = cpuMs();
+        const double u0 = userCpuMs();
+        clock.start();
+        saveExerciseResult(cliente, r, 1);
+        saves.push_back(double(clock.nsecsElapsed()) / 1e6);
+        cpu.push_back(cpuMs() - c0);
+        userMs += userCpuMs() - u0;
+        syncCount += SyncCounter::syncs() - before;
+        clock.restart();
         if (::pwrite(fd, block, sizeof block, 0) < 0 || ::fsync(fd) != 0)
             state.SkipWithError("write failed");
+        syncs.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     ::close(fd);
+    cliente.TancarBD();
+    state.counters["save_ms"] = median(saves);
+    state.counters["fsync_4k_ms"] = median(syncs);
+    state.counters["save_to_fsync"] = median(saves) / median(syncs);
+    state.counters["syncs_per_save"] = double(syncCount) / double(saves.size());
+    state.counters["save_cpu_ms"] = median(cpu);
+    // Kernel ticks sample the user time: its mean over the run, not each save's.
+    state.counters["save_user_cpu_ms"] = userMs / double(saves.size());
 }
-BENCHMARK(BM_FsyncOfAFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveAgainstFsync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(400);
+
+const char* const WriterArgument = "--writer";
+constexpr int Writers = 40;
+constexpr int SavesEach = 50;
+
+// A child: `saves` attempts of its own student, each timed; prints "refused slowest p99" (ms).
+int writer(const QString& path, int student, int saves)
+{
+    Cliente cliente;
+    try {
+        cliente.ObrirBD(path);
+    } catch (const DatabaseError& error) {
+        // Not even opened: every save of this workstation counts as refused.
+        std::fprintf(stderr, "writer %d: %s\n", student, qPrintable(error.Description()));
+        std::printf("%d 0 0\n", saves);
+        return 0;
+    }
+    std::vector<double> times;
+    int refused = 0;
+    for (int i = 0; i < saves; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            saveExerciseResult(cliente, attempt(student, 1 + i % 5), student);
+        } catch (const DatabaseError&) {
+            ++refused;
+        }
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::printf("%d %.3f %.3f\n", refused, at(times, 1.0), at(times, 0.99));
+    return 0;
+}
+
+void BM_FortyWriters(benchmark::State& state)
+{
+    const QString path = FixtureDatabase::createFixtureDatabase(
+        folder().filePath(QStringLiteral("Classroom.MDB")));
+    int refused = 0;
+    double slowest = 0;
+    std::vector<double> p99s;
+    for (auto _ : state) {
+        std::vector<QProcess*> children;
+        for (int k = 0; k < Writers; ++k) {
+            auto* child = new QProcess;
+            child->start(QCoreApplication::applicationFilePath(),
+                         {QLatin1String(WriterArgument), path, QString::number(k + 1), QString::number(SavesEach)});
+            children.push_back(child);
+        }
+        for (QProcess* child : children) {
+            if (!child->waitForFinished(600000) || child->exitStatus() != QProcess::NormalExit
+                || child->exitCode() != 0) {
+                std::fprintf(stderr, "writer: %s\n", child->readAllStandardError().constData());
+                state.SkipWithError("a writer failed");
+            } else {
+                const QList<QByteArray> figures = child->readAllStandardOutput().trimmed().split(' ');
+                refused += figures.value(0).toInt();
+                slowest = std::max(slowest, figures.value(1).toDouble());
+                p99s.push_back(figures.value(2).toDouble());
+            }
+            delete child;
+        }
+    }
+    state.counters["saves"] = Writers * SavesEach;
+    state.counters["refused"] = refused;
+    state.counters["slowest_ms"] = slowest;
+    state.counters["worst_writer_p99_ms"] = p99s.empty() ? 0 : *std::max_element(p99s.begin(), p99s.end());
+}
+BENCHMARK(BM_FortyWriters)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], WriterArgument) == 0)
+        return writer(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,13 +1,16 @@
 // Start-up up to the main window, on a copy of the shipped Spanish database; the splash wait
 // is left out (it is a fixed pause, not work). Beside it, the yardstick: a bare Qt window that
 // opens the same SQLite file and reads a row. Each is measured in this process (the work
-// alone) and as a whole process (this program started again in a child mode: loading the
-// libraries and starting the toolkit included).
+// alone) and as a whole process, loading the libraries and starting the toolkit included: the
+// program's start-up (a program linked as the program is) against the yardstick as a program
+// of its own on Qt Widgets and Qt Sql only, started in turn; with the resident memory of each
+// at its window.
 #include "core/ProgramState.h"
 #include "db/SettingsFile.h"
 #include "app/Startup.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
@@ -18,6 +21,9 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -86,11 +92,9 @@ void BM_BareWindowOpeningSqlite(benchmark::State& state)
 }
 BENCHMARK(BM_BareWindowOpeningSqlite)->Unit(benchmark::kMillisecond);
 
-const char* const ChildStartup = "--child-startup";
-const char* const ChildBare = "--child-bare";
-
-// Runs this program in a child mode on a school folder made for it, once per iteration.
-void runChild(benchmark::State& state, const char* mode)
+// The two programs started in turn on a school folder made for them; each prints its
+// resident memory in kB once its window is up.
+void BM_WholeProcessAgainstBare(benchmark::State& state)
 {
     QTemporaryDir root;
     const QString database = root.filePath(QStringLiteral("school/Pulsoria.MDB"));
@@ -102,41 +106,36 @@ void runChild(benchmark::State& state, const char* mode)
     SettingsFile::setFolders(root.filePath(QStringLiteral("share")), root.filePath(QStringLiteral("config")));
     SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), QStringLiteral("RUTA"), database);
     SettingsFile::setFolders(QString(), QString());
-    for (auto _ : state) {
+    std::vector<double> program, bare;
+    double programKb = 0, bareKb = 0;
+    const auto run = [&](const char* path, std::vector<double>& times, double& kilobytes) {
+        QElapsedTimer clock;
+        clock.start();
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(mode), root.path()});
-        if (!child.waitForFinished(30000) || child.exitStatus() != QProcess::NormalExit
-            || child.exitCode() != 0) {
-            state.SkipWithError("the child failed");
+        child.start(QString::fromLocal8Bit(path), {root.path()});
+        if (!child.waitForFinished(30000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            return false;
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        kilobytes = std::max(kilobytes, child.readAllStandardOutput().trimmed().toDouble());
+        return true;
+    };
+    for (auto _ : state) {
+        if (!run(STARTUP_PROGRAM, program, programKb) || !run(BARE_PROGRAM, bare, bareKb)) {
+            state.SkipWithError("a child failed");
             break;
         }
     }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["program_ms"] = median(program);
+    state.counters["bare_ms"] = median(bare);
+    state.counters["program_to_bare"] = median(bare) > 0 ? median(program) / median(bare) : 0;
+    state.counters["program_rss_mb"] = programKb / 1024;
+    state.counters["bare_rss_mb"] = bareKb / 1024;
 }
-
-void BM_WholeProcessStartup(benchmark::State& state) { runChild(state, ChildStartup); }
-BENCHMARK(BM_WholeProcessStartup)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_WholeProcessBareWindow(benchmark::State& state) { runChild(state, ChildBare); }
-BENCHMARK(BM_WholeProcessBareWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int childStartup(const QString& root)
-{
-    SettingsFile::setFolders(root + QStringLiteral("/share"), root + QStringLiteral("/config"));
-    int code = 0;
-    {
-        Startup startup;
-        startup.setShippedFolder(root + QStringLiteral("/none"));
-        startup.setSplashMilliseconds(0);
-        QEventLoop loop;
-        QObject::connect(&startup, &Startup::mainWindowShown, &loop, &QEventLoop::quit);
-        QObject::connect(&startup, &Startup::failed, &loop, [&loop] { loop.exit(1); });
-        if (!startup.Main())
-            return 1;
-        code = loop.exec();
-    }
-    ResetProgramState();
-    return code;
-}
+BENCHMARK(BM_WholeProcessAgainstBare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
 } // namespace
 
@@ -146,12 +145,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], ChildStartup) == 0)
-        return childStartup(QString::fromLocal8Bit(argv[2]));
-    if (argc == 3 && qstrcmp(argv[1], ChildBare) == 0) {
-        bareWindow(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/school/Pulsoria.MDB"));
-        return 0;
-    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

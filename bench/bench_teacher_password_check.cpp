@@ -1,13 +1,19 @@
-// The check that a new teacher password is no student's, over a school of 500 students: every
-// stored password is a slow hash, so the check is spread over the machine's cores. Goal: under
-// 3 s on 8 cores. The argument is the number of threads (0: every core).
+// The check that a new teacher password is no student's, over a school of 500 students, each
+// with a password of their own: every stored password is a slow hash, so the check is spread
+// over the machine's cores. Goal: under 3 s on 8 cores. The argument is the number of workers
+// (0: every core).
 #include "administration/Passwords.h"
 #include "administration/TeacherPasswordCheck.h"
+#include "bench/BenchFolder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -15,20 +21,31 @@ namespace {
 
 constexpr int Students = 500;
 
-// Verifying costs the same whatever the hash, so a few distinct hashes (made in parallel)
-// stand for the whole school.
+// A school's passwords: 500 distinct hashes, made once in parallel and kept in the build
+// folder (bench-work/bench-teacher-hashes.txt) for the next runs.
 const QStringList& schoolHashes()
 {
     static const QStringList hashes = [] {
-        std::vector<QString> distinct(8);
+        QFile kept(QDir(benchFolder()).filePath(QStringLiteral("bench-teacher-hashes.txt")));
+        if (kept.open(QIODevice::ReadOnly)) {
+            const QStringList read = QString::fromUtf8(kept.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            if (read.size() == Students)
+                return read;
+            kept.close();
+        }
+        std::vector<QString> made(Students);
+        std::atomic<int> next{0};
         std::vector<std::thread> makers;
-        for (size_t i = 0; i < distinct.size(); ++i)
-            makers.emplace_back([&distinct, i] { distinct[i] = Passwords::Hash(QStringLiteral("alumne%1").arg(i)); });
+        for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
+            makers.emplace_back([&] {
+                for (int i = next++; i < Students; i = next++)
+                    made[size_t(i)] = Passwords::Hash(QStringLiteral("alumne%1").arg(i));
+            });
         for (std::thread& t : makers)
             t.join();
-        QStringList all;
-        for (int i = 0; i < Students; ++i)
-            all << distinct[i % distinct.size()];
+        QStringList all(made.begin(), made.end());
+        if (kept.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            kept.write(all.join(QLatin1Char('\n')).toUtf8());
         return all;
     }();
     return hashes;
@@ -47,6 +64,6 @@ void BM_TeacherPasswordCheck(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_TeacherPasswordCheck)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_TeacherPasswordCheck)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 BENCHMARK_MAIN();

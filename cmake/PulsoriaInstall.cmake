@@ -12,8 +12,8 @@ set_target_properties(pulsoria PROPERTIES
 set_target_properties(tastora lexora PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS pulsoria RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tastora lexora LIBRARY DESTINATION ${PULSORIA_INSTALL_PRIVATE_LIBDIR})
-# A plug-in (a MODULE library loaded with QPluginLoader) installs into PULSORIA_INSTALL_PLUGINDIR
-# with INSTALL_RPATH "$ORIGIN/.." so that it finds tastora and lexora.
+# The plug-ins (MODULE libraries loaded with QPluginLoader) install into
+# PULSORIA_INSTALL_PLUGINDIR (plugins/CMakeLists.txt); they link only system libraries.
 
 set(desktop_source ${CMAKE_SOURCE_DIR}/data/desktop)
 set(desktop_build ${CMAKE_BINARY_DIR}/desktop)

@@ -1,25 +1,28 @@
 #include "core/ErrorSound.h"
 
+#include "core/Plugins.h"
+#include "core/SoundEngine.h"
 #include "db/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QPointer>
-#include <QSoundEffect>
-#include <QUrl>
 
 namespace {
 
-// One player for the whole program, as the main window's single audio control was.
-QSoundEffect* player()
-{
-    static QPointer<QSoundEffect> effect;
-    if (!effect)
-        effect = new QSoundEffect(QCoreApplication::instance());
-    return effect;
-}
+bool g_prepared = false;
 
 } // namespace
+
+SoundEngine* soundEngine()
+{
+    static bool told = false;
+    SoundEngine* engine = Plugins::load<SoundEngine>("sound");
+    if (!engine && !told && QCoreApplication::instance()) {
+        told = true;
+        Plugins::ShowNotInstalled(Plugins::Part::Sound, QString());
+    }
+    return engine;
+}
 
 QString errorSoundPath()
 {
@@ -27,15 +30,23 @@ QString errorSoundPath()
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/Audio/Ding.wav");
 }
 
-void Sonar_Error()
+void prepareErrorSound()
 {
     const QString path = errorSoundPath();
     if (!QFileInfo(path).isFile() || !QCoreApplication::instance())
         return;
-    QSoundEffect* effect = player();
-    effect->stop();
-    const QUrl source = QUrl::fromLocalFile(path);
-    if (effect->source() != source)
-        effect->setSource(source);
-    effect->play();
+    if (SoundEngine* engine = soundEngine()) {
+        engine->loadEffect(path);
+        g_prepared = true;
+    }
+}
+
+void Sonar_Error()
+{
+    if (!g_prepared)
+        prepareErrorSound();
+    if (!g_prepared)
+        return;
+    if (SoundEngine* engine = Plugins::load<SoundEngine>("sound"))
+        engine->playEffect();
 }

@@ -1,6 +1,7 @@
 #include "core/ZIP.h"
 
 #include "core/FileHelpers.h"
+#include "core/ZipLibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,13 +10,20 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
-#include <zip.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 
 namespace {
+
+// libzip, loaded at the first archive written or read.
+const ZipLibrary& lib()
+{
+    if (const ZipLibrary* loaded = ZipLibrary::get())
+        return *loaded;
+    throw ZipError(QStringLiteral("The ZIP library (package libzip4) cannot be loaded."));
+}
 
 int lastSeparator(const QString& path)
 {
@@ -24,22 +32,22 @@ int lastSeparator(const QString& path)
 
 QString libzipError(zip_t* archive)
 {
-    return QString::fromLocal8Bit(zip_strerror(archive));
+    return QString::fromLocal8Bit(lib().strerror(archive));
 }
 
 // The class of a libzip failure of `archive`, with the system's cause where it has one.
 FailureClass classOf(zip_t* archive, const QString& place)
 {
-    zip_error_t* error = zip_get_error(archive);
-    return ClassOf(Failure::zip(zip_error_code_zip(error), zip_error_code_system(error), place));
+    zip_error_t* error = lib().get_error(archive);
+    return ClassOf(Failure::zip(lib().error_code_zip(error), lib().error_code_system(error), place));
 }
 
 QString openError(int code)
 {
     zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
-    zip_error_fini(&error);
+    lib().error_init_with_code(&error, code);
+    const QString text = QString::fromLocal8Bit(lib().error_strerror(&error));
+    lib().error_fini(&error);
     return text;
 }
 
@@ -51,7 +59,7 @@ bool matchesPattern(const QString& name, const QString& suffix)
 // Closes a read-only archive on every path out.
 struct ArchiveCloser
 {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
+    void operator()(zip_t* archive) const { lib().discard(archive); }
 };
 
 // A file of the target that the unpacking would replace must be a plain file open to writing:
@@ -150,7 +158,7 @@ QString ZIP::Comprimir(const QString& cArxiu, const std::function<void(double)>&
     // libzip writes into a temporary file beside the archive and renames it at close, so an
     // existing archive is only replaced by a complete one.
     int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive = lib().open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
         const int cause = errno;
         throw ZipError(QStringLiteral("The archive '%1' cannot be written: %2")
@@ -158,37 +166,37 @@ QString ZIP::Comprimir(const QString& cArxiu, const std::function<void(double)>&
                        ClassOf(Failure::zip(code, cause, archivePath)), archivePath);
     }
     for (const QString& file : files) {
-        zip_source_t* source = zip_source_file(archive, QFile::encodeName(file).constData(), 0, -1);
-        const zip_int64_t index = source ? zip_file_add(archive, QFileInfo(file).fileName().toUtf8().constData(),
+        zip_source_t* source = lib().source_file(archive, QFile::encodeName(file).constData(), 0, -1);
+        const zip_int64_t index = source ? lib().file_add(archive, QFileInfo(file).fileName().toUtf8().constData(),
                                                          source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
                                          : -1;
         if (index < 0
-            || zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(NivellCompressio)) < 0) {
+            || lib().set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(NivellCompressio)) < 0) {
             const QString problem = libzipError(archive);
             const FailureClass failureClass = classOf(archive, file);
             if (source && index < 0)
-                zip_source_free(source);
-            zip_discard(archive);
+                lib().source_free(source);
+            lib().discard(archive);
             throw ZipError(QStringLiteral("'%1' cannot be packed: %2").arg(QDir::toNativeSeparators(file), problem),
                            failureClass, file);
         }
     }
     if (files.isEmpty()) {
-        zip_discard(archive);
+        lib().discard(archive);
         throw ZipError(QStringLiteral("The folder '%1' holds no database file to pack.")
                            .arg(QDir::toNativeSeparators(folder)),
                        FailureClass::NotFound, folder);
     }
     // The entries are read and deflated only at close; the progress comes from there.
     if (progres)
-        zip_register_progress_callback_with_state(
+        lib().register_progress_callback_with_state(
             archive, 0.01,
             [](zip_t*, double share, void* state) { (*static_cast<const std::function<void(double)>*>(state))(share); },
             nullptr, const_cast<std::function<void(double)>*>(&progres));
-    if (zip_close(archive) < 0) {
+    if (lib().close(archive) < 0) {
         const QString problem = libzipError(archive);
         const FailureClass failureClass = classOf(archive, archivePath);
-        zip_discard(archive);
+        lib().discard(archive);
         throw ZipError(QStringLiteral("The archive '%1' cannot be written: %2")
                            .arg(QDir::toNativeSeparators(archivePath), problem),
                        failureClass, archivePath);
@@ -201,7 +209,7 @@ void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti, const ZipLi
     const QString archivePath = NomArxiu(cArxiu);
     int code = 0;
     std::unique_ptr<zip_t, ArchiveCloser> archive(
-        zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+        lib().open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!archive) {
         const int cause = errno;
         throw ZipError(QStringLiteral("The archive '%1' cannot be read: %2")
@@ -213,7 +221,7 @@ void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti, const ZipLi
                        FailureClass::NotFound, cDesti);
 
     // Every entry is checked before the first one is written.
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const zip_int64_t count = lib().get_num_entries(archive.get(), 0);
     struct Entry
     {
         zip_uint64_t index;
@@ -223,7 +231,7 @@ void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti, const ZipLi
     QList<Entry> entries;
     zip_uint64_t declaredTotal = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* raw = zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const char* raw = lib().get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         const QString name = raw ? QString::fromUtf8(raw) : QString();
         if (!EntradaSegura(name))
             throw ZipError(QStringLiteral("The archive '%1' holds an entry outside its folder ('%2') and is refused.")
@@ -235,8 +243,8 @@ void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti, const ZipLi
         if (bare == QStringLiteral("."))
             continue;
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0
+        lib().stat_init(&stat);
+        if (lib().stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0
             || !(stat.valid & ZIP_STAT_SIZE) || !(stat.valid & ZIP_STAT_COMP_SIZE))
             throw ZipError(QStringLiteral("The sizes of '%1' in '%2' cannot be read.")
                                .arg(bare, QDir::toNativeSeparators(archivePath)),
@@ -282,7 +290,7 @@ void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti, const ZipLi
     QStringList names;
     for (const Entry& entry : entries) {
         checkReplaceable(QDir(cDesti).filePath(entry.bareName), cDesti);
-        zip_file_t* file = zip_fopen_index(archive.get(), entry.index, 0);
+        zip_file_t* file = lib().fopen_index(archive.get(), entry.index, 0);
         if (!file)
             throw ZipError(QStringLiteral("'%1' cannot be read from the archive: %2")
                                .arg(entry.bareName, libzipError(archive.get())),
@@ -293,7 +301,7 @@ void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti, const ZipLi
         zip_int64_t read = 0;
         zip_uint64_t written = 0;
         bool overflowing = false;
-        while (ok && (read = zip_fread(file, buffer, sizeof buffer)) > 0) {
+        while (ok && (read = lib().fread(file, buffer, sizeof buffer)) > 0) {
             // More than the header declared: stopped before it is written.
             overflowing = written + zip_uint64_t(read) > entry.declared;
             if (overflowing)
@@ -301,7 +309,7 @@ void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti, const ZipLi
             ok = target.write(buffer, read) == read;
             written += zip_uint64_t(read);
         }
-        zip_fclose(file);
+        lib().fclose(file);
         if (overflowing) {
             target.close();
             throw ZipError(QStringLiteral("'%1' in '%2' holds more than the %3 bytes its header declares.")

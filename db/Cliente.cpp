@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -63,8 +64,10 @@ using SqliteSupport::engineHandle;
 
 // SQLite's own busy wait sleeps longer the longer it has waited (up to 100 ms a try), so a
 // workstation that has waited long tries less often than one that has just come, and loses
-// the lock to it again and again. Here every try waits a short, jittered while, whatever the
-// time already waited, up to the connection's limit; then the statement fails busy as before.
+// the lock to it again and again. Here every try waits a short, jittered while that never
+// grows with the time already waited (it shrinks, so that the longest waiters are the likeliest
+// to take the lock when it comes free), up to the connection's limit; then the statement fails
+// busy as before.
 int waitForLock(void* limitMs, int tries)
 {
     using Clock = std::chrono::steady_clock;
@@ -74,10 +77,15 @@ int waitForLock(void* limitMs, int tries)
     if (tries == 0)
         started = now;
     const auto limit = std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(limitMs));
-    if (now - started >= limit)
+    const auto waited = now - started;
+    if (waited >= limit)
         return 0;
-    const auto pause = std::chrono::microseconds(1000 + QRandomGenerator::global()->bounded(2000));
-    std::this_thread::sleep_for(std::min<Clock::duration>(pause, limit - (now - started)));
+    // 1 to 3 ms at first, a tenth of that once a quarter of a second has been waited.
+    const double waitedMs = std::chrono::duration<double, std::milli>(waited).count();
+    const double scale = std::max(0.1, 1.0 - waitedMs / 250.0);
+    const auto pause = std::chrono::microseconds(
+        static_cast<qint64>(scale * double(1000 + QRandomGenerator::global()->bounded(2000))));
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, limit - waited));
     return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "db/ServerConnection.h"
 
+#include "db/ClientLibrary.h"
 #include "db/SqliteSupport.h"
 
 #include <QFileInfo>
@@ -8,8 +9,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
-
-#include <libpq-fe.h>
 
 namespace {
 
@@ -37,19 +36,24 @@ QList<std::pair<QString, QString>> defaults()
 
 ServerConnection::ServerConnection(const QString& uri) : uri_(uri.trimmed())
 {
+    const ClientLibrary* pq = ClientLibrary::get();
+    if (!pq) {
+        problem_ = QStringLiteral("The PostgreSQL client library (package libpq5) is not installed.");
+        return;
+    }
     char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(uri_.toUtf8().constData(), &error);
+    PQconninfoOption* options = pq->conninfoParse(uri_.toUtf8().constData(), &error);
     if (!options) {
         problem_ = QStringLiteral("The server address cannot be read: %1")
                        .arg(error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory"));
-        PQfreemem(error);
+        pq->freemem(error);
         return;
     }
     QHash<QString, QString> given;
     for (PQconninfoOption* o = options; o->keyword; ++o)
         if (o->val && *o->val)
             given.insert(QString::fromUtf8(o->keyword), QString::fromUtf8(o->val));
-    PQconninfoFree(options);
+    pq->conninfoFree(options);
 
     if (given.contains(QStringLiteral("password")))
         problem_ = QStringLiteral("The server address holds a password; the password belongs in the "
@@ -114,7 +118,8 @@ QSqlDatabase ServerConnection::Open(const QString& connectionName, const QString
 
 DatabaseError ServerConnection::ConnectionFailure(const QString& detail) const
 {
-    switch (PQping(options_.toUtf8().constData())) {
+    // Open() has already loaded libpq, or no connection was tried.
+    switch (ClientLibrary::get()->ping(options_.toUtf8().constData())) {
     case PQPING_OK:
         return DatabaseError(DatabaseError::ServerLoginRefused,
                              QStringLiteral("The server %1 refused the connection: %2").arg(displayName_, detail));

@@ -1,5 +1,6 @@
 #include "db/ServerPresence.h"
 
+#include "db/ClientLibrary.h"
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
 #include "db/ServerConnection.h"
@@ -9,8 +10,6 @@
 
 #include <map>
 #include <mutex>
-
-#include <libpq-fe.h>
 
 namespace {
 
@@ -52,6 +51,12 @@ private:
     int alone_ = 0;
 };
 
+// libpq, loaded when the server's address was read; a mark connects only to a valid address.
+const ClientLibrary& pq()
+{
+    return *ClientLibrary::get();
+}
+
 std::map<QString, std::weak_ptr<ServerMark>>& marks()
 {
     static std::map<QString, std::weak_ptr<ServerMark>> all;
@@ -64,9 +69,9 @@ ServerMark::~ServerMark()
     // Ending the session drops its locks, but the server finishes a session a moment after the
     // program has let go; given back first, they are free for whoever asks next at once.
     if (connection_) {
-        if (PQstatus(connection_) == CONNECTION_OK)
-            PQclear(PQexec(connection_, "SELECT pg_advisory_unlock_all()"));
-        PQfinish(connection_);
+        if (pq().status(connection_) == CONNECTION_OK)
+            pq().clear(pq().exec(connection_, "SELECT pg_advisory_unlock_all()"));
+        pq().finish(connection_);
     }
     const auto it = marks().find(registryKey);
     if (it != marks().end() && it->second.expired())
@@ -75,12 +80,14 @@ ServerMark::~ServerMark()
 
 void ServerMark::connect()
 {
+    if (!server_.IsValid())
+        throw DatabaseError(DatabaseError::EngineError, server_.Problem());
     if (connection_)
-        PQfinish(connection_);
-    connection_ = PQconnectdb(server_.Options().constData());
-    if (PQstatus(connection_) != CONNECTION_OK) {
-        const QString detail = QString::fromUtf8(PQerrorMessage(connection_)).trimmed();
-        PQfinish(connection_);
+        pq().finish(connection_);
+    connection_ = pq().connectdb(server_.Options().constData());
+    if (pq().status(connection_) != CONNECTION_OK) {
+        const QString detail = QString::fromUtf8(pq().errorMessage(connection_)).trimmed();
+        pq().finish(connection_);
         connection_ = nullptr;
         throw server_.ConnectionFailure(detail);
     }
@@ -92,12 +99,12 @@ QByteArray ServerMark::ask(const char* sql)
     const QByteArray schema = QByteArray::number(key_.schema);
     const char* values[] = {program.constData(), schema.constData()};
     for (int attempt = 0;; ++attempt) {
-        PGresult* result = PQexecParams(connection_, sql, 2, nullptr, values, nullptr, nullptr, 0);
-        const std::unique_ptr<PGresult, void (*)(PGresult*)> clear(result, PQclear);
-        if (PQresultStatus(result) == PGRES_TUPLES_OK)
-            return PQntuples(result) > 0 ? QByteArray(PQgetvalue(result, 0, 0)) : QByteArray();
-        const QString detail = QString::fromUtf8(PQerrorMessage(connection_)).trimmed();
-        if (PQstatus(connection_) == CONNECTION_OK || attempt > 0)
+        PGresult* result = pq().execParams(connection_, sql, 2, nullptr, values, nullptr, nullptr, 0);
+        const std::unique_ptr<PGresult, void (*)(PGresult*)> clear(result, pq().clear);
+        if (pq().resultStatus(result) == PGRES_TUPLES_OK)
+            return pq().ntuples(result) > 0 ? QByteArray(pq().getvalue(result, 0, 0)) : QByteArray();
+        const QString detail = QString::fromUtf8(pq().errorMessage(connection_)).trimmed();
+        if (pq().status(connection_) == CONNECTION_OK || attempt > 0)
             throw DatabaseError(DatabaseError::EngineError,
                                 QStringLiteral("The server %1 could not tell who is inside: %2")
                                     .arg(server_.DisplayName(), detail));
@@ -157,7 +164,7 @@ void ServerMark::LeaveAlone()
     } catch (const DatabaseError&) {
         // A session lost meanwhile holds nothing any more; one that cannot answer is ended, so
         // the server lets the lock go with it.
-        PQfinish(connection_);
+        pq().finish(connection_);
         connection_ = nullptr;
         try {
             connect();

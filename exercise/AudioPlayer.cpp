@@ -1,51 +1,50 @@
 #include "exercise/AudioPlayer.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QDebug>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QUrl>
+#include "core/ErrorSound.h"
+#include "core/SoundEngine.h"
 
 AudioPlayer::~AudioPlayer() = default;
 
 namespace {
 
-class MediaAudioPlayer final : public AudioPlayer
+// The sound plug-in's player; without the plug-in, silence.
+class EngineAudioPlayer final : public AudioPlayer
 {
 public:
-    explicit MediaAudioPlayer(QObject* parent)
-        : m_player(new QMediaPlayer(parent)), m_output(new QAudioOutput(parent))
+    EngineAudioPlayer(SoundEngine* engine, SoundEngine::Recording* recording)
+        : m_engine(engine), m_recording(recording)
     {
-        m_player->setAudioOutput(m_output);
-        // The screen tells the student; the library's words are for whoever supports the school.
-        QObject::connect(m_player, &QMediaPlayer::errorOccurred, m_player,
-                         [this](QMediaPlayer::Error, const QString& message) {
-                             qWarning() << "Dictation audio:" << message;
-                             if (onFailure)
-                                 onFailure();
-                         });
+        if (m_recording)
+            m_recording->onFailure = [this] {
+                if (onFailure)
+                    onFailure();
+            };
     }
 
-    bool hasOutput() const override { return !QMediaDevices::defaultAudioOutput().isNull(); }
+    // Without the plug-in the user has been told it is missing; the run goes on silent.
+    bool hasOutput() const override { return !m_engine || m_engine->hasOutput(); }
 
     void open(const QString& path) override
     {
-        m_player->stop();
-        m_player->setSource(QUrl::fromLocalFile(path));
-        m_player->play();
+        if (m_recording)
+            m_recording->open(path);
     }
 
-    void stop() override { m_player->stop(); }
+    void stop() override
+    {
+        if (m_recording)
+            m_recording->stop();
+    }
 
 private:
-    QMediaPlayer* m_player;
-    QAudioOutput* m_output;
+    SoundEngine* m_engine;
+    std::unique_ptr<SoundEngine::Recording> m_recording;
 };
 
 } // namespace
 
 std::unique_ptr<AudioPlayer> makeMediaAudioPlayer(QObject* parent)
 {
-    return std::make_unique<MediaAudioPlayer>(parent);
+    SoundEngine* engine = soundEngine();
+    return std::make_unique<EngineAudioPlayer>(engine, engine ? engine->createRecording(parent) : nullptr);
 }

@@ -23,5 +23,6 @@ public:
     std::function<void()> onFailure;
 };
 
-// The program's player, over Qt Multimedia; `parent` owns its media objects.
+// The program's player, the sound plug-in's (silent without it); `parent` owns its media
+// objects.
 std::unique_ptr<AudioPlayer> makeMediaAudioPlayer(QObject* parent);

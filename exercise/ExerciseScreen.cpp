@@ -458,6 +458,9 @@ void ExerciseScreen::readOptions()
 
     findChild<QFrame*>(QStringLiteral("shLletra"))->setVisible(flag("ULT_TECLA"));
     chSonido->setChecked(flag("so_Error"));
+    // The sound is loaded as the screen opens, not at the first wrong key.
+    if (chSonido->isChecked() || m_settings.soundShown)
+        prepareErrorSound();
     lControlPPM = m_settings.minimumSpeed && flag("ejer_ppm");
 
     if (teclat) {

@@ -235,7 +235,7 @@ void LineCacheTextEdit::watchDocument()
     if (m_watched)
         disconnect(m_watched, nullptr, this, nullptr);
     m_watched = document();
-    m_lines.clear();
+    clearLineCache();
     m_blockCount = m_watched->blockCount();
     keepShapes(m_watched->firstBlock(), m_watched->lastBlock());
     connect(m_watched, &QTextDocument::contentsChange, this, &LineCacheTextEdit::contentsChanged);
@@ -255,6 +255,7 @@ void LineCacheTextEdit::keepShapes(QTextBlock block, const QTextBlock& last)
 
 void LineCacheTextEdit::contentsChanged(int from, int charsRemoved, int charsAdded)
 {
+    m_markedLayouts.clear();
     if (charsAdded > 0)
         noteShaping(from, charsAdded);
     const QTextBlock first = document()->findBlock(from);
@@ -294,7 +295,7 @@ void LineCacheTextEdit::markChanged(int blockNumber, int from, int to)
 
 void LineCacheTextEdit::resizeEvent(QResizeEvent* event)
 {
-    m_lines.clear();
+    clearLineCache();
     QPlainTextEdit::resizeEvent(event);
 }
 
@@ -305,7 +306,7 @@ void LineCacheTextEdit::changeEvent(QEvent* event)
     case QEvent::ApplicationFontChange:
     case QEvent::StyleChange:
     case QEvent::LayoutDirectionChange:
-        m_lines.clear();
+        clearLineCache();
         break;
     default:
         break;
@@ -366,7 +367,7 @@ void LineCacheTextEdit::applyShaping()
         font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
     if (document()->defaultFont().styleStrategy() == font.styleStrategy())
         return;
-    m_lines.clear();
+    clearLineCache();
     document()->setDefaultFont(font);
 }
 
@@ -378,7 +379,7 @@ const LineCacheTextEdit::PaintedLine& LineCacheTextEdit::paintedBlock(const QTex
     const qreal fraction = rect.top() - top;
     // As high as the text: the last line's extra margin below is background, so the line keeps
     // its picture when a line is added after it.
-    const QTextLayout* textLayout = block.layout();
+    const QTextLayout* textLayout = layoutOf(block);
     const qreal textHeight = textLayout->lineCount() > 0
                                  ? qMin(rect.height(), textLayout->lineAt(textLayout->lineCount() - 1).rect().bottom())
                                  : rect.height();
@@ -440,7 +441,7 @@ const LineCacheTextEdit::PaintedLine& LineCacheTextEdit::paintedBlock(const QTex
     QPainter painter(&line.pixmap);
     painter.setPen(pen);
     painter.setBrushOrigin(origin);
-    block.layout()->draw(&painter, origin, selections, QRectF(0, 0, width, height + 2 * pad));
+    textLayout->draw(&painter, origin, selections, QRectF(0, 0, width, height + 2 * pad));
     return line;
 }
 
@@ -448,7 +449,7 @@ bool LineCacheTextEdit::repaintPart(PaintedLine& line, const QTextBlock& block, 
                                     const QList<QTextLayout::FormatRange>& selections, const QColor& pen,
                                     const ChangedRange& changed, int width)
 {
-    const QTextLayout* layout = block.layout();
+    const QTextLayout* layout = layoutOf(block);
     if (selections.isEmpty() && !line.selections.isEmpty() && selectionLeaves(line, block, width)) {
         line.selections = selections;
         line.changed = ChangedRange();
@@ -515,7 +516,7 @@ bool LineCacheTextEdit::repaintPart(PaintedLine& line, const QTextBlock& block, 
     return true;
 }
 
-QList<QTextLayout::FormatRange> LineCacheTextEdit::formatsOf(const QTextBlock& block)
+QList<QTextLayout::FormatRange> LineCacheTextEdit::formatsOf(const QTextBlock& block) const
 {
     // Neighbouring pieces of one format count as one range, however the document keeps them.
     QList<QTextLayout::FormatRange> formats;
@@ -526,11 +527,13 @@ QList<QTextLayout::FormatRange> LineCacheTextEdit::formatsOf(const QTextBlock& b
         else
             formats.append(range);
     }
+    // A mark is part of what a line shows.
+    formats += marksIn(block);
     return formats;
 }
 
 void LineCacheTextEdit::remember(PaintedLine& line, const QTextBlock& block,
-                                 const QList<QTextLayout::FormatRange>& selections)
+                                 const QList<QTextLayout::FormatRange>& selections) const
 {
     if (selections.isEmpty()) {
         line.text = block.text();
@@ -541,7 +544,7 @@ void LineCacheTextEdit::remember(PaintedLine& line, const QTextBlock& block,
     }
 }
 
-bool LineCacheTextEdit::selectionLeaves(PaintedLine& line, const QTextBlock& block, int width)
+bool LineCacheTextEdit::selectionLeaves(PaintedLine& line, const QTextBlock& block, int width) const
 {
     // The picture from before the selection came shows the line exactly when its text and
     // formats are back to what they were then.
@@ -582,6 +585,132 @@ bool LineCacheTextEdit::selectionArrives(PaintedLine& line, const QTextLayout& l
     painter.fillRect(QRect(0, bottom, line.width, fullHeight - bottom), Qt::transparent);
     painter.fillRect(QRect(0, top, left, bottom - top), Qt::transparent);
     return true;
+}
+
+namespace {
+
+// Document formats of a block with a mark merged over its character.
+QList<QTextLayout::FormatRange> mergedOver(const QList<QTextLayout::FormatRange>& formats,
+                                           const QTextLayout::FormatRange& mark)
+{
+    QList<QTextLayout::FormatRange> merged;
+    const int markEnd = mark.start + mark.length;
+    for (const QTextLayout::FormatRange& range : formats) {
+        const int end = range.start + range.length;
+        if (end <= mark.start || range.start >= markEnd) {
+            merged.append(range);
+            continue;
+        }
+        if (range.start < mark.start)
+            merged.append({range.start, mark.start - range.start, range.format});
+        QTextLayout::FormatRange inside{qMax(range.start, mark.start), qMin(end, markEnd) - qMax(range.start, mark.start),
+                                        range.format};
+        inside.format.merge(mark.format);
+        merged.append(inside);
+        if (end > markEnd)
+            merged.append({markEnd, end - markEnd, range.format});
+    }
+    return merged;
+}
+
+} // namespace
+
+bool LineCacheTextEdit::setMarks(const QList<QTextLayout::FormatRange>& marks)
+{
+    if (marks == m_marks)
+        return true;
+    const QList<QTextLayout::FormatRange> previous = m_marks;
+    m_marks = marks;
+    // Each line a mark comes onto is laid out with it now: it must keep the document's lines.
+    for (const QTextLayout::FormatRange& mark : marks) {
+        const QTextBlock block = document()->findBlock(mark.start);
+        if (!block.isValid())
+            continue;
+        document()->documentLayout()->blockBoundingRect(block);
+        layoutOf(block);
+        const auto kept = m_markedLayouts.find(block.blockNumber());
+        if (kept != m_markedLayouts.end() && !kept->second.layout) {
+            m_marks = previous;
+            m_markedLayouts.erase(kept);
+            return false;
+        }
+    }
+    repaintMarkedLines(previous);
+    repaintMarkedLines(marks);
+    for (auto it = m_markedLayouts.begin(); it != m_markedLayouts.end();) {
+        const QTextBlock block = document()->findBlockByNumber(it->first);
+        it = block.isValid() && it->second.marks == marksIn(block) ? std::next(it) : m_markedLayouts.erase(it);
+    }
+    return true;
+}
+
+void LineCacheTextEdit::repaintMarkedLines(const QList<QTextLayout::FormatRange>& marks)
+{
+    for (const QTextLayout::FormatRange& mark : marks) {
+        const QTextBlock block = document()->findBlock(mark.start);
+        if (!block.isValid())
+            continue;
+        markChanged(block.blockNumber(), mark.start - block.position(), mark.start - block.position() + mark.length);
+        viewport()->update(blockBoundingGeometry(block).translated(contentOffset()).toAlignedRect());
+    }
+}
+
+QList<QTextLayout::FormatRange> LineCacheTextEdit::marksIn(const QTextBlock& block) const
+{
+    QList<QTextLayout::FormatRange> inBlock;
+    const int textEnd = block.position() + block.length() - 1;  // a line end is drawn as no glyph
+    for (const QTextLayout::FormatRange& mark : m_marks) {
+        if (mark.start >= block.position() && mark.start < textEnd)
+            inBlock.append({mark.start - block.position(), qMin(mark.length, textEnd - mark.start), mark.format});
+    }
+    return inBlock;
+}
+
+const QTextLayout* LineCacheTextEdit::layoutOf(const QTextBlock& block)
+{
+    const QList<QTextLayout::FormatRange> marks = marksIn(block);
+    if (marks.isEmpty())
+        return block.layout();
+    MarkedLayout& kept = m_markedLayouts[block.blockNumber()];
+    if (kept.marks != marks || !kept.layout) {
+        kept.marks = marks;
+        kept.layout = layoutWithMarks(block, marks);
+    }
+    return kept.layout ? kept.layout.get() : block.layout();
+}
+
+std::unique_ptr<QTextLayout> LineCacheTextEdit::layoutWithMarks(const QTextBlock& block,
+                                                                const QList<QTextLayout::FormatRange>& marks) const
+{
+    const QTextLayout* original = block.layout();
+    if (original->lineCount() == 0)
+        return nullptr;
+    QList<QTextLayout::FormatRange> formats = block.textFormats();
+    for (const QTextLayout::FormatRange& mark : marks)
+        formats = mergedOver(formats, mark);
+    auto layout = std::make_unique<QTextLayout>(block.text(), document()->defaultFont());
+    layout->setTextOption(original->textOption());
+    layout->setFormats(formats);
+    layout->setCacheEnabled(true);
+    // The document's lines, each as wide and where it is; the same breaks, or no layout.
+    bool same = true;
+    layout->beginLayout();
+    for (int i = 0; i < original->lineCount() && same; ++i) {
+        const QTextLine from = original->lineAt(i);
+        QTextLine line = layout->createLine();
+        if (!line.isValid()) {
+            same = false;
+            break;
+        }
+        line.setLeadingIncluded(from.leadingIncluded());
+        line.setLineWidth(from.width());
+        line.setPosition(from.position());
+        same = line.textStart() == from.textStart() && line.textLength() == from.textLength()
+               && line.height() == from.height();
+    }
+    same = same && !layout->createLine().isValid();
+    layout->endLayout();
+    return same ? std::move(layout) : nullptr;
 }
 
 bool LineCacheTextEdit::placedOneByOne(const QString& text)

@@ -9,6 +9,7 @@
 
 #include <limits>
 #include <map>
+#include <memory>
 
 // A plain-text view that keeps each visible line block painted in a pixmap of its own and
 // paints a block again only when its text, formats or selection changed, and then only the
@@ -20,6 +21,11 @@
 // line's measure until the line or the width changes, for the view measures every line from
 // the top of the view down to the caret several times a key. It paints what QPlainTextEdit
 // paints for its plain use here (no block backgrounds, no placeholder, no overwrite cursor).
+//
+// Marks are formats drawn over single characters without a change to the document (the next
+// character to type in bold and underlined, a pacing highlight): a line with a mark on it is
+// laid out again with it and painted as the document would be with that format merged in,
+// while the document, its layout and every other line stay as they were.
 class LineCacheTextEdit : public QPlainTextEdit
 {
     Q_OBJECT
@@ -28,7 +34,19 @@ public:
     explicit LineCacheTextEdit(QWidget* parent = nullptr);
 
     // Drops every painted line, for a change the document does not report (its margin).
-    void clearLineCache() { m_lines.clear(); }
+    void clearLineCache()
+    {
+        m_lines.clear();
+        m_markedLayouts.clear();
+    }
+
+    // The marks drawn from now on, each a character (start and length 1, in document positions)
+    // and the format merged over the document's there; later marks are merged over earlier
+    // ones on one character. False, and the marks as they were, when a mark would move the
+    // document's lines (a proportional font whose bold glyphs break a wrapped line elsewhere):
+    // such a mark must go into the document.
+    bool setMarks(const QList<QTextLayout::FormatRange>& marks);
+    const QList<QTextLayout::FormatRange>& marks() const { return m_marks; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -79,13 +97,20 @@ private:
     static bool needsNoShaping(QChar c);
     void noteShaping(int from, int charsAdded);
     void applyShaping();
-    static QList<QTextLayout::FormatRange> formatsOf(const QTextBlock& block);
-    static void remember(PaintedLine& line, const QTextBlock& block,
-                         const QList<QTextLayout::FormatRange>& selections);
+    QList<QTextLayout::FormatRange> formatsOf(const QTextBlock& block) const;
+    void remember(PaintedLine& line, const QTextBlock& block, const QList<QTextLayout::FormatRange>& selections) const;
+    // The marks that fall in a block, in the block's own positions.
+    QList<QTextLayout::FormatRange> marksIn(const QTextBlock& block) const;
+    // The layout a block is painted from: its own, or with its marks laid out in (null when
+    // they would move its lines).
+    const QTextLayout* layoutOf(const QTextBlock& block);
+    std::unique_ptr<QTextLayout> layoutWithMarks(const QTextBlock& block,
+                                                 const QList<QTextLayout::FormatRange>& marks) const;
+    void repaintMarkedLines(const QList<QTextLayout::FormatRange>& marks);
     // A selection coming onto or leaving a painted line, done from what the line had; false
     // where the whole line must be drawn for it.
     bool selectionArrives(PaintedLine& line, const QTextLayout& layout, const QPointF& origin);
-    static bool selectionLeaves(PaintedLine& line, const QTextBlock& block, int width);
+    bool selectionLeaves(PaintedLine& line, const QTextBlock& block, int width) const;
     const PaintedLine& paintedBlock(const QTextBlock& block, const QRectF& rect,
                                 const QList<QTextLayout::FormatRange>& selections, const QColor& pen);
     // Paints again only the changed characters of a painted line, where nothing else moved.
@@ -94,6 +119,13 @@ private:
                      const ChangedRange& changed, int width);
 
     std::map<int, PaintedLine> m_lines;  // by block number
+    QList<QTextLayout::FormatRange> m_marks;
+    struct MarkedLayout
+    {
+        QList<QTextLayout::FormatRange> marks;  // in the block's positions
+        std::unique_ptr<QTextLayout> layout;
+    };
+    std::map<int, MarkedLayout> m_markedLayouts;  // by block number, for the lines with marks
     int m_blockCount = 0;
     QFont m_overflowFont;  // the font m_overflowRoom was measured for
     int m_overflowRoom = 0;

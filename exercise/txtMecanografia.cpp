@@ -34,6 +34,15 @@ QTextCharFormat markFormat(bool on)
     return format;
 }
 
+QTextCharFormat pacedFormat()
+{
+    QTextCharFormat format;
+    format.setForeground(pacingColour);
+    format.setFontWeight(QFont::Bold);
+    format.setFontUnderline(true);
+    return format;
+}
+
 } // namespace
 
 txtMecanografia::txtMecanografia(QWidget* parent) : QWidget(parent)
@@ -82,10 +91,14 @@ bool txtMecanografia::eventFilter(QObject* watched, QEvent* event)
 void txtMecanografia::setText(const QString& value)
 {
     m_model.setText(value);
+    m_pacingMark = -1;
+    m_selectionMarked = false;
+    m_marksInDocument.clear();
+    m_documentFormatted = false;
+    txtTexte->setMarks({});
     txtTexte->setPlainText(value);
     m_selStart = 0;
     m_selLength = 0;
-    m_selectionMarked = false;
 }
 
 QTextCursor txtMecanografia::selectionCursor(int start, int length) const
@@ -125,14 +138,83 @@ void txtMecanografia::formatRange(int start, int length, const QTextCharFormat& 
     formatRange(cursor, start, length, format);
 }
 
+QList<QTextLayout::FormatRange> txtMecanografia::wantedMarks() const
+{
+    QList<QTextLayout::FormatRange> marks;
+    if (m_pacingMark >= 0)
+        marks.append({m_pacingMark, 1, pacedFormat()});
+    if (m_selectionMarked)
+        marks.append({m_selStart, 1, markFormat(true)});
+    return marks;
+}
+
+// The marks are drawn by the view over its lines, so a key edits no document. Where the view
+// cannot draw one (it would move the lines), it goes into the document as formats, and is
+// taken out of it again when the marks move on.
+void txtMecanografia::showMarks()
+{
+    const QList<QTextLayout::FormatRange> marks = wantedMarks();
+    if (m_marksInDocument.isEmpty() && txtTexte->setMarks(marks))
+        return;
+    QTextCursor edit(txtTexte->document());
+    edit.beginEditBlock();
+    unmarkDocument(edit);
+    if (!txtTexte->setMarks(marks)) {
+        txtTexte->setMarks({});
+        for (const QTextLayout::FormatRange& mark : marks)
+            formatRange(edit, mark.start, mark.length, mark.format);
+        m_marksInDocument = marks;
+    }
+    edit.endEditBlock();
+}
+
+void txtMecanografia::unmarkDocument(QTextCursor& edit)
+{
+    // What a mark set goes back to plain: black, not bold, not underlined.
+    for (const QTextLayout::FormatRange& mark : std::as_const(m_marksInDocument)) {
+        QTextCharFormat plain;
+        if (mark.format.hasProperty(QTextFormat::ForegroundBrush))
+            plain.setForeground(QColor(Qt::black));
+        plain.setFontWeight(QFont::Normal);
+        plain.setFontUnderline(false);
+        formatRange(edit, mark.start, mark.length, plain);
+    }
+    m_marksInDocument.clear();
+}
+
+// Before a screen formats the selection itself, the marks become the document's formats, as
+// they would have been had they been put there.
+void txtMecanografia::markDocument()
+{
+    if (!m_marksInDocument.isEmpty())
+        return;
+    const QList<QTextLayout::FormatRange> marks = wantedMarks();
+    if (marks.isEmpty())
+        return;
+    txtTexte->setMarks({});
+    QTextCursor edit(txtTexte->document());
+    edit.beginEditBlock();
+    for (const QTextLayout::FormatRange& mark : marks)
+        formatRange(edit, mark.start, mark.length, mark.format);
+    edit.endEditBlock();
+    m_marksInDocument = marks;
+}
+
 void txtMecanografia::setSeguent_Posicio(int value)
 {
     if (value == 1) {
-        txtTexte->setUpdatesEnabled(false);
-        formatRange(0, txtTexte->document()->characterCount(), plainFormat());
-        select(0, 1);
+        // Colour, bold and underline go from the whole text; a text nobody formatted has none.
+        m_pacingMark = -1;
         m_selectionMarked = false;
-        txtTexte->setUpdatesEnabled(true);
+        if (m_documentFormatted || !m_marksInDocument.isEmpty()) {
+            txtTexte->setUpdatesEnabled(false);
+            formatRange(0, txtTexte->document()->characterCount(), plainFormat());
+            m_marksInDocument.clear();
+            m_documentFormatted = false;
+            txtTexte->setUpdatesEnabled(true);
+        }
+        select(0, 1);
+        showMarks();
     }
     m_model.setPosition(value);
 }
@@ -142,22 +224,15 @@ int txtMecanografia::Seguent_lletra()
     const int code = m_model.expected();
     const int start = m_model.position() < 1 ? 0 : m_model.viewOffset();
     const bool mark = nextCharacterMarked();
-    // Reading again at the same place leaves the view as it is: no format is touched.
+    // Reading again at the same place leaves the view as it is.
     if (start == m_selStart && m_selLength == 1 && m_selectionMarked == mark)
         return code;
-    // One edit: the line is laid out once, and no cursor measures a line while it changes.
-    QTextCursor edit(txtTexte->document());
-    edit.beginEditBlock();
-    if (m_selectionMarked)
-        formatRange(edit, m_selStart, m_selLength, markFormat(false));
     const QTextCursor selection = selectionCursor(start, 1);
-    if (mark)
-        formatRange(edit, selection.selectionStart(), 1, markFormat(true));
-    edit.endEditBlock();
-    txtTexte->setTextCursor(selection);
     m_selStart = selection.selectionStart();
     m_selLength = 1;
     m_selectionMarked = mark;
+    showMarks();
+    txtTexte->setTextCursor(selection);
     return code;
 }
 
@@ -192,61 +267,78 @@ void txtMecanografia::IntMetronomo_Timer()
         IntMetronomo->stop();
         return;
     }
-    formatRange(m_pacingPosition - 1, 1, plainFormat());
-    QTextCharFormat paced;
-    paced.setForeground(pacingColour);
-    paced.setFontWeight(QFont::Bold);
-    paced.setFontUnderline(true);
-    formatRange(m_pacingPosition, 1, paced);
-    select(remembered, 1);
+    // The character paced before goes back to plain, the next one is coloured; beyond the
+    // box's last character nothing is.
+    const int last = txtTexte->document()->characterCount() - 1;
+    m_pacingMark = m_pacingPosition < last ? m_pacingPosition : -1;
+    showMarks();
+    if (m_selLength != 1)
+        select(remembered, 1);
+}
+
+QTextCharFormat txtMecanografia::selectionFormat() const
+{
+    const QTextCursor cursor = txtTexte->textCursor();
+    QTextCharFormat format = cursor.charFormat();
+    for (const QTextLayout::FormatRange& mark : txtTexte->marks())
+        if (cursor.hasSelection() && mark.start == cursor.selectionStart())
+            format.merge(mark.format);
+    return format;
+}
+
+void txtMecanografia::formatSelection(const QTextCharFormat& format)
+{
+    markDocument();
+    txtTexte->textCursor().mergeCharFormat(format);
+    m_documentFormatted = true;
 }
 
 bool txtMecanografia::Bold() const
 {
-    return txtTexte->textCursor().charFormat().fontWeight() >= QFont::Bold;
+    return selectionFormat().fontWeight() >= QFont::Bold;
 }
 
 void txtMecanografia::setBold(bool value)
 {
     QTextCharFormat format;
     format.setFontWeight(value ? QFont::Bold : QFont::Normal);
-    txtTexte->textCursor().mergeCharFormat(format);
+    formatSelection(format);
 }
 
 bool txtMecanografia::Underline() const
 {
-    return txtTexte->textCursor().charFormat().fontUnderline();
+    return selectionFormat().fontUnderline();
 }
 
 void txtMecanografia::setUnderline(bool value)
 {
     QTextCharFormat format;
     format.setFontUnderline(value);
-    txtTexte->textCursor().mergeCharFormat(format);
+    formatSelection(format);
 }
 
 bool txtMecanografia::Italica() const
 {
-    return txtTexte->textCursor().charFormat().fontItalic();
+    return selectionFormat().fontItalic();
 }
 
 void txtMecanografia::setItalica(bool value)
 {
     QTextCharFormat format;
     format.setFontItalic(value);
-    txtTexte->textCursor().mergeCharFormat(format);
+    formatSelection(format);
 }
 
 bool txtMecanografia::Tachada() const
 {
-    return txtTexte->textCursor().charFormat().fontStrikeOut();
+    return selectionFormat().fontStrikeOut();
 }
 
 void txtMecanografia::setTachada(bool value)
 {
     QTextCharFormat format;
     format.setFontStrikeOut(value);
-    txtTexte->textCursor().mergeCharFormat(format);
+    formatSelection(format);
 }
 
 int txtMecanografia::Marge() const

@@ -4,6 +4,7 @@
 #include "exercise/ModelText.h"
 
 #include <QString>
+#include <QTextLayout>
 #include <QWidget>
 
 class QTextCharFormat;
@@ -12,9 +13,9 @@ class QTimer;
 
 // Shows the model text of an exercise, read-only, with the next character to type selected
 // (and bold and underlined under the one-Enter-per-line-end rule). Screens move the position
-// as the student types; each read of `Seguent_lletra` moves the highlight there. Moving the
-// highlight touches the formats of two characters only, whatever the text's length.
-// Optionally a pacing highlight walks through the text at a steady rate.
+// as the student types; each read of `Seguent_lletra` moves the highlight there. The bold and
+// underline, and the pacing highlight that can walk through the text at a steady rate, are
+// marks the view draws over its lines: moving them edits no document.
 class txtMecanografia : public QWidget
 {
     Q_OBJECT
@@ -45,7 +46,7 @@ public:
     // Starts or stops the pacing highlight; ignored while Velocitat_Texte is 0.
     void setMetronomo(bool value);
 
-    // Formats of the view's current selection.
+    // Formats of the view's current selection, marks included.
     bool Bold() const;
     void setBold(bool value);
     bool Underline() const;
@@ -73,6 +74,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QList<QTextLayout::FormatRange> wantedMarks() const;
+    void showMarks();
+    void unmarkDocument(QTextCursor& edit);
+    void markDocument();
+    QTextCharFormat selectionFormat() const;
+    void formatSelection(const QTextCharFormat& format);
     QTextCursor selectionCursor(int start, int length) const;
     void select(int start, int length);
     void formatRange(QTextCursor& cursor, int start, int length, const QTextCharFormat& format) const;
@@ -85,4 +92,9 @@ private:
     int m_selStart = 0;
     int m_selLength = 0;
     bool m_selectionMarked = false;  // the selection carries the bold and underline mark
+    int m_pacingMark = -1;           // the view offset of the paced character, -1 none
+    // Marks that went into the document (the view could not draw them, or a screen formatted
+    // the selection), to be taken out when they move on.
+    QList<QTextLayout::FormatRange> m_marksInDocument;
+    bool m_documentFormatted = false;  // a screen formatted the text since it was set
 };

@@ -1,6 +1,7 @@
 #include "maintenance/Actualizar.h"
 
 #include "core/FailureClass.h"
+#include "core/Plugins.h"
 #include "core/ProgramState.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
@@ -11,7 +12,6 @@
 #include "maintenance/DialogParts.h"
 #include "maintenance/UpdateDecision.h"
 #include "maintenance/ftp.h"
-#include "localisation/OwnMessages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,6 +114,11 @@ Actualizar::Actualizar(QWidget* parent) : QDialog(parent)
 void Actualizar::Activar(bool)
 {
     setWindowTitle(QStringLiteral("Actualización de PULSORIA Pro ") + cTituloVersion);
+    // The transfers are the FTP plug-in's, loaded now: without it there is nothing to do here.
+    if (!Plugins::load<FtpTransport>("ftp")) {
+        Plugins::ShowNotInstalled(Plugins::Part::Update, windowTitle());
+        return;
+    }
     exec();
 }
 

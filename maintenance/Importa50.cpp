@@ -1,11 +1,13 @@
 #include "maintenance/Importa50.h"
 
 #include "core/DatabaseErrorMessage.h"
+#include "core/Plugins.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 #include "maintenance/PathBox.h"
+#include "maintenance/PreviousDatabase.h"
 #include "maintenance/PreviousVersionImport.h"
 #include "localisation/OwnMessages.h"
 
@@ -130,6 +132,8 @@ Importa50::~Importa50()
 void Importa50::Activar(bool)
 {
     txtPuls60->setText(cRutaBD);
+    // The Access reader is loaded with the screen, not on the import's worker thread.
+    Plugins::load<PreviousJetReader>("jet");
     exec();
 }
 

@@ -1,6 +1,7 @@
 #include "maintenance/PreviousDatabase.h"
 
 #include "core/FailureClass.h"
+#include "core/Plugins.h"
 #include "localisation/OwnMessages.h"
 
 #include <QAtomicInt>
@@ -11,8 +12,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-
-std::unique_ptr<PreviousDatabase> OpenJetFile(const QString& path);
 
 namespace {
 
@@ -173,7 +172,22 @@ private:
 
 } // namespace
 
-PreviousDatabase::~PreviousDatabase() = default;
+namespace {
+
+PreviousJetReader* jetReader()
+{
+    if (auto* reader = Plugins::load<PreviousJetReader>("jet"))
+        return reader;
+    throw PreviousDatabaseError(Plugins::NotInstalledText(Plugins::Part::PreviousVersion));
+}
+
+PreviousJetTexts jetTexts()
+{
+    return {MsgText(Msg::PreviousAccessUnreadable),
+            [](const QString& table) { return MsgText(Msg::PreviousTableMissing, table); }};
+}
+
+} // namespace
 
 PreviousDatabase::Kind PreviousDatabase::KindOf(const QByteArray& header)
 {
@@ -198,31 +212,16 @@ std::unique_ptr<PreviousDatabase> PreviousDatabase::Open(const QString& path)
     case Kind::Sqlite:
         return std::make_unique<SqlitePreviousDatabase>(path);
     case Kind::Jet:
-        return OpenJetFile(path);
+        return jetReader()->OpenFile(path, jetTexts());
     case Kind::Unknown:
         break;
     }
     throw PreviousDatabaseError(MsgText(Msg::PreviousNotVersion5, QDir::toNativeSeparators(path)));
 }
 
-bool PreviousDatabase::HasTable(const QString& table) const
+std::unique_ptr<PreviousDatabase> OpenJetBuffer(const QByteArray& image)
 {
-    return Tables().contains(table, Qt::CaseInsensitive);
-}
-
-int PreviousDatabase::CourseColumn(const QList<PreviousColumn>& columns)
-{
-    for (int i = 0; i < columns.size(); ++i)
-        if (columns[i].name.compare(QLatin1String("CURSO"), Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-bool PreviousDatabase::Selected(const QList<PreviousValue>& row, int courseColumn, PreviousRows rows)
-{
-    if (rows == PreviousRows::All)
-        return true;
-    if (courseColumn < 0 || courseColumn >= row.size() || row[courseColumn].value.isNull())
-        return false;
-    return row[courseColumn].value.toDouble() >= 5;
+    if (PreviousDatabase::KindOf(image.left(32)) != PreviousDatabase::Kind::Jet)
+        throw PreviousDatabaseError(MsgText(Msg::PreviousAccessUnreadable));
+    return jetReader()->OpenImage(image, jetTexts());
 }

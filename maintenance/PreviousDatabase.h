@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QtPlugin>
 
 #include <functional>
 #include <memory>
@@ -44,18 +45,20 @@ struct PreviousColumn
 enum class PreviousRows { All, CourseFiveOnwards };
 
 // Read-only access to the database of the previous version: an Access (Jet) file through
-// libmdb or an SQLite file. Names are matched without case. Nothing is ever written.
+// the Access plug-in (libmdb) or an SQLite file. Names are matched without case. Nothing is
+// ever written.
 class PreviousDatabase
 {
 public:
-    virtual ~PreviousDatabase();
+    virtual ~PreviousDatabase() = default;
 
     // Opens the file by its signature; throws PreviousDatabaseError with a clear message for
-    // anything that is neither a Jet/ACE database nor an SQLite database.
+    // anything that is neither a Jet/ACE database nor an SQLite database (and for a Jet one
+    // when the Access plug-in is not installed).
     static std::unique_ptr<PreviousDatabase> Open(const QString& path);
 
     virtual QStringList Tables() const = 0;
-    bool HasTable(const QString& table) const;
+    bool HasTable(const QString& table) const { return Tables().contains(table, Qt::CaseInsensitive); }
     // Throws PreviousDatabaseError when the table is missing.
     virtual QList<PreviousColumn> Columns(const QString& table) = 0;
     // Calls `visit` with each row (values in the order of Columns) until it returns false.
@@ -69,10 +72,45 @@ public:
 
 protected:
     // The index of CURSO among the columns, or -1.
-    static int CourseColumn(const QList<PreviousColumn>& columns);
+    static int CourseColumn(const QList<PreviousColumn>& columns)
+    {
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].name.compare(QLatin1String("CURSO"), Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
     // Whether a row passes the selection.
-    static bool Selected(const QList<PreviousValue>& row, int courseColumn, PreviousRows rows);
+    static bool Selected(const QList<PreviousValue>& row, int courseColumn, PreviousRows rows)
+    {
+        if (rows == PreviousRows::All)
+            return true;
+        if (courseColumn < 0 || courseColumn >= row.size() || row[courseColumn].value.isNull())
+            return false;
+        return row[courseColumn].value.toDouble() >= 5;
+    }
 };
+
+// What the Access plug-in tells the user, in the program's language (the plug-in has no
+// catalogue of its own).
+struct PreviousJetTexts
+{
+    QString unreadable;                                  // not an Access file that can be read
+    std::function<QString(const QString&)> tableMissing; // the table's name
+};
+
+// The Access plug-in's instance (Plugins::load<PreviousJetReader>("jet")): opens Jet files.
+// Both throw PreviousDatabaseError, with the given texts, for what cannot be read.
+class PreviousJetReader
+{
+public:
+    virtual ~PreviousJetReader() = default;
+    virtual std::unique_ptr<PreviousDatabase> OpenFile(const QString& path, const PreviousJetTexts& texts) = 0;
+    // A file image held in memory (the tests').
+    virtual std::unique_ptr<PreviousDatabase> OpenImage(const QByteArray& image, const PreviousJetTexts& texts) = 0;
+};
+
+#define PreviousJetReader_iid "org.pulsoria.PreviousJetReader/1"
+Q_DECLARE_INTERFACE(PreviousJetReader, PreviousJetReader_iid)
 
 // The Jet reader, exposed for the tests: opens a file image held in memory.
 std::unique_ptr<PreviousDatabase> OpenJetBuffer(const QByteArray& image);

@@ -1,5 +1,6 @@
 #include "maintenance/ftp.h"
 
+#include "core/Plugins.h"
 #include "localisation/MessagePresenter.h"
 
 #include <QDir>
@@ -10,23 +11,12 @@
 #include <QThread>
 #include <QUrl>
 
-#include <curl/curl.h>
+#include <curl/curl.h> // the transfer's result codes only; libcurl itself is the plug-in's
 
 #include <algorithm>
 #include <climits>
-#include <mutex>
 
 namespace {
-
-constexpr long ConnectTimeoutSeconds = 20;
-// A transfer slower than one byte a second for this long is given up as a failed read.
-constexpr long StallSeconds = 60;
-
-void initialiseCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 int clampToInt(qint64 value)
 {
@@ -47,63 +37,32 @@ struct Download
     QFile file;
     bool opened = false;
     bool failed = false;
-    ftp* client = nullptr;
-    std::atomic<bool>* cancel = nullptr;
 };
 
 // The remote file is open once its first bytes arrive: only then is the local file replaced.
-size_t writeBlock(char* data, size_t size, size_t count, void* userData)
+bool writeBlock(Download& download, const char* data, qint64 bytes)
 {
-    auto* download = static_cast<Download*>(userData);
-    const qint64 bytes = qint64(size * count);
-    if (!download->opened) {
-        QFile::remove(download->target);
-        download->file.setFileName(download->target);
-        download->opened = true;
-        if (!download->file.open(QIODevice::WriteOnly)) {
-            download->failed = true;
-            return 0;
+    if (!download.opened) {
+        QFile::remove(download.target);
+        download.file.setFileName(download.target);
+        download.opened = true;
+        if (!download.file.open(QIODevice::WriteOnly)) {
+            download.failed = true;
+            return false;
         }
     }
-    if (download->file.write(data, bytes) != bytes) {
-        download->failed = true;
-        return 0;
+    if (download.file.write(data, bytes) != bytes) {
+        download.failed = true;
+        return false;
     }
-    return size_t(bytes);
-}
-
-int followProgress(void* userData, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
-{
-    auto* download = static_cast<Download*>(userData);
-    if (download->cancel->load())
-        return 1;
-    emit download->client->Recibido(qint64(received));
-    return 0;
-}
-
-size_t discard(char*, size_t size, size_t count, void*)
-{
-    return size * count;
-}
-
-size_t collect(char* data, size_t size, size_t count, void* userData)
-{
-    static_cast<QByteArray*>(userData)->append(data, qsizetype(size * count));
-    return size * count;
+    return true;
 }
 
 } // namespace
 
-ftp::ftp(QObject* parent) : QObject(parent)
-{
-    initialiseCurl();
-}
+ftp::ftp(QObject* parent) : QObject(parent), transport_(Plugins::load<FtpTransport>("ftp")) {}
 
-ftp::~ftp()
-{
-    if (connection_)
-        curl_easy_cleanup(connection_);
-}
+ftp::~ftp() = default;
 
 quint32 ftp::Estampa(qint64 unixSeconds)
 {
@@ -142,44 +101,30 @@ QString ftp::url(const QString& remotePath) const
     return server.toString(QUrl::FullyEncoded) + QLatin1Char('/') + encoded;
 }
 
-void ftp::setCommon(CURL* handle) const
+FtpTransport::Account ftp::account(const char* agent) const
 {
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, StallSeconds);
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, "PULSORIAPRO 6.0");
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, discard);
-    curl_easy_setopt(handle, CURLOPT_USERNAME, Usuari.toUtf8().constData());
-    curl_easy_setopt(handle, CURLOPT_PASSWORD, Contrasenya.toUtf8().constData());
+    return {Usuari, Contrasenya, QByteArray(agent)};
 }
 
 bool ftp::Conectar()
 {
     loginRefused_ = false;
     const QString address = url(QString());
-    if (address.isEmpty())
+    lastCode_ = CURLE_FAILED_INIT;
+    if (address.isEmpty() || !transport_)
         return false;
-    if (connection_)
-        curl_easy_cleanup(connection_);
-    connection_ = curl_easy_init();
-    if (!connection_)
+    connection_.reset(transport_->connection(account()));
+    bool done = false;
+    bool refused = false;
+    QString entry;
+    FtpTransport::Connection* connection = connection_.get();
+    runOffThread([&] { done = connection->login(address, &entry, &refused); });
+    lastCode_ = connection->lastCode();
+    loginRefused_ = refused;
+    if (!done)
         return false;
-    setCommon(connection_);
-    curl_easy_setopt(connection_, CURLOPT_URL, address.toUtf8().constData());
-    curl_easy_setopt(connection_, CURLOPT_NOBODY, 1L);
-    CURLcode result = CURLE_FAILED_INIT;
-    CURL* handle = connection_;
-    runOffThread([&] { result = curl_easy_perform(handle); });
-    lastCode_ = result;
-    loginRefused_ = result == CURLE_LOGIN_DENIED;
-    if (result != CURLE_OK)
-        return false;
-    char* entry = nullptr;
-    if (curl_easy_getinfo(connection_, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
-        loginFolder_ = QString::fromUtf8(entry).remove(QChar(0));
+    if (!entry.isNull())
+        loginFolder_ = entry;
     return true;
 }
 
@@ -200,29 +145,12 @@ void ftp::query(const QString& cArxiu)
     lastName_ = cArxiu;
     record_ = Registre{};
     const QString address = url(cArxiu);
-    if (address.isEmpty() || cArxiu.isEmpty())
+    if (address.isEmpty() || cArxiu.isEmpty() || !transport_)
         return;
-    CURL* handle = curl_easy_init();
-    if (!handle)
-        return;
-    setCommon(handle);
-    curl_easy_setopt(handle, CURLOPT_URL, address.toUtf8().constData());
-    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(handle, CURLOPT_FILETIME, 1L);
-    Registre found;
-    runOffThread([&] {
-        if (curl_easy_perform(handle) != CURLE_OK)
-            return;
-        curl_off_t size = -1;
-        curl_off_t time = -1;
-        curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
-        curl_easy_getinfo(handle, CURLINFO_FILETIME_T, &time);
-        found.found = true;
-        found.size = size > 0 ? qint64(size) : 0;
-        found.modified = time > 0 ? qint64(time) : 0;
-    });
-    curl_easy_cleanup(handle);
-    record_ = found;
+    FtpTransport::Stamp found;
+    const FtpTransport::Account who = account();
+    runOffThread([&] { found = transport_->stamp(address, who); });
+    record_ = {found.found, found.size, found.modified};
 }
 
 quint32 ftp::Tamany_Arxiu(const QString& cArxiu)
@@ -255,18 +183,6 @@ bool ftp::GetFile(const QString& cArxiu, const QString& cDesti, quint32 size)
     cancel_ = false;
     Download download;
     download.target = target.absoluteFilePath();
-    download.client = this;
-    download.cancel = &cancel_;
-    CURL* handle = connection_;
-    curl_easy_reset(handle); // keeps the open connection
-    setCommon(handle);
-    curl_easy_setopt(handle, CURLOPT_URL, address.toUtf8().constData());
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeBlock);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &download);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, followProgress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &download);
-
     QMetaObject::Connection progress;
     if (Barra) {
         QPointer<QProgressBar> bar = Barra;
@@ -275,12 +191,22 @@ bool ftp::GetFile(const QString& cArxiu, const QString& cDesti, quint32 size)
                 bar->setValue(qMin(clampToInt(bytes), bar->maximum()));
         }, Qt::QueuedConnection);
     }
-    CURLcode result = CURLE_FAILED_INIT;
-    runOffThread([&] { result = curl_easy_perform(handle); });
+    bool done = false;
+    FtpTransport::Connection* connection = connection_.get();
+    runOffThread([&] {
+        done = connection->download(
+            address, [&](const char* data, qint64 bytes) { return writeBlock(download, data, bytes); },
+            [&](qint64 received) {
+                if (cancel_.load())
+                    return false;
+                emit Recibido(received);
+                return true;
+            });
+    });
     disconnect(progress);
-    lastCode_ = result == CURLE_OK && download.failed ? CURLE_WRITE_ERROR : result;
+    lastCode_ = download.failed ? CURLE_WRITE_ERROR : connection->lastCode();
 
-    if (result == CURLE_OK && !download.failed) {
+    if (done && !download.failed) {
         if (download.opened) {
             download.file.close();
             return download.file.error() == QFileDevice::NoError;
@@ -300,23 +226,14 @@ bool ftp::GetFile(const QString& cArxiu, const QString& cDesti, quint32 size)
 void ftp::Llista_Arxius()
 {
     const QString address = url(QString());
-    if (address.isEmpty())
+    if (address.isEmpty() || !transport_)
         return;
-    CURL* handle = curl_easy_init();
-    if (!handle)
-        return;
-    setCommon(handle);
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, "PULSORIAPRO");
-    curl_easy_setopt(handle, CURLOPT_URL, (address.endsWith(QLatin1Char('/')) ? address : address + QLatin1Char('/'))
-                                              .toUtf8().constData());
-    curl_easy_setopt(handle, CURLOPT_DIRLISTONLY, 1L);
+    const QString folder = address.endsWith(QLatin1Char('/')) ? address : address + QLatin1Char('/');
+    const FtpTransport::Account who = account("PULSORIAPRO");
     QByteArray listing;
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &listing);
-    CURLcode result = CURLE_FAILED_INIT;
-    runOffThread([&] { result = curl_easy_perform(handle); });
-    curl_easy_cleanup(handle);
-    if (result != CURLE_OK)
+    bool done = false;
+    runOffThread([&] { done = transport_->names(folder, who, &listing); });
+    if (!done)
         return;
     for (QByteArray line : listing.split('\n')) {
         line = line.left(line.indexOf('\0') < 0 ? line.size() : line.indexOf('\0')).trimmed();
@@ -332,24 +249,13 @@ void ftp::Cancelar()
 
 bool ftp::Alcanzable(const QString& host, quint16 port)
 {
-    initialiseCurl();
     ftp probe;
     probe.Servidor = host;
     probe.Port = port;
     const QString address = probe.url(QString());
-    if (address.isEmpty())
+    if (address.isEmpty() || !probe.transport_)
         return false;
-    CURL* handle = curl_easy_init();
-    if (!handle)
-        return false;
-    probe.setCommon(handle);
-    curl_easy_setopt(handle, CURLOPT_URL, address.toUtf8().constData());
-    curl_easy_setopt(handle, CURLOPT_CONNECT_ONLY, 1L);
-    CURLcode result = CURLE_FAILED_INIT;
-    runOffThread([&] { result = curl_easy_perform(handle); });
-    curl_easy_cleanup(handle);
-    // libcurl also greets the FTP server; only a host that cannot be reached counts here.
-    return result != CURLE_COULDNT_RESOLVE_HOST && result != CURLE_COULDNT_CONNECT
-        && result != CURLE_OPERATION_TIMEDOUT && result != CURLE_URL_MALFORMAT
-        && result != CURLE_FAILED_INIT;
+    bool reached = false;
+    runOffThread([&] { reached = probe.transport_->reachable(address); });
+    return reached;
 }

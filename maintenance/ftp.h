@@ -1,19 +1,22 @@
 #pragma once
 
+#include "maintenance/FtpTransport.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QProgressBar;
-typedef void CURL;
 
-// A small passive-mode FTP client over libcurl for the program update. Every network call runs
-// on a worker thread while the caller waits in a local event loop, so the window keeps
-// repainting; the calls themselves are synchronous for the caller.
-// The password goes to libcurl apart from the URL and is never logged or shown.
+// A small passive-mode FTP client for the program update, over the FTP plug-in's transfers
+// (without the plug-in every call fails). Every network call runs on a worker thread while the
+// caller waits in a local event loop, so the window keeps repainting; the calls themselves are
+// synchronous for the caller. The password travels apart from the URL and is never logged or
+// shown.
 class ftp : public QObject
 {
     Q_OBJECT
@@ -77,11 +80,12 @@ private:
     };
 
     QString url(const QString& remotePath) const;
-    void setCommon(CURL* handle) const;
+    FtpTransport::Account account(const char* agent = "PULSORIAPRO 6.0") const;
     void query(const QString& cArxiu);
     static void runOffThread(const std::function<void()>& work);
 
-    CURL* connection_ = nullptr;
+    FtpTransport* transport_ = nullptr;
+    std::unique_ptr<FtpTransport::Connection> connection_;
     QString loginFolder_;
     QString folder_;
     QString lastName_;

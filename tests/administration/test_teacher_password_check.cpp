@@ -3,7 +3,16 @@
 // how the work was split.
 #include "administration/Passwords.h"
 #include "administration/TeacherPasswordCheck.h"
+#include "core/ProgramState.h"
+#include "data/FixtureDatabase.h"
+#include "db/Cliente.h"
 
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -51,7 +60,75 @@ private slots:
         std::atomic<bool> cancel{true};
         QVERIFY(!TeacherPasswordCheck::AnyMatches(QStringLiteral("ana1"), hashes, 2, nullptr, &cancel));
     }
+
+    // The check started when the password field is left answers for the password typed then;
+    // a password changed since is checked afresh.
+    void checkStartedAhead()
+    {
+        QTemporaryDir dir;
+        Cliente cliente;
+        cliente.ObrirBD(FixtureDatabase::createFixtureDatabase(dir.filePath(QStringLiteral("Pulsoria.MDB"))));
+        oCliente = &cliente;
+        cliente.Execute(QStringLiteral("UPDATE ALUMNOS SET Clave=?"), {hashes[1]});
+        TeacherPasswordCheck::Check check;
+        check.start(QStringLiteral("pere"));
+        QCOMPARE(check.started(), QStringLiteral("pere"));
+        QCOMPARE(check.finish(QStringLiteral("pere"), nullptr), TeacherPasswordCheck::Taken);
+        check.start(QStringLiteral("Professor-2026"));
+        QCOMPARE(check.finish(QStringLiteral("pere"), nullptr), TeacherPasswordCheck::Taken);
+        QCOMPARE(check.finish(QStringLiteral("Professor-2026"), nullptr), TeacherPasswordCheck::Free);
+        check.start(QStringLiteral("  "));
+        QCOMPARE(check.started(), QString());
+        oCliente = nullptr;
+    }
+
+    // Aceptar waits for the rest of the check with a progress dialog whose Cancel stops it.
+    // The workers are held in their first verification until the test lets them go, so the
+    // check is still running whenever the dialog shows.
+    void cancelWhileWaiting()
+    {
+        QTemporaryDir dir;
+        Cliente cliente;
+        cliente.ObrirBD(FixtureDatabase::createFixtureDatabase(dir.filePath(QStringLiteral("Pulsoria.MDB"))));
+        oCliente = &cliente;
+        cliente.Execute(QStringLiteral("UPDATE ALUMNOS SET Clave=?"), {hashes[0]});
+        held = true;
+        TeacherPasswordCheck::setVerifier(heldVerification);
+        const auto restore = qScopeGuard([] {
+            held = false;
+            TeacherPasswordCheck::setVerifier(nullptr);
+        });
+        QWidget parent;
+        parent.show();
+        bool shown = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &parent, [&] {
+            auto* dialog = parent.findChild<QProgressDialog*>(QStringLiteral("TeacherPasswordProgress"));
+            if (dialog && dialog->isVisible()) {
+                watch.stop();
+                shown = true;
+                if (auto* cancel = dialog->findChild<QPushButton*>())
+                    cancel->click();
+            }
+        });
+        watch.start(10);
+        TeacherPasswordCheck::Check check;
+        QCOMPARE(check.finish(QStringLiteral("ana1"), &parent), TeacherPasswordCheck::Cancelled);
+        QVERIFY(shown);
+        QCOMPARE(check.started(), QString());
+        oCliente = nullptr;
+    }
+
+private:
+    // Holds the workers until `held` is cleared (worker processes are ended by the cancel).
+    static inline std::atomic<bool> held{false};
+    static bool heldVerification(const QString&, const QString&)
+    {
+        while (held)
+            QThread::msleep(1);
+        return true;
+    }
 };
 
-QTEST_GUILESS_MAIN(TestTeacherPasswordCheck)
+QTEST_MAIN(TestTeacherPasswordCheck)
 #include "test_teacher_password_check.moc"

@@ -91,6 +91,55 @@ private slots:
         QLocale::setDefault(QLocale::c());
     }
 
+    // A screen fills its chart through many setters, then shows it: the chart is built once,
+    // at the size it is shown at, and again only when something is set afterwards.
+    void aFillThroughEverySetterBuildsOnce_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("shown after the fill") << true;
+        QTest::newRow("asked for, never shown") << false;
+    }
+    void aFillThroughEverySetterBuildsOnce()
+    {
+        QFETCH(bool, shown);
+        QWidget screen;
+        auto* chart = new ChartWidget(&screen);
+        chart->resize(500, 300);
+        const int before = chart->builds();
+        chart->clear();
+        chart->setKind(ChartWidget::Kind::Line);
+        chart->setPoints({1, 2, 3}, threeLabels);
+        chart->setSeries(twoSeries, threeLabels);
+        chart->setSeriesName(QStringLiteral("PPM"));
+        chart->setSeriesColor(Qt::red);
+        chart->setTitle(QStringLiteral("Evolución"));
+        chart->setValueAxisTitle(QStringLiteral("PPM"));
+        chart->setCategoryAxisTitle(QStringLiteral("Ejercicio"));
+        chart->setLegendVisible(true);
+        chart->setPointSymbolsVisible(false);
+        chart->setValueLabelsVisible(false);
+        chart->setValueSuffix(QStringLiteral(" %"));
+        chart->setValueRange(0, 200);
+        chart->setValueMaximum(300);
+        chart->clearValueRange();
+        chart->setDataTableVisible(true);
+        QCoreApplication::processEvents();
+        if (shown) {
+            screen.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        } else {
+            QCOMPARE(chart->chart()->title(), QStringLiteral("Evolución"));
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(chart->builds() - before, 1);
+        QCOMPARE(chart->chart()->series().size(), 2);
+        chart->setTitle(QStringLiteral("Otra"));
+        chart->setValueMaximum(250);
+        QCoreApplication::processEvents();
+        QCOMPARE(chart->chart()->title(), QStringLiteral("Otra"));
+        QCOMPARE(chart->builds() - before, 2);
+    }
+
     void severalSeriesShareTheLabels_data()
     {
         QTest::addColumn<ChartWidget::Kind>("kind");

@@ -1,6 +1,7 @@
 // The line-cached view paints what a plain text edit paints, after every kind of change a
 // typing screen makes: typed characters in colour, line ends, deletions across a line end,
-// a moving selection with bold and underline, scrolling, and a new text. Shown, the view
+// a moving selection with bold and underline (drawn by the view as a mark, where the plain
+// edit has them in its document), scrolling, and a new text. Shown, the view
 // repaints only what changed: what it leaves on the screen after each change must be what a
 // full repaint shows.
 #include "exercise/LineCacheTextEdit.h"
@@ -70,6 +71,11 @@ struct Pair
     }
 };
 
+int marksPutInTheDocument = 0;
+
+// Selects a character, in bold and underlined when marked, as the model text highlights the
+// next one: a plain text edit takes the bold and underline into its document, the line-cached
+// view draws them as a mark over its line (unless the mark would move its lines).
 void select(QPlainTextEdit& edit, int start, int length, bool mark)
 {
     QTextCursor cursor(edit.document());
@@ -78,7 +84,12 @@ void select(QPlainTextEdit& edit, int start, int length, bool mark)
     QTextCharFormat format;
     format.setFontWeight(mark ? QFont::Bold : QFont::Normal);
     format.setFontUnderline(mark);
-    cursor.mergeCharFormat(format);
+    auto* view = qobject_cast<LineCacheTextEdit*>(&edit);
+    if (!view || !view->setMarks(mark ? QList<QTextLayout::FormatRange>{{start, length, format}}
+                                      : QList<QTextLayout::FormatRange>{})) {
+        cursor.mergeCharFormat(format);
+        marksPutInTheDocument += view ? 1 : 0;
+    }
     edit.setTextCursor(cursor);
 }
 
@@ -116,6 +127,7 @@ private slots:
     void aLineThatWrapsMovesTheLinesBelow_data();
     void aLineThatWrapsMovesTheLinesBelow();
     void newTextAndResize();
+    void aMarkThatWouldMoveTheLinesIsRefused();
     void shownViewsRepaintWhatChanged();
 
 private:
@@ -157,6 +169,8 @@ void TestLineCacheTextEdit::modelTextHighlightAcrossLineEndsAndScrolling()
         previous = at;
         QVERIFY2(views.same(), qPrintable(QStringLiteral("highlight at %1").arg(at)));
     }
+    // Lines wide enough for a bold character: every mark was drawn by the view.
+    QCOMPARE(marksPutInTheDocument, 0);
 }
 
 void TestLineCacheTextEdit::typedTextWithLineEndsAndDeletions()
@@ -335,6 +349,25 @@ void TestLineCacheTextEdit::newTextAndResize()
     views.apply([](QPlainTextEdit& e) { e.document()->setDocumentMargin(10); });
     views.cached.clearLineCache();
     QVERIFY(views.same());
+}
+
+// A mark is drawn over a line only where the line keeps its place and breaks: a taller one
+// would move the lines below, and is left for the document.
+void TestLineCacheTextEdit::aMarkThatWouldMoveTheLinesIsRefused()
+{
+    LineCacheTextEdit view;
+    view.resize(400, 160);
+    view.setPlainText(longText(false));
+    QTextCharFormat heavy;
+    heavy.setFontWeight(QFont::Bold);
+    const QList<QTextLayout::FormatRange> bold{{3, 1, heavy}};
+    QTextCharFormat tall;
+    tall.setFontPointSize(30);
+    QVERIFY(view.setMarks(bold));
+    QVERIFY(!view.setMarks({{5, 1, tall}}));
+    QCOMPARE(view.marks(), bold);
+    QVERIFY(view.setMarks({}));
+    QVERIFY(view.marks().isEmpty());
 }
 
 void TestLineCacheTextEdit::shownViewsRepaintWhatChanged()

@@ -12,11 +12,16 @@
 
 namespace {
 
+// What the view shows at a character: the document's format with the view's marks over it.
 QTextCharFormat formatAt(const txtMecanografia& control, int offset)
 {
     QTextCursor cursor(control.txtTexte->document());
     cursor.setPosition(offset + 1);
-    return cursor.charFormat();
+    QTextCharFormat format = cursor.charFormat();
+    for (const QTextLayout::FormatRange& mark : control.txtTexte->marks())
+        if (mark.start <= offset && offset < mark.start + mark.length)
+            format.merge(mark.format);
+    return format;
 }
 
 bool marked(const txtMecanografia& control, int offset)
@@ -43,6 +48,7 @@ private slots:
     void highlightFollowsThePosition_data();
     void highlightFollowsThePosition();
     void readingTwiceTouchesNothing();
+    void formattingTheMarkedSelection();
     void newRunClearsColourButKeepsItalic();
     void lineEndsShiftTheView();
     void pacing();
@@ -95,8 +101,12 @@ void TestModelTextControl::highlightFollowsThePosition()
     txtMecanografia control;
     control.setText("abcd");
     control.setSeguent_Posicio(1);
+    // The highlight is drawn by the view: moving it edits no document.
+    const int revision = control.txtTexte->document()->revision();
     control.Seguent_lletra();
     QCOMPARE(marked(control, 0), mark);
+    QCOMPARE(control.Bold(), mark);
+    QCOMPARE(control.Underline(), mark);
     control.setSeguent_Posicio(2);
     QCOMPARE(selectionStart(control), 0);  // setting the position alone does not move it
     QCOMPARE(control.Seguent_lletra(), int('b'));
@@ -105,6 +115,7 @@ void TestModelTextControl::highlightFollowsThePosition()
     QVERIFY(!marked(control, 0));
     QCOMPARE(marked(control, 1), mark);
     QVERIFY(!marked(control, 2));
+    QCOMPARE(control.txtTexte->document()->revision(), revision);
 }
 
 void TestModelTextControl::readingTwiceTouchesNothing()
@@ -119,6 +130,28 @@ void TestModelTextControl::readingTwiceTouchesNothing()
     control.Seguent_lletra();
     QCOMPARE(control.txtTexte->document()->revision(), revision);
     QCOMPARE(control.txtTexte->document()->allFormats().size(), formats);
+}
+
+// The selection's bold and underline are what it shows, mark included; a screen that changes
+// one keeps the other, and the next highlight takes both from the character it leaves.
+void TestModelTextControl::formattingTheMarkedSelection()
+{
+    lWin2000 = true;
+    txtMecanografia control;
+    control.setText("abcd");
+    control.setSeguent_Posicio(1);
+    control.Seguent_lletra();
+    control.setBold(false);
+    QVERIFY(!control.Bold());
+    QVERIFY(control.Underline());
+    QVERIFY(formatAt(control, 0).fontWeight() < QFont::Bold);
+    QVERIFY(formatAt(control, 0).fontUnderline());
+    control.setSeguent_Posicio(2);
+    control.Seguent_lletra();
+    QVERIFY(!marked(control, 0));
+    QVERIFY(!formatAt(control, 0).fontUnderline());
+    QVERIFY(marked(control, 1));
+    QVERIFY(control.Bold());
 }
 
 void TestModelTextControl::newRunClearsColourButKeepsItalic()
@@ -176,9 +209,11 @@ void TestModelTextControl::pacing()
     QCOMPARE(formatAt(control, 1).foreground().color(), QColor(0, 128, 255));
     QVERIFY(formatAt(control, 1).fontUnderline());
     QCOMPARE(selectionStart(control), 0);  // the typing highlight stays
+    const int revision = control.txtTexte->document()->revision();
     control.IntMetronomo_Timer();
     QCOMPARE(formatAt(control, 2).foreground().color(), QColor(0, 128, 255));
     QCOMPARE(formatAt(control, 1).foreground().color(), QColor(Qt::black));
+    QCOMPARE(control.txtTexte->document()->revision(), revision);
 
     control.setMetronomo(false);
     QVERIFY(!control.IntMetronomo->isActive());

@@ -1,15 +1,13 @@
-// The previous version's Access (Jet) database through libmdb, read-only.
+// The previous version's Access (Jet) databases through libmdb, read-only.
 #include "maintenance/PreviousDatabase.h"
-#include "localisation/OwnMessages.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QObject>
 
 #include <mdbtools.h>
 
 #include <vector>
-
-std::unique_ptr<PreviousDatabase> OpenJetFile(const QString& path);
 
 namespace {
 
@@ -43,13 +41,14 @@ class JetPreviousDatabase final : public PreviousDatabase
 {
 public:
     // `image` keeps a file image alive while libmdb reads it; empty for a file on disk.
-    JetPreviousDatabase(MdbHandle* mdb, QByteArray image) : mdb_(mdb), image_(std::move(image))
+    JetPreviousDatabase(MdbHandle* mdb, QByteArray image, const PreviousJetTexts& texts)
+        : mdb_(mdb), image_(std::move(image)), texts_(texts)
     {
         mdb_set_date_fmt(mdb_, "%Y-%m-%dT%H:%M:%S");
         GPtrArray* catalogue = mdb_read_catalog(mdb_, MDB_TABLE);
         if (!catalogue) {
             mdb_close(mdb_);
-            throw PreviousDatabaseError(MsgText(Msg::PreviousAccessUnreadable));
+            throw PreviousDatabaseError(texts_.unreadable);
         }
         for (guint i = 0; i < mdb_->num_catalog; ++i) {
             auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb_->catalog, i));
@@ -119,7 +118,7 @@ private:
                 mdb_free_tabledef(def);
             break;
         }
-        throw PreviousDatabaseError(MsgText(Msg::PreviousTableMissing, table));
+        throw PreviousDatabaseError(texts_.tableMissing(table));
     }
 
     PreviousValue value(MdbColumn* column, T type, const char* bound, int length)
@@ -159,33 +158,37 @@ private:
 
     MdbHandle* mdb_;
     QByteArray image_;
+    PreviousJetTexts texts_;
     QStringList tables_;
 };
 
-std::unique_ptr<PreviousDatabase> refuse()
+class JetReader final : public QObject, public PreviousJetReader
 {
-    throw PreviousDatabaseError(MsgText(Msg::PreviousAccessUnreadable));
-}
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID PreviousJetReader_iid)
+    Q_INTERFACES(PreviousJetReader)
+
+public:
+    std::unique_ptr<PreviousDatabase> OpenFile(const QString& path, const PreviousJetTexts& texts) override
+    {
+        const QByteArray name = QFile::encodeName(path);
+        MdbHandle* mdb = mdb_open(name.constData(), MDB_NOFLAGS);
+        if (!mdb)
+            throw PreviousDatabaseError(texts.unreadable);
+        return std::make_unique<JetPreviousDatabase>(mdb, QByteArray(), texts);
+    }
+
+    std::unique_ptr<PreviousDatabase> OpenImage(const QByteArray& image, const PreviousJetTexts& texts) override
+    {
+        QByteArray copy = image;
+        copy.detach();
+        MdbHandle* mdb = mdb_open_buffer(copy.data(), size_t(copy.size()), MDB_NOFLAGS);
+        if (!mdb)
+            throw PreviousDatabaseError(texts.unreadable);
+        return std::make_unique<JetPreviousDatabase>(mdb, copy, texts);
+    }
+};
 
 } // namespace
 
-std::unique_ptr<PreviousDatabase> OpenJetFile(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    MdbHandle* mdb = mdb_open(name.constData(), MDB_NOFLAGS);
-    if (!mdb)
-        return refuse();
-    return std::make_unique<JetPreviousDatabase>(mdb, QByteArray());
-}
-
-std::unique_ptr<PreviousDatabase> OpenJetBuffer(const QByteArray& image)
-{
-    if (PreviousDatabase::KindOf(image.left(32)) != PreviousDatabase::Kind::Jet)
-        return refuse();
-    QByteArray copy = image;
-    copy.detach();
-    MdbHandle* mdb = mdb_open_buffer(copy.data(), size_t(copy.size()), MDB_NOFLAGS);
-    if (!mdb)
-        return refuse();
-    return std::make_unique<JetPreviousDatabase>(mdb, copy);
-}
+#include "JetReader.moc"

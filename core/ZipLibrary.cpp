@@ -1,0 +1,49 @@
+#include "core/ZipLibrary.h"
+
+#include <QLibrary>
+
+#include <cstdio>
+#include <type_traits>
+
+const ZipLibrary* ZipLibrary::get()
+{
+    static const ZipLibrary* const loaded = []() -> const ZipLibrary* {
+        // Loaded for good: the functions are kept.
+        static QLibrary library(QStringLiteral("zip"), 4);
+        static ZipLibrary calls{};
+        bool all = true;
+        const auto resolve = [&all](auto& call, const char* name) {
+            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(library.resolve(name));
+            all = all && call;
+        };
+        resolve(calls.open, "zip_open");
+        resolve(calls.close, "zip_close");
+        resolve(calls.discard, "zip_discard");
+        resolve(calls.strerror, "zip_strerror");
+        resolve(calls.get_error, "zip_get_error");
+        resolve(calls.error_code_zip, "zip_error_code_zip");
+        resolve(calls.error_code_system, "zip_error_code_system");
+        resolve(calls.error_init_with_code, "zip_error_init_with_code");
+        resolve(calls.error_strerror, "zip_error_strerror");
+        resolve(calls.error_fini, "zip_error_fini");
+        resolve(calls.source_file, "zip_source_file");
+        resolve(calls.source_buffer, "zip_source_buffer");
+        resolve(calls.source_free, "zip_source_free");
+        resolve(calls.file_add, "zip_file_add");
+        resolve(calls.set_file_compression, "zip_set_file_compression");
+        resolve(calls.register_progress_callback_with_state, "zip_register_progress_callback_with_state");
+        resolve(calls.get_num_entries, "zip_get_num_entries");
+        resolve(calls.get_name, "zip_get_name");
+        resolve(calls.stat_init, "zip_stat_init");
+        resolve(calls.stat_index, "zip_stat_index");
+        resolve(calls.fopen_index, "zip_fopen_index");
+        resolve(calls.fread, "zip_fread");
+        resolve(calls.fclose, "zip_fclose");
+        if (!all) {
+            std::fprintf(stderr, "Pulsoria: libzip not loaded: %s\n", qPrintable(library.errorString()));
+            return nullptr;
+        }
+        return &calls;
+    }();
+    return loaded;
+}

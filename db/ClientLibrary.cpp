@@ -1,0 +1,40 @@
+#include "db/ClientLibrary.h"
+
+#include <QLibrary>
+
+#include <cstdio>
+#include <type_traits>
+
+const ClientLibrary* ClientLibrary::get()
+{
+    static const ClientLibrary* const loaded = []() -> const ClientLibrary* {
+        // Loaded for good: the functions are kept.
+        static QLibrary library(QStringLiteral("pq"), 5);
+        static ClientLibrary calls{};
+        bool all = true;
+        const auto resolve = [&all](auto& call, const char* name) {
+            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(library.resolve(name));
+            all = all && call;
+        };
+        resolve(calls.conninfoParse, "PQconninfoParse");
+        resolve(calls.conninfoFree, "PQconninfoFree");
+        resolve(calls.freemem, "PQfreemem");
+        resolve(calls.ping, "PQping");
+        resolve(calls.connectdb, "PQconnectdb");
+        resolve(calls.status, "PQstatus");
+        resolve(calls.errorMessage, "PQerrorMessage");
+        resolve(calls.finish, "PQfinish");
+        resolve(calls.exec, "PQexec");
+        resolve(calls.execParams, "PQexecParams");
+        resolve(calls.resultStatus, "PQresultStatus");
+        resolve(calls.ntuples, "PQntuples");
+        resolve(calls.getvalue, "PQgetvalue");
+        resolve(calls.clear, "PQclear");
+        if (!all) {
+            std::fprintf(stderr, "Pulsoria: libpq not loaded: %s\n", qPrintable(library.errorString()));
+            return nullptr;
+        }
+        return &calls;
+    }();
+    return loaded;
+}

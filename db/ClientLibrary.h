@@ -1,0 +1,28 @@
+#pragma once
+
+#include <libpq-fe.h>
+
+// The few libpq calls the program makes itself, taken from libpq when a server is first named:
+// a program on the shared file never loads libpq and the TLS, Kerberos and LDAP libraries it
+// brings. Qt's PostgreSQL driver loads its own copy when it connects.
+struct ClientLibrary
+{
+    decltype(&PQconninfoParse) conninfoParse;
+    decltype(&PQconninfoFree) conninfoFree;
+    decltype(&PQfreemem) freemem;
+    decltype(&PQping) ping;
+    // The presence mark's own session on the server.
+    decltype(&PQconnectdb) connectdb;
+    decltype(&PQstatus) status;
+    decltype(&PQerrorMessage) errorMessage;
+    decltype(&PQfinish) finish;
+    decltype(&PQexec) exec;
+    decltype(&PQexecParams) execParams;
+    decltype(&PQresultStatus) resultStatus;
+    decltype(&PQntuples) ntuples;
+    decltype(&PQgetvalue) getvalue;
+    decltype(&PQclear) clear;
+
+    // nullptr when libpq is not installed or lacks one of them.
+    static const ClientLibrary* get();
+};
