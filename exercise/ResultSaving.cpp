@@ -51,6 +51,7 @@ const QString& updateResult()
         QStringList assignments;
         for (const QString& column : resultColumns.split(QStringLiteral(", ")))
             assignments << column + QStringLiteral("=?");
+        // %1: "column=?" pairs built from resultColumns, the program's constant; values bound.
         return QStringLiteral("UPDATE EJER_ALUM SET %1 WHERE CURSO=? AND ALUMNO=? AND LECCION=? AND EJERCICIO=?")
             .arg(assignments.join(QStringLiteral(", ")));
     }();
