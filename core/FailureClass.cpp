@@ -4,13 +4,14 @@
 #include "localisation/OwnMessages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <QTextStream>
 
 #include <curl/curl.h>
 #include <sqlite3.h>
 #include <zip.h>
+#include <sys/statvfs.h>
 
 #include <cerrno>
 #include <unistd.h>
@@ -26,8 +27,7 @@ qint64 freeBytes(const QString& folder)
 {
     if (freeSpaceProbe)
         return freeSpaceProbe(folder);
-    const QStorageInfo storage(folder);
-    return storage.isValid() ? storage.bytesAvailable() : -1;
+    return FreeBytesAt(folder);
 }
 
 FailureClass ofSqlite(int code)
@@ -307,4 +307,12 @@ void LogFailureDetail(const QString& what, const QString& detail)
 void setFreeSpaceProbe(qint64 (*probe)(const QString& path))
 {
     freeSpaceProbe = probe;
+}
+
+qint64 FreeBytesAt(const QString& path)
+{
+    struct statvfs disk {};
+    if (statvfs(QFile::encodeName(path).constData(), &disk) != 0)
+        return -1;
+    return qint64(disk.f_bavail) * qint64(disk.f_frsize);
 }

@@ -75,6 +75,10 @@ QString FailureSentenceIn(int language, FailureClass failureClass, const QString
 // school.
 void LogFailureDetail(const QString& what, const QString& detail);
 
+// Bytes an ordinary user may still write on the disk holding `path`, or -1 when the system
+// cannot tell. Asked of the file system itself, so it answers where no mount table is readable.
+qint64 FreeBytesAt(const QString& path);
+
 // Tests stand in for the free space of a disk (bytes available at a path; below 0: ask the
 // system). nullptr restores the system's answer.
 void setFreeSpaceProbe(qint64 (*probe)(const QString& path));

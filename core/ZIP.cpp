@@ -1,5 +1,6 @@
 #include "core/ZIP.h"
 
+#include "core/FailureClass.h"
 #include "core/FileHelpers.h"
 #include "core/ZipLibrary.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStorageInfo>
 #include <QTemporaryDir>
 
 
@@ -264,15 +264,14 @@ void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti, const ZipLi
                            .arg(declaredTotal)
                            .arg(limits.total),
                        FailureClass::Other, archivePath, ZipError::Kind::TooLarge);
-    const QStorageInfo disk(cDesti);
-    if (disk.isValid() && disk.bytesAvailable() >= 0
-        && qint64(declaredTotal) + limits.reserve > disk.bytesAvailable())
+    const qint64 available = FreeBytesAt(cDesti);
+    if (available >= 0 && qint64(declaredTotal) + limits.reserve > available)
         throw ZipError(QStringLiteral("'%1' needs %2 bytes and a reserve of %3 in '%4'; %5 are free.")
                            .arg(QDir::toNativeSeparators(archivePath))
                            .arg(declaredTotal)
                            .arg(limits.reserve)
                            .arg(QDir::toNativeSeparators(cDesti))
-                           .arg(disk.bytesAvailable()),
+                           .arg(available),
                        FailureClass::DiskFull, cDesti, ZipError::Kind::NoRoom);
 
     // A later entry may fail: everything is written into a temporary folder first and moved
