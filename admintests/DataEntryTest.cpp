@@ -323,6 +323,8 @@ void DataEntryTest::stopRun()
     grGrid2->setFocusPolicy(Qt::StrongFocus);
     Guardar_Resultado();
     runStopped();
+    // The entry box is gone: Space or Enter starts the next run.
+    cmdIniciar->setFocus();
 }
 
 void DataEntryTest::Final_Cronometro()

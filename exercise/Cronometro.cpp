@@ -163,6 +163,7 @@ void Cronometro::Timer1_Timer()
     refresh();
     if (m_limitSeconds > 0 && elapsedSeconds() >= m_limitSeconds) {
         TiempoSuperado = true;
+        emit limitReached();
         warnLimit();
     }
     emit Timer();

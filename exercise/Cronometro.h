@@ -61,6 +61,9 @@ public:
     QTimer* Timer1 = nullptr;
 
 signals:
+    // Raised by the tick that finds the limit reached, before its warning opens: the run is
+    // over at that moment, and its owner shows it so while the warning is read.
+    void limitReached();
     // Raised at the end of every tick.
     void Timer();
 

@@ -648,6 +648,10 @@ void ExerciseScreen::cmdIniciar_Click()
         if (c)
             c->setEnabled(stopped);
     chSeleccion->setEnabled(lSeleccio && stopped);
+    // The typing box is off now: Space or Enter starts the next run (a completed run then
+    // moves the focus on to its errors).
+    if (stopped)
+        cmdIniciar->setFocus();
 }
 
 void ExerciseScreen::newErrorModel()

@@ -141,6 +141,7 @@ Finestra_Resultats::Finestra_Resultats(QWidget* parent, MonotonicClock* clock) :
     fitHeadings();
     paintFigures();
 
+    connect(xCronometro, &Cronometro::limitReached, this, &Finestra_Resultats::onLimitReached);
     connect(xCronometro, &Cronometro::Timer, this, &Finestra_Resultats::onTick);
 }
 
@@ -211,6 +212,17 @@ void Finestra_Resultats::recompute()
         m_callingOwner = false;
         return;
     }
+    showCounts();
+
+    // Rates need a time to divide by: they wait for the first whole second.
+    const auto t = static_cast<qint64>(xCronometro->Temps_Segons());
+    if (t == 0)
+        return;
+    showRates(t);
+}
+
+void Finestra_Resultats::showCounts()
+{
     m_coefficient = errorCoefficient(m_pulsacions, m_fallos);
     lbPulsaciones->setText(formatCount(static_cast<double>(m_pulsacions)));
     lbErrores->setText(formatCount(static_cast<double>(m_fallos)));
@@ -218,12 +230,6 @@ void Finestra_Resultats::recompute()
         lbCoeficiente->setText(formatCoefficient(m_coefficient));
     if (m_penalty > 1.0)
         lbPenaliza->setText(formatCount(static_cast<double>(m_reals)));
-
-    // Rates need a time to divide by: they wait for the first whole second.
-    const auto t = static_cast<qint64>(xCronometro->Temps_Segons());
-    if (t == 0)
-        return;
-    showRates(t);
 }
 
 void Finestra_Resultats::showRates(qint64 seconds)
@@ -243,13 +249,23 @@ void Finestra_Resultats::finalFigures()
         xCronometro->setCaption(xCronometro->Temps_Final());
     else
         t = static_cast<qint64>(xCronometro->Temps_Segons());
-    m_coefficient = errorCoefficient(m_pulsacions, m_fallos);
+    showCounts();
     if (t == 0) {
         m_gross = 0.0;
         m_net = 0.0;
         return;
     }
     showRates(t);
+}
+
+void Finestra_Resultats::onLimitReached()
+{
+    // The run ends at the limit: the warning is read beside the figures the stop keeps (and
+    // stores), not beside the rates of the last key.
+    if (!m_active)
+        return;
+    finalFigures();
+    setPresentar_Resultats(true);
 }
 
 void Finestra_Resultats::onTick()

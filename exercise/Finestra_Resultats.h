@@ -93,8 +93,10 @@ public:
 
 private:
     void recompute();
+    void showCounts();
     void showRates(qint64 seconds);
     void finalFigures();
+    void onLimitReached();
     void onTick();
     void paintFigures();
     void fitHeadings();

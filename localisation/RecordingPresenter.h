@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // Test double: installed while it lives, records every box instead of showing it and answers
 // with the queued button codes (then with `fallbackAnswer`).
 class RecordingPresenter final : public MessagePresenter
@@ -24,16 +26,25 @@ public:
 
     int show(const QString& text, int style, const QString& title) override
     {
-        shown.append({text, style, title});
-        return answers.isEmpty() ? fallbackAnswer : answers.takeFirst();
+        return record({text, style, title});
     }
     int showWithButtonsIn(int language, const QString& text, int style, const QString& title) override
     {
-        shown.append({text, style, title, language});
-        return answers.isEmpty() ? fallbackAnswer : answers.takeFirst();
+        return record({text, style, title, language});
     }
 
     QList<Shown> shown;
+    // Called while each box would be open (what the screen shows behind it).
+    std::function<void(const Shown&)> whileShown;
     QList<int> answers;
     int fallbackAnswer = vbOK;
+
+private:
+    int record(const Shown& box)
+    {
+        shown.append(box);
+        if (whileShown)
+            whileShown(box);
+        return answers.isEmpty() ? fallbackAnswer : answers.takeFirst();
+    }
 };

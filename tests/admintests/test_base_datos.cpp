@@ -394,6 +394,52 @@ private slots:
         QCOMPARE(rows().first().at(2).toInt(), 60);
     }
 
+    // A limit shows, beside its box, the figures the row stores, keys typed or not; after any
+    // stop the start button has the focus and Space starts the next run.
+    void aLimitShowsTheStoredFiguresAndSpaceStartsAgain_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QStringList>("atTheBox");  // time, keystrokes, gross, net, errors, coefficient
+        QTest::addColumn<QVariantList>("stored");   // tiempo, PPM, PPM_BRUTAS, PPM_NETAS, Errores, Coef_Err
+        QTest::newRow("keys typed") << "x\r" << QStringList{"00:01:00", "2", "2,0", "1,0", "1", "50,00 %"}
+                                    << QVariantList{60, 2, 2.0, 1.0, 1.0, 50.0};
+        QTest::newRow("no key") << "" << QStringList{"00:01:00", "0", "0,0", "0,0", "0", ""}
+                                << QVariantList{60, 0, 0.0, 0.0, 0.0, 0.0};
+    }
+
+    void aLimitShowsTheStoredFiguresAndSpaceStartsAgain()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QStringList, atTheBox);
+        insert(record1);
+        BaseDatos& s = open();
+        s.txtTiempo->setText(QStringLiteral("00:01:00"));
+        start();
+        clock_.advanceSeconds(10);
+        type(keys);
+        QStringList shownAtTheBox;
+        presenter_->whileShown = [&](const QString& text) {
+            if (text.startsWith(QStringLiteral("Se ha superado el tiempo establecido de 00:01:00"))) {
+                const Finestra_Resultats& p = *s.Finestra_Resultats;
+                shownAtTheBox = {p.Temps(), p.lbPulsaciones->text(), p.lbPPMBrutas->text(), p.lbPPMNetas->text(),
+                                 p.lbErrores->text(), p.lbCoeficiente->text()};
+            }
+        };
+        clock_.advanceSeconds(50);
+        s.Finestra_Resultats->xCronometro->Timer1_Timer();
+        QVERIFY(!running());
+        QCOMPARE(shownAtTheBox, atTheBox);
+        QCOMPARE(rows().size(), 1);
+        QTEST(rows().first().mid(2), "stored");
+        QCOMPARE(QApplication::focusWidget(), s.cmdIniciar);
+
+        QTest::keyClick(s.cmdIniciar, Qt::Key_Space);
+        QVERIFY(running());
+        QTest::mouseClick(s.cmdIniciar, Qt::LeftButton);
+        QVERIFY(!running());
+        QCOMPARE(QApplication::focusWidget(), s.cmdIniciar);
+    }
+
     void keyAfterTheLimitStopsUncounted()
     {
         insert(record1);

@@ -300,6 +300,79 @@ private slots:
         QCOMPARE(position(1), (QVariantList{1, 1, 1}));
     }
 
+    // Every end of a run: a limit shows the run's final figures (those the stop keeps) before
+    // its box, whether or not a key was typed; afterwards the focus is on the start button,
+    // or on the errors after a completed run and on the start button once they are closed;
+    // Space then starts the next run.
+    void eachEndOfARunLeavesTheNextStartToSpace_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QStringList>("atTheBox");  // time, keystrokes, gross, net, errors, coefficient
+        QTest::addColumn<QString>("focusAfter");
+        const QStringList noBox;
+        QTest::newRow("limit while typing")
+            << "limit" << QStringList{"00:05:00", "4", "0,8", "0,8", "0", "0,00 %"} << "cmdIniciar";
+        QTest::newRow("limit before any key")
+            << "limit, no key" << QStringList{"00:05:00", "0", "0,0", "0,0", "0", ""} << "cmdIniciar";
+        QTest::newRow("stop by Alt+R") << "Alt+R" << noBox << "cmdIniciar";
+        QTest::newRow("stop by the mouse") << "mouse" << noBox << "cmdIniciar";
+        QTest::newRow("completed run") << "completed" << noBox << "cmdErrores";
+    }
+
+    void eachEndOfARunLeavesTheNextStartToSpace()
+    {
+        QFETCH(QString, end);
+        QFETCH(QStringList, atTheBox);
+        QFETCH(QString, focusAfter);
+        RecordingResultOpener opener;
+        ResultScreenOpener::install(&opener);
+        Aprendizaje& a = open(1, 1);
+        a.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&a));
+        const auto figures = [&a] {
+            const Finestra_Resultats& p = *a.Finestra_Resultats;
+            return QStringList{p.Temps(), p.lbPulsaciones->text(), p.lbPPMBrutas->text(), p.lbPPMNetas->text(),
+                               p.lbErrores->text(), p.lbCoeficiente->text()};
+        };
+        QStringList shownAtTheBox;
+        presenter_->whileShown = [&](const RecordingPresenter::Shown& box) {
+            if (box.text.startsWith(QStringLiteral("Se ha superado el tiempo establecido de 00:05:00")))
+                shownAtTheBox = figures();
+        };
+
+        start();
+        if (end != QLatin1String("limit, no key")) {
+            clock_.advanceSeconds(10);
+            type(QStringLiteral("asdf"));
+        }
+        if (end.startsWith(QLatin1String("limit"))) {
+            clock_.advanceSeconds(end == QLatin1String("limit") ? 291 : 301);
+            a.Finestra_Resultats->xCronometro->Timer1_Timer();
+        } else if (end == QLatin1String("Alt+R")) {
+            QTest::keyClick(a.windowHandle(), Qt::Key_R, Qt::AltModifier);
+            QTRY_VERIFY(!running()); // an access key clicks after a short press
+        } else if (end == QLatin1String("mouse")) {
+            QTest::mouseClick(a.cmdIniciar, Qt::LeftButton);
+        } else {
+            typeAttempt(QStringLiteral(" ñlkj"));
+        }
+        QVERIFY(!running());
+        QCOMPARE(shownAtTheBox, atTheBox);
+        if (!atTheBox.isEmpty())
+            QCOMPARE(figures(), atTheBox);
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
+        if (focusAfter == QLatin1String("cmdErrores")) {
+            QTest::keyClick(a.cmdErrores, Qt::Key_Space);
+            QCOMPARE(opener.requests.size(), 1);
+            QCOMPARE(QApplication::focusWidget(), a.cmdIniciar);
+        }
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(running());
+        QCOMPARE(QApplication::focusWidget(), a.txtCopia);
+    }
+
     void aFailedSaveRollsBackAndSaysSo()
     {
         FixtureDatabase::queryRow(path_, QStringLiteral(
