@@ -13,13 +13,18 @@ Check CheckPassword(int code, const QString& typed, const QString& studentHash,
         result.accepted = Passwords::Verify(typed, teacherHash);
         return result;
     }
-    if (Passwords::Verify(typed, studentHash)) {
-        result.accepted = true;
-        return result;
-    }
+    // Both are checked: a student whose own password is the teacher's typed the teacher's,
+    // and gets the teacher's rights.
     result.teacherPassword = Passwords::Verify(typed, teacherHash);
-    result.accepted = result.teacherPassword;
+    result.accepted = result.teacherPassword || Passwords::Verify(typed, studentHash);
     return result;
+}
+
+bool OwnTeacherPassword(const QString& teacherHash, const QString& shipped)
+{
+    if (!Passwords::IsHash(teacherHash))
+        return false;
+    return shipped.trimmed().isEmpty() || !Passwords::Verify(shipped, teacherHash);
 }
 
 bool UpgradeHash(Cliente& cliente, int code, const QString& typed, const Check& check,

@@ -19,11 +19,16 @@ struct Check
 };
 
 // Teacher entry: the typed text must be the teacher's password. Student entry: his own
-// password or the teacher's; `teacherPassword` tells which. The student's own is checked first
-// and the teacher's only when it does not match (each check is a deliberately slow hash).
-// Stored values are hashes; a Null or empty stored value matches nothing.
+// password or the teacher's; `teacherPassword` is set exactly when it is the teacher's (also
+// when it is his own as well). Stored values are hashes; a Null or empty stored value matches
+// nothing.
 Check CheckPassword(int code, const QString& typed, const QString& studentHash,
                     const QString& teacherHash);
+
+// Whether the school has a teacher password of its own: a stored hash (`teacherHash`, CONFIG
+// Clave) that the password proposed on a first run (`shipped`, known to anyone) does not open.
+// Without one, a database without students lets the teacher in unasked.
+bool OwnTeacherPassword(const QString& teacherHash, const QString& shipped);
 
 // After an accepted login: when the hash that matched was made with older limits, stores a new
 // hash of the typed password in its place (CONFIG for the teacher's, the ALUMNOS row of `code`

@@ -5,10 +5,12 @@
 #include "administration/Importar.h"
 #include "administration/LoginDisplay.h"
 #include "administration/LoginRules.h"
+#include "administration/Passwords.h"
 #include "administration/StudentTransfer.h"
 #include "administration/Volumes.h"
 #include "db/NameCollation.h"
 #include "db/Cliente.h"
+#include "db/SettingsFile.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
@@ -164,14 +166,24 @@ int Usuario::Activar()
 
     Recordset count =
         oCliente->ObrirRecordset(QStringLiteral("SELECT COUNT(*) AS TOTAL FROM ALUMNOS"));
-    if (count.Fields(QStringLiteral("Total")).toInt() == 0 && !disket) {
-        // Only the teacher can log in: he is let in without the window.
+    if (count.Fields(QStringLiteral("Total")).toInt() == 0 && !disket && !ownTeacherPassword()) {
+        // Only the teacher can log in, and no password of the school's keeps anybody out: he
+        // is let in without the window. Once the school has set one, the window asks for it,
+        // or the settings would be open to whoever starts the program.
         Iniciar_Sessio(LoginRules::TeacherEntry, false);
         return m_result;
     }
     txtAlumno->setFocus();
     exec();
     return m_result;
+}
+
+bool Usuario::ownTeacherPassword() const
+{
+    Recordset config = oCliente->ObrirRecordset(QStringLiteral("SELECT CLAVE FROM CONFIG"));
+    const QString hash = config.Eof() ? QString() : config.Fields(QStringLiteral("CLAVE")).toString();
+    return LoginRules::OwnTeacherPassword(
+        hash, SettingsFile::ReadProperty(QLatin1String(Passwords::InitialKey)));
 }
 
 void Usuario::Traduccio()

@@ -33,7 +33,8 @@ public:
     ~Usuario() override;
 
     // Runs the start routine: shows the screen modally, or logs the teacher in at once when
-    // there is no student and the key-diskette mode is off. Cancelled means the user chose
+    // there is no student, the key-diskette mode is off and the school has set no teacher
+    // password of its own. Cancelled means the user chose
     // Cancelar: nAlumnoActual is -1 and the caller ends the program without the backup.
     int Activar();
 
@@ -75,6 +76,7 @@ private:
     void nouAlumne();
     void leerDisco();
     bool diskMode() const;
+    bool ownTeacherPassword() const;
 
     Recordset m_students;
     int m_alumno = -1;

@@ -104,8 +104,9 @@ private slots:
         QTest::newRow("student, own password") << 1 << "ana1" << "ana1" << true << false;
         QTest::newRow("student, teacher's password") << 1 << "Mestre" << "ana1" << true << true;
         QTest::newRow("student, neither") << 1 << "x" << "ana1" << false << false;
-        // The student's own password is checked first and settles it.
-        QTest::newRow("student whose password is the teacher's") << 1 << "Mestre" << "Mestre" << true << false;
+        // The teacher's password gives the teacher's rights even when it is the student's own.
+        QTest::newRow("student whose password is the teacher's") << 1 << "Mestre" << "Mestre" << true << true;
+        QTest::newRow("student whose password is the teacher's, typing another") << 1 << "ana1" << "Mestre" << false << false;
         QTest::newRow("teacher entry, own password") << int(LoginRules::TeacherEntry) << "Mestre" << "" << true << false;
         QTest::newRow("teacher entry, a student's password") << int(LoginRules::TeacherEntry) << "ana1" << "ana1" << false << false;
     }

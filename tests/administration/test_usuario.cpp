@@ -72,7 +72,9 @@ private slots:
     void loginTable_data();
     void loginTable();
     void wrongPasswordThenCancel();
+    void noStudentsLogsTheTeacherInSilently_data();
     void noStudentsLogsTheTeacherInSilently();
+    void noStudentsAskForTheSchoolsOwnTeacherPassword();
     void noStudentsWithDisketShowsTheScreen();
     void attendanceOncePerDay();
     void noClassListsEveryone();
@@ -156,10 +158,24 @@ void TestUsuario::wrongPasswordThenCancel()
     QCOMPARE(attendance(db, 1), 0);
 }
 
+void TestUsuario::noStudentsLogsTheTeacherInSilently_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("shipped");
+    QTest::newRow("no teacher password") << QVariant() << "GUARDIANES";
+    QTest::newRow("the first-run password") << QVariant(QStringLiteral("GUARDIANES")) << "GUARDIANES";
+}
+
 void TestUsuario::noStudentsLogsTheTeacherInSilently()
 {
+    QFETCH(QVariant, stored);
+    QFETCH(QString, shipped);
     AdminFixture db;
     db.addConfig(QStringLiteral("Mestre"));
+    db.exec(QStringLiteral("UPDATE CONFIG SET Clave=?"),
+            {stored.isNull() ? QVariant() : QVariant(AdminFixture::hashOf(stored.toString()))});
+    SettingsFile::WriteProfileString(SettingsFile::InstalledPath(), QLatin1String(SettingsFile::Properties),
+                                     QLatin1String(Passwords::InitialKey), shipped);
     FakeDisplay display;
     Usuario screen;
     screen.setDisplay(&display);
@@ -176,6 +192,39 @@ void TestUsuario::noStudentsLogsTheTeacherInSilently()
     QCOMPARE(lProfesor, false);
     QCOMPARE(display.heading, QStringLiteral("TEXTOS REALIZADOS"));
     QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM Asistencia")).toInt(), 0);
+}
+
+void TestUsuario::noStudentsAskForTheSchoolsOwnTeacherPassword()
+{
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"));
+    SettingsFile::WriteProfileString(SettingsFile::InstalledPath(), QLatin1String(SettingsFile::Properties),
+                                     QLatin1String(Passwords::InitialKey), QStringLiteral("GUARDIANES"));
+    FakeDisplay display;
+    QStringList entries;
+    bool refusedAndOpen = false;
+    {
+        Usuario screen;
+        screen.setDisplay(&display);
+        whenShown([&] {
+            for (int i = 0; i < screen.cmbAlumnos->count(); ++i)
+                entries << screen.cmbAlumnos->itemText(i);
+            login(screen, QStringLiteral("PROFESOR"), QStringLiteral("GUARDIANES"));
+            refusedAndOpen = screen.isVisible() && nAlumnoActual == -1 && display.userLabel.isEmpty();
+            login(screen, QStringLiteral("PROFESOR"), QStringLiteral("Mestre"));
+        });
+        QCOMPARE(screen.Activar(), int(Usuario::LoggedIn));
+    }
+    QCOMPARE(entries, QStringList{QStringLiteral("PROFESOR")});
+    QVERIFY(refusedAndOpen);
+    QCOMPARE(db.messages.shown.size(), 1);
+    QCOMPARE(db.messages.shown[0].text, QStringLiteral("La clave no es correcta"));
+    QCOMPARE(display.userLabel, QStringLiteral(" PROFESOR"));
+
+    // Cancelar ends the program, as at every login.
+    Usuario again;
+    whenShown([&] { QTest::mouseClick(again.cmdCancelar, Qt::LeftButton); });
+    QCOMPARE(again.Activar(), int(Usuario::Cancelled));
 }
 
 void TestUsuario::noStudentsWithDisketShowsTheScreen()
