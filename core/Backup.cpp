@@ -150,7 +150,8 @@ CopiaResultat failed(const QString& file, const QString& reason)
 }
 
 // Why the copy failed, in the user's words: the live database's own trouble (in use, damaged)
-// as the database tells it, anything else by what the place of the copy shows.
+// as the database tells it, anything else by what the place of the copy shows. `file` is the
+// file the user asked for (the archive when packing), named whatever work file failed.
 QString reasonOf(const std::exception& error, const QString& file)
 {
     if (const auto* database = dynamic_cast<const DatabaseError*>(&error)) {
@@ -162,7 +163,7 @@ QString reasonOf(const std::exception& error, const QString& file)
     }
     if (const auto* zip = dynamic_cast<const ZipError*>(&error)) {
         LogFailureDetail(QStringLiteral("backup %1").arg(file), zip->Description());
-        return FailureSentence(zip->failureClass(), zip->place().isEmpty() ? file : zip->place());
+        return FailureSentence(zip->failureClass(), file);
     }
     if (const auto* removal = dynamic_cast<const FileDeleteError*>(&error)) {
         LogFailureDetail(QStringLiteral("backup %1").arg(file), QString::fromLocal8Bit(removal->what()));
@@ -312,10 +313,12 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
     if (cDestino.isEmpty() && exists)
         return {CopiaResultat::JaFeta, lComprimir ? archive : file, QString()};
 
+    // The file the user gets: the archive when packing (the ".mdb" is only its work copy).
+    const QString made = lComprimir ? archive : file;
     if (DestiProhibit(file, cliente.Path()))
-        return failed(file, MsgText(Msg::BackupTargetIsLive));
+        return failed(made, MsgText(Msg::BackupTargetIsLive));
     if (!cliente.IsOpen())
-        return failed(file, MsgText(Msg::BackupDatabaseClosed));
+        return failed(made, MsgText(Msg::BackupDatabaseClosed));
 
     try {
         if (cDestino.isEmpty() && lComprimir) {
@@ -338,7 +341,7 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
         }
         stamp(cliente, now);
     } catch (const std::exception& e) {
-        return failed(file, reasonOf(e, file));
+        return failed(made, reasonOf(e, made));
     }
-    return {CopiaResultat::Feta, lComprimir ? archive : file, QString()};
+    return {CopiaResultat::Feta, made, QString()};
 }

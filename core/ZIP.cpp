@@ -249,12 +249,14 @@ void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti, const ZipLi
             throw ZipError(QStringLiteral("The sizes of '%1' in '%2' cannot be read.")
                                .arg(bare, QDir::toNativeSeparators(archivePath)),
                            FailureClass::Damaged, archivePath, ZipError::Kind::Damaged);
+        // Refused for the size it would unpack to, as the total below: nothing says it is
+        // damaged.
         if (stat.size > zip_uint64_t(limits.ratio) * stat.comp_size)
             throw ZipError(QStringLiteral("'%1' in '%2' would grow from %3 to %4 bytes.")
                                .arg(bare, QDir::toNativeSeparators(archivePath))
                                .arg(stat.comp_size)
                                .arg(stat.size),
-                           FailureClass::Damaged, archivePath, ZipError::Kind::Damaged);
+                           FailureClass::Other, archivePath, ZipError::Kind::TooLarge);
         declaredTotal += stat.size;
         entries.append({zip_uint64_t(i), bare, stat.size});
     }

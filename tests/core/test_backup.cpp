@@ -349,6 +349,11 @@ private slots:
         const QString text = boxes.shown[0].text;
         QVERIFY2(text.startsWith(QStringLiteral("No se ha podido realizar la copia de seguridad «")), qPrintable(text));
         QVERIFY2(text.contains(why), qPrintable(text));
+        // The file the user asked for, the archive, not the work copy it is packed from.
+        const QString archive = QDir::toNativeSeparators(dir_.filePath(target)).replace(QStringLiteral(".mdb"), QStringLiteral(".zip"));
+        QVERIFY2(text.startsWith(QStringLiteral("No se ha podido realizar la copia de seguridad «") + archive + QStringLiteral("»")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("copia.mdb")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("SQL")) && !text.contains(QStringLiteral("unable")), qPrintable(text));
         QCOMPARE(boxes.shown[0].title, QStringLiteral("Copia de seguridad"));
         QVERIFY(stamp().isEmpty());

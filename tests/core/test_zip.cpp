@@ -217,7 +217,8 @@ private slots:
         QTest::addColumn<FailureClass>("failureClass"); // what the user is told when no bound is named
         QTest::newRow("within the bounds") << "fits" << -1 << FailureClass::Other;
         QTest::newRow("over the cap") << "cap" << int(ZipError::Kind::TooLarge) << FailureClass::Other;
-        QTest::newRow("growing more than 100:1") << "ratio" << int(ZipError::Kind::Damaged) << FailureClass::Damaged;
+        // Refused for its size, not damaged.
+        QTest::newRow("growing more than 100:1") << "ratio" << int(ZipError::Kind::TooLarge) << FailureClass::Other;
         QTest::newRow("under-declared member") << "underDeclared" << int(ZipError::Kind::Damaged)
                                                << FailureClass::Damaged;
         QTest::newRow("no room left on the disk") << "noRoom" << int(ZipError::Kind::NoRoom) << FailureClass::DiskFull;

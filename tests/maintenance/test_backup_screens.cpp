@@ -372,6 +372,9 @@ void TestBackupScreens::restoreOnlyAWholeCopyOfThisDatabase_data()
                                                   << "No se puede saber si la copia de seguridad «%1»" << true;
     QTest::newRow("an archive over the cap") << "cap" << "131025.zip" << 0
         << "La copia de seguridad «%1» contiene más datos de los que puede tener una copia" << false;
+    // Refused for its size, so not called damaged.
+    QTest::newRow("an archive growing past its ratio") << "ratio" << "131025.zip" << 0
+        << "La copia de seguridad «%1» contiene más datos de los que puede tener una copia" << false;
     QTest::newRow("an archive under-declaring its member") << "underDeclared" << "131025.zip" << 0
                                                             << "La copia de seguridad «%1» está dañada" << false;
     QTest::newRow("no room to unpack") << "noRoom" << "131025.zip" << 0
@@ -416,6 +419,8 @@ void TestBackupScreens::restoreOnlyAWholeCopyOfThisDatabase()
     db.restore(path, &closed, answers, [&](RecuperarCopia& screen) {
         if (kind == QStringLiteral("cap"))
             screen.archiveLimits.total = 100'000;
+        else if (kind == QStringLiteral("ratio"))
+            screen.archiveLimits.ratio = 1;
         else if (kind == QStringLiteral("noRoom"))
             screen.archiveLimits.reserve = std::numeric_limits<qint64>::max() / 2;
         else if (kind == QStringLiteral("noRoomToRestore"))
