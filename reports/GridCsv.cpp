@@ -92,6 +92,9 @@ QString csvCell(const QString& text, const QLocale& language, const QLocale& sho
         suffix = hasPercent.captured(0);
         trimmed.chop(suffix.size());
     }
+    // The single blank stored for an empty text is no content of the sheet.
+    if (trimmed.isEmpty() && suffix.isEmpty())
+        return QString();
     QString sign, whole, decimals;
     QString cell = text;
     if (readFigure(trimmed, shown, sign, whole, decimals))

@@ -251,7 +251,7 @@ QString ImpInforme::spreadsheet()
         grids.append(csvGrid(*grid, oFormulari->sourceScreen()));
     if (grids.isEmpty())
         return recordsetCsv(m_data1, programLocale());
-    return gridsCsv(grids, programLocale());
+    return gridsCsv(grids, programLocale(), programLocale());
 }
 
 void ImpInforme::outputFailed(const QString& what, const QString& detail, const QString& file)

@@ -5,11 +5,13 @@
 #include "reports/OdtWriter.h"
 #include "reports/WordDocument.h"
 
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -65,6 +67,27 @@ bool pack(const QString& path, const std::vector<Part>& parts, QString* error)
     return true;
 }
 
+// A new empty file beside `target` that no other program has, made as every output of the
+// program is: 0666 less the user's umask (the archive library keeps an existing file's mode,
+// and a temporary file's own would be 0600).
+QString newWorkFile(const QFileInfo& target, QString* error)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.')
+                             + QString::number(QRandomGenerator::global()->generate(), 36);
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    return QString();
+}
+
 } // namespace
 
 namespace OdtPackage {
@@ -87,25 +110,18 @@ bool write(const word::Document& document, const QString& path, QString* error)
     };
 
     const QFileInfo target(path);
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                             + QStringLiteral(".XXXXXX"));
-    if (!temporary.open()) {
-        if (error)
-            *error = temporary.errorString();
-        return false;
-    }
-    temporary.close();
-    if (!pack(temporary.fileName(), parts, error))
+    const QString temporary = newWorkFile(target, error);
+    if (temporary.isEmpty())
         return false;
     // POSIX rename replaces an existing target in one step (QFile::rename would refuse it).
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0) {
-        if (error)
+    if (!pack(temporary, parts, error)
+        || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
+               != 0) {
+        if (error && error->isEmpty())
             *error = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(temporary);
         return false;
     }
-    temporary.setAutoRemove(false);
     return true;
 }
 

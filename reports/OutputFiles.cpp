@@ -114,7 +114,8 @@ QString recordsetCsv(Recordset& records, const QLocale& language)
         }
         records.MoveFirst();
     }
-    return gridsCsv({grid}, language);
+    // The fields' values as the database gives them: numbers in the plain C form.
+    return gridsCsv({grid}, language, QLocale::c());
 }
 
 bool writeTextFile(const QString& fileName, const QString& text, QString* error)

@@ -16,6 +16,8 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 namespace {
@@ -482,6 +484,31 @@ private slots:
                                                              QDir::Files | QDir::Hidden);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(',')));
         QVERIFY(opened_.isEmpty());
+    }
+
+    // A document gets the user's usual mode, as every other file the program writes.
+    void theDocumentFollowsTheUsersUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::newRow("022") << 022;
+        QTest::newRow("002") << 002;
+        QTest::newRow("077") << 077;
+    }
+
+    void theDocumentFollowsTheUsersUmask()
+    {
+        QFETCH(int, mask);
+        const mode_t previous = ::umask(mode_t(mask));
+        clsWord word;
+        word.Escriure(QStringLiteral("texto"));
+        const QString path = dir_.filePath(QStringLiteral("modo.odt"));
+        const bool saved = word.Salvar(path);
+        ::umask(previous);
+        QVERIFY(saved);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0666 & ~mask);
+        QFile::remove(path);
     }
 
     void visibleWriterOpensWhatItSaves()
