@@ -21,6 +21,7 @@ private slots:
     void insertsGoInOnce();
     void followsTheRunningProgram();
     void numberedMessagesHaveCatalanAndEnglish();
+    void oneKindOfQuotationMarksAndTheFormalCatalan();
     void screenTextsLackEnglishOnlyOnPurpose();
     void noTwoItemsOfAMenuReadAlike_data();
     void noTwoItemsOfAMenuReadAlike();
@@ -73,7 +74,7 @@ void TestOwnMessages::insertsGoInOnce()
 {
     // {1} carries its own braces: it is not expanded again.
     QCOMPARE(MsgTextIn(2, Msg::FailureNotFound, QStringLiteral("/media/{1}")),
-             QStringLiteral("\"/media/{1}\" cannot be found: the folder does not exist or the disk has been "
+             QStringLiteral("“/media/{1}” cannot be found: the folder does not exist or the disk has been "
                             "removed. Check the path or connect the disk again."));
     QVERIFY(MsgTextIn(1, Msg::FailureNotFound, QStringLiteral("X")).startsWith(QStringLiteral("No es troba «X»")));
     // Any language without texts of its own is Spanish.
@@ -100,6 +101,27 @@ void TestOwnMessages::numberedMessagesHaveCatalanAndEnglish()
         const QByteArray code = QByteArray::number(message.code);
         QVERIFY2(!QByteArray(message.catalan).trimmed().isEmpty(), code);
         QVERIFY2(!QByteArray(message.english).trimmed().isEmpty(), code);
+    }
+}
+
+// « » in Spanish and Catalan, “ ” in English, never the typewriter's; Catalan addresses the
+// user as "vostè", as the program's catalogue does, never with the "vós" forms.
+void TestOwnMessages::oneKindOfQuotationMarksAndTheFormalCatalan()
+{
+    static const QRegularExpression vos(
+        QStringLiteral(R"(\w(eu|iu)-(lo|la|los|les|ho|hi|ne|li|me|nos)\b|\b(podeu|voleu|heu|feu|sou|teniu|vostre|vostra)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const OwnMessage& message : ownMessages()) {
+        for (int language = 0; language < 3; ++language) {
+            const QString text = QString::fromUtf8(message.text[language]);
+            const QByteArray where = QByteArray(message.key) + " language " + QByteArray::number(language);
+            QVERIFY2(!text.contains(QLatin1Char('"')), where);
+            const QString others = language == 2 ? QStringLiteral("«»") : QStringLiteral("“”");
+            for (QChar mark : others)
+                QVERIFY2(!text.contains(mark), where);
+            if (language == 1)
+                QVERIFY2(!vos.match(text).hasMatch(), where + ": " + vos.match(text).captured(0).toUtf8());
+        }
     }
 }
 
