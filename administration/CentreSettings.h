@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LanguageLocale.h"
 #include "db/Recordset.h"
 
 #include <QByteArray>
@@ -75,12 +76,12 @@ QString FirstRunAudioFolder(const QString& backupFolder);
 // penalty "001", the given initial password, the audio folder above, the detected keyboard,
 // pale yellow fingers and the options with their first-run states and Spanish captions.
 CentreFields FirstRun(const QString& backupFolder, int windowsLayout,
-                      const QString& initialPassword, const QLocale& locale = QLocale());
+                      const QString& initialPassword, const QLocale& locale = programLocale());
 
 // The screen's values from the row. `language` and `texts` choose the option captions and
 // order (Spanish order and captions for language 0 or without texts).
 CentreFields Load(const Recordset& config, int language, const CConfig* texts,
-                  const QLocale& locale = QLocale());
+                  const QLocale& locale = programLocale());
 
 // The option list in the given order and language.
 QList<OptionEntry> OptionList(const std::array<bool, 14>& ticked, bool translated,
@@ -109,7 +110,7 @@ void Establir_Valor_Node(QList<OptionEntry>& options, const QString& key);
 
 // The rule tying the maximum coefficient to free exercise selection: a coefficient above 0
 // unticks EJERCICIOS. True when it had to (the screen tells the user).
-bool ApplyCoefficientRule(CentreFields& fields, const QLocale& locale = QLocale());
+bool ApplyCoefficientRule(CentreFields& fields, const QLocale& locale = programLocale());
 
 // True when the save has no teacher password: nothing typed and nothing usable stored.
 bool PasswordMissing(const QString& typed, const QString& storedHash);
@@ -123,7 +124,7 @@ bool OwnPasswordNeeded(const QString& typed, const QString& storedHash, const QS
 // penalty, coefficient, times, audio folder, keyboard number, colours, the fourteen options,
 // a blank `copia` when it is empty, and the logo when one was chosen.
 void Write(Recordset& config, const CentreFields& fields, int tecladoNumber,
-           const QByteArray& logo, bool logoChosen, const QLocale& locale = QLocale());
+           const QByteArray& logo, bool logoChosen, const QLocale& locale = programLocale());
 
 // The operating-system list: position 0 "Windows 2000", 1 "Windows XP", 2 "Windows 95/98/NT".
 struct SystemChoice

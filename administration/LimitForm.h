@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/LanguageLocale.h"
+
 #include <QLocale>
 #include <QString>
 
 // The two-decimal form of the error limits (a student's coefficients and penalties, the
-// centre's maximum coefficient): the number with two decimals in the system's number format,
-// with a "0" in front when shorter than five characters, so 5 reads 05,00 and 12.5 reads 12,50
-// with a decimal comma.
+// centre's maximum coefficient): the number with two decimals in the number form of the
+// program's language, with a "0" in front when shorter than five characters, so 5 reads 05,00
+// and 12.5 reads 12,50 with a decimal comma.
 namespace LimitForm {
 
 // The highest limit the form holds: a percentage (or a penalty factor) above it means nothing.
@@ -18,13 +20,13 @@ inline constexpr double Maximum = 100.0;
 double Value(const QString& entry);
 
 // The form of a value (clamped as Value does).
-QString Format(double value, const QLocale& locale = QLocale());
+QString Format(double value, const QLocale& locale = programLocale());
 
 // What leaving a limit field does: the entry rewritten in the form.
-QString Normalise(const QString& entry, const QLocale& locale = QLocale());
+QString Normalise(const QString& entry, const QLocale& locale = programLocale());
 
 // The number to store for a field holding the form: 0 when empty, else the value it shows
 // (read back with the locale, so 100,00 stores 100).
-double Stored(const QString& fieldText, const QLocale& locale = QLocale());
+double Stored(const QString& fieldText, const QLocale& locale = programLocale());
 
 } // namespace LimitForm

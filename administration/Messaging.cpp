@@ -1,11 +1,10 @@
 #include "administration/Messaging.h"
 
+#include "core/LanguageLocale.h"
 #include "core/Lookups.h"
 #include "db/NameCollation.h"
 #include "db/Cliente.h"
 #include "db/Transaction.h"
-
-#include <QLocale>
 
 namespace Messaging {
 
@@ -89,7 +88,7 @@ bool HasMessages(Cliente& cliente, int nAlumnoActual)
 QString EntryText(const Received& message)
 {
     return message.sender.toUpper() + QStringLiteral(" - DIA ")
-           + QLocale::system().toString(message.when.date(), QLocale::ShortFormat);
+           + shownDate(message.when.date());
 }
 
 } // namespace Messaging

@@ -3,6 +3,7 @@
 #include "administration/EnvMensa.h"
 #include "administration/Messaging.h"
 #include "core/DatabaseErrorMessage.h"
+#include "core/LanguageLocale.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
@@ -16,7 +17,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -193,10 +193,7 @@ void ObtMensa::Mensajes_NodeClick(QTreeWidgetItem* item)
     setTicked(item, true);
     txtMensaje->setPlainText(row.Fields(QStringLiteral("TEXTO")).toString());
     txtEmisor->setText(Nom_Alumno(*oCliente, row.Fields(QStringLiteral("EMISOR")).toInt()));
-    txtFecha->setText(QLocale::system()
-                          .toString(Messaging::StoredDate(row.Fields(QStringLiteral("FECHA")).Value()).date(),
-                                    QLocale::ShortFormat)
-                          .trimmed());
+    txtFecha->setText(shownDate(Messaging::StoredDate(row.Fields(QStringLiteral("FECHA")).Value()).date()).trimmed());
 }
 
 void ObtMensa::cmdBorrar_Click()

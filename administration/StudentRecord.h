@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LanguageLocale.h"
 #include "db/Recordset.h"
 
 #include <QDate>
@@ -53,7 +54,7 @@ struct StudentFields
 bool TeacherRights(int userCode, bool teacherPasswordFlag);
 
 // The fields of the current row (Null gives the empty text, 0, unticked, "00,00").
-StudentFields Show(const Recordset& alumnos, const QLocale& locale = QLocale());
+StudentFields Show(const Recordset& alumnos, const QLocale& locale = programLocale());
 
 // The fields of a new student: code "0", exercise "0", limits "0", everything else empty;
 // course 1, lesson 1 and class 1 are proposed (the lists select them when they exist).
@@ -69,7 +70,7 @@ QString BlankIfEmpty(const QString& text);
 // logs in with an empty box). Fields the user may not change are locked by the screen, so
 // they carry the values shown.
 void Write(Recordset& alumnos, const StudentFields& fields, bool adding,
-           const QDate& today = QDate::currentDate(), const QLocale& locale = QLocale());
+           const QDate& today = QDate::currentDate(), const QLocale& locale = programLocale());
 
 // True when the save may go on: the name holds a non-blank text.
 bool NameIsValid(const QString& name);

@@ -38,13 +38,13 @@ struct ChartDescription
     double minimum = 0.0;
     double maximum = 1.0;
     bool automaticRange = true;  // else the range (or its maximum) was fixed
+    QLocale locale{QLocale::c()};  // the number form of the axis and the values: the program's language
 };
 
-// A value as the chart writes it beside a point and in its data table: at most two decimals,
-// none written when they are zeros.
-inline QString ChartValueText(double value)
+// A value as the chart writes it beside a point and in its data table, in `locale`'s number
+// form: at most two decimals, none written when they are zeros.
+inline QString ChartValueText(double value, const QLocale& locale)
 {
-    const QLocale locale;
     QString text = locale.toString(value, 'f', 2);
     const QString point = locale.decimalPoint();
     if (text.contains(point)) {

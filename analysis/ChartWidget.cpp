@@ -1,11 +1,11 @@
 #include "analysis/ChartWidget.h"
 
+#include "core/LanguageLocale.h"
 #include "core/Plugins.h"
 
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -378,7 +378,7 @@ void ChartWidget::paintDataTable(QPainter* painter, const QRectF& target, qreal 
             const QRectF place = cell(row + 1, column);
             painter->drawRect(place);
             if (column < all.at(row).values.size())
-                painter->drawText(place, Qt::AlignCenter, ChartValueText(all.at(row).values.at(column)));
+                painter->drawText(place, Qt::AlignCenter, ChartValueText(all.at(row).values.at(column), programLocale()));
         }
     }
     painter->restore();
@@ -396,7 +396,7 @@ void ChartWidget::fillDataTable()
         names << all.at(row).name;
         const QList<double>& values = all.at(row).values;
         for (int column = 0; column < m_labels.size(); ++column) {
-            auto* item = new QTableWidgetItem(column < values.size() ? ChartValueText(values.at(column))
+            auto* item = new QTableWidgetItem(column < values.size() ? ChartValueText(values.at(column), programLocale())
                                                                      : QString());
             item->setTextAlignment(Qt::AlignCenter);
             m_table->setItem(row, column, item);
@@ -427,6 +427,7 @@ void ChartWidget::rebuild()
     description.minimum = valueMinimum();
     description.maximum = valueMaximum();
     description.automaticRange = !m_fixedRange && !m_fixedMaximum;
+    description.locale = programLocale();
     m_drawing->draw(description);
     keepPlotHeight();
 }

@@ -5,6 +5,7 @@
 #include "analysis/PrintDialog.h"
 #include "analysis/PrintGrouping.h"
 #include "analysis/ReportCaptions.h"
+#include "core/LanguageLocale.h"
 #include "core/ProgramState.h"
 #include "db/Recordset.h"
 #include "db/RecordsetHelpers.h"
@@ -17,7 +18,6 @@
 #include "widgets/GridHelpers.h"
 
 #include <QLabel>
-#include <QLocale>
 #include <QTableWidget>
 
 
@@ -29,12 +29,12 @@ const QString final_ = QStringLiteral("Final");
 
 QString wholeNumber(double value)
 {
-    return QLocale().toString(qRound64(value));
+    return shownNumber(qRound64(value));
 }
 
 QString twoDecimals(double value)
 {
-    return QLocale().toString(value, 'f', 2);
+    return shownNumber(value, 2);
 }
 
 int rowsTotal(const tDef_fila& rows)

@@ -5,6 +5,7 @@
 #include "analysis/PrintDialog.h"
 #include "analysis/PrintGrouping.h"
 #include "analysis/ReportCaptions.h"
+#include "core/LanguageLocale.h"
 #include "core/ProgramState.h"
 #include "db/RecordsetHelpers.h"
 #include "localisation/CIdioma.h"
@@ -16,7 +17,6 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QLocale>
 #include <QTableWidget>
 
 namespace {
@@ -29,7 +29,7 @@ constexpr int printedExercises = 12;
 
 QString wholeNumber(int value)
 {
-    return QLocale().toString(value);
+    return shownNumber(qint64(value));
 }
 
 // The count a cell of the screen shows (0 for a blank cell or a row the load did not fill).
@@ -52,7 +52,7 @@ int sumCounts(const QList<ValuationRow>& rows, int count)
 // A total row's share: 100 % of some errors, none of no error.
 QString totalShare(int sum)
 {
-    return QLocale().toString(sum > 0 ? 100.0 : 0.0, 'f', 2);
+    return shownNumber(sum > 0 ? 100.0 : 0.0, 2);
 }
 
 QList<CaptionReplacement> valuationReportCaptions(const QString& screenCaption)

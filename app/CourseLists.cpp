@@ -4,6 +4,7 @@
 #include "core/CourseLauncher.h"
 #include "widgets/CourseListIcons.h"
 #include "core/ErrorLimits.h"
+#include "core/LanguageLocale.h"
 #include "core/ExerciseLauncher.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
@@ -15,7 +16,6 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QTextEdit>
@@ -65,7 +65,7 @@ QString lookupText(const QString& sql, const QVariantList& values)
 
 QString number(const QVariant& value, int decimals)
 {
-    return QLocale().toString(value.toDouble(), 'f', decimals);
+    return shownNumber(value.toDouble(), decimals);
 }
 
 QLabel* newLabel(QWidget* host, const QString& name, const QString& text)
@@ -181,7 +181,7 @@ void CourseLists::Omplir_Cursos_Fets()
         const float share = curso < 5 ? Percentatge_Curs(curso) : 0.0F;
         QString text = courses.Fields(QStringLiteral("NOMBRE")).toString().toUpper();
         if (share > 0)
-            text += QStringLiteral(" (") + QLocale().toString(share, 'f', 2).trimmed() +
+            text += QStringLiteral(" (") + shownNumber(share, 2) +
                     QStringLiteral("%)");
         auto* node = new QTreeWidgetItem(lstCursos, {text});
         node->setData(0, TagRole, QString::number(curso));

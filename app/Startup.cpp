@@ -35,9 +35,11 @@
 
 namespace {
 
-// The standard buttons and dialogs of the toolkit speak the program's language.
+// The standard buttons and dialogs of the toolkit speak the program's language, and write its
+// numbers and dates (a print preview's zoom), whatever the machine's locale.
 void installToolkitTranslation(int idioma)
 {
+    QLocale::setDefault(languageLocale(idioma));
     static QTranslator translator;
     static const char* const locales[] = {"es", "ca", "en"};
     QCoreApplication::removeTranslator(&translator);

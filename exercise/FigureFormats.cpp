@@ -1,10 +1,10 @@
 #include "exercise/FigureFormats.h"
 
-#include <QLocale>
+#include "core/LanguageLocale.h"
 
 QString formatFigure(double value, int decimals)
 {
-    QLocale locale;
+    QLocale locale = programLocale();
     locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
     // A negative zero would print as "-0".
     if (value == 0.0)
@@ -34,12 +34,7 @@ QString formatCoefficient(double value) { return formatFigure(value, 2) + QStrin
 double readFigure(const QString& text)
 {
     bool ok = false;
-    const QLocale locale;
-    QString shown = text.trimmed();
-    // Every grouping separator the formats above write, wherever the locale would put one.
-    if (!locale.groupSeparator().isEmpty())
-        shown.remove(locale.groupSeparator());
-    const double value = locale.toDouble(shown, &ok);
+    const double value = readShownNumber(text, &ok);
     if (ok)
         return value;
     const double plain = text.trimmed().toDouble(&ok);

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
-// How the results panel writes its figures, in the current locale's number format
-// (grouping and decimal separators of QLocale()).
+// How the results panel writes its figures, in the number form of the program's language
+// (grouping and decimal separators of programLocale()), whatever the machine's locale.
 
 // A number with `decimals` decimals and a grouping separator every three digits ("##,##0.00"
 // for 2 decimals).

@@ -1,5 +1,6 @@
 #include "reports/LisRankingPPM.h"
 
+#include "core/LanguageLocale.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
 #include "db/Recordset.h"
@@ -12,7 +13,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -160,12 +160,11 @@ Recordset LisRankingPPM::rankedStudents(int clase, int curso, Order order)
 
 void LisRankingPPM::addStudentRow(Recordset& row, const QString& indent)
 {
-    const QLocale locale;
     addRow({indent + row.Fields(QStringLiteral("NOMBRE")).toString().toUpper(),
-            locale.toString(row.Fields(QStringLiteral("ppm_brutas")).toDouble(), 'f', 2),
-            locale.toString(row.Fields(QStringLiteral("ppm_netas")).toDouble(), 'f', 2),
-            locale.toString(row.Fields(QStringLiteral("errores")).toDouble(), 'f', 0),
-            locale.toString(row.Fields(QStringLiteral("coef")).toDouble(), 'f', 2)});
+            shownNumber(row.Fields(QStringLiteral("ppm_brutas")).toDouble(), 2),
+            shownNumber(row.Fields(QStringLiteral("ppm_netas")).toDouble(), 2),
+            shownNumber(row.Fields(QStringLiteral("errores")).toDouble(), 0),
+            shownNumber(row.Fields(QStringLiteral("coef")).toDouble(), 2)});
 }
 
 void LisRankingPPM::Ranking_Alumnos(int clase, int curso, Order order)

@@ -41,7 +41,7 @@ struct LayoutControl
     QColor foreColor = Qt::black;
     QColor backColor;           // invalid: transparent (a filled box's colour otherwise)
     bool canGrow = false;       // a text that needs more lines makes the control taller
-    // Fields only: "fixed2" prints the value, read as a number in the current locale, with two
+    // Fields only: "fixed2" prints the value, read as a number of the program's language, with two
     // decimals; "grouped2" with two decimals and digit grouping; empty prints it as stored.
     QString format;
 

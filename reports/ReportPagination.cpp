@@ -1,5 +1,7 @@
 #include "reports/ReportPagination.h"
 
+#include "core/LanguageLocale.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -16,12 +18,13 @@ QString ReportRecords::value(int row, const QString& field) const
 
 namespace {
 
-// A text that does not read as a number in the current locale prints as stored.
+// The fields hold figures as the screens show them, in the program's language; a text that
+// does not read as one prints as stored.
 QString formattedValue(const QString& format, const QString& text)
 {
     if (format.isEmpty())
         return text;
-    QLocale locale;
+    QLocale locale = programLocale();
     bool ok = false;
     const double value = locale.toDouble(text.trimmed(), &ok);
     if (!ok)

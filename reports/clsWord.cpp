@@ -1,6 +1,7 @@
 #include "reports/clsWord.h"
 
 #include "core/FailureClass.h"
+#include "core/LanguageLocale.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "core/Rounding.h"
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTextBlock>
@@ -379,16 +379,14 @@ void clsWord::Resultados(const ResultFigures& oResultados)
                                     "PPM NETAS,ERRORES,COEF. ERROR(%)");
     cells.cMargenes = QStringLiteral("L,R,R,R,R,R,R");
     cells.cLens = QStringLiteral("92,45,70,60,55,55,55");
-    const QLocale locale;
     results.AddNew();
     results.Fields(QStringLiteral("RES")) = QString();
     results.Fields(QStringLiteral("TIEMPO")) = oResultados.temps;
-    results.Fields(QStringLiteral("PULSACIONES")) =
-        locale.toString(static_cast<double>(oResultados.pulsacions), 'f', 2);
-    results.Fields(QStringLiteral("PPM_BRUTAS")) = locale.toString(oResultados.ppmBrutas, 'f', 2);
-    results.Fields(QStringLiteral("PPM_NETAS")) = locale.toString(oResultados.ppmNetas, 'f', 2);
-    results.Fields(QStringLiteral("ERRORES")) = locale.toString(oResultados.fallos);
-    results.Fields(QStringLiteral("C_ERR")) = locale.toString(oResultados.coeficient, 'f', 2);
+    results.Fields(QStringLiteral("PULSACIONES")) = shownNumber(static_cast<double>(oResultados.pulsacions), 2);
+    results.Fields(QStringLiteral("PPM_BRUTAS")) = shownNumber(oResultados.ppmBrutas, 2);
+    results.Fields(QStringLiteral("PPM_NETAS")) = shownNumber(oResultados.ppmNetas, 2);
+    results.Fields(QStringLiteral("ERRORES")) = shownNumber(qint64(oResultados.fallos));
+    results.Fields(QStringLiteral("C_ERR")) = shownNumber(oResultados.coeficient, 2);
     results.Update();
     Grid_Recordset(results, cells);
 }

@@ -1,5 +1,6 @@
 #include "widgets/SpText.h"
 
+#include "core/LanguageLocale.h"
 #include "core/TimeHelpers.h"
 #include "widgets/TxtBoxDB.h"
 
@@ -46,6 +47,13 @@ SpText::SpText(QWidget* parent)
 
 void SpText::step(int delta)
 {
-    // Shortest text that reads back as the same number, as the runtime writes numbers.
-    txtBox->setText(QString::number(leadingNumber(txtBox->Text()) + delta, 'g', 15));
+    // The number as the program's language writes it, else the leading number of the text;
+    // written back in the shortest form that reads as the same number, in the language's form.
+    QLocale locale = programLocale();
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    bool shown = false;
+    double value = locale.toDouble(txtBox->Text().trimmed(), &shown);
+    if (!shown)
+        value = leadingNumber(txtBox->Text());
+    txtBox->setText(locale.toString(value + delta, 'g', 15));
 }

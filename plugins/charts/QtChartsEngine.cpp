@@ -13,7 +13,6 @@
 #include <QGraphicsSimpleTextItem>
 #include <QLegend>
 #include <QLineSeries>
-#include <QLocale>
 #include <QObject>
 #include <QPainter>
 #include <QValueAxis>
@@ -113,7 +112,7 @@ QChart* buildChart(const ChartDescription& d)
     const QList<ChartSeries>& all = d.series;
     auto* chart = new QChart;
     chart->setLocalizeNumbers(true);
-    chart->setLocale(QLocale());
+    chart->setLocale(d.locale);
     chart->setTitle(d.title);
     chart->legend()->setVisible(d.legend);
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -337,7 +336,7 @@ private:
             for (int i = 0; i < all.at(s).values.size() && i < labels.size(); ++i) {
                 const QPointF at = drawn->mapToPosition(QPointF(i, all.at(s).values.at(i)), lines.at(s));
                 taken.append(QRectF(at.x() - half, at.y() - half, 2 * half, 2 * half));
-                points.append({at, ChartValueText(all.at(s).values.at(i)) + suffix});
+                points.append({at, ChartValueText(all.at(s).values.at(i), m_description.locale) + suffix});
             }
         while (m_valueLabels.size() < points.size()) {
             auto* label = new QGraphicsSimpleTextItem(drawn);

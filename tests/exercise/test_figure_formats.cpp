@@ -1,36 +1,44 @@
+#include "core/ProgramState.h"
 #include "exercise/FigureFormats.h"
+#include "localisation/CIdioma.h"
 
 #include <QLocale>
 #include <QtTest>
 
-// Figures are grouped every three digits, as "##,##0" does, in the current locale.
+// Figures are grouped every three digits, as "##,##0" does, in the program's language
+// whatever the machine's locale.
 class TestFigureFormats : public QObject
 {
     Q_OBJECT
 
+    CIdioma idioma_;
+
 private slots:
-    void cleanup() { QLocale::setDefault(QLocale::c()); }
+    void init() { QLocale::setDefault(QLocale::c()); }
+    void cleanup() { oIdioma = nullptr; }
 
     void groupsEveryThreeDigits_data()
     {
-        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("language");
         QTest::addColumn<double>("value");
         QTest::addColumn<int>("decimals");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("es 999") << "es_ES" << 999.0 << 0 << "999";
-        QTest::newRow("es 1000") << "es_ES" << 1000.0 << 0 << "1.000";
-        QTest::newRow("es negative millions") << "es_ES" << -1234567.0 << 0 << "-1.234.567";
-        QTest::newRow("es two decimals") << "es_ES" << 1080.0 << 2 << "1.080,00";
-        QTest::newRow("es rounds") << "es_ES" << 806818.4 << 0 << "806.818";
-        QTest::newRow("C") << "C" << 12345.678 << 1 << "12,345.7";
+        QTest::newRow("es 999") << 0 << 999.0 << 0 << "999";
+        QTest::newRow("es 1000") << 0 << 1000.0 << 0 << "1.000";
+        QTest::newRow("es negative millions") << 0 << -1234567.0 << 0 << "-1.234.567";
+        QTest::newRow("es two decimals") << 0 << 1080.0 << 2 << "1.080,00";
+        QTest::newRow("es rounds") << 0 << 806818.4 << 0 << "806.818";
+        QTest::newRow("ca") << 1 << 12345.678 << 1 << "12.345,7";
+        QTest::newRow("en") << 2 << 12345.678 << 1 << "12,345.7";
     }
 
     void groupsEveryThreeDigits()
     {
-        QFETCH(QString, locale);
+        QFETCH(int, language);
         QFETCH(double, value);
         QFETCH(int, decimals);
-        QLocale::setDefault(QLocale(locale));
+        idioma_.setIdioma(language);
+        oIdioma = &idioma_;
         QTEST(formatFigure(value, decimals), "shown");
     }
 
@@ -47,7 +55,6 @@ private slots:
     void readsShownFiguresBack()
     {
         QFETCH(QString, shown);
-        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
         QTEST(readFigure(shown), "value");
     }
 };

@@ -56,7 +56,7 @@ private slots:
     void storedRowRecalculation_data();
     void storedRowRecalculation();
     void panelShowsTheFigures();
-    void figuresInTheCurrentLocale();
+    void figuresInTheProgramsLanguage();
     void countsBeforeTheFirstSecond();
     void penaltyOnThePanel_data();
     void penaltyOnThePanel();
@@ -185,22 +185,22 @@ void TestResultsPanel::panelShowsTheFigures()
     QCOMPARE(panel.PPM_NETAS(), 90.0);
     QCOMPARE(panel.Coeficient(), 10.0);
     QCOMPARE(panel.lbPulsaciones->text(), QString("100"));
-    QCOMPARE(panel.lbPPMBrutas->text(), QString("100.0"));
-    QCOMPARE(panel.lbPPMNetas->text(), QString("90.0"));
+    QCOMPARE(panel.lbPPMBrutas->text(), QString("100,0"));
+    QCOMPARE(panel.lbPPMNetas->text(), QString("90,0"));
     QCOMPARE(panel.lbErrores->text(), QString("10"));
-    QCOMPARE(panel.lbCoeficiente->text(), QString("10.00 %"));
+    QCOMPARE(panel.lbCoeficiente->text(), QString("10,00 %"));
     QCOMPARE(panel.Temps(), QString("00:01:00"));
     QCOMPARE(panel.Errors(), 10.0);
 
     // More errors than keystrokes: the net rate stops at 0.
     reportErrors(panel, 100);
-    QCOMPARE(panel.lbPPMNetas->text(), QString("0.0"));
+    QCOMPARE(panel.lbPPMNetas->text(), QString("0,0"));
 
     // The setters of the shown figures leave the computed ones alone.
     panel.setPPM_NETAS(55.25);
     panel.setCoeficient(3.14159);
-    QCOMPARE(panel.lbPPMNetas->text(), QString("55.3"));
-    QCOMPARE(panel.lbCoeficiente->text(), QString("3.14 %"));
+    QCOMPARE(panel.lbPPMNetas->text(), QString("55,3"));
+    QCOMPARE(panel.lbCoeficiente->text(), QString("3,14 %"));
     QCOMPARE(panel.PPM_NETAS(), 0.0);
 
     panel.setExercici(12);
@@ -208,9 +208,10 @@ void TestResultsPanel::panelShowsTheFigures()
     QCOMPARE(panel.Exercici(), 12);
 }
 
-void TestResultsPanel::figuresInTheCurrentLocale()
+// The Spanish program's figures on a machine left in English.
+void TestResultsPanel::figuresInTheProgramsLanguage()
 {
-    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Finestra_Resultats panel(nullptr, &m_clock);
     panel.setActivar(true);
     m_clock.advanceSeconds(7);

@@ -21,7 +21,9 @@ private slots:
         QTest::newRow("down on text after a number") << "7 apples" << false << "6";
         QTest::newRow("up") << "7" << true << "8";
         QTest::newRow("up below zero") << "-3" << true << "-2";
-        QTest::newRow("down keeps the fraction") << "2.5" << false << "1.5";
+        // The program's language's form (Spanish here), also from a point typed as in C.
+        QTest::newRow("down keeps the fraction") << "2,5" << false << "1,5";
+        QTest::newRow("a point read as the decimal") << "2.5" << false << "1,5";
     }
     void arrowsStepTheLeadingNumber()
     {
