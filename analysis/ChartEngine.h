@@ -42,9 +42,10 @@ struct ChartDescription
 };
 
 // A value as the chart writes it beside a point and in its data table, in `locale`'s number
-// form: at most two decimals, none written when they are zeros.
-inline QString ChartValueText(double value, const QLocale& locale)
+// form: at most two decimals, none written when they are zeros, no grouping.
+inline QString ChartValueText(double value, QLocale locale)
 {
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
     QString text = locale.toString(value, 'f', 2);
     const QString point = locale.decimalPoint();
     if (text.contains(point)) {

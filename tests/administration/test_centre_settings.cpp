@@ -256,7 +256,7 @@ void TestCentreSettings::invalidTimeMessage()
              QString("El tiempo «00:75:00» no es válido. Escríbalo como horas:minutos:segundos "
                      "(hh:mm:ss), con los minutos y los segundos de 00 a 59."));
     QVERIFY(InvalidTimeText("00:75:00", 1).startsWith("El temps «00:75:00» no és vàlid."));
-    QVERIFY(InvalidTimeText("00:75:00", 2).startsWith("The time «00:75:00» is not valid."));
+    QVERIFY(InvalidTimeText("00:75:00", 2).startsWith("The time “00:75:00” is not valid."));
 }
 
 void TestCentreSettings::chooseSystem_data()

@@ -169,7 +169,7 @@ private slots:
         QVERIFY(screen.Importado());
         QCOMPARE(b.messages.shown.size(), 1);
         QVERIFY(b.messages.shown.first().text.contains(said));
-        QVERIFY(b.messages.shown.first().text.endsWith(QStringLiteral("¿ Desea importar los datos igualmente ?")));
+        QVERIFY(b.messages.shown.first().text.endsWith(QStringLiteral("¿Desea importar los datos igualmente?")));
     }
 
     // A database of an earlier version (no key table, or one without Centro holding its own

@@ -403,9 +403,16 @@ private slots:
         QFETCH(QString, button);
         QFETCH(int, language);
         idioma_->setIdioma(language);
-        auto summary = summaryOf({{"1", "100", "0", "200,00", "200,00", "0,00"},
-                                  {"2", "51", "1", "102,00", "100,00", "1,96"},
-                                  {"3", "2", "1.234", "12,00", "12,00", "0,00"}});
+        // The grid as the program's language shows it: an English one writes "1,234" and "200.00".
+        QList<QStringList> rows{{"1", "100", "0", "200,00", "200,00", "0,00"},
+                                {"2", "51", "1", "102,00", "100,00", "1,96"},
+                                {"3", "2", "1.234", "12,00", "12,00", "0,00"}};
+        if (language == 2)
+            for (QStringList& row : rows)
+                for (QString& cell : row)
+                    for (QChar& c : cell)
+                        c = c == u',' ? u'.' : c == u'.' ? u',' : c;
+        auto summary = summaryOf(rows);
         const ChartSeen seen = chartOf(*summary, summary->findChild<QPushButton*>(button));
         QTEST(seen.caption, "caption");
         QTEST(seen.title, "title");
@@ -534,8 +541,8 @@ private slots:
         QVERIFY(tableTitled(doc, QStringLiteral("TEXTO COPIADO")));
         const word::Table* results = tableTitled(doc, QStringLiteral("RESULTADOS DEL EJERCICIO"));
         QVERIFY(results);
-        // The writer's own number format (the locale's, which leaves four digits ungrouped).
-        const QLocale locale;
+        // The writer's own number format: the program's language's (Catalan groups four digits).
+        const QLocale locale(QLocale::Catalan, QLocale::Spain);
         QCOMPARE(tableRow(*results, 1).mid(1),
                  (QStringList{"00:01:10", locale.toString(1234.0, 'f', 2), locale.toString(1057.71, 'f', 2),
                               locale.toString(1048.29, 'f', 2), "11", "0,89"}));

@@ -232,7 +232,7 @@ private slots:
         QTest::newRow("all errors 0") << QList<double>{0, 0, 0, 0} << QStringList{"0", "0", "0", "0"};
         QTest::newRow("four errors") << QList<double>{4, 1, 0, 2} << QStringList{"4", "1", "0", "2"};
         QTest::newRow("speeds") << QList<double>{986.67, 250.666666, 251, 12.5}
-                                << QStringList{"986.67", "250.67", "251", "12.5"};
+                                << QStringList{"986,67", "250,67", "251", "12,5"};
     }
 
     void evolutionChartsReadWhole()
@@ -336,7 +336,7 @@ private slots:
         QCOMPARE(headings(*table, Qt::Horizontal), threeLabels);
         QCOMPARE(headings(*table, Qt::Vertical), QStringList({"PPM Netas", "PPM Brutas"}));
         QCOMPARE(tableRow(*table, 0), QStringList({"145", "150", "152"}));
-        QCOMPARE(tableRow(*table, 1), QStringList({"150", "151.5", ""}));
+        QCOMPARE(tableRow(*table, 1), QStringList({"150", "151,5", ""}));
         // A refill shows in the table at once, and the table never scrolls its rows away.
         chart.setPoints({7, 1000000}, {"Men. Izq", "Anu. Izq"});
         QCOMPARE(headings(*table, Qt::Horizontal), QStringList({"Men. Izq", "Anu. Izq"}));

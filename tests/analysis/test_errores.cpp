@@ -186,7 +186,7 @@ private slots:
         right[1].nIndice = 2;
         QTest::newRow("one hand") << right << tDef_fila{0, 0, 2, 0} << Letters{letter("j", 2)}
                                   << QStringList{"0", "0", "0", "0", "0", "", "", "", "", "", "", ""}
-                                  << QStringList{"j", "2", "100.00"} << 2;
+                                  << QStringList{"j", "2", "100,00"} << 2;
         Hands thumbs{};
         thumbs[0].nPulgar = 1;
         thumbs[0].nMenique = 3;
@@ -194,15 +194,15 @@ private slots:
         QTest::newRow("both space halves")
             << thumbs << tDef_fila{0, 0, 3, 4}
             << Letters{letter("a", 3), letter("_DRET", 3), letter("_ESQ", 1)}
-            << QStringList{"3", "0", "0", "0", "1", "4", "75.00", "0.00", "0.00", "0.00", "25.00", "100"}
-            << QStringList{"a", "3", "42.86", "Espacio", "4", "57.14"} << 7;
+            << QStringList{"3", "0", "0", "0", "1", "4", "75,00", "0,00", "0,00", "0,00", "25,00", "100"}
+            << QStringList{"a", "3", "42,86", "Espacio", "4", "57,14"} << 7;
         QTest::newRow("seven characters without space")
             << Hands{} << tDef_fila{}
             << Letters{letter("a", 1), letter("b", 1), letter("c", 1), letter("d", 1),
                        letter("e", 1), letter("f", 1), letter("g", 2)}
             << QStringList{"0", "0", "0", "0", "0", "", "", "", "", "", "", ""}
-            << QStringList{"a", "1", "12.50", "b", "1", "12.50", "c", "1", "12.50", "d", "1", "12.50",
-                           "e", "1", "12.50", "f", "1", "12.50", "g", "2", "25.00"}
+            << QStringList{"a", "1", "12,50", "b", "1", "12,50", "c", "1", "12,50", "d", "1", "12,50",
+                           "e", "1", "12,50", "f", "1", "12,50", "g", "2", "25,00"}
             << 8;
     }
 

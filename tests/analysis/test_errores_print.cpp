@@ -3,6 +3,7 @@
 #include "analysis/PrintDialog.h"
 #include "analysis/PrintGrouping.h"
 #include "app/ResultScreens.h"
+#include "core/LanguageLocale.h"
 #include "core/LockKeys.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
@@ -178,9 +179,9 @@ private slots:
         // The grid keeps at least 5 data rows: two records of empty texts.
         QTest::newRow("no error") << 0 << 2 << QStringList(9, QString());
         QTest::newRow("7 rows") << 7 << 3
-                                << QStringList{"g", "7", "25.00", "", "", "", "", "", ""};
+                                << QStringList{"g", "7", "25,00", "", "", "", "", "", ""};
         QTest::newRow("9 rows") << 9 << 3
-                                << QStringList{"g", "7", "15.56", "h", "8", "17.78", "i", "9", "20.00"};
+                                << QStringList{"g", "7", "15,56", "h", "8", "17,78", "i", "9", "20,00"};
     }
 
     void grouping()
@@ -250,15 +251,17 @@ private slots:
         // Values: grid texts, the row total from the rows record, the results panel.
         QCOMPARE(caption("Cabecera", "txtAlumno"), QStringLiteral("1 - Ana"));
         QCOMPARE(caption("Detalle", "txtMen_11"), QStringLiteral("4"));
-        QCOMPARE(caption("Detalle", "txtMen_12"), QStringLiteral("100.00"));
+        // The program's language's numbers, on a machine left in American English.
+        const QLocale shown = languageLocale(language);
+        QCOMPARE(caption("Detalle", "txtMen_12"), shown.toString(100.0, 'f', 2));
         QCOMPARE(caption("Detalle", "txtInd_21"), QStringLiteral("2"));
         QCOMPARE(caption("Detalle", "txtTotal_1"), QStringLiteral("4"));
         QCOMPARE(caption("Detalle", "txtTotal_3"), QStringLiteral("6"));
         QCOMPARE(caption("Final", "txtTotal_4"), QStringLiteral("28"));
         QCOMPARE(caption("Final", "txtEjercicio_1"), QStringLiteral("aaab\r"));
-        QCOMPARE(caption("Final", "txtPulsa"), QStringLiteral("1,234"));
-        QCOMPARE(caption("Final", "txtPPM_Netas"), QLocale().toString(panel_->PPM_NETAS(), 'f', 2));
-        QCOMPARE(caption("Final", "txtCoef"), QLocale().toString(panel_->Coeficient(), 'f', 2));
+        QCOMPARE(caption("Final", "txtPulsa"), shown.toString(qint64(1234)));
+        QCOMPARE(caption("Final", "txtPPM_Netas"), shown.toString(panel_->PPM_NETAS(), 'f', 2));
+        QCOMPARE(caption("Final", "txtCoef"), shown.toString(panel_->Coeficient(), 'f', 2));
         QCOMPARE(caption("Final", "txtTiempo"), panel_->Temps());
         QCOMPARE(caption("Final", "txtErrores"), QStringLiteral("6"));   // Fallos
     }

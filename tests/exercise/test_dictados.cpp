@@ -292,7 +292,7 @@ private slots:
         QCOMPARE(d.cmdImprimir->text(), idioma_->frmDictados()->BotonReanudar());
         QCOMPARE(presenter_->shown.size(), 1);
         const QString text = presenter_->shown[0].text;
-        QVERIFY2(text.startsWith(QStringLiteral("The dictation's recording \"")), qPrintable(text));
+        QVERIFY2(text.startsWith(QStringLiteral("The dictation's recording “")), qPrintable(text));
         QVERIFY(text.contains(QDir::toNativeSeparators(audio_ + QStringLiteral("sub/a.mp3"))));
         // Resumed as after a pause; a late report of the stopped recording says nothing.
         d.cmdImprimir->click();

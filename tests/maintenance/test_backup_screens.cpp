@@ -309,7 +309,7 @@ void TestBackupScreens::restoreRefusals_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("not a zip or mdb") << "a.txt" << QString::fromUtf8("Para poder restaurar la copia de seguridad, la extensión");
     QTest::newRow("a missing file") << "falta.zip" << "El archivo entrado no es valido o no existe";
-    QTest::newRow("the live database") << "Pulsoria.MDB" << QString::fromUtf8("El archivo entrado es la base de datos que el programa está usando.");
+    QTest::newRow("the live database") << "Pulsoria.MDB" << QString::fromUtf8("El archivo indicado es la base de datos que el programa está usando.");
     QTest::newRow("a text file named mdb") << "texto.mdb" << "está dañado o no es un archivo de este programa";
     QTest::newRow("another program's database") << "otro.mdb" << "está dañado o no es un archivo de este programa";
     QTest::newRow("an archive with two databases") << "dos.zip"
@@ -532,9 +532,9 @@ void TestBackupScreens::aDamagedBackupIsToldInEnglish()
     QVERIFY(!closed);
     QCOMPARE(db.messages.shown.size(), 3); // the screen's two questions, then the failure
     const QString shown = db.messages.shown.last().text;
-    QVERIFY2(shown.startsWith(QStringLiteral("The backup \"%1\" could not be restored").arg(QDir::toNativeSeparators(file))),
+    QVERIFY2(shown.startsWith(QStringLiteral("The backup “%1” could not be restored").arg(QDir::toNativeSeparators(file))),
              qPrintable(shown));
-    QVERIFY2(shown.contains(QStringLiteral("\"%1\" is damaged or is not a file of this program").arg(QDir::toNativeSeparators(file))),
+    QVERIFY2(shown.contains(QStringLiteral("“%1” is damaged or is not a file of this program").arg(QDir::toNativeSeparators(file))),
              qPrintable(shown));
     QVERIFY(!shown.contains(QStringLiteral("recupera.")));
     QVERIFY(db.cliente.IsOpen());

@@ -460,7 +460,7 @@ private slots:
         QCOMPARE(table.rows[0][6].text, QStringLiteral("COEF. ERROR(%)"));
         QCOMPARE(table.rows[1][0].text, QString());
         QCOMPARE(table.rows[1][1].text, QStringLiteral("00:01:30"));
-        const QLocale locale;
+        const QLocale locale(QLocale::Spanish, QLocale::Spain); // the program's language
         QCOMPARE(table.rows[1][2].text, locale.toString(1234.0, 'f', 2));
         QCOMPARE(table.rows[1][5].text, QStringLiteral("5"));
         QCOMPARE(table.rows[1][6].text, locale.toString(0.405, 'f', 2));

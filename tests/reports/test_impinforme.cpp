@@ -415,7 +415,7 @@ private slots:
         // Found before anything is written: the folder is named, not the file.
         QTest::newRow("parent is a file, Catalan") << 1 << "parent-file" << "No existeix la carpeta «"
                                                   << "Escrigui una carpeta que existeixi";
-        QTest::newRow("read-only folder, English") << 2 << "read-only" << "The file \"" << "cannot be written";
+        QTest::newRow("read-only folder, English") << 2 << "read-only" << "The file “" << "cannot be written";
         QTest::newRow("full disk, Spanish") << 0 << "full" << "No se ha podido escribir el archivo «"
                                             << "No queda espacio en el disco";
     }

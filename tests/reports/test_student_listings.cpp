@@ -172,9 +172,9 @@ private slots:
         QTest::addColumn<bool>("gross");
         QTest::addColumn<bool>("grouped");
         QTest::addColumn<QStringList>("rows");
-        const QString carla = QStringLiteral("CARLA VIDAL|30.50|25.25|2|6.50");
-        const QString bruno = QStringLiteral("BRUNO SANZ|40.00|20.00|5|12.50");
-        const QString ana = QStringLiteral("ANA PUIG|18.00|16.00|1|11.10");
+        const QString carla = QStringLiteral("CARLA VIDAL|30,50|25,25|2|6,50");
+        const QString bruno = QStringLiteral("BRUNO SANZ|40,00|20,00|5|12,50");
+        const QString ana = QStringLiteral("ANA PUIG|18,00|16,00|1|11,10");
         const QString indent = QStringLiteral("     ");
         QTest::newRow("net") << "TODAS LAS CLASES" << "TODOS LOS CURSOS" << false << false << QStringList({carla, bruno, ana});
         QTest::newRow("gross") << "TODAS LAS CLASES" << "TODOS LOS CURSOS" << true << false << QStringList({bruno, carla, ana});

@@ -46,8 +46,9 @@ private slots:
         QTEST(grossKpm(keys, seconds), "gross");
         QTEST(storedNetKpm(keys, errors, seconds), "net");
         QTEST(errorCoefficient(keys, errors), "coefficient");
-        QCOMPARE(formatFigure(-11.111, 2), QStringLiteral("-11.11"));
-        QCOMPARE(formatFigure(1234.5, 2), QStringLiteral("1,234.50"));
+        // The (Spanish) program's form, whatever the machine's locale.
+        QCOMPARE(formatFigure(-11.111, 2), QStringLiteral("-11,11"));
+        QCOMPARE(formatFigure(1234.5, 2), QStringLiteral("1.234,50"));
     }
 
     void fingerRowsAndTotals()

@@ -30,10 +30,11 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QStringList>("rows");
+        // The Spanish program's figures whatever the machine's locale.
         QTest::newRow("C") << "C"
-                           << QStringList{" 1|asdf|00:02:00|00:01:00|5|99.00|100|1.50|2.50",
-                                          " 2|asdf jklñ|00:02:00|00:02:00|15|0.00|300|0.00|0.00",
-                                          "***|FILA DOMINANTE||00:03:00|20|5.00|400|133.33|126.67"};
+                           << QStringList{" 1|asdf|00:02:00|00:01:00|5|99,00|100|1,50|2,50",
+                                          " 2|asdf jklñ|00:02:00|00:02:00|15|0,00|300|0,00|0,00",
+                                          "***|FILA DOMINANTE||00:03:00|20|5,00|400|133,33|126,67"};
         QTest::newRow("es_ES") << "es_ES"
                                << QStringList{" 1|asdf|00:02:00|00:01:00|5|99,00|100|1,50|2,50",
                                               " 2|asdf jklñ|00:02:00|00:02:00|15|0,00|300|0,00|0,00",
@@ -66,21 +67,21 @@ private slots:
         QTest::addColumn<int>("filled");
         QTest::addColumn<int>("rows");
         QTest::newRow("none") << QStringList{} << QString() << 0 << 19;
-        QTest::newRow("one") << QStringList{"1:00:00:30:50:5"} << "***|FILA DOMINANTE||00:00:30|5|10.00|50|100.00|90.00"
+        QTest::newRow("one") << QStringList{"1:00:00:30:50:5"} << "***|FILA DOMINANTE||00:00:30|5|10,00|50|100,00|90,00"
                              << 2 << 19;
         QTest::newRow("zero time") << QStringList{"1:00:00:00:50:5"}
-                                   << "***|FILA DOMINANTE||00:00:00|5|10.00|50|0.00|0.00" << 2 << 19;
+                                   << "***|FILA DOMINANTE||00:00:00|5|10,00|50|0,00|0,00" << 2 << 19;
         QTest::newRow("no keystrokes") << QStringList{"1:00:01:00:0:0"}
-                                       << "***|FILA DOMINANTE||00:01:00|0|0.00|0|0.00|0.00" << 2 << 19;
+                                       << "***|FILA DOMINANTE||00:01:00|0|0,00|0|0,00|0,00" << 2 << 19;
         QTest::newRow("1, 2 and 4; 3 not stored, 99 deleted")
             << QStringList{"4:00:01:00:60:0", "2:00:01:00:60:0", "1:00:01:00:60:0", "99:00:01:00:60:0"}
-            << "***|FILA DOMINANTE||00:03:00|0|0.00|180|60.00|60.00" << 4 << 19;
+            << "***|FILA DOMINANTE||00:03:00|0|0,00|180|60,00|60,00" << 4 << 19;
         QStringList many;
         for (int e = 1; e <= 17; ++e)
             many << QStringLiteral("%1:00:01:00:10:0").arg(e);
-        QTest::newRow("seventeen") << many << "***|FILA DOMINANTE||00:17:00|0|0.00|170|10.00|10.00" << 18 << 19;
+        QTest::newRow("seventeen") << many << "***|FILA DOMINANTE||00:17:00|0|0,00|170|10,00|10,00" << 18 << 19;
         many << QStringLiteral("18:25:00:00:90000:0");
-        QTest::newRow("eighteen, past a day") << many << "***|FILA DOMINANTE||25:17:00|0|0.00|90,170|59.44|59.44"
+        QTest::newRow("eighteen, past a day") << many << "***|FILA DOMINANTE||25:17:00|0|0,00|90.170|59,44|59,44"
                                               << 19 << 20;
     }
 
@@ -180,7 +181,7 @@ private slots:
                                                   "PULSACIONES", "PPM_BRUTAS", "PPM_NETAS"}));
         const QStringList records = recordRows(print);
         QCOMPARE(records.size(), 4);
-        QCOMPARE(records.last(), QStringLiteral("***|FILA DOMINANTE||00:03:00|6|2.00|300|100.00|98.00"));
+        QCOMPARE(records.last(), QStringLiteral("***|FILA DOMINANTE||00:03:00|6|2,00|300|100,00|98,00"));
 
         std::shared_ptr<Report> report = screen.Construir_report();
         QCOMPARE(report->controlCaption("Cabecera", "Etiqueta1"), QStringLiteral("SEGUIMIENTO DE EJERCICIOS"));
@@ -188,7 +189,7 @@ private slots:
         QCOMPARE(report->controlCaption("Cabecera", "txtLeccion"), QStringLiteral("1 - FILA DOMINANTE"));
         QCOMPARE(report->controlCaption("Pie", "txtFecha"), QDate::currentDate().toString("dd/MM/yy"));
         report->setDataSource(print);
-        QCOMPARE(report->records().value(3, "c_err"), QStringLiteral("2.00"));
+        QCOMPARE(report->records().value(3, "c_err"), QStringLiteral("2,00"));
 
         clsWord writer;
         screen.Report_To_Word(writer, print);
