@@ -260,7 +260,7 @@ private slots:
             net = qobject_cast<ResumenControl*>(&dialog)->grResumen->item(1, 4)->text();
         };
         s.cmdResumen->click();
-        QCOMPARE(net, QStringLiteral("245.33"));
+        QCOMPARE(net, QStringLiteral("245,33"));
     }
 
     void errorsArePenalisedPerLine()

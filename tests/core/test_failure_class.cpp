@@ -135,7 +135,7 @@ void TestFailureClass::sentencesNameThePlaceInTheLanguage()
              QStringLiteral("No se encuentra «/media/LLAPIS/KX-ANA.MDB»: la carpeta no existe o el disco se ha "
                             "retirado. Compruebe la ruta o vuelva a conectar el disco."));
     QVERIFY(FailureSentenceIn(1, FailureClass::DiskFull, place).contains(QStringLiteral("«/media/LLAPIS/KX-ANA.MDB»")));
-    QVERIFY(FailureSentenceIn(2, FailureClass::Damaged, place).startsWith(QStringLiteral("\"/media/LLAPIS/KX-ANA.MDB\"")));
+    QVERIFY(FailureSentenceIn(2, FailureClass::Damaged, place).startsWith(QStringLiteral("“/media/LLAPIS/KX-ANA.MDB”")));
 }
 
 void TestFailureClass::classesReadDifferently()

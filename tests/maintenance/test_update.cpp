@@ -268,7 +268,7 @@ private slots:
         } else {
             QVERIFY(fx.boxes().first().contains(QStringLiteral("«127.0.0.2»")));
             QVERIFY(fx.boxes().first().contains(QStringLiteral("FTP_SERVIDOR")));
-            QVERIFY(fx.boxes().first().contains(QStringLiteral("\"Pulsoria.INI\"")));
+            QVERIFY(fx.boxes().first().contains(QStringLiteral("«Pulsoria.INI»")));
             QCOMPARE(fx.server.connections(), before);
         }
     }

@@ -27,9 +27,9 @@ private slots:
         screen.Iniciar();
         QCOMPARE(screen.cmbCursos->currentText(), QStringLiteral("APRENDIZAJE"));
         QCOMPARE(gridRows(screen.grLecciones, 4),
-                 QStringList({"1|Fila dominante|00:10:00|1,000|20|2.00|100.00|98.00",
-                              "2|Fila superior|00:05:00|400|10|2.50|80.00|78.00",
-                              "***|MEDIA DEL CURSO|00:15:00|1,400|30|2.14|93.33|91.33", "|||||||"}));
+                 QStringList({"1|Fila dominante|00:10:00|1.000|20|2,00|100,00|98,00",
+                              "2|Fila superior|00:05:00|400|10|2,50|80,00|78,00",
+                              "***|MEDIA DEL CURSO|00:15:00|1.400|30|2,14|93,33|91,33", "|||||||"}));
         QCOMPARE(screen.headings(), QStringList({"Lec.", "Nombre de la lección", "Tiempo", "Puls.", "Errores",
                                                  "Coef.Err.", "PPM Brut.", "PPM Net."}));
         QCOMPARE(screen.filledRows(), 3);
@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(report->controlCaption("Cabecera", "Etiqueta1"), QStringLiteral("SEGUIMIENTO DE LECCIONES"));
         QCOMPARE(report->controlCaption("Cabecera", "txtCurso"), QStringLiteral("1 - APRENDIZAJE"));
         report->setDataSource(print);
-        QCOMPARE(report->records().value(2, "pulsaciones"), QStringLiteral("1,400"));
+        QCOMPARE(report->records().value(2, "pulsaciones"), QStringLiteral("1.400"));
         QCOMPARE(report->records().value(2, "errores"), QStringLiteral("30"));
 
         clsWord writer;
@@ -55,7 +55,7 @@ private slots:
         const word::Table* grid = lastTable(writer.document());
         QCOMPARE(tableRow(*grid, 0), QStringList({"LECCIÓN", "NOMBRE DE LA LECCIÓN", "TIEMPO", "PULSACIONES",
                                                    "ERRORES", "C. Err.(%)", "PPM BRUTAS", "PPM NETAS"}));
-        QCOMPARE(tableRow(*grid, 3).mid(3, 2), QStringList({"1,400", "30"}));
+        QCOMPARE(tableRow(*grid, 3).mid(3, 2), QStringList({"1.400", "30"}));
         QVERIFY(grid->rows.last().cells[0].paragraphs.first().runs.first().format.bold);
     }
 
@@ -64,13 +64,13 @@ private slots:
         QTest::addColumn<QStringList>("results"); // lesson:time:keys:errors in course 5
         QTest::addColumn<QString>("mean");
         QTest::addColumn<int>("rows");
-        QTest::newRow("25 hours") << QStringList{"1:25:00:00:90000:0"} << "***|MEDIA DEL CURSO|25:00:00|90,000|0|0.00|60.00|60.00" << 16;
-        QTest::newRow("no time") << QStringList{"1:00:00:00:100:10"} << "***|MEDIA DEL CURSO|00:00:00|100|10|10.00|0.00|0.00" << 16;
+        QTest::newRow("25 hours") << QStringList{"1:25:00:00:90000:0"} << "***|MEDIA DEL CURSO|25:00:00|90.000|0|0,00|60,00|60,00" << 16;
+        QTest::newRow("no time") << QStringList{"1:00:00:00:100:10"} << "***|MEDIA DEL CURSO|00:00:00|100|10|10,00|0,00|0,00" << 16;
         QStringList fourteen, fifteen;
         for (int l = 1; l <= 15; ++l)
             (l <= 14 ? fourteen : fifteen) << QStringLiteral("%1:00:01:00:60:0").arg(l);
-        QTest::newRow("14 lessons") << fourteen << "***|MEDIA DEL CURSO|00:14:00|840|0|0.00|60.00|60.00" << 16;
-        QTest::newRow("15 lessons") << fourteen + fifteen << "***|MEDIA DEL CURSO|00:15:00|900|0|0.00|60.00|60.00"
+        QTest::newRow("14 lessons") << fourteen << "***|MEDIA DEL CURSO|00:14:00|840|0|0,00|60,00|60,00" << 16;
+        QTest::newRow("15 lessons") << fourteen + fifteen << "***|MEDIA DEL CURSO|00:15:00|900|0|0,00|60,00|60,00"
                                     << 17;
         QTest::newRow("none") << QStringList{} << QString() << 16;
     }
@@ -173,9 +173,9 @@ private slots:
         SeguiCursos screen;
         screen.Iniciar();
         QCOMPARE(gridRows(screen.grCursos, 4),
-                 QStringList({"1|Aprendizaje|00:01:00|0|0.00|40|40.00|40.00|100.00",
-                              "5|Curso propio|00:01:00|0|0.00|50|50.00|50.00|20.00",
-                              "6|Sexto|00:02:00|10|10.00|100|50.00|45.00|-11.11", "||||||||"}));
+                 QStringList({"1|Aprendizaje|00:01:00|0|0,00|40|40,00|40,00|100,00",
+                              "5|Curso propio|00:01:00|0|0,00|50|50,00|50,00|20,00",
+                              "6|Sexto|00:02:00|10|10,00|100|50,00|45,00|-11,11", "||||||||"}));
         QCOMPARE(screen.filledRows(), 3);
         QCOMPARE(screen.grCursos->rowCount(), 16);
         QVERIFY(!rowBold(screen.grCursos, 3));
@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(document.table(2)->rows.size(), 1); // the student's line only
         const word::Table* grid = lastTable(document);
         QCOMPARE(tableRow(*grid, 0).last(), QStringLiteral("RTO(%)"));
-        QCOMPARE(tableRow(*grid, 3).last(), QStringLiteral("-11.11"));
+        QCOMPARE(tableRow(*grid, 3).last(), QStringLiteral("-11,11"));
         QVERIFY(!grid->rows.last().cells[0].paragraphs.first().runs.first().format.bold);
     }
 
@@ -222,8 +222,8 @@ private slots:
         QCOMPARE(screen.filledRows(), courses);
         if (courses > 0) {
             QCOMPARE(gridRows(screen.grCursos, 2),
-                     QStringList({"10|C|00:00:00|0|0.00|60|0.00|0.00|0.00", "11|C|00:01:00|0|0.00|0|0.00|0.00|0.00"}));
-            QCOMPARE(Llegir_Cela(screen.grCursos, 8, 3), QStringLiteral("100.00"));
+                     QStringList({"10|C|00:00:00|0|0,00|60|0,00|0,00|0,00", "11|C|00:01:00|0|0,00|0|0,00|0,00|0,00"}));
+            QCOMPARE(Llegir_Cela(screen.grCursos, 8, 3), QStringLiteral("100,00"));
         }
     }
 
