@@ -6,6 +6,7 @@
 #include "administration/LimitForm.h"
 #include "administration/Passwords.h"
 #include "administration/TransferKey.h"
+#include "administration/TransferKeyPreview.h"
 #include "core/DatabaseErrorMessage.h"
 #include "db/Transaction.h"
 #include "db/Cliente.h"
@@ -38,6 +39,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 using namespace CentreSettings;
 
@@ -158,7 +161,7 @@ void SettingsScreen::buildControls()
     lbClaveTraspaso = named(new QLabel(MsgText(Msg::TransferKeyCaption), this),
                             QStringLiteral("lbClaveTraspaso"));
     txtClaveTraspaso = edit(this, "txtClaveTraspaso");
-    // Never shown nor kept: only the key derived from it is stored.
+    // Never shown nor kept: only the key derived from it is stored, on this workstation.
     txtClaveTraspaso->setEchoMode(QLineEdit::Password);
     txtClaveTraspaso->setPlaceholderText(MsgText(Msg::TransferKeyPlaceholder));
     txtClaveTraspaso->setToolTip(MsgText(Msg::TransferKeyTip));
@@ -301,6 +304,9 @@ void SettingsScreen::connectEvents()
     connect(cmbIdioma, &QComboBox::activated, this, &SettingsScreen::chooseLanguage);
     for (int i = 1; i <= 5; ++i)
         connect(cmdFondo[i], &QPushButton::clicked, this, [this, i] { chooseColour(i); });
+    m_keyPreview = new TransferKeyPreview(this);
+    connect(txtClaveTraspaso, &QLineEdit::textChanged, this, &SettingsScreen::transferKeyTyped);
+    connect(m_keyPreview, &TransferKeyPreview::codeReady, lbCodigoTraspaso, &QLabel::setText);
 }
 
 bool SettingsScreen::eventFilter(QObject* watched, QEvent* event)
@@ -370,6 +376,7 @@ int SettingsScreen::Activar()
         field->setInputMask(TimeMask(field->text()));
     txtDatos->setText(cRutaBD);
     m_transferKey = TransferKey::School(*oCliente);
+    m_schoolCode = TransferKey::SchoolCode(*oCliente);
     showTransferKeyCode();
     txtNombre->setFocus();
     exec();
@@ -524,28 +531,35 @@ bool SettingsScreen::checkTeacherPassword()
     return false;
 }
 
-// The transfer key typed must be long enough; the key-diskette mode carries students' work on
-// sealed files and cannot go without one. True when the settings may be stored.
+// A transfer key typed must be long enough. True when the settings may be stored.
 bool SettingsScreen::checkTransferKey()
 {
     const QString typed = txtClaveTraspaso->text().trimmed();
-    QString problem;
-    if (!typed.isEmpty() && typed.size() < TransferKey::MinLength)
-        problem = MsgText(Msg::TransferKeyTooShort, QString::number(TransferKey::MinLength));
-    else if (typed.isEmpty() && m_transferKey.isEmpty() && Consultar_Valor_Node(QStringLiteral("disket")))
-        problem = MsgText(Msg::TransferKeyNeededForDisket);
-    if (problem.isEmpty())
+    if (typed.isEmpty() || typed.size() >= TransferKey::MinLength)
         return true;
-    MsgBox(problem, vbExclamation, windowTitle());
+    MsgBox(MsgText(Msg::TransferKeyTooShort, QString::number(TransferKey::MinLength)), vbExclamation, windowTitle());
     txtClaveTraspaso->setFocus();
     txtClaveTraspaso->selectAll();
     return false;
 }
 
+// This workstation's key, and the school's where the database shows another one: the teacher
+// sees which workstation still needs the key typed.
 void SettingsScreen::showTransferKeyCode()
 {
-    lbCodigoTraspaso->setText(m_transferKey.isEmpty() ? MsgText(Msg::TransferKeyNone)
-                                                      : TransferKey::CheckCode(m_transferKey));
+    const QString here = m_transferKey.isEmpty() ? MsgText(Msg::TransferKeyNone) : TransferKey::CheckCode(m_transferKey);
+    const bool differs = !m_schoolCode.isEmpty() && m_schoolCode != TransferKey::CheckCode(m_transferKey);
+    lbCodigoTraspaso->setText(differs ? MsgText(Msg::TransferKeySchoolCode, here, m_schoolCode) : here);
+}
+
+// The code follows the key as it is typed, once it is long enough to be one.
+void SettingsScreen::transferKeyTyped(const QString& typed)
+{
+    m_keyPreview->setText(typed);
+    if (typed.trimmed().isEmpty())
+        showTransferKeyCode();
+    else
+        lbCodigoTraspaso->setText(QStringLiteral("…"));
 }
 
 void SettingsScreen::penaltyLeft()
@@ -608,8 +622,8 @@ void SettingsScreen::aceptar()
     }
 
     // A new transfer key is worked out before anything is written (it takes a moment).
-    QByteArray newTransferKey;
-    if (!txtClaveTraspaso->text().trimmed().isEmpty()) {
+    QByteArray newTransferKey = m_keyPreview->keyFor(txtClaveTraspaso->text());
+    if (newTransferKey.isEmpty() && !txtClaveTraspaso->text().trimmed().isEmpty()) {
         try {
             newTransferKey = TransferKey::DeriveInBackground(txtClaveTraspaso->text());
         } catch (const std::exception& error) {
@@ -639,11 +653,17 @@ void SettingsScreen::aceptar()
                           newTransferKey.isEmpty() ? QString()
                                                    : MsgText(Msg::TransferKeyNotStored));
         return;
+    } catch (const std::runtime_error& error) {
+        // The settings file could not take the key: nothing of the settings was kept.
+        QTextStream(stderr) << "pulsoria: " << error.what() << Qt::endl;
+        MsgBox(MsgText(Msg::TransferKeyNotStored), vbCritical, windowTitle());
+        return;
     }
     if (oIdioma && oIdioma->Teclat())
         oIdioma->setTECLADO(teclado);
     if (!newTransferKey.isEmpty()) {
         m_transferKey = newTransferKey;
+        m_schoolCode = TransferKey::CheckCode(newTransferKey);
         txtClaveTraspaso->clear();
         showTransferKeyCode();
     }

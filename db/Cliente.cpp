@@ -467,6 +467,29 @@ int Cliente::Execute(const QString& sql, const QVariantList& values)
     return SqliteSupport::runChange(connectionName_, sql, values).rowsAffected;
 }
 
+int Cliente::ExecuteErasing(const QString& sql, const QVariantList& values)
+{
+    if (onServer())
+        return Execute(sql, values);
+    const QSqlDatabase db = SqliteSupport::openConnection(connectionName_);
+    // The engine may be built with it on already; the connection keeps what it had.
+    QSqlQuery before = SqliteSupport::run(db, QStringLiteral("PRAGMA secure_delete"));
+    const int previous = before.next() ? before.value(0).toInt() : 0;
+    before.finish();
+    SqliteSupport::run(db, QStringLiteral("PRAGMA secure_delete=1"));
+    struct Restore
+    {
+        const QSqlDatabase& db;
+        int previous;
+        ~Restore()
+        {
+            QSqlQuery back(db);
+            back.exec(QStringLiteral("PRAGMA secure_delete=%1").arg(previous));
+        }
+    } restore{db, previous};
+    return Execute(sql, values);
+}
+
 void Cliente::ExecuteDefinition(const QString& sql)
 {
     static const QRegularExpression definition(

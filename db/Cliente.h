@@ -73,6 +73,10 @@ public:
     // Runs one INSERT, UPDATE or DELETE with bound values; returns the number of rows changed.
     // Changes touching several tables go inside one Transaction.
     int Execute(const QString& sql, const QVariantList& values = {});
+    // Execute for a DELETE or UPDATE of a secret: the old values are overwritten in the file,
+    // not merely freed, so neither the file nor a copy of it holds them afterwards (a server
+    // keeps no freed row in its dumps).
+    int ExecuteErasing(const QString& sql, const QVariantList& values = {});
 
     // Brings a database of an earlier version up to date: runs one CREATE TABLE or
     // ALTER TABLE ... ADD COLUMN (no values; the text is the program's own), inside the
