@@ -7,6 +7,7 @@
 #include "administration/Passwords.h"
 #include "administration/TransferKey.h"
 #include "administration/TransferKeyPreview.h"
+#include "administration/WorkstationKey.h"
 #include "core/DatabaseErrorMessage.h"
 #include "db/Transaction.h"
 #include "db/Cliente.h"
@@ -636,6 +637,7 @@ void SettingsScreen::aceptar()
     // The whole row is written at once, with the transfer key: a first run stores it here,
     // complete, or not at all.
     const int teclado = selectedKeyboardNumber();
+    bool keyKeptHere = false;
     try {
         Transaction transaction(*oCliente);
         Recordset config = oCliente->ObrirRecordset(QStringLiteral("SELECT * FROM CONFIG"));
@@ -645,10 +647,18 @@ void SettingsScreen::aceptar()
             config.AddNew();
         Write(config, fields, teclado, m_logo, m_logoChosen);
         config.Update();
-        if (!newTransferKey.isEmpty())
+        if (!newTransferKey.isEmpty()) {
             TransferKey::Store(*oCliente, newTransferKey);
+            keyKeptHere = true;
+        }
         transaction.Commit();
     } catch (const DatabaseError& error) {
+        // The settings were not kept: neither is the key on this workstation.
+        if (keyKeptHere) {
+            WorkstationKey::Keys keys = WorkstationKey::Read();
+            keys.school = m_transferKey;
+            WorkstationKey::Write(keys);
+        }
         ShowDatabaseError(error, windowTitle(),
                           newTransferKey.isEmpty() ? QString()
                                                    : MsgText(Msg::TransferKeyNotStored));

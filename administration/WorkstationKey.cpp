@@ -88,8 +88,9 @@ bool Write(const Keys& keys)
         return false;
     }
     int error = 0;
+    errno = 0;
     if (::fchmod(fd, OwnerOnly) != 0 || !writeAll(fd, content) || ::fsync(fd) != 0)
-        error = errno ? errno : EIO;
+        error = errno != 0 ? errno : EIO;
     if (::close(fd) != 0 && error == 0)
         error = errno;
     if (error == 0 && std::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
