@@ -13,6 +13,11 @@
 
 #include <memory>
 
+struct ExpectedSchema;
+namespace OutsideFile {
+class WorkLimit;
+}
+
 // The data-access component: the one way into the program's database: an SQLite file (whatever
 // its extension), or, when the workstation's settings name a server (setServidor), the language's
 // schema on a PostgreSQL server (db/ServerConnection.h). One instance lives in oCliente
@@ -63,6 +68,13 @@ public:
     // language on the server, and only the file name of `path` counts: throws
     // ServerUnreachable, ServerLoginRefused, or ServerNotSetUp when the schema holds no tables.
     void ObrirBD(const QString& path, const QString& requiredTable = QStringLiteral("CONFIG"));
+
+    // The open file came from outside (a transfer file's work copy): checks it whole before any
+    // row of it is read (OutsideFile::checkWhole: the engine's full integrity check, then
+    // `expected`), and bounds the work of every statement on it from now until TancarBD, so no
+    // file can hang the program. Throws DatabaseDamaged or SchemaMismatch naming `shownAs`,
+    // the user's file.
+    void CheckOutsideFile(const ExpectedSchema& expected, const QString& shownAs);
 
     // Opens a recordset on a SELECT (or WITH) statement or on a table name, with the values
     // for its "?" placeholders. See Recordset for what can be changed through it.
@@ -205,5 +217,6 @@ private:
     int transactionDepth_ = 0;
     int busyTimeoutMs_ = BusyTimeoutMs;
     std::shared_ptr<Presence> presence_;
+    std::unique_ptr<OutsideFile::WorkLimit> workLimit_;
     QLocale nameLocale_;
 };

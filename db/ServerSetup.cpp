@@ -50,7 +50,7 @@ void openFile(const JobConnection& connection, const QString& file)
 bool exists(const QSqlDatabase& server, const QString& sql, const QVariantList& values)
 {
     QSqlQuery q = SqliteSupport::run(server, sql, values);
-    const bool found = q.next();
+    const bool found = SqliteSupport::nextRow(q, server, sql);
     q.finish();
     return found;
 }
