@@ -127,10 +127,14 @@ public:
     //   another workstation holds the database; LockFileUnusable when that cannot be told;
     // - NotThisProgramsDatabase (and the checks' other numbers) for a file that is not ours;
     // - DatabaseDamaged for a copy that fails the engine's full integrity check;
+    // - SchemaMismatch (NotThisProgramsDatabase) for a copy that holds anything but the
+    //   program's schema (SchemaCheck::program: a table missing, a view, a trigger ...); a copy
+    //   of an earlier release, which lacks what the program adds itself, is whole;
     // - OtherLanguageCopy for a copy whose language mark (stored, else `markByName`: the mark
     //   its backup name gives, or the one the user accepted) is not this database's;
     //   UnmarkedCopy when neither tells (this database's own mark unknown: not checked);
-    // - DiskFull when the database's disk would keep less than `reserveBytes` free (a file).
+    // - DiskFull when the database's disk would keep less than `reserveBytes` free (a file), as
+    //   the file system itself tells (statvfs), whether or not a mount table can be read.
     // On a server the rows of every table are replaced in one transaction, with this program
     // alone inside (UsoExclusiu): DatabaseInUse while another workstation is connected.
     // The restored database keeps this database's mark; the planner's statistics are gathered

@@ -212,19 +212,32 @@ QSqlQuery& runQuery(const QString& connectionName, const QString& sql, const QVa
     return query;
 }
 
+namespace {
+
+// After a step that gave no row: the end of the rows, or the engine's failure raised.
+void raiseFailedStep(const QSqlQuery& query, const QSqlDatabase& db, const QString& context)
+{
+    const QSqlError error = query.lastError();
+    if (error.isValid() && error.type() != QSqlError::NoError)
+        throw errorFrom(db, error, context);
+}
+
+} // namespace
+
 bool nextRow(QSqlQuery& query, const QSqlDatabase& db, const QString& context)
 {
     if (query.next())
         return true;
-    const QSqlError error = query.lastError();
-    if (error.isValid() && error.type() != QSqlError::NoError)
-        throw errorFrom(db, error, context);
+    raiseFailedStep(query, db, context);
     return false;
 }
 
 bool nextRow(QSqlQuery& query, const QString& connectionName, const QString& context)
 {
-    return nextRow(query, openConnection(connectionName), context);
+    if (query.next())
+        return true;
+    raiseFailedStep(query, openConnection(connectionName), context);
+    return false;
 }
 
 ChangeResult runChange(const QString& connectionName, const QString& sql, const QVariantList& values)
