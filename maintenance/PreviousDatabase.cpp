@@ -174,9 +174,7 @@ private:
             fail(MsgText(Msg::PreviousNotOurSchema, QDir::toNativeSeparators(path_), SchemaProblemText(mismatch.problem())));
         } catch (const DatabaseError& error) {
             LogFailureDetail(path_, error.Description());
-            const FailureClass failureClass = ClassOf(Failure::database(error, path_));
-            fail(failureClass == FailureClass::Damaged ? MsgText(Msg::PreviousDamaged, QDir::toNativeSeparators(path_))
-                                                       : FailureSentence(failureClass, path_));
+            fail(FailureSentence(ClassOf(Failure::database(error, path_)), path_));
         }
     }
 
@@ -185,7 +183,7 @@ private:
         if (!query.lastError().isValid())
             return;
         LogFailureDetail(path_, query.lastError().text());
-        throw PreviousDatabaseError(MsgText(Msg::PreviousDamaged, QDir::toNativeSeparators(path_)));
+        throw PreviousDatabaseError(FailureSentence(FailureClass::Damaged, path_));
     }
 
     void close()

@@ -20,23 +20,6 @@
 
 namespace {
 
-// Runs statements on a file, outside the program, as whoever crafted it would.
-void craft(const QString& path, const QStringList& statements)
-{
-    const QString name = QStringLiteral("craft");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        for (const QString& sql : statements) {
-            QSqlQuery q(db);
-            QVERIFY2(q.exec(sql), qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 struct Outcome
 {
     bool refused = false;
@@ -83,7 +66,7 @@ void TestOutsideFiles::refusedWholeRowsUnchanged_data()
         << "contiene los datos de 2 alumnos";
 
     QTest::newRow("previous version: damaged") << "previous" << QStringList() << "Ejer_alum" << true
-                                               << "está dañada: no se puede leer entera";
+                                               << "está dañado o no es un archivo de este programa";
     QTest::newRow("previous version: a view for a table")
         << "previous" << QStringList{"DROP TABLE Ejer_Letras", view.arg("Ejer_Letras", "Ejer_alum")} << "" << true
         << "Ejer_Letras no es una tabla corriente";
@@ -137,7 +120,7 @@ void TestOutsideFiles::refusedWholeRowsUnchanged()
         const QString root = db.dir.filePath(QStringLiteral("stick"));
         QVERIFY(QDir().mkpath(root));
         const QString file = StudentTransfer::Export(db.cliente, 1, QStringLiteral("Ana Puig"), root, false);
-        craft(file, statements);
+        PreviousVersionSource::run(file, statements);
         if (!damagedTable.isEmpty())
             DamagedPage::damageMiddleOf(file, damagedTable);
         timer.start();
@@ -154,7 +137,7 @@ void TestOutsideFiles::refusedWholeRowsUnchanged()
             "WITH RECURSIVE r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r WHERE n < 1999) "
             "INSERT INTO Ejer_alum SELECT '2005-03-04 00:00:00', 7, 5, n / 100, n % 100, '1899-12-30 00:01:30', "
             "120, 2.5 FROM r")});
-        craft(source, statements);
+        PreviousVersionSource::run(source, statements);
         if (!damagedTable.isEmpty())
             DamagedPage::damageMiddleOf(source, damagedTable);
         PreviousVersionImport import;
@@ -171,7 +154,7 @@ void TestOutsideFiles::refusedWholeRowsUnchanged()
     } else {
         const QString copy = db.dir.filePath(QStringLiteral("copia.mdb"));
         db.cliente.CompactarBD(copy); // the program's own backup
-        craft(copy, statements);
+        PreviousVersionSource::run(copy, statements);
         if (!damagedTable.isEmpty())
             DamagedPage::damageMiddleOf(copy, damagedTable);
         timer.start();
