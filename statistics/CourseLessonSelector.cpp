@@ -16,17 +16,22 @@ CourseLessonSelector::CourseLessonSelector(QComboBox* cmbCursos, QListWidget* ls
     connect(m_lecciones, &QListWidget::currentRowChanged, this, &CourseLessonSelector::lessonClicked);
 }
 
-void CourseLessonSelector::fillCourses()
+void fillCourseList(QComboBox* list)
 {
-    const QSignalBlocker blocker(m_cursos);
-    m_cursos->clear();
+    const QSignalBlocker blocker(list);
+    list->clear();
     Recordset courses = oCliente->ObrirRecordset(QStringLiteral("SELECT Curso, Nombre FROM CURSOS ORDER BY Curso"));
     while (!courses.Eof()) {
-        m_cursos->addItem(courses.Fields(QStringLiteral("Nombre")).toString().toUpper(),
-                          courses.Fields(QStringLiteral("Curso")).toInt());
+        list->addItem(courses.Fields(QStringLiteral("Nombre")).toString().toUpper(),
+                      courses.Fields(QStringLiteral("Curso")).toInt());
         courses.MoveNext();
     }
-    m_cursos->setCurrentIndex(-1);
+    list->setCurrentIndex(-1);
+}
+
+void CourseLessonSelector::fillCourses()
+{
+    fillCourseList(m_cursos);
 }
 
 void CourseLessonSelector::fillLessons()

@@ -5,6 +5,10 @@
 class QComboBox;
 class QListWidget;
 
+// Fills a drop-down list with the courses of CURSOS in code order (upper-cased names, codes as
+// item data) in place of what it held; nothing is chosen and nothing announced.
+void fillCourseList(QComboBox* list);
+
 // The choice of course and lesson of the follow-up screens: a drop-down list of the courses
 // and the list of the chosen course's lessons (upper-cased names, codes as item data). Choosing
 // a course lists its lessons and chooses the first; every choice of lesson is announced once.
@@ -15,7 +19,7 @@ class CourseLessonSelector : public QObject
 public:
     CourseLessonSelector(QComboBox* cmbCursos, QListWidget* lstLecciones, QObject* parent = nullptr);
 
-    // Fills the course list from CURSOS in code order; nothing is chosen.
+    // Fills the course list (fillCourseList).
     void fillCourses();
     // The opening choice, announced once. A course code of 0 takes the current user's course
     // and lesson; otherwise that course and, when `leccion` > 0, that lesson. A course or lesson

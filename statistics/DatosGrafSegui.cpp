@@ -4,15 +4,14 @@
 #include "core/ProgramState.h"
 #include "core/TimeHelpers.h"
 #include "db/Cliente.h"
-#include "db/Recordset.h"
 #include "exercise/FigureFormats.h"
 #include "localisation/CIdioma.h"
 #include "reports/Report.h"
 #include "statistics/FollowUpScreens.h"
 #include "statistics/FollowUpSums.h"
+#include "statistics/StudentChoicePanel.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,27 +46,12 @@ QStringList rowTexts(const QString& first, const QString& name, const FollowUpSu
 DatosGrafSegui::DatosGrafSegui(QWidget* parent) : FollowUpScreen(parent, QStringLiteral("Seguimiento de lecciones "))
 {
     setObjectName(QStringLiteral("DatosGrafSegui"));
-    Frame1 = new QGroupBox(QStringLiteral("Datos Alumno"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    styleFrame(Frame1);
-    Label3 = new QLabel(QStringLiteral("Alumno:"), Frame1);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    styleLabel(Label3, true);
-    lbAlumno = new QLabel(Frame1);
-    lbAlumno->setObjectName(QStringLiteral("lbAlumno"));
-    styleValueLabel(lbAlumno);
-    Label8 = new QLabel(QStringLiteral("Curso:"), Frame1);
-    Label8->setObjectName(QStringLiteral("Label8"));
-    styleLabel(Label8, true);
-    cmbCursos = new QComboBox(Frame1);
-    cmbCursos->setObjectName(QStringLiteral("cmbCursos"));
-    cmbCursos->setFont(listFont());
-    auto* choice = new QGridLayout(Frame1);
-    choice->addWidget(Label3, 0, 0);
-    choice->addWidget(lbAlumno, 0, 1);
-    choice->addWidget(Label8, 1, 0);
-    choice->addWidget(cmbCursos, 1, 1);
-    choice->setColumnStretch(1, 1);
+    Frame1 = new StudentChoicePanel({.caption = QStringLiteral("Datos Alumno"),
+                                     .studentCaption = QStringLiteral("Label3"),
+                                     .courseCaption = QStringLiteral("Label8")},
+                                    this);
+    lbAlumno = Frame1->lbAlumno();
+    cmbCursos = Frame1->cmbCursos();
 
     Frame2 = buildGridFrame(QStringLiteral("Frame2"), QStringLiteral("Seguimiento de lecciones"), &grLecciones,
                             QStringLiteral("grLecciones"));
@@ -127,23 +111,15 @@ void DatosGrafSegui::Iniciar()
         }
         cmbCursos->setEnabled(false);
     } else {
-        {
-            const QSignalBlocker blocker(cmbCursos);
-            Recordset courses =
-                oCliente->ObrirRecordset(QStringLiteral("SELECT CURSO, NOMBRE FROM CURSOS ORDER BY CURSO"));
-            while (!courses.Eof()) {
-                cmbCursos->addItem(courses.Fields(1).toString().toUpper(), courses.Fields(0).toInt());
-                courses.MoveNext();
-            }
-            cmbCursos->setCurrentIndex(-1);
-            // The user's course, else (the teacher, a course gone) the first.
-            const int own = Index_Curso_Alumno(cmbCursos);
-            cmbCursos->setCurrentIndex(own >= 0 ? own : (cmbCursos->count() > 0 ? 0 : -1));
-        }
+        Frame1->fillCourses();
+        // The user's course, else (the teacher, a course gone) the first.
+        const int own = Index_Curso_Alumno(cmbCursos);
+        const QSignalBlocker blocker(cmbCursos);
+        cmbCursos->setCurrentIndex(own >= 0 ? own : (cmbCursos->count() > 0 ? 0 : -1));
     }
     fillGrid();
     Traduccio();
-    lbAlumno->setText(QString::number(Alumno) + QStringLiteral(" - ") + Nom_Alumno(Alumno));
+    Frame1->showStudent(Alumno);
 }
 
 void DatosGrafSegui::Activar()
@@ -188,10 +164,8 @@ void DatosGrafSegui::Traduccio()
         return;
     const CSeguiLec* t = oIdioma->frmSeguiLec();
     setWindowTitle(t->Caption());
-    Frame1->setTitle(t->DatosAlumno());
+    Frame1->translate(t->DatosAlumno());
     Frame2->setTitle(t->Caption());
-    Label8->setText(oIdioma->Curso());
-    Label3->setText(oIdioma->Alumno());
     Label1->setText(t->Texte());
     cmdImprimir->setText(oIdioma->Imprimir());
     cmdGrafica->setText(oIdioma->Grafica());

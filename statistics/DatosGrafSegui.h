@@ -1,9 +1,9 @@
 #pragma once
 
 #include "statistics/FollowUpScreen.h"
+#include "statistics/StudentChoicePanel.h"
 
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -31,10 +31,9 @@ public:
     ListingDocument wordDocument() const override;
     WordHeader wordHeader() const override;
 
-    QGroupBox* Frame1;
-    QLabel* Label3;
+    // The student and the course (captions Label3 and Label8).
+    StudentChoicePanel* Frame1;
     QLabel* lbAlumno;
-    QLabel* Label8;
     QComboBox* cmbCursos;
     QGroupBox* Frame2;
     QTableWidget* grLecciones;

@@ -11,6 +11,7 @@
 #include "statistics/ExerciseEvolution.h"
 #include "statistics/FollowUpScreen.h"
 #include "statistics/FollowUpScreens.h"
+#include "statistics/StudentChoicePanel.h"
 #include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 
@@ -78,14 +79,6 @@ QString leftTitle(const ChartRole& role)
                                                                                    : oIdioma->PPM_Netas());
 }
 
-QLabel* label(const char* name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    FollowUpScreen::styleLabel(l, true);
-    return l;
-}
-
 QGroupBox* chartFrame(const char* name, const QString& caption, ChartWidget** chart, const char* chartName,
                       QWidget* parent)
 {
@@ -105,28 +98,19 @@ EvolucionGraf::EvolucionGraf(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("EvolucionGraf"));
     setWindowTitle(QStringLiteral("Gráficas de evoluciones"));
 
-    Frame4 = new QGroupBox(QStringLiteral("Datos del Alumno"), this);
-    Frame4->setObjectName(QStringLiteral("Frame4"));
-    FollowUpScreen::styleFrame(Frame4);
-    Label5 = label("Label5", QStringLiteral("Alumno:"), Frame4);
-    lbAlumno = new QLabel(Frame4);
-    lbAlumno->setObjectName(QStringLiteral("lbAlumno"));
-    FollowUpScreen::styleValueLabel(lbAlumno);
-    Label1 = label("Label1", QStringLiteral("Curso:"), Frame4);
-    cmbCursos = new QComboBox(Frame4);
-    cmbCursos->setObjectName(QStringLiteral("cmbCursos"));
-    cmbCursos->setFont(FollowUpScreen::listFont());
-    Label3 = label("Label3", QStringLiteral("Lección:"), Frame4);
-    cmbLecciones = new QComboBox(Frame4);
-    cmbLecciones->setObjectName(QStringLiteral("cmbLecciones"));
-    cmbLecciones->setFont(FollowUpScreen::listFont());
-    auto* header = new QHBoxLayout(Frame4);
-    header->addWidget(Label5);
-    header->addWidget(lbAlumno, 3);
-    header->addWidget(Label1);
-    header->addWidget(cmbCursos, 2);
-    header->addWidget(Label3);
-    header->addWidget(cmbLecciones, 4);
+    Frame4 = new StudentChoicePanel({.frameName = QStringLiteral("Frame4"),
+                                     .caption = QStringLiteral("Datos del Alumno"),
+                                     .studentCaption = QStringLiteral("Label5"),
+                                     .blankBeforeStudent = true,
+                                     .courseCaption = QStringLiteral("Label1"),
+                                     .lessons = StudentChoicePanel::Lessons::DropDown,
+                                     .lessonsCaption = QStringLiteral("Label3")},
+                                    this);
+    lbAlumno = Frame4->lbAlumno();
+    Label1 = Frame4->courseCaption();
+    cmbCursos = Frame4->cmbCursos();
+    Label3 = Frame4->lessonsCaption();
+    cmbLecciones = Frame4->cmbLecciones();
 
     frBrutas = chartFrame("frBrutas", QStringLiteral("Evolución de velocidad PPM Brutas"), &GrafBrutas, "GrafBrutas",
                           this);
@@ -206,19 +190,10 @@ void EvolucionGraf::selectLesson(int index)
         cmbLecciones_Click();
 }
 
-void EvolucionGraf::fillCourses()
-{
-    const QSignalBlocker blocker(cmbCursos);
-    Recordset courses = oCliente->ObrirRecordset(QStringLiteral("SELECT CURSO, NOMBRE FROM CURSOS ORDER BY CURSO"));
-    for (; !courses.Eof(); courses.MoveNext())
-        cmbCursos->addItem(courses.Fields(1).toString().toUpper(), courses.Fields(0).toInt());
-    cmbCursos->setCurrentIndex(-1);
-}
-
 void EvolucionGraf::setCurso(int code)
 {
     if (cmbCursos->count() == 0)
-        fillCourses();
+        Frame4->fillCourses();
     if (code != 0) {
         selectCourse(Index_ItemData(code, cmbCursos));
     } else {
@@ -369,7 +344,7 @@ void EvolucionGraf::Iniciar()
             setLeccion(position.Fields(1).toInt());
         }
     }
-    lbAlumno->setText(QStringLiteral(" ") + QString::number(Alumno) + QStringLiteral(" - ") + Nom_Alumno(Alumno));
+    Frame4->showStudent(Alumno);
     loadCharts();
     m_started = true;
 }
@@ -386,10 +361,7 @@ void EvolucionGraf::Traduccio()
     if (!oIdioma || oIdioma->Idioma() == 0 || !t)
         return;
     setWindowTitle(t->Caption());
-    Label1->setText(oIdioma->Curso());
-    Label3->setText(oIdioma->Leccion());
-    Label5->setText(oIdioma->Alumno());
-    Frame4->setTitle(t->DatosAlumno());
+    Frame4->translate(t->DatosAlumno());
     frBrutas->setTitle(t->Evolucion_Brutas());
     frNetas->setTitle(t->Evolucion_Netas());
     frErrores->setTitle(t->Evolucion_Errores());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "statistics/StudentChoicePanel.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QList>
@@ -8,7 +10,6 @@ class ChartWidget;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
-class QGroupBox;
 class QLabel;
 class QPushButton;
 
@@ -46,8 +47,8 @@ public:
     void Crear_Zoom(const QList<int>& values, const QString& caption, const QString& leftTitle,
                     const QString& bottomTitle, const QString& topTitle, const QColor& color);
 
-    QGroupBox* Frame4;
-    QLabel* Label5;
+    // The student (caption Label5) and the course and lesson.
+    StudentChoicePanel* Frame4;
     QLabel* lbAlumno;
     QLabel* Label1;
     QComboBox* cmbCursos;
@@ -75,7 +76,6 @@ public slots:
     void cmdLecciones_Click();
 
 private:
-    void fillCourses();
     void selectCourse(int index);
     void selectLesson(int index);
     void loadCharts();

@@ -3,20 +3,16 @@
 #include "analysis/ChartPage.h"
 #include "analysis/ChartWidget.h"
 #include "analysis/ModalPresenter.h"
-#include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
-#include "statistics/FollowUpScreen.h"
 #include "statistics/FollowUpScreens.h"
 #include "statistics/FollowUpSums.h"
 #include "statistics/LessonChartPoints.h"
-#include "widgets/NamedControls.h"
+#include "statistics/StudentChoicePanel.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,29 +32,19 @@ GrafCursos::GrafCursos(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("GrafCursos"));
     setWindowTitle(QStringLiteral("Gráfica de seguimiento por cursos"));
-    Frame1 = new QGroupBox(QStringLiteral("Selección del curso"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    FollowUpScreen::styleFrame(Frame1);
-    Label1 = new QLabel(QStringLiteral("Alumno:"), Frame1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    FollowUpScreen::styleLabel(Label1, true);
-    lbAlumno = new QLabel(Frame1);
-    lbAlumno->setObjectName(QStringLiteral("lbAlumno"));
-    FollowUpScreen::styleValueLabel(lbAlumno);
-    auto button = [this](const char* name, const QString& caption, const QString& tip) {
-        return namedButton(QLatin1String(name), caption, tip, Frame1);
-    };
-    cmdDatos = button("cmdDatos", QStringLiteral("&Datos"), QStringLiteral("Ver datos de la gráfica"));
+    Frame1 = new StudentChoicePanel({.caption = QStringLiteral("Selección del curso"),
+                                     .studentCaption = QStringLiteral("Label1"),
+                                     .blankBeforeStudent = true,
+                                     .buttons = StudentChoicePanel::Buttons::Row,
+                                     .buttonTips = {QStringLiteral("Ver datos de la gráfica"),
+                                                    QStringLiteral("Imprimir gráficas"),
+                                                    QStringLiteral("Salir del formulario")}},
+                                    this);
+    lbAlumno = Frame1->lbAlumno();
+    cmdDatos = Frame1->cmdDatos();
     cmdDatos->setEnabled(FollowUpScreens::exists(QStringLiteral("SeguiCursos")));
-    cmdImprimir = button("cmdImprimir", QStringLiteral("&Imprimir"), QStringLiteral("Imprimir gráficas"));
-    cmdSalir = button("cmdSalir", QStringLiteral("&Salir"), QStringLiteral("Salir del formulario"));
-    auto* top = new QGridLayout(Frame1);
-    top->addWidget(Label1, 0, 0);
-    top->addWidget(lbAlumno, 0, 1);
-    top->setColumnStretch(1, 1);
-    top->addWidget(cmdDatos, 0, 2);
-    top->addWidget(cmdImprimir, 0, 3);
-    top->addWidget(cmdSalir, 0, 4);
+    cmdImprimir = Frame1->cmdImprimir();
+    cmdSalir = Frame1->cmdSalir();
 
     Frame2 = new QGroupBox(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
@@ -93,8 +79,7 @@ bool GrafCursos::Iniciar()
 {
     Centrar_Formulari(this);
     Traduccio();
-    lbAlumno->setText(QLatin1Char(' ') + QString::number(nAlumnoActual) + QStringLiteral(" - ")
-                      + Nom_Alumno(nAlumnoActual));
+    Frame1->showStudent(nAlumnoActual);
     const QList<CourseFigures> courses = courseFigures(*oCliente, nAlumnoActual);
     grafCursos->setTitle(text(QStringLiteral("MEDIA DE PPM NETAS POR CURSO"), &CGrafCursos::Media_PPM_Netas));
     grafCursos->setValueAxisTitle(text(QStringLiteral("Media PPM"), &CGrafCursos::Media_PPM));
@@ -124,11 +109,7 @@ void GrafCursos::Traduccio()
         return;
     const CGrafCursos* t = oIdioma->frmGrafCursos();
     setWindowTitle(t->Caption());
-    Frame1->setTitle(t->DatosCurso());
-    Label1->setText(oIdioma->Alumno());
-    cmdDatos->setText(oIdioma->Datos());
-    cmdImprimir->setText(oIdioma->Imprimir());
-    cmdSalir->setText(oIdioma->Salir());
+    Frame1->translate(t->DatosCurso());
 }
 
 void GrafCursos::chPresentar_Click()

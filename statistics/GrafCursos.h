@@ -1,10 +1,11 @@
 #pragma once
 
+#include "statistics/StudentChoicePanel.h"
+
 #include <QDialog>
 
 class ChartWidget;
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QPushButton;
 
@@ -23,8 +24,8 @@ public:
     // Activar without the showing; false after the no-data message.
     bool Iniciar();
 
-    QGroupBox* Frame1;
-    QLabel* Label1;
+    // The student (caption Label1) and the buttons.
+    StudentChoicePanel* Frame1;
     QLabel* lbAlumno;
     QPushButton* cmdDatos;
     QPushButton* cmdImprimir;

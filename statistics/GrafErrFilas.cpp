@@ -7,9 +7,9 @@
 
 GrafErrFilas::GrafErrFilas(QWidget* parent)
     : LessonChartScreen(parent, QStringLiteral("GrafErrFilas"), QStringLiteral("Gráfica de errores por filas"),
-                        QStringLiteral("errFilas"))
+                        QStringLiteral("errFilas"), QStringLiteral("GrafFilas"))
 {
-    GrafFilas = addChart(QStringLiteral("GrafFilas"));
+    GrafFilas = chart();
     GrafFilas->setKind(ChartWidget::Kind::Bar);
     GrafFilas->setSeriesName(QStringLiteral("Errores"));
 }

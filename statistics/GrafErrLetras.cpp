@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -24,14 +23,14 @@ const CGrafErrLetras* texts()
 
 GrafErrLetras::GrafErrLetras(QWidget* parent)
     : LessonChartScreen(parent, QStringLiteral("GrafErrLetras"), QStringLiteral("Gráfica de errores por letras"),
-                        QStringLiteral("ErrLetras"))
+                        QStringLiteral("ErrLetras"), QStringLiteral("GrafLetras"))
 {
-    GrafLetras = addChart(QStringLiteral("GrafLetras"));
+    GrafLetras = chart();
     GrafLetras->setKind(ChartWidget::Kind::Bar);
     GrafLetras->setTitle(QStringLiteral("ERRORES POR LETRAS"));
     chPresentarDatos = new QCheckBox(QStringLiteral("Presentar datos de la gráfica"), Frame2);
     chPresentarDatos->setObjectName(QStringLiteral("chPresentarDatos"));
-    frame2Layout()->addWidget(chPresentarDatos);
+    addUnderChart(chPresentarDatos);
     connect(chPresentarDatos, &QCheckBox::clicked, this, &GrafErrLetras::chPresentarDatos_Click);
 }
 

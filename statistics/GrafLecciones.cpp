@@ -11,13 +11,11 @@
 #include "statistics/FollowUpScreen.h"
 #include "statistics/FollowUpScreens.h"
 #include "statistics/LessonCharts.h"
-#include "widgets/NamedControls.h"
+#include "statistics/StudentChoicePanel.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -69,35 +67,21 @@ GrafLecciones::GrafLecciones(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("GrafLecciones"));
     setWindowTitle(QStringLiteral("Gráfica de seguimiento de lecciones"));
 
-    Frame1 = new QGroupBox(QStringLiteral("Selección del curso"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    FollowUpScreen::styleFrame(Frame1);
-    Label1 = new QLabel(QStringLiteral("Alumno:"), Frame1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    FollowUpScreen::styleLabel(Label1, true);
-    lbAlumno = new QLabel(Frame1);
-    lbAlumno->setObjectName(QStringLiteral("lbAlumno"));
-    FollowUpScreen::styleValueLabel(lbAlumno);
-    Label8 = new QLabel(QStringLiteral("Curso:"), Frame1);
-    Label8->setObjectName(QStringLiteral("Label8"));
-    FollowUpScreen::styleLabel(Label8, true);
-    cmbCursos = new QComboBox(Frame1);
-    cmbCursos->setObjectName(QStringLiteral("cmbCursos"));
-    cmbCursos->setFont(FollowUpScreen::listFont());
-    cmdDatos = namedButton(QStringLiteral("cmdDatos"), QStringLiteral("&Datos"), QStringLiteral("Ver datos de las gráficas"), Frame1);
+    Frame1 = new StudentChoicePanel({.caption = QStringLiteral("Selección del curso"),
+                                     .studentCaption = QStringLiteral("Label1"),
+                                     .blankBeforeStudent = true,
+                                     .courseCaption = QStringLiteral("Label8"),
+                                     .buttons = StudentChoicePanel::Buttons::Row,
+                                     .buttonTips = {QStringLiteral("Ver datos de las gráficas"),
+                                                    QStringLiteral("Imprimir gráficas"),
+                                                    QStringLiteral("Salir del formulario")}},
+                                    this);
+    lbAlumno = Frame1->lbAlumno();
+    cmbCursos = Frame1->cmbCursos();
+    cmdDatos = Frame1->cmdDatos();
     cmdDatos->setEnabled(FollowUpScreens::exists(QStringLiteral("DatosGrafSegui")));
-    cmdImprimir =
-        namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), QStringLiteral("Imprimir gráficas"), Frame1);
-    cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), QStringLiteral("Salir del formulario"), Frame1);
-    auto* choice = new QGridLayout(Frame1);
-    choice->addWidget(Label1, 0, 0);
-    choice->addWidget(lbAlumno, 0, 1);
-    choice->addWidget(Label8, 1, 0);
-    choice->addWidget(cmbCursos, 1, 1);
-    choice->setColumnStretch(1, 1);
-    choice->addWidget(cmdDatos, 0, 2, 2, 1);
-    choice->addWidget(cmdImprimir, 0, 3, 2, 1);
-    choice->addWidget(cmdSalir, 0, 4, 2, 1);
+    cmdImprimir = Frame1->cmdImprimir();
+    cmdSalir = Frame1->cmdSalir();
 
     GrafPPM = new ChartWidget(this);
     GrafPPM->setObjectName(QStringLiteral("GrafPPM"));
@@ -158,14 +142,8 @@ bool GrafLecciones::Iniciar()
         oIdioma->MessageBox(QStringLiteral("No hay datos para este alumno"), 48, windowTitle(), 17);
         return false;
     }
-    {
-        const QSignalBlocker blocker(cmbCursos);
-        Recordset courses = oCliente->ObrirRecordset(QStringLiteral("SELECT CURSO, NOMBRE FROM CURSOS ORDER BY CURSO"));
-        for (; !courses.Eof(); courses.MoveNext())
-            cmbCursos->addItem(courses.Fields(1).toString().toUpper(), courses.Fields(0).toInt());
-        cmbCursos->setCurrentIndex(-1);
-    }
-    lbAlumno->setText(QStringLiteral(" ") + QString::number(Alumno) + QStringLiteral(" - ") + Nom_Alumno(Alumno));
+    Frame1->fillCourses();
+    Frame1->showStudent(Alumno);
     int index = -1;
     if (Curso != 0) {
         index = Index_ItemData(Curso, cmbCursos);
@@ -329,12 +307,7 @@ void GrafLecciones::Traduccio()
     if (!oIdioma || oIdioma->Idioma() == 0 || !t)
         return;
     setWindowTitle(t->Caption());
-    Label1->setText(oIdioma->Alumno());
-    Label8->setText(oIdioma->Curso());
-    Frame1->setTitle(t->DatosCurso());
-    cmdDatos->setText(oIdioma->Datos());
-    cmdImprimir->setText(oIdioma->Imprimir());
-    cmdSalir->setText(oIdioma->Salir());
+    Frame1->translate(t->DatosCurso());
     Label2[0]->setText(t->Titol_1());
     Label2[1]->setText(t->Titol_2());
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "statistics/StudentChoicePanel.h"
+
 #include <QDialog>
 #include <QList>
 
 class ChartWidget;
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QPushButton;
 
@@ -31,10 +32,9 @@ public:
     // Activar without the showing; false when the message was shown.
     bool Iniciar();
 
-    QLabel* Label1;
+    // The student and the course (captions Label1 and Label8) and the buttons.
+    StudentChoicePanel* Frame1;
     QLabel* lbAlumno;
-    QGroupBox* Frame1;
-    QLabel* Label8;
     QComboBox* cmbCursos;
     QList<QLabel*> Label2;
     QCheckBox* chPresentar;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "statistics/StudentChoicePanel.h"
+
 #include <QDialog>
 
 class ChartWidget;
-class CourseLessonSelector;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -36,8 +36,8 @@ public:
     int cursoMostrado() const;
     int leccionMostrada() const;
 
-    QGroupBox* Frame1;
-    QLabel* Label1;
+    // The student (caption Label1), the course and lesson and the buttons.
+    StudentChoicePanel* Frame1;
     QLabel* lbAlumno;
     QLabel* Label8;
     QComboBox* cmbCursos;
@@ -53,12 +53,14 @@ public:
     void cmdImprimir_Click();
 
 protected:
-    // `gridScreen`: the class name of the twin grid.
-    LessonChartScreen(QWidget* parent, const QString& objectName, const QString& caption, const QString& gridScreen);
+    // `gridScreen`: the class name of the twin grid; `chartName`: the chart's objectName.
+    LessonChartScreen(QWidget* parent, const QString& objectName, const QString& caption, const QString& gridScreen,
+                      const QString& chartName);
 
-    // The screen's chart, at the top of Frame2; frame2Layout() takes what goes under it.
-    ChartWidget* addChart(const QString& objectName);
-    QVBoxLayout* frame2Layout() const { return m_frame2Layout; }
+    // The screen's chart, filling Frame2.
+    ChartWidget* chart() const { return m_chart; }
+    // A control under the chart.
+    void addUnderChart(QWidget* control);
 
     // The common captions of the current language (the screen's own text object gives the
     // caption and the frame's).
@@ -70,8 +72,7 @@ protected:
     virtual void drawChart(int curso, int leccion) = 0;
 
 private:
-    CourseLessonSelector* m_selector;
     QVBoxLayout* m_frame2Layout;
-    ChartWidget* m_chart = nullptr;
+    ChartWidget* m_chart;
     QString m_gridScreen;
 };

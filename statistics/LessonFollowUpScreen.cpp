@@ -1,14 +1,12 @@
 #include "statistics/LessonFollowUpScreen.h"
 
-#include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
 #include "reports/Report.h"
 #include "statistics/CourseLessonSelector.h"
+#include "statistics/StudentChoicePanel.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -21,54 +19,36 @@ const int MinimumRows = 19;
 
 } // namespace
 
-LessonFollowUpScreen::LessonFollowUpScreen(QWidget* parent, const QString& caption, const QString& gridName)
+LessonFollowUpScreen::LessonFollowUpScreen(QWidget* parent, const QString& caption, const QString& gridName,
+                                           const QList<RowButton>& bottomRow)
     : FollowUpScreen(parent, caption)
 {
-    buildStudentFrame();
+    Frame1 = new StudentChoicePanel({.caption = QStringLiteral("Datos Alumno"),
+                                     .studentCaption = QStringLiteral("Label3"),
+                                     .blankBeforeStudent = true,
+                                     .courseCaption = QStringLiteral("Label8"),
+                                     .lessons = StudentChoicePanel::Lessons::List,
+                                     .lessonsCaption = QStringLiteral("Label1")},
+                                    this);
+    lbAlumno = Frame1->lbAlumno();
+    cmbCursos = Frame1->cmbCursos();
+    lstLecciones = Frame1->lstLecciones();
     Frame2 = buildGridFrame(QStringLiteral("Frame2"), caption, &m_lessonGrid, gridName);
-    m_selector = new CourseLessonSelector(cmbCursos, lstLecciones, this);
-    connect(m_selector, &CourseLessonSelector::lessonChosen, this,
+    connect(selector(), &CourseLessonSelector::lessonChosen, this,
             [this](int curso, int leccion) { fillGrid(curso, leccion); });
-}
 
-void LessonFollowUpScreen::buildStudentFrame()
-{
-    Frame1 = new QGroupBox(QStringLiteral("Datos Alumno"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    styleFrame(Frame1);
-    auto label = [this](const char* name, const char* caption) {
-        auto* l = new QLabel(QString::fromUtf8(caption), Frame1);
-        l->setObjectName(QLatin1String(name));
-        styleLabel(l, true);
-        return l;
-    };
-    Label3 = label("Label3", "Alumno:");
-    lbAlumno = new QLabel(Frame1);
-    lbAlumno->setObjectName(QStringLiteral("lbAlumno"));
-    styleValueLabel(lbAlumno);
-    Label8 = label("Label8", "Curso:");
-    cmbCursos = new QComboBox(Frame1);
-    cmbCursos->setObjectName(QStringLiteral("cmbCursos"));
-    cmbCursos->setFont(listFont());
-    Label1 = label("Label1", "Lecciones:");
-    lstLecciones = new QListWidget(Frame1);
-    lstLecciones->setObjectName(QStringLiteral("lstLecciones"));
-    lstLecciones->setFont(listFont());
-    lstLecciones->setMaximumHeight(90);
-    auto* choice = new QGridLayout(Frame1);
-    choice->addWidget(Label3, 0, 0);
-    choice->addWidget(lbAlumno, 0, 1);
-    choice->addWidget(Label8, 1, 0);
-    choice->addWidget(cmbCursos, 1, 1);
-    choice->addWidget(Label1, 0, 2, Qt::AlignTop);
-    choice->addWidget(lstLecciones, 0, 3, 3, 1);
-    choice->setColumnStretch(1, 1);
-    choice->setColumnStretch(3, 1);
-    choice->setRowStretch(2, 1);
-}
-
-void LessonFollowUpScreen::layOutScreen(QHBoxLayout* buttons)
-{
+    auto* buttons = new QHBoxLayout;
+    for (const RowButton& spec : bottomRow) {
+        if (spec.name.isEmpty()) {
+            buttons->addStretch(1);
+            continue;
+        }
+        m_rowButtons << button(spec.name, spec.caption);
+        buttons->addWidget(m_rowButtons.last());
+    }
+    cmdImprimir = rowButton(QStringLiteral("cmdImprimir"));
+    cmdGrafica = rowButton(QStringLiteral("cmdGrafica"));
+    cmdSalir = rowButton(QStringLiteral("cmdSalir"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
     layout->addWidget(Frame2, 1);
@@ -77,27 +57,50 @@ void LessonFollowUpScreen::layOutScreen(QHBoxLayout* buttons)
     connect(cmdSalir, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+QPushButton* LessonFollowUpScreen::rowButton(const QString& name) const
+{
+    for (QPushButton* b : m_rowButtons)
+        if (b->objectName() == name)
+            return b;
+    return nullptr;
+}
+
+CourseLessonSelector* LessonFollowUpScreen::selector() const
+{
+    return Frame1->selector();
+}
+
+int LessonFollowUpScreen::curso() const
+{
+    return selector()->curso();
+}
+
+int LessonFollowUpScreen::leccion() const
+{
+    return selector()->leccion();
+}
+
 void LessonFollowUpScreen::Activar()
 {
     Iniciar();
     exec();
 }
 
-void LessonFollowUpScreen::startChoice(int curso, int leccion, int alumno)
+void LessonFollowUpScreen::Iniciar()
 {
-    m_selector->fillCourses();
-    m_selector->start(curso, leccion);
-    lbAlumno->setText(QLatin1Char(' ') + QString::number(alumno) + QStringLiteral(" - ") + Nom_Alumno(alumno));
+    const Opening start = opening();
+    m_alumno = start.alumno;
+    Traduccio();
+    Frame1->fillCourses();
+    selector()->start(start.curso, start.leccion);
+    Frame1->showStudent(start.alumno);
 }
 
 void LessonFollowUpScreen::translateScreen(const QString& caption, const QString& studentFrame)
 {
     setWindowTitle(caption);
-    Frame1->setTitle(studentFrame);
+    Frame1->translate(studentFrame);
     Frame2->setTitle(caption);
-    Label8->setText(oIdioma->Curso());
-    Label3->setText(oIdioma->Alumno());
-    Label1->setText(oIdioma->Lecciones());
     cmdImprimir->setText(oIdioma->Imprimir());
     cmdGrafica->setText(oIdioma->Grafica());
     cmdSalir->setText(oIdioma->Salir());
@@ -130,9 +133,9 @@ void LessonFollowUpScreen::fillHeaderCaptions(Report& report)
     const QString header = QStringLiteral("Cabecera");
     report.setControlCaption(header, QStringLiteral("txtAlumno"), lbAlumno->text().trimmed());
     report.setControlCaption(header, QStringLiteral("txtCurso"),
-                             QString::number(m_selector->curso()) + QStringLiteral(" - ") + cmbCursos->currentText());
+                             QString::number(curso()) + QStringLiteral(" - ") + cmbCursos->currentText());
     report.setControlCaption(header, QStringLiteral("txtLeccion"),
-                             QString::number(m_selector->leccion()) + QStringLiteral(" - ") + lessonText());
+                             QString::number(leccion()) + QStringLiteral(" - ") + lessonText());
 }
 
 void LessonFollowUpScreen::translateHeaderCaptions(Report& report)
@@ -146,5 +149,5 @@ void LessonFollowUpScreen::translateHeaderCaptions(Report& report)
 
 FollowUpScreen::WordHeader LessonFollowUpScreen::wordHeader() const
 {
-    return {m_selector->curso(), m_selector->leccion()};
+    return {curso(), leccion()};
 }

@@ -1,6 +1,5 @@
 #include "statistics/SeguiCursos.h"
 
-#include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "core/TimeHelpers.h"
 #include "exercise/FigureFormats.h"
@@ -8,8 +7,8 @@
 #include "reports/Report.h"
 #include "statistics/FollowUpScreens.h"
 #include "statistics/FollowUpSums.h"
+#include "statistics/StudentChoicePanel.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,15 +30,11 @@ QString rate(double value)
 SeguiCursos::SeguiCursos(QWidget* parent) : FollowUpScreen(parent, QStringLiteral("Seguimiento por cursos"))
 {
     setObjectName(QStringLiteral("SeguiCursos"));
-    Frame1 = new QGroupBox(QStringLiteral("Alumno"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    styleFrame(Frame1);
-    Label3 = new QLabel(QStringLiteral("Alumno:"), Frame1);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    styleLabel(Label3, true);
-    lbAlumno = new QLabel(Frame1);
-    lbAlumno->setObjectName(QStringLiteral("lbAlumno"));
-    styleValueLabel(lbAlumno);
+    Frame1 = new StudentChoicePanel({.caption = QStringLiteral("Alumno"),
+                                     .studentCaption = QStringLiteral("Label3"),
+                                     .blankBeforeStudent = true},
+                                    this);
+    lbAlumno = Frame1->lbAlumno();
     Label1 = new QLabel(QStringLiteral("A partir del total de errores y de pulsaciones, se ha calculado la media de "
                                        "las PPM  brutas y las PPM netas."),
                         Frame1);
@@ -48,12 +43,7 @@ SeguiCursos::SeguiCursos(QWidget* parent) : FollowUpScreen(parent, QStringLitera
     styleLabel(Label1, false);
     Image1 = new QLabel(Frame1);
     Image1->setObjectName(QStringLiteral("Image1"));
-    auto* student = new QGridLayout(Frame1);
-    student->addWidget(Label3, 0, 0);
-    student->addWidget(lbAlumno, 0, 1);
-    student->addWidget(Image1, 0, 2, 2, 1);
-    student->addWidget(Label1, 1, 0, 1, 2);
-    student->setColumnStretch(1, 1);
+    Frame1->addNote(Label1, Image1);
 
     Frame2 = buildGridFrame(QStringLiteral("Frame2"), QStringLiteral("Seguimiento de los cursos"), &grCursos,
                             QStringLiteral("grCursos"));
@@ -91,8 +81,7 @@ SeguiCursos::SeguiCursos(QWidget* parent) : FollowUpScreen(parent, QStringLitera
 void SeguiCursos::Iniciar()
 {
     Traduccio();
-    lbAlumno->setText(QLatin1Char(' ') + QString::number(nAlumnoActual) + QStringLiteral(" - ")
-                      + Nom_Alumno(nAlumnoActual));
+    Frame1->showStudent(nAlumnoActual);
     clearRows();
     for (const CourseFigures& course : courseFigures(*oCliente, nAlumnoActual)) {
         const FollowUpSum& s = course.sums;
@@ -116,8 +105,7 @@ void SeguiCursos::Traduccio()
     const CSeguiCursos* t = oIdioma->frmSeguiCur();
     setWindowTitle(t->Caption());
     Frame2->setTitle(t->Caption());
-    Frame1->setTitle(t->DatosAlumno());
-    Label3->setText(oIdioma->Alumno());
+    Frame1->translate(t->DatosAlumno());
     Label1->setText(t->Texte());
     cmdImprimir->setText(oIdioma->Imprimir());
     cmdGrafica->setText(oIdioma->Grafica());

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "statistics/FollowUpScreen.h"
+#include "statistics/StudentChoicePanel.h"
 
-class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -25,8 +25,8 @@ public:
     ListingDocument wordDocument() const override;
     WordHeader wordHeader() const override { return {}; }
 
-    QGroupBox* Frame1;
-    QLabel* Label3;
+    // The student (caption Label3) with the note under it.
+    StudentChoicePanel* Frame1;
     QLabel* lbAlumno;
     QLabel* Label1;
     QLabel* Image1;

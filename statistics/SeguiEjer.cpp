@@ -6,11 +6,9 @@
 #include "exercise/Formulas.h"
 #include "localisation/CIdioma.h"
 #include "reports/Report.h"
-#include "statistics/CourseLessonSelector.h"
 #include "statistics/ExerciseResults.h"
 #include "statistics/FollowUpScreens.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -24,28 +22,24 @@ QString rate(double value)
 } // namespace
 
 SeguiEjer::SeguiEjer(QWidget* parent)
-    : LessonFollowUpScreen(parent, QStringLiteral("Seguimiento de ejercicios"), QStringLiteral("grEjercicios"))
+    : LessonFollowUpScreen(parent, QStringLiteral("Seguimiento de ejercicios"), QStringLiteral("grEjercicios"),
+                           {{QStringLiteral("cmdDedos"), QStringLiteral("Errores por &dedos")},
+                            {QStringLiteral("cmdFilas"), QStringLiteral("Errores por &filas")},
+                            {QStringLiteral("cmdLetras"), QStringLiteral("Errores por &letras")},
+                            {},
+                            {QStringLiteral("cmdGrafica"), QStringLiteral("&Gráfica")},
+                            {QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir")},
+                            {QStringLiteral("cmdSalir"), QStringLiteral("&Salir")}})
 {
     setObjectName(QStringLiteral("SeguiEjer"));
     grEjercicios = lessonGrid();
-
-    cmdDedos = button(QStringLiteral("cmdDedos"), QStringLiteral("Errores por &dedos"));
-    cmdFilas = button(QStringLiteral("cmdFilas"), QStringLiteral("Errores por &filas"));
-    cmdLetras = button(QStringLiteral("cmdLetras"), QStringLiteral("Errores por &letras"));
-    cmdGrafica = button(QStringLiteral("cmdGrafica"), QStringLiteral("&Gráfica"));
-    cmdImprimir = button(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"));
-    cmdSalir = button(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"));
+    cmdDedos = rowButton(QStringLiteral("cmdDedos"));
+    cmdFilas = rowButton(QStringLiteral("cmdFilas"));
+    cmdLetras = rowButton(QStringLiteral("cmdLetras"));
     const QList<QPair<QPushButton*, const char*>> targets = {
         {cmdDedos, "LisErrores"}, {cmdFilas, "errFilas"}, {cmdLetras, "ErrLetras"}, {cmdGrafica, "EvolucionGraf"}};
     for (const auto& [target, screen] : targets)
         target->setEnabled(FollowUpScreens::exists(QLatin1String(screen)));
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {cmdDedos, cmdFilas, cmdLetras})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    for (QPushButton* b : {cmdGrafica, cmdImprimir, cmdSalir})
-        buttons->addWidget(b);
-    layOutScreen(buttons);
 
     setupFollowUpGrid(grEjercicios,
                       QStringLiteral("<Ej. |<Nombre del ejercicio |<T.Estimado |<T.Real |>Errores |>C.Err |>Puls. "
@@ -58,40 +52,38 @@ SeguiEjer::SeguiEjer(QWidget* parent)
                      QStringLiteral("PULSACIONES"), QStringLiteral("PPM_BRUTAS"), QStringLiteral("PPM_NETAS")});
 
     connect(cmdDedos, &QPushButton::clicked, this, [this] {
-        openScreen(QStringLiteral("LisErrores"), {{QStringLiteral("Curso"), m_selector->curso()},
-                                                  {QStringLiteral("Leccion"), m_selector->leccion()},
-                                                  {QStringLiteral("Alumno"), m_alumno}});
+        openScreen(QStringLiteral("LisErrores"), {{QStringLiteral("Curso"), curso()},
+                                                  {QStringLiteral("Leccion"), leccion()},
+                                                  {QStringLiteral("Alumno"), alumno()}});
     });
     connect(cmdFilas, &QPushButton::clicked, this, [this] {
-        openScreen(QStringLiteral("errFilas"), {{QStringLiteral("Alumno"), m_alumno},
-                                                {QStringLiteral("Curso"), m_selector->curso()},
-                                                {QStringLiteral("Leccion"), m_selector->leccion()}});
+        openScreen(QStringLiteral("errFilas"), {{QStringLiteral("Alumno"), alumno()},
+                                                {QStringLiteral("Curso"), curso()},
+                                                {QStringLiteral("Leccion"), leccion()}});
     });
     connect(cmdLetras, &QPushButton::clicked, this, [this] {
         openScreen(QStringLiteral("ErrLetras"), {{QStringLiteral("Alumno"), nAlumnoActual},
-                                                 {QStringLiteral("Curso"), m_selector->curso()},
-                                                 {QStringLiteral("Leccion"), m_selector->leccion()}});
+                                                 {QStringLiteral("Curso"), curso()},
+                                                 {QStringLiteral("Leccion"), leccion()}});
     });
     connect(cmdGrafica, &QPushButton::clicked, this, [this] {
         openScreen(QStringLiteral("EvolucionGraf"),
-                   {{QStringLiteral("Curso"), m_selector->curso()},
-                    {QStringLiteral("Leccion"), m_selector->leccion()},
-                    {QStringLiteral("Alumno"), m_alumno}},
+                   {{QStringLiteral("Curso"), curso()},
+                    {QStringLiteral("Leccion"), leccion()},
+                    {QStringLiteral("Alumno"), alumno()}},
                    {QStringLiteral("chComparar")});
     });
     resize(860, 540);
 }
 
-void SeguiEjer::Iniciar()
+LessonFollowUpScreen::Opening SeguiEjer::opening() const
 {
-    m_alumno = nAlumnoActual;
-    Traduccio();
-    startChoice(0, 0, m_alumno);
+    return {0, 0, nAlumnoActual};
 }
 
 void SeguiEjer::fillGrid(int curso, int leccion)
 {
-    const ExerciseResultTable table = exerciseResults(*oCliente, m_alumno, curso, leccion);
+    const ExerciseResultTable table = exerciseResults(*oCliente, alumno(), curso, leccion);
     QList<QStringList> rows;
     for (const ExerciseResultRow& row : table.rows)
         rows.append({QLatin1Char(' ') + QString::number(row.ejercicio), row.nombre, row.tiempoEstimado, row.tiempo,

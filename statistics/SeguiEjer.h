@@ -12,8 +12,6 @@ class SeguiEjer : public LessonFollowUpScreen
 public:
     explicit SeguiEjer(QWidget* parent = nullptr);
 
-    // Takes the current user, then fills the lists and the grid.
-    void Iniciar() override;
     void Traduccio() override;
 
     ListingDocument wordDocument() const override;
@@ -24,6 +22,8 @@ public:
     QPushButton* cmdLetras;
 
 protected:
+    // The current user on their own course and lesson.
+    Opening opening() const override;
     void fillReport(Report& report) override;
     void fillGrid(int curso, int leccion) override;
 
@@ -31,6 +31,4 @@ private:
     // Opens a screen of the lesson with these values, in this order.
     void openScreen(const QString& screen, const QList<QPair<QString, QVariant>>& values,
                     const QStringList& ticked = {});
-
-    int m_alumno = 0;
 };
