@@ -7,6 +7,7 @@
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
 #include "db/Cliente.h"
+#include "db/SchemaCheck.h"
 #include "db/SqliteSupport.h"
 #include "db/Transaction.h"
 #include "localisation/OwnMessages.h"
@@ -420,6 +421,44 @@ QString megabytes(qint64 bytes)
     return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024));
 }
 
+// What a transfer file holds: its three tables with the main tables' columns, and the seal
+// (none in the files of the earliest versions, no check code in those of later ones).
+ExpectedSchema transferSchema()
+{
+    ExpectedSchema schema;
+    for (const QString& table : Tables) {
+        const ExpectedSchema::Table* own = SchemaCheck::program().table(table);
+        if (!own)
+            throw DatabaseError(DatabaseError::EngineError, QStringLiteral("The schema has no table %1.").arg(table));
+        schema.tables << ExpectedSchema::Table{table, own->columns, {}, false};
+    }
+    schema.tables << ExpectedSchema::Table{SealTable, {QStringLiteral("MAC"), QStringLiteral("CODIGO")},
+                                           {QStringLiteral("CODIGO")}, true};
+    return schema;
+}
+
+// The work copy checked whole before a row of it is read: a file that fails is refused,
+// whatever the teacher would answer about its seal.
+void checkWholeFile(Cliente& transfer, const QString& file)
+{
+    const QString name = fileNameOf(file);
+    try {
+        transfer.CheckOutsideFile(transferSchema(), file);
+    } catch (const SchemaMismatch& mismatch) {
+        LogDatabaseError(mismatch);
+        throw Error(NotATransferFile, R::NotTransferFile,
+                    lines({MsgText(Msg::TransferNotTransferFile, name), SchemaProblemText(mismatch.problem()),
+                           nothingImported()}));
+    } catch (const DatabaseError& error) {
+        LogDatabaseError(error);
+        if (error.Number() != DatabaseError::DatabaseDamaged)
+            throw;
+        throw Error(NotATransferFile, R::Damaged,
+                    lines({FailureSentence(FailureClass::Damaged, file), nothingImported()}), Error::Other,
+                    FailureClass::Damaged);
+    }
+}
+
 // Every row of the file against the rules of what comes from outside.
 void checkRows(QList<Recordset>& sources, const QString& file)
 {
@@ -609,6 +648,7 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
         }
         Cliente transfer;
         transfer.ObrirBD(copy, QStringLiteral("ALUMNOS"));
+        checkWholeFile(transfer, file);
         advance(step);
 
         QList<Recordset> sources;
@@ -623,6 +663,11 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
         advance(step);
         if (sources[0].RecordCount() == 0)
             throw Error(NotATransferFile, R::NoStudentInFile, lines({MsgText(Msg::TransferNoStudent, name), nothingImported()}));
+        // A file carries one student: the rows of the others would come in as his.
+        if (sources[0].RecordCount() > 1)
+            throw Error(NotATransferFile, R::SeveralStudentsInFile,
+                        lines({MsgText(Msg::TransferSeveralStudents, name, QString::number(sources[0].RecordCount())),
+                               nothingImported()}));
         checkRows(sources, file);
 
         Import result;

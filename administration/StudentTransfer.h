@@ -38,6 +38,8 @@ enum class Reason {
     Unsealed,
     EarlierVersion,
     BadRow,           // a value the rules of ImportedRows refuse
+    SeveralStudentsInFile,
+    Damaged,          // the file fails the engine's integrity check
 };
 
 // A failure of an export or import: the number and the text the user is shown (in his
