@@ -8,6 +8,7 @@
 #include "localisation/OwnMessages.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/MsgBoxCodes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,19 +71,32 @@ ExportDatos::ExportDatos(QWidget* parent)
     connect(cmdCancelar, &QPushButton::clicked, this, &ExportDatos::reject);
 
     retry_->job = [this] {
-        Gauge->setValue(0);
+        startGauge();
         StudentTransfer::Export(*oCliente, nAlumnoActual, cNombreAlumno, VolumeList::selectedRoot(Unitat),
-                                chBorrar->isChecked(), [this] { Gauge->setValue(Gauge->value() + 1); });
+                                chBorrar->isChecked(), [this] { Gauge->setValue(Gauge->value() + 1); },
+                                replaceAnother_);
     };
     retry_->succeeded = [this] {
         exported_ = true;
+        rowsRemoved_ = chBorrar->isChecked();
         running_ = false;
         Gauge->setValue(Steps);
         accept();
     };
     retry_->failed = [this](const StudentTransfer::Error& error) {
+        // Nothing of a failed run stays on the bar: the next one starts from nothing.
+        Gauge->setVisible(false);
+        Gauge->setValue(0);
+        if (!Automatic && !replaceAnother_ && error.reason() == StudentTransfer::Reason::OtherStudentsFile
+            && askReplace(error)) {
+            replaceAnother_ = true;
+            retry_->start();
+            return;
+        }
         running_ = false;
-        MsgBox(QString::number(error.Number()) + QLatin1Char(' ') + error.UserText(), vbOKOnly, windowTitle());
+        replaceAnother_ = false;
+        if (Automatic || error.reason() != StudentTransfer::Reason::OtherStudentsFile)
+            MsgBox(QString::number(error.Number()) + QLatin1Char(' ') + error.UserText(), vbOKOnly, windowTitle());
         if (Automatic) {
             // Nothing more the user can do here; the rows stay in the database.
             QDialog::reject();
@@ -119,6 +133,25 @@ void ExportDatos::Activar()
     exec();
 }
 
+// Another student's file (or a file that is no student's) has the name of this one's: it is
+// that student's only copy, so it goes only at the user's word; No leaves the screen open to
+// choose another drive.
+bool ExportDatos::askReplace(const StudentTransfer::Error& error)
+{
+    const QString what = error.Description().section(QChar(13), 0, 0);
+    return MsgBox(what + QChar(13) + MsgText(Msg::TransferReplaceAsk), vbYesNo + vbExclamation + vbDefaultButton2,
+                  windowTitle())
+           == vbYes;
+}
+
+void ExportDatos::startGauge()
+{
+    Gauge->setRange(0, Steps);
+    Gauge->setValue(0);
+    Gauge->setVisible(true);
+    Gauge->repaint();
+}
+
 void ExportDatos::cmdExportar_Click()
 {
     if (running_)
@@ -130,11 +163,9 @@ void ExportDatos::cmdExportar_Click()
         return;
     }
     running_ = true;
+    replaceAnother_ = false;
     cmdExportar->setEnabled(false);
     cmdCancelar->setEnabled(false);
-    Gauge->setRange(0, Steps);
-    Gauge->setValue(0);
-    Gauge->setVisible(true);
     retry_->start();
 }
 

@@ -8,10 +8,14 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class TransferRetry;
+namespace StudentTransfer {
+class Error;
+}
 
 // Writes the current student's data to a removable volume (the transfer file), and, when
 // asked, removes his rows afterwards. Interactive from the File menu; automatic (no question,
-// rows always removed) from the key-diskette save.
+// rows always removed) from the key-diskette save. Another student's file is never replaced
+// without asking; in automatic mode it is not replaced at all.
 //
 //   ExportDatos screen(parent);
 //   VolumeList::select(screen.Unitat, root);
@@ -29,6 +33,8 @@ public:
     void Traduccio();
     // Whether the last export wrote its file (and removed the rows when asked).
     bool Exportado() const { return exported_; }
+    // Whether the last export also removed the student's rows: his session cannot go on.
+    bool DatosBorrados() const { return rowsRemoved_; }
 
     QLabel* Label1;
     QLabel* Label2;
@@ -43,8 +49,12 @@ protected:
 
 private:
     void cmdExportar_Click();
+    bool askReplace(const StudentTransfer::Error& error);
+    void startGauge();
 
     TransferRetry* retry_;
     bool exported_ = false;
+    bool rowsRemoved_ = false;
+    bool replaceAnother_ = false;
     bool running_ = false;
 };

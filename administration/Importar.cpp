@@ -70,11 +70,12 @@ Importar::Importar(QWidget* parent)
         Gauge->setValue(0);
         const QString root = VolumeList::selectedRoot(Unitat);
         const QStringList files = StudentTransfer::TransferFiles(root);
-        if (files.isEmpty()) {
+        const QString file = Archivo.isEmpty() ? files.value(0) : Archivo;
+        if (!files.contains(file)) {
             newCode_ = 0;
             return;
         }
-        newCode_ = StudentTransfer::ImportFile(*oCliente, QDir(root).filePath(files.first()),
+        newCode_ = StudentTransfer::ImportFile(*oCliente, QDir(root).filePath(file),
                                                [this](const StudentTransfer::Error& refusal) {
                                                    return acceptUnverified(refusal);
                                                },

@@ -13,8 +13,8 @@ class Error;
 
 // Adds the student of a transfer file on a removable volume to the program as a new student,
 // with his results. Interactive from the File menu; automatic from the login's key diskette,
-// where only a file that verifies under the school's transfer key is accepted and `Alumno`
-// tells the new code.
+// where a file that does not verify is refused (an unsealed one is taken where this
+// workstation has no school key either) and `Alumno` tells the new code.
 class Importar : public QDialog
 {
     Q_OBJECT
@@ -23,6 +23,8 @@ public:
     explicit Importar(QWidget* parent = nullptr);
 
     bool Automatic = false;
+    // The transfer file to read, by its name in the volume's root; empty: the first one found.
+    QString Archivo;
     void Activar();
     void Traduccio();
     // After a successful automatic import: the new student's code; 0 otherwise.

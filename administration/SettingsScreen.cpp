@@ -6,6 +6,8 @@
 #include "administration/LimitForm.h"
 #include "administration/Passwords.h"
 #include "administration/TransferKey.h"
+#include "administration/TransferKeyPreview.h"
+#include "administration/WorkstationKey.h"
 #include "core/DatabaseErrorMessage.h"
 #include "db/Transaction.h"
 #include "db/Cliente.h"
@@ -38,6 +40,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 using namespace CentreSettings;
 
@@ -158,7 +162,7 @@ void SettingsScreen::buildControls()
     lbClaveTraspaso = named(new QLabel(MsgText(Msg::TransferKeyCaption), this),
                             QStringLiteral("lbClaveTraspaso"));
     txtClaveTraspaso = edit(this, "txtClaveTraspaso");
-    // Never shown nor kept: only the key derived from it is stored.
+    // Never shown nor kept: only the key derived from it is stored, on this workstation.
     txtClaveTraspaso->setEchoMode(QLineEdit::Password);
     txtClaveTraspaso->setPlaceholderText(MsgText(Msg::TransferKeyPlaceholder));
     txtClaveTraspaso->setToolTip(MsgText(Msg::TransferKeyTip));
@@ -301,6 +305,9 @@ void SettingsScreen::connectEvents()
     connect(cmbIdioma, &QComboBox::activated, this, &SettingsScreen::chooseLanguage);
     for (int i = 1; i <= 5; ++i)
         connect(cmdFondo[i], &QPushButton::clicked, this, [this, i] { chooseColour(i); });
+    m_keyPreview = new TransferKeyPreview(this);
+    connect(txtClaveTraspaso, &QLineEdit::textChanged, this, &SettingsScreen::transferKeyTyped);
+    connect(m_keyPreview, &TransferKeyPreview::codeReady, lbCodigoTraspaso, &QLabel::setText);
 }
 
 bool SettingsScreen::eventFilter(QObject* watched, QEvent* event)
@@ -370,6 +377,7 @@ int SettingsScreen::Activar()
         field->setInputMask(TimeMask(field->text()));
     txtDatos->setText(cRutaBD);
     m_transferKey = TransferKey::School(*oCliente);
+    m_schoolCode = TransferKey::SchoolCode(*oCliente);
     showTransferKeyCode();
     txtNombre->setFocus();
     exec();
@@ -524,28 +532,35 @@ bool SettingsScreen::checkTeacherPassword()
     return false;
 }
 
-// The transfer key typed must be long enough; the key-diskette mode carries students' work on
-// sealed files and cannot go without one. True when the settings may be stored.
+// A transfer key typed must be long enough. True when the settings may be stored.
 bool SettingsScreen::checkTransferKey()
 {
     const QString typed = txtClaveTraspaso->text().trimmed();
-    QString problem;
-    if (!typed.isEmpty() && typed.size() < TransferKey::MinLength)
-        problem = MsgText(Msg::TransferKeyTooShort, QString::number(TransferKey::MinLength));
-    else if (typed.isEmpty() && m_transferKey.isEmpty() && Consultar_Valor_Node(QStringLiteral("disket")))
-        problem = MsgText(Msg::TransferKeyNeededForDisket);
-    if (problem.isEmpty())
+    if (typed.isEmpty() || typed.size() >= TransferKey::MinLength)
         return true;
-    MsgBox(problem, vbExclamation, windowTitle());
+    MsgBox(MsgText(Msg::TransferKeyTooShort, QString::number(TransferKey::MinLength)), vbExclamation, windowTitle());
     txtClaveTraspaso->setFocus();
     txtClaveTraspaso->selectAll();
     return false;
 }
 
+// This workstation's key, and the school's where the database shows another one: the teacher
+// sees which workstation still needs the key typed.
 void SettingsScreen::showTransferKeyCode()
 {
-    lbCodigoTraspaso->setText(m_transferKey.isEmpty() ? MsgText(Msg::TransferKeyNone)
-                                                      : TransferKey::CheckCode(m_transferKey));
+    const QString here = m_transferKey.isEmpty() ? MsgText(Msg::TransferKeyNone) : TransferKey::CheckCode(m_transferKey);
+    const bool differs = !m_schoolCode.isEmpty() && m_schoolCode != TransferKey::CheckCode(m_transferKey);
+    lbCodigoTraspaso->setText(differs ? MsgText(Msg::TransferKeySchoolCode, here, m_schoolCode) : here);
+}
+
+// The code follows the key as it is typed, once it is long enough to be one.
+void SettingsScreen::transferKeyTyped(const QString& typed)
+{
+    m_keyPreview->setText(typed);
+    if (typed.trimmed().isEmpty())
+        showTransferKeyCode();
+    else
+        lbCodigoTraspaso->setText(QStringLiteral("…"));
 }
 
 void SettingsScreen::penaltyLeft()
@@ -608,8 +623,8 @@ void SettingsScreen::aceptar()
     }
 
     // A new transfer key is worked out before anything is written (it takes a moment).
-    QByteArray newTransferKey;
-    if (!txtClaveTraspaso->text().trimmed().isEmpty()) {
+    QByteArray newTransferKey = m_keyPreview->keyFor(txtClaveTraspaso->text());
+    if (newTransferKey.isEmpty() && !txtClaveTraspaso->text().trimmed().isEmpty()) {
         try {
             newTransferKey = TransferKey::DeriveInBackground(txtClaveTraspaso->text());
         } catch (const std::exception& error) {
@@ -622,6 +637,7 @@ void SettingsScreen::aceptar()
     // The whole row is written at once, with the transfer key: a first run stores it here,
     // complete, or not at all.
     const int teclado = selectedKeyboardNumber();
+    bool keyKeptHere = false;
     try {
         Transaction transaction(*oCliente);
         Recordset config = oCliente->ObrirRecordset(QStringLiteral("SELECT * FROM CONFIG"));
@@ -631,19 +647,33 @@ void SettingsScreen::aceptar()
             config.AddNew();
         Write(config, fields, teclado, m_logo, m_logoChosen);
         config.Update();
-        if (!newTransferKey.isEmpty())
+        if (!newTransferKey.isEmpty()) {
             TransferKey::Store(*oCliente, newTransferKey);
+            keyKeptHere = true;
+        }
         transaction.Commit();
     } catch (const DatabaseError& error) {
+        // The settings were not kept: neither is the key on this workstation.
+        if (keyKeptHere) {
+            WorkstationKey::Keys keys = WorkstationKey::Read();
+            keys.school = m_transferKey;
+            WorkstationKey::Write(keys);
+        }
         ShowDatabaseError(error, windowTitle(),
                           newTransferKey.isEmpty() ? QString()
                                                    : MsgText(Msg::TransferKeyNotStored));
+        return;
+    } catch (const std::runtime_error& error) {
+        // The settings file could not take the key: nothing of the settings was kept.
+        QTextStream(stderr) << "pulsoria: " << error.what() << Qt::endl;
+        MsgBox(MsgText(Msg::TransferKeyNotStored), vbCritical, windowTitle());
         return;
     }
     if (oIdioma && oIdioma->Teclat())
         oIdioma->setTECLADO(teclado);
     if (!newTransferKey.isEmpty()) {
         m_transferKey = newTransferKey;
+        m_schoolCode = TransferKey::CheckCode(newTransferKey);
         txtClaveTraspaso->clear();
         showTransferKeyCode();
     }

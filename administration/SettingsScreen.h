@@ -9,6 +9,7 @@
 #include <array>
 
 class QColorDialog;
+class TransferKeyPreview;
 class QComboBox;
 class QFileDialog;
 class QFrame;
@@ -134,6 +135,7 @@ private:
     bool checkTeacherPassword();
     bool checkTransferKey();
     void showTransferKeyCode();
+    void transferKeyTyped(const QString& typed);
     void penaltyLeft();
     void chooseDatabase();
     void chooseAudioFolder();
@@ -150,7 +152,9 @@ private:
     QString m_shippedPassword; // the settings' first teacher password, never to be kept
     QString m_penaltyOnEntry;
     QByteArray m_logo;
-    QByteArray m_transferKey; // the school's key stored, empty when none
+    QByteArray m_transferKey; // this workstation's school key, empty when none
+    QString m_schoolCode;     // the check code the database shows for the school's key
+    TransferKeyPreview* m_keyPreview = nullptr;
     bool m_logoChosen = false;
     TeacherPasswordCheck::Check m_passwordCheck; // started when the password field is left
 };

@@ -1,11 +1,13 @@
 #include "administration/StudentTransfer.h"
 
 #include "administration/ImportedRows.h"
+#include "administration/TransferFileHolder.h"
 #include "administration/TransferKey.h"
 #include "administration/TransferVolume.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
 #include "db/Cliente.h"
+#include "db/SchemaCheck.h"
 #include "db/SqliteSupport.h"
 #include "db/Transaction.h"
 #include "localisation/OwnMessages.h"
@@ -29,8 +31,8 @@ using R = Reason;
 
 // The tables a transfer file carries, in the order they are written and sealed.
 const QStringList Tables = {QStringLiteral("ALUMNOS"), QStringLiteral("EJER_ALUM"), QStringLiteral("EJER_LETRAS")};
-// The transfer file's table holding its MAC and the check code of the key that made it (none in
-// the files of earlier versions).
+// The transfer file's table holding its MAC and the check code of the key that made it (no code
+// in the files of earlier versions); an unsealed file has none.
 const QString SealTable = QStringLiteral("KX_FIRMA");
 
 void advance(const Step& step, int times = 1)
@@ -232,7 +234,7 @@ bool sameMac(const QByteArray& stored, const QByteArray& expected)
 Seal checkSeal(Cliente& main, Cliente& transfer, QString* fileCode)
 {
     if (!hasTable(transfer, SealTable))
-        return Seal::Modified;
+        return Seal::Unsealed;
     const bool withCode = hasColumn(transfer, SealTable, QStringLiteral("CODIGO"));
     // SealTable is the program's own constant.
     Recordset seal = transfer.ObrirRecordset(withCode ? QStringLiteral("SELECT MAC, CODIGO FROM %1").arg(SealTable)
@@ -267,6 +269,8 @@ Error sealError(Seal seal, const QString& file, const QString& fileCode, Cliente
                             nothingImported()}));
     case Seal::NoSchoolKey:
         return Error(NoTransferKey, R::NoSchoolKeyHere, lines({MsgText(Msg::TransferNoSchoolKeyHere, name), nothingImported()}));
+    case Seal::Unsealed:
+        return Error(NotATransferFile, R::Unsealed, lines({MsgText(Msg::TransferUnsealed, name), nothingImported()}));
     case Seal::EarlierVersion:
         return Error(NotATransferFile, R::EarlierVersion, lines({MsgText(Msg::TransferEarlierVersion, name), nothingImported()}));
     default:
@@ -308,7 +312,8 @@ StudentRows readStudent(Cliente& main, int code, const Step& step)
     return rows;
 }
 
-// Writes the transfer file at `path` (an empty file just made) and seals it.
+// Writes the transfer file at `path` (an empty file just made) and seals it with `key` (none:
+// the three tables alone).
 void writeFile(Cliente& main, const QString& path, StudentRows& rows, const QByteArray& key, const Step& step)
 {
     // Only the main tables' columns and declared types: no key, index, default or counter.
@@ -319,7 +324,8 @@ void writeFile(Cliente& main, const QString& path, StudentRows& rows, const QByt
             definitions << SqliteSupport::quoted(column.name) + QLatin1Char(' ') + column.type;
         statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(table, definitions.join(QStringLiteral(", ")));
     }
-    statements << QStringLiteral("CREATE TABLE %1 (MAC TEXT, CODIGO TEXT)").arg(SealTable);
+    if (!key.isEmpty())
+        statements << QStringLiteral("CREATE TABLE %1 (MAC TEXT, CODIGO TEXT)").arg(SealTable);
     Cliente::CrearBD(path, statements);
     advance(step, 5);
 
@@ -338,15 +344,16 @@ void writeFile(Cliente& main, const QString& path, StudentRows& rows, const QByt
         advance(step);
     }
     // Table names come from the program's own constants above, never from a file.
-    transfer.Execute(QStringLiteral("INSERT INTO %1 (MAC, CODIGO) VALUES (?, ?)").arg(SealTable),
-                     {QString::fromLatin1(mac(key, canonical(transfer))), TransferKey::CheckCode(key)});
+    if (!key.isEmpty())
+        transfer.Execute(QStringLiteral("INSERT INTO %1 (MAC, CODIGO) VALUES (?, ?)").arg(SealTable),
+                         {QString::fromLatin1(mac(key, canonical(transfer))), TransferKey::CheckCode(key)});
     transaction.Commit();
     transfer.TancarBD();
 }
 
-// The file as the volume gives it back: a database of ours, verified by the school's key, with
-// the rows that were written.
-bool readsBack(Cliente& main, const QString& path, const QList<int>& counts)
+// The file as the volume gives it back: a database of ours, sealed as it was written (verified
+// by the school's key, or unsealed where there is none), with the rows that were written.
+bool readsBack(Cliente& main, const QString& path, const QList<int>& counts, bool sealed)
 {
     QString problem;
     if (Cliente::CheckDatabaseFile(path, &problem, QStringLiteral("ALUMNOS"), Cliente::Access::ReadOnly) != 0) {
@@ -357,7 +364,7 @@ bool readsBack(Cliente& main, const QString& path, const QList<int>& counts)
         Cliente transfer;
         transfer.ObrirBD(path, QStringLiteral("ALUMNOS"));
         QString code;
-        bool good = checkSeal(main, transfer, &code) == Seal::Verified;
+        bool good = checkSeal(main, transfer, &code) == (sealed ? Seal::Verified : Seal::Unsealed);
         for (int t = 0; good && t < Tables.size(); ++t) {
             // Table names come from the program's own constants above.
             Recordset rs = transfer.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Tables[t]));
@@ -412,6 +419,44 @@ bool copyBounded(const QString& from, const QString& to, qint64 limit, bool* too
 QString megabytes(qint64 bytes)
 {
     return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024));
+}
+
+// What a transfer file holds: its three tables with the main tables' columns, and the seal
+// (none in the files of the earliest versions, no check code in those of later ones).
+ExpectedSchema transferSchema()
+{
+    ExpectedSchema schema;
+    for (const QString& table : Tables) {
+        const ExpectedSchema::Table* own = SchemaCheck::program().table(table);
+        if (!own)
+            throw DatabaseError(DatabaseError::EngineError, QStringLiteral("The schema has no table %1.").arg(table));
+        schema.tables << ExpectedSchema::Table{table, own->columns, {}, false};
+    }
+    schema.tables << ExpectedSchema::Table{SealTable, {QStringLiteral("MAC"), QStringLiteral("CODIGO")},
+                                           {QStringLiteral("CODIGO")}, true};
+    return schema;
+}
+
+// The work copy checked whole before a row of it is read: a file that fails is refused,
+// whatever the teacher would answer about its seal.
+void checkWholeFile(Cliente& transfer, const QString& file)
+{
+    const QString name = fileNameOf(file);
+    try {
+        transfer.CheckOutsideFile(transferSchema(), file);
+    } catch (const SchemaMismatch& mismatch) {
+        LogDatabaseError(mismatch);
+        throw Error(NotATransferFile, R::NotTransferFile,
+                    lines({MsgText(Msg::TransferNotTransferFile, name), SchemaProblemText(mismatch.problem()),
+                           nothingImported()}));
+    } catch (const DatabaseError& error) {
+        LogDatabaseError(error);
+        if (error.Number() != DatabaseError::DatabaseDamaged)
+            throw;
+        throw Error(NotATransferFile, R::Damaged,
+                    lines({FailureSentence(FailureClass::Damaged, file), nothingImported()}), Error::Other,
+                    FailureClass::Damaged);
+    }
 }
 
 // Every row of the file against the rules of what comes from outside.
@@ -481,7 +526,7 @@ QByteArray Mac(Cliente& transfer, const QByteArray& key)
 }
 
 QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QString& root, bool removeRows,
-               const Step& step)
+               const Step& step, bool replaceAnother)
 {
     QString folder;
     try {
@@ -496,9 +541,8 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
     QByteArray key;
     StudentRows rows;
     try {
+        // Without the school's key the file goes unsealed, as every file went before keys.
         key = TransferKey::School(main);
-        if (key.isEmpty())
-            throw Error(NoTransferKey, R::NoSchoolKey, lines({MsgText(Msg::TransferNoSchoolKey), rowsStay()}));
         rows = readStudent(main, code, step);
     } catch (const DatabaseError& error) {
         throw fromMainDatabase(error, rowsStay());
@@ -507,6 +551,18 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
     // would otherwise replace his good file by an empty one).
     if (code >= 1 && rows.counts[0] == 0)
         throw Error(NoCurrentRecord, R::StudentMissing, MsgText(Msg::TransferStudentMissing));
+    // Two names alike in their first five letters share a file name: the other student's file
+    // is his only copy, so it goes only when the user says so.
+    if (!replaceAnother && QFileInfo::exists(target)) {
+        const std::optional<QStringList> holders = TransferFileHolder::Students(target);
+        if (!holders || !TransferFileHolder::IsOwn(*holders, code, cNombreAlumno))
+            throw Error(FileAlreadyExists, R::OtherStudentsFile,
+                        lines({holders && !holders->isEmpty()
+                                   ? MsgText(Msg::TransferFileOfAnother, fileNameOf(target), holders->join(QStringLiteral(", ")))
+                                   : MsgText(Msg::TransferNotTransferFile, fileNameOf(target)),
+                               rowsStay()}));
+    }
+    TransferVolume::RemoveLeftovers(folder, LeftoverWorkFileMinutes);
 
     QString temporary;
     if (const int error = TransferVolume::CreateTemporary(folder, &temporary))
@@ -517,7 +573,7 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
         ~Cleanup()
         {
             if (!path.isEmpty())
-                TransferVolume::Remove(path);
+                TransferVolume::RemoveWorkFile(path);
         }
     } cleanup{temporary};
 
@@ -530,7 +586,7 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
                                              | QFileDevice::ReadOther);
         if (const int error = TransferVolume::SyncFile(temporary))
             throw volumeError(error, folder, target);
-        if (!readsBack(main, temporary, rows.counts))
+        if (!readsBack(main, temporary, rows.counts, !key.isEmpty()))
             throw Error(DeviceError, R::CheckFailed, lines({MsgText(Msg::TransferCheckFailed, fileNameOf(target)), rowsStay()}));
     } catch (const DatabaseError& error) {
         throw volumeError(error, folder, target);
@@ -541,20 +597,6 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
     if (const int error = TransferVolume::SyncFolder(folder))
         throw volumeError(error, folder, target);
     advance(step, 5);
-
-    // Only now: the other transfer files of the volume (another student's, an older one).
-    for (const QString& other : TransferFiles(folder)) {
-        const QString path = QDir(folder).filePath(other);
-        if (TransferVolume::SameFile(path, target))
-            continue;
-        if (const int error = TransferVolume::Remove(path)) {
-            LogFailureDetail(QStringLiteral("transfer volume %1").arg(native(folder)),
-                             QString::fromLocal8Bit(std::strerror(error)));
-            throw Error(PermissionDenied, R::OtherFileLeft,
-                        lines({MsgText(Msg::TransferOtherFileLeft, other, native(folder)), rowsStay()}));
-        }
-    }
-    TransferVolume::SyncFolder(folder);
 
     if (removeRows) {
         try {
@@ -606,6 +648,7 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
         }
         Cliente transfer;
         transfer.ObrirBD(copy, QStringLiteral("ALUMNOS"));
+        checkWholeFile(transfer, file);
         advance(step);
 
         QList<Recordset> sources;
@@ -620,13 +663,20 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
         advance(step);
         if (sources[0].RecordCount() == 0)
             throw Error(NotATransferFile, R::NoStudentInFile, lines({MsgText(Msg::TransferNoStudent, name), nothingImported()}));
+        // A file carries one student: the rows of the others would come in as his.
+        if (sources[0].RecordCount() > 1)
+            throw Error(NotATransferFile, R::SeveralStudentsInFile,
+                        lines({MsgText(Msg::TransferSeveralStudents, name, QString::number(sources[0].RecordCount())),
+                               nothingImported()}));
         checkRows(sources, file);
 
         Import result;
         QString fileCode;
         result.seal = checkSeal(main, transfer, &fileCode);
         result.verified = result.seal == Seal::Verified;
-        if (!result.verified) {
+        // Where neither side has a school key, files travel unsealed.
+        const bool takenAsItIs = result.seal == Seal::Unsealed && TransferKey::School(main).isEmpty();
+        if (!result.verified && !takenAsItIs) {
             const Error refusal = sealError(result.seal, file, fileCode, main);
             if (!acceptUnverified || !acceptUnverified(refusal))
                 throw refusal;

@@ -13,8 +13,9 @@ class Cliente;
 
 // A student's data on a removable volume: the transfer file "KX-<name>.MDB" (an SQLite
 // database of this program holding ALUMNOS, EJER_ALUM and EJER_LETRAS with the main tables'
-// columns and the student's rows, sealed with a keyed MAC under the school's transfer key and
-// carrying that key's check code), its writing and its reading back.
+// columns and the student's rows; where the workstation has the school's transfer key, also
+// sealed with a keyed MAC under it and carrying that key's check code), its writing and its
+// reading back.
 namespace StudentTransfer {
 
 // Why an export or import did not happen.
@@ -22,8 +23,7 @@ enum class Reason {
     NoVolume,         // no volume to choose
     VolumeFault,      // the volume failed (failureClass() says how: full, read-only, removed ...)
     CheckFailed,      // the file read back from the volume is not what was written
-    OtherFileLeft,    // another transfer file of the volume could not be deleted
-    NoSchoolKey,      // the export has no school key to seal with
+    OtherStudentsFile, // the file of that name on the volume holds another student's data
     StudentMissing,   // the student's row is not in the database
     ChangedMeanwhile, // another workstation changed his rows during the export
     Database,         // the program's own database failed
@@ -35,8 +35,11 @@ enum class Reason {
     Modified,         // the seal: see Seal
     OtherKey,
     NoSchoolKeyHere,
+    Unsealed,
     EarlierVersion,
     BadRow,           // a value the rules of ImportedRows refuse
+    SeveralStudentsInFile,
+    Damaged,          // the file fails the engine's integrity check
 };
 
 // A failure of an export or import: the number and the text the user is shown (in his
@@ -78,6 +81,7 @@ inline constexpr int DeviceError = 57;
 inline constexpr int PathNotFound = 76;
 inline constexpr int NoCurrentRecord = 3021;
 inline constexpr int NoTransferKey = 3265;
+inline constexpr int FileAlreadyExists = 58;
 inline constexpr int ChangedByAnother = 3197;
 inline constexpr int NotATransferFile = 3343;
 
@@ -102,21 +106,31 @@ using Step = std::function<void()>;
 // Writes the student's transfer file into `root` and, with `removeRows`, deletes his ALUMNOS,
 // EJER_ALUM and EJER_LETRAS rows from the main database. In this order, so that no fault of the
 // volume loses a row: his rows are read (a student code of 1 or more without its ALUMNOS row is
-// refused before the volume is touched); the file is written beside the old one under a
-// temporary name, synced, read back from the volume and checked (seal and row counts), renamed
-// over the target and its folder synced; then the volume's other transfer files go, and last
-// the rows, in one transaction that refuses when another workstation changed them meanwhile.
-// Refuses without the school's transfer key. Returns the file's path.
+// refused before the volume is touched); work files an export cut short left on the volume go;
+// the file is written beside the old one under a temporary name, sealed where this workstation
+// has the school's key, synced, read back from the volume and checked (seal and row counts),
+// renamed over the target and its folder synced; last the rows go, in one transaction that
+// refuses when another workstation changed them meanwhile. The other students' files on the
+// volume are never touched; a file of his name that holds another student's data (two names
+// alike in their first five letters) or no student's data is replaced only with
+// `replaceAnother`, else refused (OtherStudentsFile) before anything is written. Returns the
+// file's path.
 QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QString& root,
-               bool removeRows, const Step& step = {});
+               bool removeRows, const Step& step = {}, bool replaceAnother = false);
+
+// How long an export's work file may stay untouched before a later export takes it for one an
+// export cut short left behind, and removes it.
+inline constexpr int LeftoverWorkFileMinutes = 10;
 
 // How a transfer file's seal compares with this database's keys.
 enum class Seal {
     Verified,       // sealed with the school's key (or, for a file of an earlier version, with
                     // this database's own secret) and unchanged since
-    Modified,       // changed after it was sealed, or never sealed
+    Modified,       // changed after it was sealed
+    Unsealed,       // written where there was no school key: taken as it is where there is none
+                    // either, asked for where there is one
     OtherKey,       // sealed with another school transfer key
-    NoSchoolKey,    // sealed with a school key, and this database has none to compare
+    NoSchoolKey,    // sealed with a school key, and this workstation has none to compare
     EarlierVersion, // sealed by an earlier version with another database's own secret
 };
 
@@ -138,7 +152,8 @@ using AcceptUnverified = std::function<bool(const Error& refusal)>;
 
 // Adds the transfer file's student as a new student with his results, in one transaction.
 // A file over MaxFileBytes is refused unread; every row is checked (ImportedRows) first.
-// `acceptUnverified` is asked when the seal does not verify (missing: refused). The file is
+// `acceptUnverified` is asked when the seal does not verify (missing: refused); an unsealed
+// file is taken without asking where this workstation has no school key either. The file is
 // read from a temporary copy, so a write-protected volume imports too.
 Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& acceptUnverified,
                   const Step& step = {});

@@ -1,5 +1,9 @@
 #include "administration/TransferKey.h"
 
+#include "administration/WorkstationKey.h"
+#include "core/DatabaseErrorMessage.h"
+#include "core/FailureClass.h"
+
 #include "db/Cliente.h"
 #include "db/SqlDialect.h"
 #include "db/Transaction.h"
@@ -34,6 +38,10 @@ void ensureSodium()
         throw std::runtime_error("libsodium could not be initialised");
 }
 
+// What a row of CLAVE_TRASPASO holds, by its Centro: the keys themselves (earlier versions,
+// moved out at first use) and the check code of the school's key.
+enum Kind { OldOwnSecret = 0, OldSchoolKey = 1, SchoolKeyCode = 2 };
+
 bool hasTable(const Cliente& cliente)
 {
     return cliente.Taules().contains(QStringLiteral("CLAVE_TRASPASO"), Qt::CaseInsensitive);
@@ -58,17 +66,46 @@ void bringTableUpToDate(Cliente& cliente)
         cliente.ExecuteDefinition(QStringLiteral("ALTER TABLE CLAVE_TRASPASO ADD COLUMN Centro INTEGER NOT NULL DEFAULT 0"));
 }
 
-QByteArray stored(Cliente& cliente, int centro)
+// The value of a row of that kind; a table without Centro has only the own secret.
+QByteArray stored(Cliente& cliente, Kind kind)
 {
     if (!hasTable(cliente))
         return {};
-    // A table of an earlier version has no Centro column: its one row is the database's own.
     Recordset rs = hasKindColumn(cliente)
-                       ? cliente.ObrirRecordset(QStringLiteral("SELECT Secreto FROM CLAVE_TRASPASO WHERE Centro=?"), {centro})
-                       : cliente.ObrirRecordset(centro == 0 ? QStringLiteral("SELECT Secreto FROM CLAVE_TRASPASO")
-                                                            : QStringLiteral("SELECT Secreto FROM CLAVE_TRASPASO WHERE 0"));
-    const QByteArray key = rs.Eof() ? QByteArray() : rs.Fields(0).Value().toByteArray();
+                       ? cliente.ObrirRecordset(QStringLiteral("SELECT Secreto FROM CLAVE_TRASPASO WHERE Centro=?"), {int(kind)})
+                       : cliente.ObrirRecordset(kind == OldOwnSecret ? QStringLiteral("SELECT Secreto FROM CLAVE_TRASPASO")
+                                                                     : QStringLiteral("SELECT Secreto FROM CLAVE_TRASPASO WHERE 0"));
+    return rs.Eof() ? QByteArray() : rs.Fields(0).Value().toByteArray();
+}
+
+QByteArray oldKey(Cliente& cliente, Kind kind)
+{
+    const QByteArray key = stored(cliente, kind);
     return key.size() == KeyBytes ? key : QByteArray();
+}
+
+// Whether the database still holds a key of an earlier version (any row but a check code).
+bool holdsOldKeys(Cliente& cliente)
+{
+    if (!hasTable(cliente))
+        return false;
+    Recordset rs = hasKindColumn(cliente)
+                       ? cliente.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM CLAVE_TRASPASO WHERE Centro<>?"), {int(SchoolKeyCode)})
+                       : cliente.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM CLAVE_TRASPASO"));
+    return rs.Fields(0).toInt() > 0;
+}
+
+// Overwritten in the file, not merely freed: a copy of the database made later holds no key.
+void eraseOldKeys(Cliente& cliente)
+{
+    cliente.ExecuteErasing(QStringLiteral("DELETE FROM CLAVE_TRASPASO WHERE Centro<>?"), {int(SchoolKeyCode)});
+}
+
+void storeCode(Cliente& cliente, const QByteArray& key)
+{
+    cliente.Execute(QStringLiteral("DELETE FROM CLAVE_TRASPASO WHERE Centro=?"), {int(SchoolKeyCode)});
+    cliente.Execute(QStringLiteral("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, ?)"),
+                    {TransferKey::CheckCode(key).toLatin1(), int(SchoolKeyCode)});
 }
 
 } // namespace
@@ -132,21 +169,77 @@ QString CheckCode(const QByteArray& key)
 
 QByteArray School(Cliente& cliente)
 {
-    return stored(cliente, 1);
+    MoveOutOfDatabase(cliente);
+    const QByteArray key = WorkstationKey::Read().school;
+    // A move that could not be made yet leaves the key where it was: it still seals.
+    return !key.isEmpty() ? key : oldKey(cliente, OldSchoolKey);
 }
 
 QByteArray Own(Cliente& cliente)
 {
-    return stored(cliente, 0);
+    MoveOutOfDatabase(cliente);
+    const QByteArray key = WorkstationKey::Read().own;
+    return !key.isEmpty() ? key : oldKey(cliente, OldOwnSecret);
+}
+
+QString SchoolCode(Cliente& cliente)
+{
+    MoveOutOfDatabase(cliente);
+    const QByteArray old = oldKey(cliente, OldSchoolKey);
+    if (!old.isEmpty())
+        return CheckCode(old);
+    return QString::fromLatin1(stored(cliente, SchoolKeyCode));
 }
 
 void Store(Cliente& cliente, const QByteArray& key)
 {
     Transaction transaction(cliente);
     bringTableUpToDate(cliente);
-    cliente.Execute(QStringLiteral("DELETE FROM CLAVE_TRASPASO WHERE Centro=?"), {1});
-    cliente.Execute(QStringLiteral("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, ?)"), {key, 1});
-    transaction.Commit();
+    WorkstationKey::Keys keys = WorkstationKey::Read();
+    const WorkstationKey::Keys previous = keys;
+    if (keys.own.isEmpty())
+        keys.own = oldKey(cliente, OldOwnSecret);
+    keys.school = key;
+    eraseOldKeys(cliente);
+    storeCode(cliente, key);
+    if (!WorkstationKey::Write(keys))
+        throw std::runtime_error("the transfer key could not be written to the settings file");
+    try {
+        transaction.Commit();
+    } catch (...) {
+        WorkstationKey::Write(previous);
+        throw;
+    }
+}
+
+void MoveOutOfDatabase(Cliente& cliente)
+{
+    try {
+        if (!cliente.IsOpen() || !holdsOldKeys(cliente))
+            return;
+        const QByteArray school = oldKey(cliente, OldSchoolKey);
+        const QByteArray own = oldKey(cliente, OldOwnSecret);
+        WorkstationKey::Keys keys = WorkstationKey::Read();
+        const bool takeSchool = keys.school.isEmpty() && !school.isEmpty();
+        const bool takeOwn = keys.own.isEmpty() && !own.isEmpty();
+        if (takeSchool)
+            keys.school = school;
+        if (takeOwn)
+            keys.own = own;
+        // The workstation's copy first: a failure here leaves the database as it was.
+        if ((takeSchool || takeOwn) && !WorkstationKey::Write(keys))
+            return;
+        Transaction transaction(cliente);
+        bringTableUpToDate(cliente);
+        if (!school.isEmpty())
+            storeCode(cliente, school);
+        eraseOldKeys(cliente);
+        transaction.Commit();
+    } catch (const DatabaseError& error) {
+        LogDatabaseError(error);
+    } catch (const std::exception& error) {
+        LogFailureDetail(QStringLiteral("transfer key"), QString::fromLocal8Bit(error.what()));
+    }
 }
 
 } // namespace TransferKey

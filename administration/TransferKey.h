@@ -7,9 +7,13 @@ class Cliente;
 
 // The key that seals the students' transfer files. A school shares it: the teacher types the
 // same "clave de traspaso del centro" in the settings of every workstation, and a file written
-// on one verifies on any other. Only the derived key is kept (table CLAVE_TRASPASO), never the
-// typed text. A database may also hold its own random secret of earlier versions, which only
-// verifies the files it sealed itself.
+// on one verifies on any other. A school without one moves its files unsealed.
+//
+// What seals stays on the workstation where it was typed, in a file of its user's settings that
+// only that user can read (WorkstationKey); the shared database keeps only the key's check
+// code, so that the settings of every workstation can show which key the school uses, and
+// reading the database or a backup of it is not enough to seal a file. The typed text is kept
+// nowhere.
 namespace TransferKey {
 
 // The shortest transfer key accepted (blanks around it do not count).
@@ -24,15 +28,31 @@ QByteArray Derive(const QString& typed);
 QByteArray DeriveInBackground(const QString& typed);
 
 // The short code that tells keys apart without giving them away: "ABCD-EFGH". The settings
-// screen shows it and every transfer file carries it, so a refusal can tell a file of another
-// key from a modified one. Empty for an empty key.
+// screen shows it and every sealed transfer file carries it, so a refusal can tell a file of
+// another key from a modified one. Empty for an empty key.
 QString CheckCode(const QByteArray& key);
 
-// The school's key kept in the open database; empty when none was stored.
+// This workstation's school key; empty when none was typed here. Takes over first what an
+// earlier version kept in the database (MoveOutOfDatabase).
 QByteArray School(Cliente& cliente);
-// The database's own secret of earlier versions; empty when it has none.
+// The database's own secret of earlier versions, which verifies only the files that database
+// sealed; kept on the workstation that took it over. Empty when none.
 QByteArray Own(Cliente& cliente);
-// Keeps `key` as the school's key, replacing an earlier one. Throws DatabaseError.
+// The check code of the school's key as the database shows it (the last key stored on any
+// workstation); empty when none was ever stored.
+QString SchoolCode(Cliente& cliente);
+
+// Keeps `key` on this workstation and its check code in the database: both or neither (the
+// database part is a transaction, nested in the caller's where there is one). Throws
+// DatabaseError, or std::runtime_error when the settings file cannot be written.
 void Store(Cliente& cliente, const QByteArray& key);
+
+// An earlier version kept the keys themselves in the database (table CLAVE_TRASPASO, Centro 1
+// the school's key, Centro 0 the database's own secret). At the first use of such a database
+// they move into this workstation's settings (unless it holds its own already), and the
+// database keeps only the school key's check code; the rows are overwritten, not merely freed.
+// The settings file is written first, so a failure leaves the keys where they were. Never
+// throws: a failure is logged and the move is tried again at the next use.
+void MoveOutOfDatabase(Cliente& cliente);
 
 } // namespace TransferKey

@@ -1,14 +1,18 @@
 #include "administration/TransferVolume.h"
 
+#include "core/FailureClass.h"
+
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -93,11 +97,25 @@ int Remove(const QString& path)
     return errno;
 }
 
-bool SameFile(const QString& a, const QString& b)
+void RemoveWorkFile(const QString& path)
 {
-    struct stat sa{}, sb{};
-    return ::stat(native(a).constData(), &sa) == 0 && ::stat(native(b).constData(), &sb) == 0
-           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    Remove(path);
+    Remove(path + QStringLiteral("-journal"));
+}
+
+void RemoveLeftovers(const QString& folder, int minutes)
+{
+    // Exactly what mkstemps makes of ".kx-XXXXXX.tmp", and the engine's journal of it.
+    static const QRegularExpression workFile(QStringLiteral(R"(^\.kx-[A-Za-z0-9]{6}\.tmp(-journal)?$)"));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-60LL * minutes);
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& file : files) {
+        if (!workFile.match(file.fileName()).hasMatch() || file.lastModified() > before)
+            continue;
+        if (const int error = Remove(file.absoluteFilePath()))
+            LogFailureDetail(QStringLiteral("transfer volume %1").arg(QDir::toNativeSeparators(file.absoluteFilePath())),
+                             QString::fromLocal8Bit(std::strerror(error)));
+    }
 }
 
 } // namespace TransferVolume

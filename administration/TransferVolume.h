@@ -20,9 +20,12 @@ int SyncFolder(const QString& folder);
 int Rename(const QString& from, const QString& to);
 // Deletes a file; a file already gone counts as done.
 int Remove(const QString& path);
-// Whether two paths name the same file (a volume that ignores letter case has one file for
-// "KX-ANA.MDB" and "kx-ana.mdb").
-bool SameFile(const QString& a, const QString& b);
+// Deletes a work file made by CreateTemporary and the engine's journal beside it.
+void RemoveWorkFile(const QString& path);
+// Deletes the work files an export cut short (a killed program, a removed volume) left in the
+// folder: the names CreateTemporary makes, and their journals, untouched for `minutes` or more
+// (a younger one may be another program's export under way). A file that stays is logged.
+void RemoveLeftovers(const QString& folder, int minutes);
 
 // The steps a test may make fail.
 enum class Step { Write, Sync, Rename, SyncFolder, Remove };

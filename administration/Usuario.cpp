@@ -7,6 +7,7 @@
 #include "administration/LoginRules.h"
 #include "administration/Passwords.h"
 #include "administration/StudentTransfer.h"
+#include "administration/TransferFileChoice.h"
 #include "administration/Volumes.h"
 #include "db/NameCollation.h"
 #include "db/Cliente.h"
@@ -342,21 +343,34 @@ void Usuario::leerDisco()
         oIdioma->MessageBox(QStringLiteral("Alumno no encontrado"), 48, windowTitle(), 18);
         return;
     }
-    Entrada_Disc(root);
+    // A class sharing one stick leaves several students' files on it: each picks his own.
+    QStringList transfers;
+    if (!read([&] { transfers = StudentTransfer::TransferFiles(root); }))
+        return;
+    QString file;
+    if (transfers.size() > 1) {
+        TransferFileChoice choice(root, transfers, this);
+        if (choice.exec() != QDialog::Accepted)
+            return;
+        file = choice.chosenFile();
+    }
+    Entrada_Disc(root, file);
 }
 
-void Usuario::Entrada_Disc(const QString& root)
+void Usuario::Entrada_Disc(const QString& root, const QString& file)
 {
     int code = 0;
     {
         Importar importar(this);
         if (!VolumeList::select(importar.Unitat, root))
             return;
+        importar.Archivo = file;
         importar.Automatic = true;
         importar.Activar();
         code = importar.Alumno();
     }
-    // Only a file sealed by this program gets here: the automatic import refuses any other.
+    // Only a file that verifies gets here (or an unsealed one where no school key is kept): the
+    // automatic import refuses any other.
     if (code < 1)
         return;
     Omplir_Alumnes(-1);

@@ -49,9 +49,9 @@ public:
     void Omplir_Alumnes(int clase);
     // The session set-up after a login; closes the screen.
     void Iniciar_Sessio(int code, bool teacherPassword);
-    // Imports the student of the transfer file on that volume and logs him in; nothing when
-    // no sealed file was imported.
-    void Entrada_Disc(const QString& root);
+    // Imports the student of the transfer file on that volume (`file`, by its name in the root;
+    // empty: the first found) and logs him in; nothing when no file was imported.
+    void Entrada_Disc(const QString& root, const QString& file = QString());
 
     QLabel* lbClase;
     QComboBox* cmbClases;

@@ -54,7 +54,8 @@ QVariant property(const ScreenRequest& request, const QString& name)
 } // namespace
 
 ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, std::function<void()> leaveProgram,
-                               std::function<void()> hideMailIcons, std::function<void()> afterNewSchoolYear)
+                               std::function<void()> hideMailIcons, std::function<void()> afterNewSchoolYear,
+                               std::function<void()> endSession)
 {
     QPointer<QWidget> parent(window);
     screens_.insert(QStringLiteral("AcercaDe"), [parent, openWeb](const ScreenRequest&) {
@@ -165,7 +166,13 @@ ProgramScreens::ProgramScreens(QWidget* window, std::function<void()> openWeb, s
         });
     }
     screens_.insert(QStringLiteral("Importar"), [parent](const ScreenRequest&) { Importar(parent).Activar(); });
-    screens_.insert(QStringLiteral("ExportDatos"), [parent](const ScreenRequest&) { ExportDatos(parent).Activar(); });
+    screens_.insert(QStringLiteral("ExportDatos"), [parent, endSession](const ScreenRequest&) {
+        ExportDatos screen(parent);
+        screen.Activar();
+        // Whatever he did next would be saved for a student the database no longer holds.
+        if (screen.DatosBorrados() && endSession)
+            endSession();
+    });
 
     // Administrative tests.
     screens_.insert(QStringLiteral("PruebasControl"), [parent](const ScreenRequest&) {

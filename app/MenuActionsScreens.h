@@ -18,9 +18,11 @@ public:
     // (the about box's link); `leaveProgram` leaves through the exit item with the backup of
     // the day (a first run abandoned in the settings screen); `hideMailIcons` hides the main
     // window's mail icons (the received messages are all deleted); `afterNewSchoolYear` is the
-    // main window's part of a new school year (empty the done texts, refresh for the current user).
+    // main window's part of a new school year (empty the done texts, refresh for the current user);
+    // `endSession` ends the current user's session (his export removed his rows).
     ProgramScreens(QWidget* window, std::function<void()> openWeb, std::function<void()> leaveProgram = {},
-                   std::function<void()> hideMailIcons = {}, std::function<void()> afterNewSchoolYear = {});
+                   std::function<void()> hideMailIcons = {}, std::function<void()> afterNewSchoolYear = {},
+                   std::function<void()> endSession = {});
 
     bool exists(const QString& screen) const override;
     void open(const ScreenRequest& request) override;

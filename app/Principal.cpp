@@ -134,7 +134,8 @@ Principal::Principal(QWidget* parent) : QMainWindow(parent)
 
     auto forwardingOpener = std::make_unique<ForwardingOpener>();
     ownOpener_ = std::make_unique<ProgramScreens>(this, [this] { mnuAyuda_Click(50); }, [this] { Sortir(false); },
-                                                  [this] { hideMailIcons(); }, [this] { afterNewSchoolYear(); });
+                                                  [this] { hideMailIcons(); }, [this] { afterNewSchoolYear(); },
+                                                  [this] { endSession(); });
     forwardingOpener->target = ownOpener_.get();
     opener_ = forwardingOpener.release();
 
@@ -377,9 +378,14 @@ void Principal::writeBars()
 
 void Principal::changeStudent()
 {
-    writeBars();
     if (nAlumnoActual >= 1)
         Guardar_Disket(this);
+    endSession();
+}
+
+void Principal::endSession()
+{
+    writeBars();
     QApplication::processEvents();
     if (!login_()) {
         Sortir(true);

@@ -123,6 +123,9 @@ private:
     void applyMenuPlan(const MenuUser& user);
     void disableMissingScreens();
     void changeStudent();
+    // The student's rows left the database (his export removed them): back to the login, as at
+    // a change of student, with nothing left to save for him.
+    void endSession();
     void hideMailIcons();
     void showMailIcon(bool messagingAvailable);
     void handOver();

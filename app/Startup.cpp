@@ -7,6 +7,7 @@
 #include "core/DatabaseErrorMessage.h"
 
 #include "administration/Configuracion.h"
+#include "administration/TransferKey.h"
 #include "db/Cliente.h"
 #include "app/Principal.h"
 #include "app/ServerCommands.h"
@@ -211,6 +212,8 @@ bool Startup::Main()
         oCliente->setNameLocale(languageLocale(oIdioma->Idioma()));
         if (!openDatabase())
             return false;
+        // A key an earlier version kept in the shared database leaves it at once.
+        TransferKey::MoveOutOfDatabase(*oCliente);
 
         QString name, address, town, province;
         readConfig(name, address, town, province);

@@ -1,6 +1,7 @@
 #include "core/DatabaseErrorMessage.h"
 
 #include "db/DatabaseError.h"
+#include "db/SchemaCheck.h"
 #include "localisation/MessagePresenter.h"
 #include "localisation/OwnMessages.h"
 
@@ -24,6 +25,7 @@ const Cause Causes[] = {
     {{DatabaseError::ReadOnlyDatabase}, Msg::DatabaseReadOnly},
     {{DatabaseError::NotClosedProperly}, Msg::DatabaseNotClosedProperly},
     {{DatabaseError::DiskFull}, Msg::DatabaseDiskFull},
+    {{DatabaseError::DiskIoError}, Msg::DatabaseIoError},
     {{DatabaseError::DatabaseInUse, DatabaseError::RecordLocked}, Msg::DatabaseInUse},
     {{DatabaseError::LockFileUnusable}, Msg::DatabaseLockFileUnusable},
     {{DatabaseError::ServerUnreachable, DatabaseError::ServerLoginRefused}, Msg::DatabaseServerUnreachable},
@@ -58,6 +60,21 @@ QString CaughtErrorText(const std::exception& error)
     if (const auto* databaseError = dynamic_cast<const DatabaseError*>(&error))
         return DatabaseErrorText(*databaseError);
     return DatabaseErrorText(DatabaseError(DatabaseError::EngineError, QString::fromLocal8Bit(error.what())));
+}
+
+QString SchemaProblemText(const SchemaProblem& problem)
+{
+    using K = SchemaProblem::Kind;
+    switch (problem.kind) {
+    case K::MissingTable: return MsgText(Msg::SchemaMissingTable, problem.object);
+    case K::NotATable: return MsgText(Msg::SchemaNotATable, problem.object);
+    case K::MissingColumn: return MsgText(Msg::SchemaMissingColumn, problem.object, problem.detail);
+    case K::UnknownColumn: return MsgText(Msg::SchemaUnknownColumn, problem.object, problem.detail);
+    case K::View: return MsgText(Msg::SchemaView, problem.object);
+    case K::Trigger: return MsgText(Msg::SchemaTrigger, problem.object);
+    case K::OtherObject: break;
+    }
+    return MsgText(Msg::SchemaOtherObject, problem.object);
 }
 
 void LogDatabaseError(const DatabaseError& error)

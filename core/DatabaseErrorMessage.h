@@ -5,6 +5,7 @@
 #include <exception>
 
 class DatabaseError;
+struct SchemaProblem;
 
 // What a user is told about a DatabaseError: what happened and what to do, in the program's
 // language (0 Spanish, 1 Catalan, 2 English; anything else Spanish), never the engine's text or
@@ -15,6 +16,9 @@ QString DatabaseErrorText(const DatabaseError& error);
 // The same for any failure caught: a DatabaseError as above, anything else as the database's
 // unknown failure, its own text written to standard error.
 QString CaughtErrorText(const std::exception& error);
+// What a file from outside holds against the program's schema (SchemaCheck), one sentence in the
+// language of the running program.
+QString SchemaProblemText(const SchemaProblem& problem);
 // Writes the error's number and the engine's detail to standard error.
 void LogDatabaseError(const DatabaseError& error);
 // A critical box with `heading` (already in the user's language, may be empty) above the text.

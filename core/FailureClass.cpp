@@ -11,7 +11,6 @@
 #include <curl/curl.h>
 #include <sqlite3.h>
 #include <zip.h>
-#include <sys/statvfs.h>
 
 #include <cerrno>
 #include <unistd.h>
@@ -307,12 +306,4 @@ void LogFailureDetail(const QString& what, const QString& detail)
 void setFreeSpaceProbe(qint64 (*probe)(const QString& path))
 {
     freeSpaceProbe = probe;
-}
-
-qint64 FreeBytesAt(const QString& path)
-{
-    struct statvfs disk {};
-    if (statvfs(QFile::encodeName(path).constData(), &disk) != 0)
-        return -1;
-    return qint64(disk.f_bavail) * qint64(disk.f_frsize);
 }

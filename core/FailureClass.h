@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/FreeSpace.h"
+
 #include <QFileDevice>
 #include <QString>
 
@@ -74,10 +76,6 @@ QString FailureSentenceIn(int language, FailureClass failureClass, const QString
 // Writes what failed and the library's own text to standard error, for whoever supports the
 // school.
 void LogFailureDetail(const QString& what, const QString& detail);
-
-// Bytes an ordinary user may still write on the disk holding `path`, or -1 when the system
-// cannot tell. Asked of the file system itself, so it answers where no mount table is readable.
-qint64 FreeBytesAt(const QString& path);
 
 // Tests stand in for the free space of a disk (bytes available at a path; below 0: ask the
 // system). nullptr restores the system's answer.

@@ -1,8 +1,11 @@
 #include "db/Cliente.h"
 
 #include "db/DatabaseCopy.h"
+#include "db/FreeSpace.h"
 #include "db/LanguageMark.h"
 #include "db/NameCollation.h"
+#include "db/OutsideFile.h"
+#include "db/SchemaCheck.h"
 #include "db/ServerConnection.h"
 #include "db/ServerPresence.h"
 #include "db/ServerSchema.h"
@@ -17,7 +20,6 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QtEndian>
@@ -362,9 +364,11 @@ int checkConnection(const QSqlDatabase& db, const QString& path, const QString& 
         q.prepare(QStringLiteral(
             "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"));
         q.addBindValue(requiredTable);
-        if (q.exec())
+        if (q.exec()) {
             hasTable = q.next();
-        else
+            if (!hasTable && q.lastError().isValid())
+                error = q.lastError();
+        } else
             error = q.lastError();
         q.finish();
         if (hasTable)
@@ -385,20 +389,15 @@ int checkConnection(const QSqlDatabase& db, const QString& path, const QString& 
                 notOursMessage(path) + QLatin1Char(' ') + engine.Description(), message);
 }
 
-// The engine's full check of a copy, on a connection that only reads it.
+// The engine's full check of a copy and its schema against the program's, on a connection
+// that only reads it, under a bound of work.
 void checkWholeCopy(const QString& source)
 {
     ScopedConnection copy(source, "ro");
     if (!copy.isOpen())
         throw SqliteSupport::errorFrom(copy.error(), source);
-    // The full check, not quick_check: a copy whose indexes disagree with its tables would give
-    // wrong listings and refuse saves after the restore.
-    QSqlQuery check = SqliteSupport::run(copy.db(), QStringLiteral("PRAGMA integrity_check(1)"));
-    const QString verdict = check.next() ? check.value(0).toString() : QString();
-    if (verdict != QLatin1String("ok"))
-        throw DatabaseError(DatabaseError::DatabaseDamaged,
-                            QStringLiteral("'%1' fails the integrity check: %2")
-                                .arg(QDir::toNativeSeparators(source), verdict));
+    const OutsideFile::WorkLimit limit(copy.db(), QFileInfo(source).size());
+    OutsideFile::checkWhole(copy.db(), source, SchemaCheck::program());
 }
 
 } // namespace
@@ -451,6 +450,15 @@ void Cliente::ObrirBD(const QString& path, const QString& requiredTable)
         markLanguageFromName(db, path_);
 }
 
+void Cliente::CheckOutsideFile(const ExpectedSchema& expected, const QString& shownAs)
+{
+    const QSqlDatabase db = SqliteSupport::openConnection(connectionName_);
+    if (!engineHandle(db))
+        throw DatabaseError(DatabaseError::EngineError, QStringLiteral("Only a file is checked whole."));
+    workLimit_ = std::make_unique<OutsideFile::WorkLimit>(db, QFileInfo(path_).size());
+    OutsideFile::checkWhole(db, shownAs, expected);
+}
+
 Recordset Cliente::ObrirRecordset(const QString& sqlOrTable, const QVariantList& values)
 {
     SqliteSupport::openConnection(connectionName_);
@@ -465,6 +473,29 @@ int Cliente::Execute(const QString& sql, const QVariantList& values)
         throw DatabaseError(DatabaseError::EngineError,
                             QStringLiteral("Only INSERT, UPDATE and DELETE statements are run."));
     return SqliteSupport::runChange(connectionName_, sql, values).rowsAffected;
+}
+
+int Cliente::ExecuteErasing(const QString& sql, const QVariantList& values)
+{
+    if (onServer())
+        return Execute(sql, values);
+    const QSqlDatabase db = SqliteSupport::openConnection(connectionName_);
+    // The engine may be built with it on already; the connection keeps what it had.
+    QSqlQuery before = SqliteSupport::run(db, QStringLiteral("PRAGMA secure_delete"));
+    const int previous = before.next() ? before.value(0).toInt() : 0;
+    before.finish();
+    SqliteSupport::run(db, QStringLiteral("PRAGMA secure_delete=1"));
+    struct Restore
+    {
+        const QSqlDatabase& db;
+        int previous;
+        ~Restore()
+        {
+            QSqlQuery back(db);
+            back.exec(QStringLiteral("PRAGMA secure_delete=%1").arg(previous));
+        }
+    } restore{db, previous};
+    return Execute(sql, values);
 }
 
 void Cliente::ExecuteDefinition(const QString& sql)
@@ -494,6 +525,7 @@ void Cliente::TancarBD()
 {
     if (!QSqlDatabase::contains(connectionName_))
         return;
+    workLimit_.reset(); // before its connection closes
     SqliteSupport::forget(connectionName_);
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
@@ -604,7 +636,7 @@ void Cliente::CompactarBD(const QString& target)
                 server.db(), QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() "
                                             "AND pg_has_role(tableowner, 'USAGE') ORDER BY 1"));
             QStringList tables;
-            while (owned.next())
+            while (SqliteSupport::nextRow(owned, server.db(), QStringLiteral("pg_tables")))
                 tables << owned.value(0).toString();
             owned.finish();
             for (const QString& table : std::as_const(tables))
@@ -706,8 +738,12 @@ void Cliente::RestaurarBD(const QString& source, const QString& markByName, qint
         throw DatabaseError(number, problem);
     try {
         checkWholeCopy(source);
+    } catch (const SchemaMismatch&) {
+        throw;
     } catch (const DatabaseError& e) {
-        // A copy the engine cannot even read through is damaged as well.
+        // A copy the engine cannot even read through is damaged as well; a failing disk is said.
+        if (e.Number() == DatabaseError::DiskIoError)
+            throw;
         throw DatabaseError(DatabaseError::DatabaseDamaged, e.Description());
     }
     const QString mark = MarcaIdioma();
@@ -725,14 +761,15 @@ void Cliente::RestaurarBD(const QString& source, const QString& markByName, qint
     }
     // The engine writes the copy's pages into the file and keeps the pages they replace in the
     // journal beside it: about the copy's size in all.
-    const QStorageInfo disk(QFileInfo(path_).absolutePath());
+    // Asked of the file system itself: it answers where no mount table can be read.
+    const qint64 available = onServer() ? -1 : FreeBytesAt(QFileInfo(path_).absolutePath());
     const qint64 needed = QFileInfo(source).size() + reserveBytes;
-    if (!onServer() && disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed)
+    if (available >= 0 && available < needed)
         throw DatabaseError(DatabaseError::DiskFull,
                             QStringLiteral("Restoring '%1' needs %2 bytes free on the database's disk; %3 are.")
                                 .arg(QDir::toNativeSeparators(source))
                                 .arg(needed)
-                                .arg(disk.bytesAvailable()));
+                                .arg(available));
 
     if (onServer()) {
         // Every table's rows replaced in one transaction, with nobody else inside: no
@@ -831,8 +868,9 @@ bool Cliente::OptimitzarBD()
         // Tables that hold rows but have no statistics yet (shipped empty, filled since): the
         // planner would take each for a million rows, and SQLite's optimize only looks at
         // tables with indexes. Table names come from the database's own schema.
-        const bool haveStatistics =
-            SqliteSupport::run(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='sqlite_stat1'")).next();
+        QSqlQuery statistics = SqliteSupport::run(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE name='sqlite_stat1'"));
+        const bool haveStatistics = SqliteSupport::nextRow(statistics, db, QStringLiteral("sqlite_stat1"));
+        statistics.finish();
         QSqlQuery tables = SqliteSupport::run(
             db, haveStatistics ? QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
                                                 "AND name NOT LIKE 'sqlite_%' "
@@ -840,12 +878,15 @@ bool Cliente::OptimitzarBD()
                                : QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
                                                 "AND name NOT LIKE 'sqlite_%'"));
         QStringList unanalysed;
-        while (tables.next())
+        while (SqliteSupport::nextRow(tables, db, QStringLiteral("sqlite_master")))
             unanalysed << tables.value(0).toString();
         tables.finish();
         for (const QString& table : std::as_const(unanalysed)) {
             const QString name = SqliteSupport::quoted(table);
-            if (SqliteSupport::run(db, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(name)).next())
+            QSqlQuery any = SqliteSupport::run(db, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(name));
+            const bool filled = SqliteSupport::nextRow(any, db, name);
+            any.finish();
+            if (filled)
                 SqliteSupport::run(db, QStringLiteral("ANALYZE %1").arg(name));
         }
         SqliteSupport::run(db, QStringLiteral("PRAGMA optimize"));

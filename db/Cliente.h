@@ -13,6 +13,11 @@
 
 #include <memory>
 
+struct ExpectedSchema;
+namespace OutsideFile {
+class WorkLimit;
+}
+
 // The data-access component: the one way into the program's database: an SQLite file (whatever
 // its extension), or, when the workstation's settings name a server (setServidor), the language's
 // schema on a PostgreSQL server (db/ServerConnection.h). One instance lives in oCliente
@@ -64,6 +69,13 @@ public:
     // ServerUnreachable, ServerLoginRefused, or ServerNotSetUp when the schema holds no tables.
     void ObrirBD(const QString& path, const QString& requiredTable = QStringLiteral("CONFIG"));
 
+    // The open file came from outside (a transfer file's work copy): checks it whole before any
+    // row of it is read (OutsideFile::checkWhole: the engine's full integrity check, then
+    // `expected`), and bounds the work of every statement on it from now until TancarBD, so no
+    // file can hang the program. Throws DatabaseDamaged or SchemaMismatch naming `shownAs`,
+    // the user's file.
+    void CheckOutsideFile(const ExpectedSchema& expected, const QString& shownAs);
+
     // Opens a recordset on a SELECT (or WITH) statement or on a table name, with the values
     // for its "?" placeholders. See Recordset for what can be changed through it.
     //   oCliente->ObrirRecordset("SELECT * FROM ALUMNOS WHERE CODIGO=?", {nAlumnoActual});
@@ -73,6 +85,10 @@ public:
     // Runs one INSERT, UPDATE or DELETE with bound values; returns the number of rows changed.
     // Changes touching several tables go inside one Transaction.
     int Execute(const QString& sql, const QVariantList& values = {});
+    // Execute for a DELETE or UPDATE of a secret: the old values are overwritten in the file,
+    // not merely freed, so neither the file nor a copy of it holds them afterwards (a server
+    // keeps no freed row in its dumps).
+    int ExecuteErasing(const QString& sql, const QVariantList& values = {});
 
     // Brings a database of an earlier version up to date: runs one CREATE TABLE or
     // ALTER TABLE ... ADD COLUMN (no values; the text is the program's own), inside the
@@ -115,10 +131,14 @@ public:
     //   another workstation holds the database; LockFileUnusable when that cannot be told;
     // - NotThisProgramsDatabase (and the checks' other numbers) for a file that is not ours;
     // - DatabaseDamaged for a copy that fails the engine's full integrity check;
+    // - SchemaMismatch (NotThisProgramsDatabase) for a copy that holds anything but the
+    //   program's schema (SchemaCheck::program: a table missing, a view, a trigger ...); a copy
+    //   of an earlier release, which lacks what the program adds itself, is whole;
     // - OtherLanguageCopy for a copy whose language mark (stored, else `markByName`: the mark
     //   its backup name gives, or the one the user accepted) is not this database's;
     //   UnmarkedCopy when neither tells (this database's own mark unknown: not checked);
-    // - DiskFull when the database's disk would keep less than `reserveBytes` free (a file).
+    // - DiskFull when the database's disk would keep less than `reserveBytes` free (a file), as
+    //   the file system itself tells (statvfs), whether or not a mount table can be read.
     // On a server the rows of every table are replaced in one transaction, with this program
     // alone inside (UsoExclusiu): DatabaseInUse while another workstation is connected.
     // The restored database keeps this database's mark; the planner's statistics are gathered
@@ -205,5 +225,6 @@ private:
     int transactionDepth_ = 0;
     int busyTimeoutMs_ = BusyTimeoutMs;
     std::shared_ptr<Presence> presence_;
+    std::unique_ptr<OutsideFile::WorkLimit> workLimit_;
     QLocale nameLocale_;
 };

@@ -14,9 +14,9 @@ constexpr int RowsPerInsert = 200;
 
 qint64 rowCount(const QString& connectionName, const QString& table)
 {
-    QSqlQuery q = SqliteSupport::run(SqliteSupport::openConnection(connectionName),
-                                     QStringLiteral("SELECT COUNT(*) FROM %1").arg(SqliteSupport::quoted(table)));
-    const qint64 rows = q.next() ? q.value(0).toLongLong() : 0;
+    const QSqlDatabase db = SqliteSupport::openConnection(connectionName);
+    QSqlQuery q = SqliteSupport::run(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(SqliteSupport::quoted(table)));
+    const qint64 rows = SqliteSupport::nextRow(q, db, table) ? q.value(0).toLongLong() : 0;
     q.finish();
     return rows;
 }
@@ -37,7 +37,7 @@ void continueCounters(const QString& connectionName, const QString& table)
         QSqlQuery sequence = SqliteSupport::run(
             db, QStringLiteral("SELECT pg_get_serial_sequence(quote_ident(lower(?)), lower(?))"),
             {table, column.name});
-        const QString name = sequence.next() ? sequence.value(0).toString() : QString();
+        const QString name = SqliteSupport::nextRow(sequence, db, table) ? sequence.value(0).toString() : QString();
         sequence.finish();
         if (name.isEmpty())
             continue;
@@ -94,7 +94,8 @@ QList<TableRows> copyRows(const QString& fromConnection, const QString& toConnec
             batch.clear();
             batchRows = 0;
         };
-        while (rows.next()) {
+        // A failed step throws: a table is never copied short.
+        while (SqliteSupport::nextRow(rows, from, source)) {
             for (int i = 0; i < targetColumns.size(); ++i)
                 batch << SqliteSupport::normalised(rows.value(i));
             ++total;

@@ -39,7 +39,7 @@ QString Read(const QSqlDatabase& db)
         return QString();
     QSqlQuery q = SqliteSupport::run(db, QStringLiteral("SELECT Nom_MDB FROM MARCA_IDIOMA "
                                                         "WHERE trim(Nom_MDB) <> '' LIMIT 1"));
-    return q.next() ? q.value(0).toString().trimmed() : QString();
+    return SqliteSupport::nextRow(q, db, Table) ? q.value(0).toString().trimmed() : QString();
 }
 
 bool WriteMissing(const QSqlDatabase& db, const QString& mark)

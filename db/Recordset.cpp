@@ -248,8 +248,9 @@ struct RecordsetData
         const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 %4 WHERE %5")
                                 .arg(identityList(), source->list, source->table, source->alias,
                                      identityTest(source->reference() + QLatin1Char('.')));
-        QSqlQuery q = SqliteSupport::run(SqliteSupport::openConnection(connection), sql, key);
-        if (!q.next())
+        const QSqlDatabase db = SqliteSupport::openConnection(connection);
+        QSqlQuery q = SqliteSupport::run(db, sql, key);
+        if (!SqliteSupport::nextRow(q, db, sql))
             return std::nullopt;
         QVector<QVariant> row(names.size());
         for (int i = 0; i < names.size(); ++i)
@@ -265,8 +266,11 @@ struct RecordsetData
             try {
                 if (const auto fresh = fetch(keys.at(r)))
                     rows[r] = *fresh;
-            } catch (const DatabaseError&) {
-                // The database was closed meanwhile: the values written stand.
+            } catch (const DatabaseError& e) {
+                // The database was closed meanwhile: the values written stand. Any other
+                // failure of the read is the caller's.
+                if (e.Number() != DatabaseError::ObjectClosed)
+                    throw;
             }
         }
         return rows.at(r);
@@ -416,7 +420,8 @@ Recordset Recordset::open(const QString& connectionName, const QString& sqlOrTab
     for (int i = first; i < record.count(); ++i)
         names << record.fieldName(i);
     d->setNames(names);
-    while (q.next()) {
+    // A failed step (a damaged page, a read error) throws: never a shortened set of rows.
+    while (SqliteSupport::nextRow(q, connectionName, sql)) {
         QVector<QVariant> row(names.size());
         for (int i = 0; i < names.size(); ++i)
             row[i] = SqliteSupport::normalised(q.value(i + first));

@@ -1,6 +1,7 @@
 #include "db/ServerSetup.h"
 
 #include "db/Cliente.h"
+#include "db/OutsideFile.h"
 #include "db/ServerConnection.h"
 #include "db/ServerPresence.h"
 #include "db/ServerSchema.h"
@@ -11,6 +12,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -21,8 +23,10 @@ std::atomic<int> setupCounter{0};
 struct JobConnection
 {
     QString name;
+    std::unique_ptr<OutsideFile::WorkLimit> limit; // a file's, dropped before it closes
     ~JobConnection()
     {
+        limit.reset();
         SqliteSupport::forget(name);
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -32,8 +36,9 @@ struct JobConnection
     }
 };
 
-// The file read without writing anything beside it.
-void openFile(const JobConnection& connection, const QString& file)
+// The file read without writing anything beside it, checked whole against the program's schema
+// before a row of it is read, and read under a bound of work.
+void openFile(JobConnection& connection, const QString& file)
 {
     QString problem;
     if (const int number = Cliente::CheckDatabaseFile(file, &problem, QStringLiteral("CONFIG"),
@@ -45,12 +50,14 @@ void openFile(const JobConnection& connection, const QString& file)
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     if (!db.open())
         throw SqliteSupport::errorFrom(db.lastError(), file);
+    connection.limit = std::make_unique<OutsideFile::WorkLimit>(db, QFileInfo(file).size());
+    OutsideFile::checkWhole(db, file, SchemaCheck::program());
 }
 
 bool exists(const QSqlDatabase& server, const QString& sql, const QVariantList& values)
 {
     QSqlQuery q = SqliteSupport::run(server, sql, values);
-    const bool found = q.next();
+    const bool found = SqliteSupport::nextRow(q, server, sql);
     q.finish();
     return found;
 }
@@ -107,7 +114,7 @@ QList<Loaded> Load(const QString& uri, const QList<Source>& sources, bool replac
     SqliteSupport::run(db, QStringLiteral("BEGIN"));
     try {
         for (const Source& source : sources) {
-            const JobConnection file{QStringLiteral("pulsoria-setup-file-%1").arg(++setupCounter)};
+            JobConnection file{QStringLiteral("pulsoria-setup-file-%1").arg(++setupCounter), {}};
             openFile(file, source.file);
             prepareSchema(server.name, source.schema, replace);
             loaded.append({source.schema, DatabaseCopy::copyRows(file.name, server.name)});

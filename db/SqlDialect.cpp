@@ -115,7 +115,7 @@ QStringList rowIdentity(const QString& connectionName, const QString& table)
                        "ORDER BY array_position(i.indkey::int2[], a.attnum)"),
         {table});
     QStringList identity;
-    while (q.next())
+    while (SqliteSupport::nextRow(q, connectionName, table))
         identity << q.value(0).toString();
     q.finish();
     if (identity.isEmpty())
@@ -134,7 +134,7 @@ QStringList tables(const QString& connectionName)
                : QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
                                 "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
     QStringList names;
-    while (q.next())
+    while (SqliteSupport::nextRow(q, connectionName, QStringLiteral("tables")))
         names << q.value(0).toString();
     q.finish();
     return names;
@@ -164,7 +164,7 @@ QList<Column> columns(const QString& connectionName, const QString& table)
                                 "FROM pragma_table_info(?) ORDER BY cid"),
         {table});
     QList<Column> result;
-    while (q.next()) {
+    while (SqliteSupport::nextRow(q, connectionName, table)) {
         Column column;
         column.name = q.value(0).toString();
         column.engineType = q.value(1).toString();

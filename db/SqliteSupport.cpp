@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -102,6 +103,11 @@ DatabaseError failureOn(const QSqlDatabase& db, const QSqlError& error, const QS
             if (cause == ENOSPC || cause == EFBIG || cause == EDQUOT)
                 return DatabaseError(DatabaseError::DiskFull,
                                      QStringLiteral("The disk is full: %1").arg(error.databaseText()));
+            if (cause != 0)
+                return DatabaseError(DatabaseError::DiskIoError,
+                                     QStringLiteral("The disk failed: %1 (%2) [%3]")
+                                         .arg(error.databaseText(), QString::fromLocal8Bit(std::strerror(cause)),
+                                              context.simplified()));
         }
     }
     return errorFrom(error, context);
@@ -206,6 +212,34 @@ QSqlQuery& runQuery(const QString& connectionName, const QString& sql, const QVa
     return query;
 }
 
+namespace {
+
+// After a step that gave no row: the end of the rows, or the engine's failure raised.
+void raiseFailedStep(const QSqlQuery& query, const QSqlDatabase& db, const QString& context)
+{
+    const QSqlError error = query.lastError();
+    if (error.isValid() && error.type() != QSqlError::NoError)
+        throw errorFrom(db, error, context);
+}
+
+} // namespace
+
+bool nextRow(QSqlQuery& query, const QSqlDatabase& db, const QString& context)
+{
+    if (query.next())
+        return true;
+    raiseFailedStep(query, db, context);
+    return false;
+}
+
+bool nextRow(QSqlQuery& query, const QString& connectionName, const QString& context)
+{
+    if (query.next())
+        return true;
+    raiseFailedStep(query, openConnection(connectionName), context);
+    return false;
+}
+
 ChangeResult runChange(const QString& connectionName, const QString& sql, const QVariantList& values)
 {
     QSqlQuery& query = preparedStatement(connectionName, sql);
@@ -219,10 +253,15 @@ ChangeResult runChange(const QString& connectionName, const QString& sql, const 
             result.rowsAffected = query.numRowsAffected();
             result.lastInsertId = query.lastInsertId().toLongLong();
         } else if (query.isSelect()) { // a change with RETURNING: one row per row changed
-            while (query.next()) {
-                if (result.rowsAffected++ == 0)
-                    for (int i = 0; i < query.record().count(); ++i)
-                        result.returned << normalised(query.value(i));
+            try {
+                while (nextRow(query, db, sql)) {
+                    if (result.rowsAffected++ == 0)
+                        for (int i = 0; i < query.record().count(); ++i)
+                            result.returned << normalised(query.value(i));
+                }
+            } catch (const DatabaseError&) {
+                query.finish();
+                throw;
             }
         } else {
             result.rowsAffected = query.numRowsAffected();
@@ -262,7 +301,7 @@ void ensureTextSum(const QString& connectionName, const char* name, TextToNumber
                               QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = lower(?) "
                                              "AND pronamespace = current_schema()::regnamespace"),
                               {QString::fromLatin1(name)});
-        if (!found.next())
+        if (!nextRow(found, connectionName, QStringLiteral("pg_proc")))
             throw DatabaseError(DatabaseError::ServerNotSetUp,
                                 QStringLiteral("The server has no aggregate %1.").arg(QLatin1String(name)));
         cache.textSums.insert(name);
@@ -331,8 +370,8 @@ DatabaseError errorFrom(const QSqlError& error, const QString& context)
     // The driver reports SQLite's result code; the low byte is the primary code.
     const int code = error.nativeErrorCode().toInt() & 0xff;
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    constexpr int sqliteBusy = 5, sqliteLocked = 6, sqliteReadOnly = 8, sqliteCorrupt = 11, sqliteFull = 13,
-                  sqliteConstraint = 19, sqliteNotADatabase = 26;
+    constexpr int sqliteBusy = 5, sqliteLocked = 6, sqliteReadOnly = 8, sqliteInterrupt = 9, sqliteIoError = 10,
+                  sqliteCorrupt = 11, sqliteFull = 13, sqliteConstraint = 19, sqliteNotADatabase = 26;
     if (code == sqliteBusy || code == sqliteLocked)
         return DatabaseError(DatabaseError::RecordLocked,
                              QStringLiteral("The data is locked by another workstation: %1").arg(text));
@@ -341,6 +380,14 @@ DatabaseError errorFrom(const QSqlError& error, const QString& context)
     if (code == sqliteReadOnly)
         return DatabaseError(DatabaseError::ReadOnlyDatabase,
                              QStringLiteral("The database cannot be written: %1").arg(text));
+    // Only the bound of work on a file from outside stops a statement (OutsideFile::WorkLimit).
+    if (code == sqliteInterrupt)
+        return DatabaseError(DatabaseError::NotThisProgramsDatabase,
+                             QStringLiteral("Reading the file took more work than its size allows: %1 [%2]")
+                                 .arg(text, context.simplified()));
+    if (code == sqliteIoError)
+        return DatabaseError(DatabaseError::DiskIoError,
+                             QStringLiteral("The disk failed: %1 [%2]").arg(text, context.simplified()));
     if (code == sqliteCorrupt || code == sqliteNotADatabase)
         return DatabaseError(DatabaseError::DatabaseDamaged,
                              QStringLiteral("The database file is damaged: %1 [%2]").arg(text, context.simplified()));

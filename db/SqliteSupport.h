@@ -29,6 +29,13 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& va
 // the next call of the same text, and an unfinished read holds the database's read lock).
 QSqlQuery& runQuery(const QString& connectionName, const QString& sql, const QVariantList& values = {});
 
+// The next row of an executed query; false at the end of the rows. A step the engine failed (a
+// damaged page, a read error of the disk, a statement stopped by its bound of work) throws
+// DatabaseError: an error in the middle of the rows is never taken for their end.
+bool nextRow(QSqlQuery& query, const QSqlDatabase& db, const QString& context);
+// The same for a statement of runQuery on the named connection.
+bool nextRow(QSqlQuery& query, const QString& connectionName, const QString& context);
+
 // What a change did: rows changed, for an INSERT on SQLite the rowid of the new row, and on
 // the server the first row its RETURNING clause gave.
 struct ChangeResult
@@ -65,7 +72,8 @@ void forget(const QString& connectionName);
 
 // Engine failure to a DatabaseError (busy and locked become RecordLocked, unique and key
 // violations DuplicateKey, a full disk DiskFull, a read-only file ReadOnlyDatabase, a damaged
-// file DatabaseDamaged, everything else EngineError).
+// file DatabaseDamaged, a failed read or write of the disk DiskIoError, everything else
+// EngineError).
 DatabaseError errorFrom(const QSqlError& error, const QString& context);
 // The same for a failure on that connection, whichever engine it is (SqlDialect for the server).
 DatabaseError errorFrom(const QSqlDatabase& db, const QSqlError& error, const QString& context);

@@ -1,8 +1,11 @@
 #include "maintenance/PreviousDatabase.h"
 
+#include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
 #include "core/Plugins.h"
+#include "db/OutsideFile.h"
 #include "localisation/OwnMessages.h"
+#include "maintenance/ImportTables.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -85,14 +88,16 @@ public:
             LogFailureDetail(path, db.lastError().text());
             fail(FailureSentence(ClassOf(Failure::sqlite(db.lastError().nativeErrorCode().toInt(), path)), path));
         }
+        path_ = path;
+        checkWhole(db);
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))) {
             LogFailureDetail(path, query.lastError().text());
             fail(FailureSentence(FailureClass::Damaged, path));
         }
-        path_ = path;
         while (query.next())
             tables_ << query.value(0).toString();
+        failOnReadError(query);
     }
     ~SqlitePreviousDatabase() override
     {
@@ -112,6 +117,7 @@ public:
         }
         while (query.next())
             columns.append({query.value(1).toString(), typeOfDeclared(query.value(2).toString())});
+        failOnReadError(query);
         return columns;
     }
 
@@ -137,8 +143,10 @@ public:
             for (int i = 0; i < columns.size(); ++i)
                 row.append(typed(query.value(i), columns[i].type));
             if (Selected(row, course, rows) && !visit(row))
-                break;
+                return;
         }
+        // A step the engine failed is never the end of the table.
+        failOnReadError(query);
     }
 
 private:
@@ -148,8 +156,39 @@ private:
         throw PreviousDatabaseError(message);
     }
 
+    // The file checked whole before a row of it is read, its statements bounded from now on:
+    // the engine's full integrity check, then nothing that is not a plain table or index (the
+    // previous version's tables are checked by name; their columns are matched when copied).
+    void checkWhole(const QSqlDatabase& db)
+    {
+        ExpectedSchema expected;
+        for (const ImportTable& table : ImportTables::copied())
+            expected.tables << ExpectedSchema::Table{QString::fromLatin1(table.name), {}, {}, true};
+        expected.otherTables = true;
+        expected.otherIndexes = true;
+        try {
+            limit_ = std::make_unique<OutsideFile::WorkLimit>(db, QFileInfo(path_).size());
+            OutsideFile::checkWhole(db, path_, expected);
+        } catch (const SchemaMismatch& mismatch) {
+            LogFailureDetail(path_, mismatch.Description());
+            fail(MsgText(Msg::PreviousNotOurSchema, QDir::toNativeSeparators(path_), SchemaProblemText(mismatch.problem())));
+        } catch (const DatabaseError& error) {
+            LogFailureDetail(path_, error.Description());
+            fail(FailureSentence(ClassOf(Failure::database(error, path_)), path_));
+        }
+    }
+
+    void failOnReadError(const QSqlQuery& query)
+    {
+        if (!query.lastError().isValid())
+            return;
+        LogFailureDetail(path_, query.lastError().text());
+        throw PreviousDatabaseError(FailureSentence(FailureClass::Damaged, path_));
+    }
+
     void close()
     {
+        limit_.reset(); // before its connection closes
         if (connection_.isEmpty())
             return;
         QSqlDatabase::database(connection_, false).close();
@@ -168,6 +207,7 @@ private:
     QString connection_;
     QString path_;
     QStringList tables_;
+    std::unique_ptr<OutsideFile::WorkLimit> limit_;
 };
 
 } // namespace
@@ -181,10 +221,14 @@ PreviousJetReader* jetReader()
     throw PreviousDatabaseError(Plugins::NotInstalledText(Plugins::Part::PreviousVersion));
 }
 
-PreviousJetTexts jetTexts()
+PreviousJetTexts jetTexts(const QString& path)
 {
     return {MsgText(Msg::PreviousAccessUnreadable),
-            [](const QString& table) { return MsgText(Msg::PreviousTableMissing, table); }};
+            [](const QString& table) { return MsgText(Msg::PreviousTableMissing, table); },
+            MsgText(Msg::PreviousDamaged, QDir::toNativeSeparators(path)),
+            [](const QString& table, qint64 row, const QString& field) {
+                return MsgText(Msg::PreviousBadDate, table, QString::number(row), field);
+            }};
 }
 
 } // namespace
@@ -212,7 +256,7 @@ std::unique_ptr<PreviousDatabase> PreviousDatabase::Open(const QString& path)
     case Kind::Sqlite:
         return std::make_unique<SqlitePreviousDatabase>(path);
     case Kind::Jet:
-        return jetReader()->OpenFile(path, jetTexts());
+        return jetReader()->OpenFile(path, jetTexts(path));
     case Kind::Unknown:
         break;
     }
@@ -223,5 +267,5 @@ std::unique_ptr<PreviousDatabase> OpenJetBuffer(const QByteArray& image)
 {
     if (PreviousDatabase::KindOf(image.left(32)) != PreviousDatabase::Kind::Jet)
         throw PreviousDatabaseError(MsgText(Msg::PreviousAccessUnreadable));
-    return jetReader()->OpenImage(image, jetTexts());
+    return jetReader()->OpenImage(image, jetTexts(QStringLiteral("MDB")));
 }

@@ -96,10 +96,16 @@ struct PreviousJetTexts
 {
     QString unreadable;                                  // not an Access file that can be read
     std::function<QString(const QString&)> tableMissing; // the table's name
+    QString damaged;                                     // a page or a table cannot be read whole
+    // A date that cannot be read: the table's name, the row (from 1) and the field's name.
+    std::function<QString(const QString&, qint64, const QString&)> badDate;
 };
 
 // The Access plug-in's instance (Plugins::load<PreviousJetReader>("jet")): opens Jet files.
-// Both throw PreviousDatabaseError, with the given texts, for what cannot be read.
+// Both throw PreviousDatabaseError, with the given texts, for what cannot be read; the reader
+// it gives throws the same from Columns and Rows: a page the table's map names that is not one
+// of its data pages, a table whose rows are fewer than it declares, a file cut short, a date
+// out of Jet's range. Nothing read before such an error may be used.
 class PreviousJetReader
 {
 public:

@@ -8,6 +8,7 @@
 #include "core/ProgramState.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
+#include "db/SchemaCheck.h"
 #include "localisation/MessagePresenter.h"
 #include "localisation/OwnMessages.h"
 
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStorageInfo>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -68,11 +68,12 @@ struct RestoreRefused
     QString text;
 };
 
-// The copy is written into the work folder first: it must leave the disk its reserve.
+// The copy is written into the work folder first: it must leave the disk its reserve. Asked of
+// the file system itself, so the check holds where no mount table can be read.
 void requireRoomFor(const QString& file, const QString& work, qint64 reserve)
 {
-    const QStorageInfo disk(work);
-    if (disk.isValid() && disk.bytesAvailable() >= 0 && QFileInfo(file).size() + reserve > disk.bytesAvailable())
+    const qint64 available = FreeBytesAt(work);
+    if (available >= 0 && QFileInfo(file).size() + reserve > available)
         throw RestoreRefused{MsgText(Msg::RestoreNoRoomToUnpack, QDir::toNativeSeparators(file))};
 }
 
@@ -292,6 +293,11 @@ void RecuperarCopia::restore()
             oGauge->setVisible(false);
         else
             fail(refused.text, windowTitle());
+    } catch (const SchemaMismatch& mismatch) {
+        QDir(work).removeRecursively();
+        LogDatabaseError(mismatch);
+        fail(MsgText(Msg::RestoreNotWholeCopy, QDir::toNativeSeparators(file), SchemaProblemText(mismatch.problem())),
+             windowTitle());
     } catch (const DatabaseError& error) {
         QDir(work).removeRecursively();
         LogDatabaseError(error);

@@ -116,10 +116,10 @@ CREATE TABLE INTRANET (
 );
 CREATE INDEX INTRANET_Receptor ON INTRANET (Receptor);
 
--- The keys that seal the students' transfer files (32 bytes each); never exported, never shown.
--- Centro 1: the school's key, derived from the transfer key the teacher types in the settings
--- of every workstation. Centro 0: this database's own random secret of earlier versions, kept
--- only so that the files it sealed still verify here.
+-- The school's transfer key as the settings of every workstation show it: Centro 2, its check
+-- code ("ABCD-EFGH") in Secreto. Never a key: the key that seals the students' transfer files
+-- stays in the settings of each workstation where it was typed. Rows of Centro 0 and 1 are the
+-- keys themselves as earlier versions kept them; they move to the workstation at first use.
 CREATE TABLE CLAVE_TRASPASO (
     Secreto      BLOB NOT NULL,
     Centro       INTEGER NOT NULL DEFAULT 0

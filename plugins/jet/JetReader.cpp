@@ -3,10 +3,15 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 
 #include <mdbtools.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -37,14 +42,34 @@ T typeOfJet(int jetType)
     }
 }
 
+// Jet keeps a date as days since 30 December 1899 (a double): the whole part counts the days,
+// the fraction's size the time of that day, for days before the epoch too. Jet's own range is
+// the years 100 to 9999.
+std::optional<QDateTime> jetDate(double days)
+{
+    constexpr double First = -657434.0;   // 1 January 100
+    constexpr double AfterLast = 2958466.0; // 1 January 10000
+    if (!std::isfinite(days) || days < First || days >= AfterLast)
+        return std::nullopt;
+    const double whole = std::trunc(days);
+    const qint64 milliseconds = qint64(std::llround(std::fabs(days - whole) * 86400000.0));
+    const QDate date = QDate(1899, 12, 30).addDays(qint64(whole));
+    return QDateTime(date, QTime(0, 0)).addMSecs(std::min<qint64>(milliseconds, 86400000 - 1000));
+}
+
 class JetPreviousDatabase final : public PreviousDatabase
 {
 public:
-    // `image` keeps a file image alive while libmdb reads it; empty for a file on disk.
-    JetPreviousDatabase(MdbHandle* mdb, QByteArray image, const PreviousJetTexts& texts)
+    // `image` keeps a file image alive while libmdb reads it; empty for a file on disk. `bytes`
+    // is the file's size.
+    JetPreviousDatabase(MdbHandle* mdb, QByteArray image, qint64 bytes, const PreviousJetTexts& texts)
         : mdb_(mdb), image_(std::move(image)), texts_(texts)
     {
-        mdb_set_date_fmt(mdb_, "%Y-%m-%dT%H:%M:%S");
+        // A Jet file is whole pages: anything else was cut short.
+        if (mdb_->fmt->pg_size <= 0 || bytes % mdb_->fmt->pg_size != 0) {
+            mdb_close(mdb_);
+            throw PreviousDatabaseError(texts_.damaged);
+        }
         GPtrArray* catalogue = mdb_read_catalog(mdb_, MDB_TABLE);
         if (!catalogue) {
             mdb_close(mdb_);
@@ -58,6 +83,20 @@ public:
             // Jet's own system tables are not the program's.
             if (!name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive))
                 tables_ << name;
+        }
+        // The catalogue itself (its definition is always on page 2) is checked as every table
+        // is: a page of it lost would pass for a table missing.
+        MdbCatalogEntry systemObjects{};
+        systemObjects.mdb = mdb_;
+        systemObjects.object_type = MDB_TABLE;
+        systemObjects.table_pg = 2;
+        MdbTableDef* def = mdb_read_table(&systemObjects);
+        const bool whole = def && mdb_read_columns(def) && pagesAreTheTables(def);
+        if (def)
+            mdb_free_tabledef(def);
+        if (!whole) {
+            mdb_close(mdb_);
+            throw PreviousDatabaseError(texts_.damaged);
         }
     }
     ~JetPreviousDatabase() override { mdb_close(mdb_); }
@@ -80,6 +119,11 @@ public:
               const std::function<bool(const QList<PreviousValue>&)>& visit) override
     {
         MdbTableDef* def = open(table);
+        const std::unique_ptr<MdbTableDef, void (*)(MdbTableDef*)> owner(def, mdb_free_tabledef);
+        // libmdb only warns on its standard error of a page its map names that is not one of
+        // the table's, and reads on past it: every page is checked before a row is read.
+        if (!pagesAreTheTables(def))
+            throw PreviousDatabaseError(texts_.damaged);
         const int count = int(def->num_cols);
         std::vector<std::vector<char>> buffers(size_t(count), std::vector<char>(MDB_BIND_SIZE + 1));
         std::vector<int> lengths(size_t(count), 0);
@@ -87,21 +131,35 @@ public:
         for (int i = 0; i < count; ++i) {
             auto* column = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, guint(i)));
             columns.append({QString::fromUtf8(column->name), typeOfJet(column->col_type)});
-            mdb_bind_column(def, i + 1, buffers[size_t(i)].data(), &lengths[size_t(i)]);
+            // Memos and dates are read from the row itself (whole, and from their day number).
+            if (column->col_type != MDB_MEMO && column->col_type != MDB_DATETIME)
+                mdb_bind_column(def, i + 1, buffers[size_t(i)].data(), &lengths[size_t(i)]);
         }
         const int course = CourseColumn(columns);
         mdb_rewind_table(def);
         QList<PreviousValue> row;
+        qint64 read = 0;
+        bool stopped = false;
         while (mdb_fetch_row(def)) {
+            ++read;
             row.clear();
             for (int i = 0; i < count; ++i) {
                 auto* column = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, guint(i)));
-                row.append(value(column, columns[i].type, buffers[size_t(i)].data(), lengths[size_t(i)]));
+                if (column->col_type == MDB_MEMO)
+                    row.append(memo(column));
+                else if (column->col_type == MDB_DATETIME)
+                    row.append(date(column, table, read));
+                else
+                    row.append(value(column, columns[i].type, buffers[size_t(i)].data(), lengths[size_t(i)]));
             }
-            if (Selected(row, course, rows) && !visit(row))
+            if (Selected(row, course, rows) && !visit(row)) {
+                stopped = true;
                 break;
+            }
         }
-        mdb_free_tabledef(def);
+        // Rows fewer than the table declares were lost on the way (a page cut, a row unreadable).
+        if (!stopped && read < qint64(def->num_rows))
+            throw PreviousDatabaseError(texts_.damaged);
     }
 
 private:
@@ -116,9 +174,94 @@ private:
                 return def;
             if (def)
                 mdb_free_tabledef(def);
-            break;
+            // In the catalogue, yet its definition cannot be read: the file is damaged or cut.
+            throw PreviousDatabaseError(texts_.damaged);
         }
         throw PreviousDatabaseError(texts_.tableMissing(table));
+    }
+
+    // Every page the table's usage map names can be read and is a data page of that table.
+    bool pagesAreTheTables(MdbTableDef* def)
+    {
+        const long owner = long(def->entry->table_pg);
+        guint32 page = 0;
+        for (;;) {
+            const gint32 next = mdb_map_find_next(mdb_, def->usage_map, guint(def->map_sz), page);
+            if (next == 0)
+                return true;
+            if (next < 0) // a map libmdb cannot walk: the count of rows still tells
+                return true;
+            if (guint32(next) <= page || mdb_read_pg(mdb_, gulong(next)) != mdb_->fmt->pg_size)
+                return false;
+            if (mdb_->pg_buf[0] != MDB_PAGE_DATA || mdb_get_int32(mdb_->pg_buf, 4) != owner)
+                return false;
+            page = guint32(next);
+        }
+    }
+
+    // A memo read whole from the row's page and the pages it continues on, however long.
+    PreviousValue memo(MdbColumn* column)
+    {
+        const int start = column->cur_value_start;
+        const int size = column->cur_value_len;
+        if (size <= 0)
+            return {};
+        if (size < MDB_MEMO_OVERHEAD)
+            throw PreviousDatabaseError(texts_.damaged);
+        // The row's page stays in pg_buf while the memo's pages are read into the other buffer.
+        const unsigned char* page = mdb_->pg_buf;
+        const quint32 header = quint32(mdb_get_int32(const_cast<unsigned char*>(page), start));
+        const quint32 stored = header & 0x3FFFFFFFu;
+        QByteArray raw;
+        if (header & 0x80000000u) {
+            raw = QByteArray(reinterpret_cast<const char*>(page) + start + MDB_MEMO_OVERHEAD, size - MDB_MEMO_OVERHEAD);
+        } else {
+            const bool onePage = header & 0x40000000u;
+            if (!onePage && (header & 0xFF000000u) != 0)
+                throw PreviousDatabaseError(texts_.damaged);
+            gint32 pageRow = gint32(mdb_get_int32(const_cast<unsigned char*>(page), start + 4));
+            int links = 0;
+            while (pageRow >> 8) {
+                void* buffer = nullptr;
+                int offset = 0;
+                size_t length = 0;
+                if (++links > 1'000'000 || mdb_find_pg_row(mdb_, pageRow, &buffer, &offset, &length) != 0)
+                    throw PreviousDatabaseError(texts_.damaged);
+                const char* bytes = static_cast<const char*>(buffer) + offset;
+                if (onePage) {
+                    raw.append(bytes, qsizetype(length));
+                    break;
+                }
+                if (length < 4)
+                    throw PreviousDatabaseError(texts_.damaged);
+                raw.append(bytes + 4, qsizetype(length - 4));
+                pageRow = gint32(mdb_get_int32(const_cast<char*>(bytes), 0));
+                if (quint64(raw.size()) > stored)
+                    throw PreviousDatabaseError(texts_.damaged);
+            }
+            if (quint64(raw.size()) != stored)
+                throw PreviousDatabaseError(texts_.damaged);
+        }
+        // Jet's text (two bytes a character, or its compressed form) to UTF-8: at most three
+        // bytes for each stored byte.
+        std::vector<char> text(size_t(raw.size()) * 3 + 16);
+        const int written = mdb_unicode2ascii(mdb_, raw.constData(), size_t(raw.size()), text.data(), text.size());
+        if (written < 0 || size_t(written) >= text.size())
+            throw PreviousDatabaseError(texts_.damaged);
+        return {T::Text, QString::fromUtf8(text.data(), written)};
+    }
+
+    // A date from its stored day number; one out of Jet's range is refused, named.
+    PreviousValue date(MdbColumn* column, const QString& table, qint64 row)
+    {
+        if (column->cur_value_len <= 0)
+            return {};
+        if (column->cur_value_len != 8)
+            throw PreviousDatabaseError(texts_.badDate(table, row, QString::fromUtf8(column->name)));
+        const auto when = jetDate(mdb_get_double(mdb_->pg_buf, column->cur_value_start));
+        if (!when)
+            throw PreviousDatabaseError(texts_.badDate(table, row, QString::fromUtf8(column->name)));
+        return {T::DateTime, *when};
     }
 
     PreviousValue value(MdbColumn* column, T type, const char* bound, int length)
@@ -147,10 +290,6 @@ private:
             return {T::WholeNumber, text.trimmed().toLongLong()};
         case T::Real:
             return {T::Real, text.trimmed().toDouble()};
-        case T::DateTime: {
-            const QDateTime when = QDateTime::fromString(text.trimmed(), Qt::ISODate);
-            return when.isValid() ? PreviousValue{T::DateTime, when} : PreviousValue{T::Text, text};
-        }
         default:
             return {T::Text, text};
         }
@@ -175,7 +314,7 @@ public:
         MdbHandle* mdb = mdb_open(name.constData(), MDB_NOFLAGS);
         if (!mdb)
             throw PreviousDatabaseError(texts.unreadable);
-        return std::make_unique<JetPreviousDatabase>(mdb, QByteArray(), texts);
+        return std::make_unique<JetPreviousDatabase>(mdb, QByteArray(), QFileInfo(path).size(), texts);
     }
 
     std::unique_ptr<PreviousDatabase> OpenImage(const QByteArray& image, const PreviousJetTexts& texts) override
@@ -185,7 +324,7 @@ public:
         MdbHandle* mdb = mdb_open_buffer(copy.data(), size_t(copy.size()), MDB_NOFLAGS);
         if (!mdb)
             throw PreviousDatabaseError(texts.unreadable);
-        return std::make_unique<JetPreviousDatabase>(mdb, copy, texts);
+        return std::make_unique<JetPreviousDatabase>(mdb, copy, copy.size(), texts);
     }
 };
 

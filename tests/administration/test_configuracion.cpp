@@ -7,6 +7,7 @@
 #include "administration/LimitForm.h"
 #include "administration/Configuracion.h"
 #include "administration/TransferKey.h"
+#include "administration/WorkstationKey.h"
 #include "widgets/CmdSalir.h"
 #include "widgets/TxtBoxDB.h"
 
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -558,8 +560,9 @@ void TestConfiguracion::fitsASmallDesktop()
 QTEST_MAIN(TestConfiguracion)
 #include "test_configuracion.moc"
 
-// The school's transfer key: asked for by the key-diskette mode, 10 characters or more, kept
-// only as the derived key, shown by its check code; an empty box keeps it.
+// The school's transfer key: optional (the key-diskette mode goes without one), 10 characters or
+// more, its check code following the typing; kept derived on this workstation only, in a file
+// its user alone can read, with only the check code in the database; an empty box keeps it.
 void TestConfiguracion::schoolTransferKey()
 {
     AdminFixture db;
@@ -567,37 +570,43 @@ void TestConfiguracion::schoolTransferKey()
     const QString typed = QStringLiteral("  Clau del centre 2026 ");
     {
         Configuracion screen;
-        QString codeBefore;
-        bool openAfterNoKey = false;
+        QString codeBefore, codeWhileShort, codeTyped;
         bool openAfterShortKey = false;
         whenShown([&] {
             codeBefore = screen.lbCodigoTraspaso->text();
             for (int i = 0; i < screen.Opcions->topLevelItemCount(); ++i)
                 if (screen.Opcions->topLevelItem(i)->data(0, Qt::UserRole).toString() == QStringLiteral("disket"))
                     screen.Opcions->topLevelItem(i)->setCheckState(0, Qt::Checked);
-            QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
-            openAfterNoKey = screen.isVisible();
             type(screen.txtClaveTraspaso, QStringLiteral("corta"));
+            codeWhileShort = screen.lbCodigoTraspaso->text();
             QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
             openAfterShortKey = screen.isVisible();
             type(screen.txtClaveTraspaso, typed);
+            QTRY_VERIFY_WITH_TIMEOUT(screen.lbCodigoTraspaso->text() != QStringLiteral("…"), 20000);
+            codeTyped = screen.lbCodigoTraspaso->text();
             QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
         });
         QCOMPARE(screen.Activar(), int(SettingsScreen::Saved));
-        QVERIFY(openAfterNoKey && openAfterShortKey);
+        QVERIFY(openAfterShortKey);
         QCOMPARE(codeBefore, QStringLiteral("Sin clave"));
-        QCOMPARE(db.messages.shown.size(), 2);
-        QVERIFY(db.messages.shown[0].text.contains(QStringLiteral("disco llave")));
-        QVERIFY(db.messages.shown[1].text.contains(QStringLiteral("al menos 10 caracteres")));
+        QCOMPARE(codeWhileShort, QStringLiteral("…"));
+        // Fixed salt and limits: the same text gives this code on every workstation, for good.
+        QCOMPARE(codeTyped, QStringLiteral("L3XH-CGU9"));
+        QCOMPARE(db.messages.shown.size(), 1);
+        QVERIFY(db.messages.shown[0].text.contains(QStringLiteral("al menos 10 caracteres")));
         QCOMPARE(screen.txtClaveTraspaso->echoMode(), QLineEdit::Password);
     }
     QCOMPARE(db.value(QStringLiteral("SELECT disket FROM CONFIG")).toInt(), 1);
     const QByteArray key = TransferKey::School(db.cliente);
-    // Fixed salt and limits: the same text gives this code on every workstation, for good.
     QCOMPARE(TransferKey::CheckCode(key), QStringLiteral("L3XH-CGU9"));
+    QCOMPARE(TransferKey::SchoolCode(db.cliente), QStringLiteral("L3XH-CGU9"));
     QFile file(db.path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(!file.readAll().contains(typed.trimmed().toUtf8()));
+    const QByteArray stored = file.readAll();
+    QVERIFY(!stored.contains(typed.trimmed().toUtf8()));
+    QVERIFY(!stored.contains(key) && !stored.contains(key.toHex()));
+    QCOMPARE(QFile::permissions(WorkstationKey::Path()),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
 
     db.messages.shown.clear();
     Configuracion again;
@@ -610,4 +619,15 @@ void TestConfiguracion::schoolTransferKey()
     QCOMPARE(shown, TransferKey::CheckCode(key));
     QCOMPARE(TransferKey::School(db.cliente), key);
     QVERIFY(db.messages.shown.isEmpty());
+
+    // Another workstation on the same database has no key, and is shown the school's.
+    QTemporaryDir otherUser;
+    SettingsFile::setFolders(db.dir.filePath(QStringLiteral("installed")), otherUser.path());
+    Configuracion elsewhere;
+    whenShown([&] {
+        shown = elsewhere.lbCodigoTraspaso->text();
+        QTest::mouseClick(elsewhere.cmdCancelar, Qt::LeftButton);
+    });
+    elsewhere.Activar();
+    QCOMPARE(shown, QStringLiteral("Sin clave; la del centro es L3XH-CGU9"));
 }

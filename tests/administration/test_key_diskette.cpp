@@ -1,21 +1,30 @@
 // Key-diskette mode: the student's data saved on his volume at the exit and at the change of
 // student (never for the teacher, never with the mode off), and the login from a volume: a
-// key file selects the student, a transfer file is imported and logs him in.
+// key file selects the student, a transfer file is imported and logs him in (his own picked by
+// name among several); a failed save offers another drive; an export that removes the student's
+// rows ends his session.
 #include "ModalHelper.h"
 #include "TransferFixture.h"
 #include "administration/DiscoLlave.h"
+#include "administration/ExportDatos.h"
 #include "administration/GuardarDisket.h"
 #include "administration/LoginDisplay.h"
 #include "administration/StudentTransfer.h"
+#include "administration/TransferFileChoice.h"
+#include "administration/TransferVolume.h"
 #include "administration/Usuario.h"
 #include "app/Principal.h"
 #include "app/StartAndExit.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <cerrno>
 
 namespace {
 
@@ -49,6 +58,19 @@ void acceptDrive(bool* seen = nullptr)
     });
 }
 
+// Accepts the drive choice once per root given, choosing that root.
+void chooseDrives(QStringList roots, int* asked)
+{
+    if (roots.isEmpty())
+        return;
+    onModal<DiscoLlave>([roots, asked](DiscoLlave* d) {
+        ++*asked;
+        VolumeList::select(d->Unitat, roots.first());
+        chooseDrives(roots.mid(1), asked);
+        QTest::mouseClick(d->cmdAceptar, Qt::LeftButton);
+    });
+}
+
 // "Leer disco" on the login screen with the volume chosen; Cancelar when nobody logged in.
 int loginFromDisk(LoginDisplay& display)
 {
@@ -66,7 +88,7 @@ int loginFromDisk(LoginDisplay& display)
 struct DisketFixture : TransferFixture
 {
     QString root;
-    explicit DisketFixture(bool disket)
+    explicit DisketFixture(bool disket, const QByteArray& key = schoolKey()) : TransferFixture(0, key)
     {
         exec("UPDATE CONFIG SET disket=?", {disket ? 1 : 0});
         root = mount("stick");
@@ -213,33 +235,39 @@ private slots:
         QCOMPARE(db.count("EJER_ALUM", nAlumnoActual), 3);
     }
 
-    // The student's file comes from another workstation's database: the school's key decides.
+    // The student's file comes from another workstation's database: the school's key decides;
+    // where neither has one (a fresh installation on both), the file is taken as it is.
     void fileOfAnotherWorkstation_data()
     {
-        QTest::addColumn<char>("otherKey");
-        QTest::addColumn<bool>("loggedIn");
-        QTest::newRow("same school key") << 'A' << true;
-        QTest::newRow("another key") << 'B' << false;
+        QTest::addColumn<char>("otherKey"); // 0: none on either workstation
+        QTest::addColumn<char>("ownKey");
+        QTest::addColumn<QString>("refusal"); // empty: logged in
+        QTest::newRow("same school key") << 'A' << 'A' << QString();
+        QTest::newRow("another key") << 'B' << 'A' << QStringLiteral("otra clave de traspaso del centro");
+        QTest::newRow("no key on either side") << '\0' << '\0' << QString();
+        QTest::newRow("key on the importer only") << '\0' << 'A' << QStringLiteral("no lleva el sello");
     }
     void fileOfAnotherWorkstation()
     {
         QFETCH(char, otherKey);
-        QFETCH(bool, loggedIn);
+        QFETCH(char, ownKey);
+        QFETCH(QString, refusal);
         QTemporaryDir carried;
         const QString file = QDir(carried.path()).filePath(QStringLiteral("KX-ANA_P.MDB"));
         {
-            TransferFixture other(0, TransferFixture::schoolKey(otherKey));
+            TransferFixture other(0, otherKey ? TransferFixture::schoolKey(otherKey) : QByteArray());
             other.addStudent(9, QStringLiteral("Ana Puig"), QStringLiteral("ana"), QVariant());
             other.addResults(9, 2);
             QVERIFY(QFile::copy(StudentTransfer::Export(other.cliente, 9, QStringLiteral("Ana Puig"),
                                                         other.mount(QStringLiteral("stick")), true),
                                 file));
         }
-        DisketFixture db(true);
+        DisketFixture db(true, ownKey ? TransferFixture::schoolKey(ownKey) : QByteArray());
         db.exec("DELETE FROM ALUMNOS");
         db.exec("DELETE FROM EJER_ALUM");
         QVERIFY(QFile::copy(file, QDir(db.root).filePath(QStringLiteral("KX-ANA_P.MDB"))));
         NoDisplay display;
+        const bool loggedIn = refusal.isEmpty();
         QCOMPARE(loginFromDisk(display), int(loggedIn ? Usuario::LoggedIn : Usuario::Cancelled));
         if (loggedIn) {
             QVERIFY(nAlumnoActual >= 1);
@@ -249,8 +277,95 @@ private slots:
         } else {
             QCOMPARE(db.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 0);
             QCOMPARE(db.messages.shown.size(), 1);
-            QVERIFY(db.messages.shown.first().text.contains(QStringLiteral("otra clave de traspaso del centro")));
+            QVERIFY(db.messages.shown.first().text.contains(refusal));
         }
+    }
+
+    // Several students' files on one stick: the student picks his own by name.
+    void severalFilesOnOneStick()
+    {
+        DisketFixture db(true);
+        db.addStudent(6, QStringLiteral("Jordi Vila"), QStringLiteral("j"), QVariant());
+        db.addResults(6, 2);
+        StudentTransfer::Export(db.cliente, 5, QStringLiteral("Ana Puig"), db.root, true);
+        StudentTransfer::Export(db.cliente, 6, QStringLiteral("Jordi Vila"), db.root, true);
+        QStringList offered;
+        onModal<TransferFileChoice>([&](TransferFileChoice* choice) {
+            for (int i = 0; i < choice->lstAlumnos->count(); ++i)
+                offered << choice->lstAlumnos->item(i)->text();
+            choice->lstAlumnos->setCurrentRow(1);
+            QTest::mouseClick(choice->cmdAceptar, Qt::LeftButton);
+        });
+        NoDisplay display;
+        QCOMPARE(loginFromDisk(display), int(Usuario::LoggedIn));
+        QCOMPARE(offered, (QStringList{QStringLiteral("ANA PUIG"), QStringLiteral("JORDI VILA")}));
+        QCOMPARE(cNombreAlumno, QStringLiteral("Jordi Vila"));
+        QCOMPARE(db.count("EJER_ALUM", nAlumnoActual), 2);
+        QCOMPARE(db.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 1);
+    }
+
+    // The exit save that fails offers the drive choice again; No leaves the work here, told so.
+    void failedSaveOffersAnotherDrive_data()
+    {
+        QTest::addColumn<bool>("another");
+        QTest::newRow("another drive") << true;
+        QTest::newRow("work stays") << false;
+    }
+    void failedSaveOffersAnotherDrive()
+    {
+        QFETCH(bool, another);
+        DisketFixture db(true);
+        const QString second = db.mount(QStringLiteral("second"));
+        TransferVolume::setFaultForTests([&](TransferVolume::Step at, const QString& path) {
+            return at == TransferVolume::Step::Write && path.startsWith(db.root) ? ENOSPC : 0;
+        });
+        nAlumnoActual = 5;
+        cNombreAlumno = QStringLiteral("Ana Puig");
+        db.messages.answers = {vbOK, another ? vbYes : vbNo};
+        int asked = 0;
+        chooseDrives(another ? QStringList{db.root, second} : QStringList{db.root}, &asked);
+        const bool saved = Guardar_Disket();
+        TransferVolume::setFaultForTests({});
+        QCOMPARE(saved, another);
+        QCOMPARE(asked, another ? 2 : 1);
+        QVERIFY(db.messages.shown[0].text.startsWith(QStringLiteral("61 "))); // the disk is full
+        QVERIFY(db.messages.shown[1].text.startsWith(QStringLiteral("¿Desea guardar sus ejercicios en otro disco?")));
+        QCOMPARE(QFile::exists(QDir(second).filePath("KX-ANA_P.MDB")), another);
+        QVERIFY(!db.exported());
+        QCOMPARE(db.count("EJER_ALUM", 5), another ? 0 : 3);
+        if (!another)
+            QVERIFY(db.messages.shown.last().text.startsWith("Sus ejercicios no se han guardado en ningún disco"));
+    }
+
+    // An export that removed the student's rows ends his session: the login comes back.
+    void exportThatRemovesTheRowsEndsTheSession_data()
+    {
+        QTest::addColumn<bool>("removeRows");
+        QTest::newRow("rows removed") << true;
+        QTest::newRow("rows kept") << false;
+    }
+    void exportThatRemovesTheRowsEndsTheSession()
+    {
+        QFETCH(bool, removeRows);
+        DisketFixture db(false);
+        nAlumnoActual = 5;
+        cNombreAlumno = QStringLiteral("Ana Puig");
+        Principal window;
+        int logins = 0;
+        window.setLogin([&] {
+            ++logins;
+            nAlumnoActual = -1;
+            return true;
+        });
+        onModal<ExportDatos>([&](ExportDatos* s) {
+            VolumeList::select(s->Unitat, db.root);
+            s->chBorrar->setChecked(removeRows);
+            QTest::mouseClick(s->cmdExportar, Qt::LeftButton);
+        });
+        window.mnuArchivos_Click(70);
+        QVERIFY(db.exported());
+        QCOMPARE(logins, removeRows ? 1 : 0);
+        QCOMPARE(nAlumnoActual, removeRows ? -1 : 5);
     }
 
     void changedTransferFileLogsNobodyIn()

@@ -101,11 +101,11 @@ private slots:
         db.addStudent(6, "Otro", "x", 2);
         db.addResults(6, 1);
         db.exec("INSERT INTO INTRANET (EMISOR, RECEPTOR, TEXTO) VALUES (5, -1, 'hola')");
-        // Another student's file on the same volume goes first.
+        // Another student's file on the same volume stays.
         QFile(QDir(root).filePath("KX-OTRO.MDB")).open(QIODevice::WriteOnly);
 
         const QString file = exportAna(db, root, removeRows);
-        QCOMPARE(QDir(root).entryList(QDir::Files), QStringList{"KX-ANA_P.MDB"});
+        QCOMPARE(QDir(root).entryList(QDir::Files), (QStringList{"KX-ANA_P.MDB", "KX-OTRO.MDB"}));
         QCOMPARE(file, QDir(root).filePath("KX-ANA_P.MDB"));
         QCOMPARE(Cliente::CheckDatabaseFile(file, nullptr, "ALUMNOS"), 0);
         // The student keeps his old code; the tables carry no key, index or counter.
@@ -254,32 +254,33 @@ private slots:
         QCOMPARE(db.count("ALUMNOS", imported.code), 1);
     }
 
-    // Without the school's key nothing is sealed: refused before the volume is touched, with the
-    // road to the settings; also for a database whose key table is missing.
-    void withoutTheSchoolKeyTheExportRefuses_data()
+    // Without the school's key (a fresh installation, or a database whose key table is missing)
+    // the file goes unsealed: its three tables alone, taken back as they are.
+    void withoutTheSchoolKeyTheFileGoesUnsealed_data()
     {
         QTest::addColumn<bool>("dropTable");
         QTest::newRow("no key stored") << false;
         QTest::newRow("no key table") << true;
     }
-    void withoutTheSchoolKeyTheExportRefuses()
+    void withoutTheSchoolKeyTheFileGoesUnsealed()
     {
         QFETCH(bool, dropTable);
         TransferFixture db(0, QByteArray());
         const QString root = db.mount("stick");
         db.addStudent(5, Ana, "clau", 2);
+        db.addResults(5);
         QFile(QDir(root).filePath("KX-OTRO.MDB")).open(QIODevice::WriteOnly);
         if (dropTable)
             db.raw("DROP TABLE CLAVE_TRASPASO");
-        try {
-            exportAna(db, root, true);
-            QFAIL("exported without a key");
-        } catch (const StudentTransfer::Error& e) {
-            QCOMPARE(e.reason(), StudentTransfer::Reason::NoSchoolKey);
-            QVERIFY(e.Description().contains("Configuración (menú Herramientas)"));
-        }
-        QCOMPARE(QDir(root).entryList(QDir::Files | QDir::Hidden), QStringList{"KX-OTRO.MDB"});
-        QCOMPARE(db.count("ALUMNOS", 5), 1);
+        const QString file = exportAna(db, root, true);
+        QCOMPARE(QDir(root).entryList(QDir::Files | QDir::Hidden), (QStringList{"KX-ANA_P.MDB", "KX-OTRO.MDB"}));
+        QCOMPARE(inFile(file, "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid)")
+                     .value(0).toString(),
+                 QString("ALUMNOS EJER_ALUM EJER_LETRAS"));
+        QCOMPARE(db.count("ALUMNOS", 5), 0);
+        const auto imported = StudentTransfer::ImportFile(db.cliente, file, {});
+        QCOMPARE(imported.seal, StudentTransfer::Seal::Unsealed);
+        QCOMPARE(db.count("EJER_ALUM", imported.code), 3);
     }
 
     void interactiveExportAndImportScreens()

@@ -8,9 +8,13 @@
 #include "administration/StudentTransfer.h"
 #include "administration/TransferKey.h"
 #include "administration/TransferVolume.h"
+#include "administration/WorkstationKey.h"
 #include "data/ReadOnlyFolder.h"
 
+#include <QCheckBox>
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QProgressBar>
 #include <QFile>
 #include <QPushButton>
 #include <QtTest>
@@ -124,18 +128,25 @@ private slots:
         QCOMPARE(b.count("EJER_LETRAS", imported.code), 3);
     }
 
-    void refusalsSayWhy_data()
+    // A file from another workstation, by the keys on either side: taken as it is where
+    // neither has one; otherwise what does not verify is refused with its reason, a student
+    // is refused at the screen, and the teacher is told the reason and may take it in.
+    void sealBetweenWorkstations_data()
     {
-        QTest::addColumn<char>("importerKey"); // 0: none stored
+        QTest::addColumn<char>("exporterKey"); // 0: none stored
+        QTest::addColumn<char>("importerKey");
         QTest::addColumn<bool>("changeAByte");
-        QTest::addColumn<int>("reason");
+        QTest::addColumn<int>("reason"); // -1: imported without a question
         QTest::addColumn<QString>("said");
-        QTest::newRow("another key") << 'Z' << false << int(Reason::OtherKey) << "otra clave de traspaso";
-        QTest::newRow("no key here") << '\0' << false << int(Reason::NoSchoolKeyHere) << "no tiene la clave de traspaso";
-        QTest::newRow("one byte of the name") << 'K' << true << int(Reason::Modified) << "ha sido modificado";
+        QTest::newRow("no key on either side") << '\0' << '\0' << false << -1 << QString();
+        QTest::newRow("another key") << 'K' << 'Z' << false << int(Reason::OtherKey) << "otra clave de traspaso";
+        QTest::newRow("no key here") << 'K' << '\0' << false << int(Reason::NoSchoolKeyHere) << "no tiene la clave de traspaso";
+        QTest::newRow("key on the importer only") << '\0' << 'K' << false << int(Reason::Unsealed) << "no lleva el sello";
+        QTest::newRow("one byte of the name") << 'K' << 'K' << true << int(Reason::Modified) << "ha sido modificado";
     }
-    void refusalsSayWhy()
+    void sealBetweenWorkstations()
     {
+        QFETCH(char, exporterKey);
         QFETCH(char, importerKey);
         QFETCH(bool, changeAByte);
         QFETCH(int, reason);
@@ -143,12 +154,22 @@ private slots:
         QTemporaryDir carried;
         const QString file = QDir(carried.path()).filePath(AnaFile);
         {
-            AnaFixture a(TransferFixture::schoolKey('K'));
-            QFile::copy(a.exportAna(false), file);
+            AnaFixture a(exporterKey ? TransferFixture::schoolKey(exporterKey) : QByteArray());
+            QFile::copy(a.exportAna(true), file);
         }
         if (changeAByte)
             patch(file, QByteArrayLiteral("Ana P"), QByteArrayLiteral("Ama P"));
         TransferFixture b(0, importerKey ? TransferFixture::schoolKey(importerKey) : QByteArray());
+        if (reason < 0) {
+            // A fresh installation on both sides: the student and every result arrive.
+            const auto imported = StudentTransfer::ImportFile(b.cliente, file, {});
+            QVERIFY(!imported.verified);
+            QCOMPARE(imported.seal, StudentTransfer::Seal::Unsealed);
+            QCOMPARE(b.value("SELECT Nombre FROM ALUMNOS WHERE CODIGO=?", {imported.code}).toString(), Ana);
+            QCOMPARE(b.count("EJER_ALUM", imported.code), 3);
+            QCOMPARE(b.count("EJER_LETRAS", imported.code), 3);
+            return;
+        }
         const auto refusal = refusalOf([&] { StudentTransfer::ImportFile(b.cliente, file, {}); });
         QVERIFY(refusal);
         QCOMPARE(int(refusal->reason()), reason);
@@ -160,16 +181,100 @@ private slots:
         QCOMPARE(b.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 0);
         QCOMPARE(b.value("SELECT COUNT(*) FROM EJER_ALUM").toInt(), 0);
 
-        // The teacher is told the same reason and may take the file in all the same.
-        b.messages.answers = {vbYes};
+        // A student asking from the menu is refused, told why; the teacher is told the same
+        // reason and may take the file in all the same.
         QFile::copy(file, QDir(b.mount(QStringLiteral("stick"))).filePath(AnaFile));
-        Importar screen;
-        onModal<Importar>([](Importar* s) { QTest::mouseClick(s->cmdImportar, Qt::LeftButton); });
-        screen.Activar();
-        QVERIFY(screen.Importado());
-        QCOMPARE(b.messages.shown.size(), 1);
-        QVERIFY(b.messages.shown.first().text.contains(said));
-        QVERIFY(b.messages.shown.first().text.endsWith(QStringLiteral("¿Desea importar los datos igualmente?")));
+        for (int user : {7, -1}) {
+            nAlumnoActual = user;
+            b.messages.shown.clear();
+            b.messages.answers = {vbYes};
+            Importar screen;
+            onModal<Importar>([](Importar* s) {
+                QTest::mouseClick(s->cmdImportar, Qt::LeftButton);
+                if (s->isVisible())
+                    QTest::mouseClick(s->cmdCancelar, Qt::LeftButton);
+            });
+            screen.Activar();
+            QCOMPARE(screen.Importado(), user < 1);
+            QCOMPARE(b.messages.shown.size(), 1);
+            QVERIFY(b.messages.shown.first().text.contains(said));
+            if (user < 1)
+                QVERIFY(b.messages.shown.first().text.endsWith(QStringLiteral("¿Desea importar los datos igualmente?")));
+        }
+        QCOMPARE(b.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 1);
+    }
+
+    // What seals stays on the workstation: the database, and so every backup of it, holds only
+    // the check code; read on another workstation it verifies nothing.
+    void theDatabaseCannotSeal()
+    {
+        const QByteArray key = TransferFixture::schoolKey('K');
+        AnaFixture db(key);
+        const QString file = db.exportAna(false);
+        QCOMPARE(TransferKey::SchoolCode(db.cliente), TransferKey::CheckCode(key));
+        QCOMPARE(WorkstationKey::Read().school, key);
+        QCOMPARE(QFile::permissions(WorkstationKey::Path()),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QFile bytes(db.path);
+        QVERIFY(bytes.open(QIODevice::ReadOnly));
+        const QByteArray whole = bytes.readAll();
+        QVERIFY(!whole.contains(key) && !whole.contains(key.toHex()) && !whole.contains(key.toHex().toUpper()));
+
+        // No value of the key table makes the file's seal.
+        const QString mac = FixtureDatabase::queryRow(file, "SELECT MAC FROM KX_FIRMA").value(0).toString();
+        Cliente transfer;
+        transfer.ObrirBD(file, QStringLiteral("ALUMNOS"));
+        for (Recordset rs = db.cliente.ObrirRecordset("SELECT Secreto FROM CLAVE_TRASPASO"); !rs.Eof(); rs.MoveNext())
+            QVERIFY(StudentTransfer::Mac(transfer, rs.Fields(0).Value().toByteArray()) != mac.toLatin1());
+        transfer.TancarBD();
+
+        // The same database on a workstation where the key was never typed.
+        QTemporaryDir otherUser;
+        SettingsFile::setFolders(db.dir.filePath(QStringLiteral("installed")), otherUser.path());
+        const auto refusal = refusalOf([&] { StudentTransfer::ImportFile(db.cliente, file, {}); });
+        QVERIFY(refusal);
+        QCOMPARE(refusal->reason(), Reason::NoSchoolKeyHere);
+    }
+
+    // The key an earlier version kept in the database moves to the first workstation that uses
+    // it, overwritten in the file; files sealed before still verify there, and the other
+    // workstations see the school's code. A settings file that cannot be written leaves it.
+    void earlierKeyMovesToTheWorkstation()
+    {
+        const QByteArray key = TransferFixture::schoolKey('K');
+        const QByteArray own(32, 'o');
+        QTemporaryDir carried;
+        QString sealed;
+        {
+            AnaFixture before(key);
+            sealed = QDir(carried.path()).filePath(AnaFile);
+            QFile::copy(before.exportAna(false), sealed);
+        }
+        TransferFixture db(0, QByteArray());
+        db.exec("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 1), (?, 0)", {key, own});
+        {
+            ReadOnlyFolder readOnly(db.dir.filePath(QStringLiteral("user")));
+            if (readOnly.effective()) {
+                TransferKey::MoveOutOfDatabase(db.cliente);
+                QCOMPARE(db.value("SELECT COUNT(*) FROM CLAVE_TRASPASO WHERE Centro IN (0, 1)").toInt(), 2);
+                QCOMPARE(TransferKey::School(db.cliente), key); // still seals meanwhile
+            }
+        }
+        TransferKey::MoveOutOfDatabase(db.cliente);
+        QCOMPARE(WorkstationKey::Read().school, key);
+        QCOMPARE(WorkstationKey::Read().own, own);
+        QCOMPARE(db.value("SELECT COUNT(*) FROM CLAVE_TRASPASO WHERE Centro IN (0, 1)").toInt(), 0);
+        QCOMPARE(TransferKey::SchoolCode(db.cliente), TransferKey::CheckCode(key));
+        QFile bytes(db.path);
+        QVERIFY(bytes.open(QIODevice::ReadOnly));
+        const QByteArray whole = bytes.readAll();
+        QVERIFY(!whole.contains(key) && !whole.contains(own));
+        QVERIFY(StudentTransfer::ImportFile(db.cliente, sealed, {}).verified);
+
+        QTemporaryDir otherUser;
+        SettingsFile::setFolders(db.dir.filePath(QStringLiteral("installed")), otherUser.path());
+        QCOMPARE(TransferKey::School(db.cliente), QByteArray());
+        QCOMPARE(TransferKey::SchoolCode(db.cliente), TransferKey::CheckCode(key));
     }
 
     // A database of an earlier version (no key table, or one without Centro holding its own
@@ -253,8 +358,6 @@ private slots:
                                            << int(FailureClass::Other) << true;
         QTest::newRow("rename refused") << int(Step::Rename) << EACCES << fault << int(FailureClass::ReadOnly) << true;
         QTest::newRow("folder sync fails") << int(Step::SyncFolder) << EIO << fault << int(FailureClass::Other) << false;
-        QTest::newRow("other file stays") << int(Step::Remove) << EPERM << int(Reason::OtherFileLeft)
-                                          << int(FailureClass::Other) << false;
     }
     void volumeFaultsKeepEveryRow()
     {
@@ -341,6 +444,121 @@ private slots:
         QCOMPARE(db.count("ALUMNOS", 5), 1);
         QCOMPARE(db.count("EJER_LETRAS", 5), 4);
         QVERIFY(QFile::exists(db.file()));
+    }
+
+    // A class shares one stick: an export replaces its own student's file and no other. A file
+    // of his name that is another student's (or nobody's) stays unless the user says so: No
+    // keeps the screen open for another drive.
+    void sharedStickKeepsEveryStudentsFile()
+    {
+        AnaFixture db;
+        const QString file = db.exportAna(true);
+        const QByteArray anas = hashOf(file);
+        db.addStudent(6, QStringLiteral("Jordi Vila"), QStringLiteral("j"), 2);
+        db.addResults(6, 2);
+        StudentTransfer::Export(db.cliente, 6, QStringLiteral("Jordi Vila"), db.root, true);
+        QCOMPARE(filesOf(db.root), (QStringList{AnaFile, QStringLiteral("KX-JORDI.MDB")}));
+        QCOMPARE(hashOf(file), anas);
+
+        // Ana Puig's file would be KX-ANA_P.MDB too.
+        db.addStudent(7, QStringLiteral("Ana Puig"), QStringLiteral("p"), 2);
+        const auto refusal = refusalOf([&] { StudentTransfer::Export(db.cliente, 7, QStringLiteral("Ana Puig"), db.root, true); });
+        QVERIFY(refusal);
+        QCOMPARE(refusal->reason(), Reason::OtherStudentsFile);
+        QVERIFY(refusal->Description().contains(Ana));
+        QCOMPARE(hashOf(file), anas);
+        QCOMPARE(db.count("ALUMNOS", 7), 1);
+
+        nAlumnoActual = 7;
+        cNombreAlumno = QStringLiteral("Ana Puig");
+        for (int answer : {vbNo, vbYes}) {
+            db.messages.shown.clear();
+            db.messages.answers = {answer};
+            ExportDatos screen;
+            bool stillOpen = false;
+            onModal<ExportDatos>([&](ExportDatos* s) {
+                VolumeList::select(s->Unitat, db.root);
+                s->chBorrar->setChecked(true);
+                QTest::mouseClick(s->cmdExportar, Qt::LeftButton);
+                stillOpen = s->isVisible();
+                if (stillOpen)
+                    QTest::mouseClick(s->cmdCancelar, Qt::LeftButton);
+            });
+            screen.Activar();
+            QCOMPARE(db.messages.shown.size(), 1); // the question only
+            QCOMPARE(db.messages.shown.first().style, vbYesNo + vbExclamation + vbDefaultButton2);
+            QVERIFY(db.messages.shown.first().text.contains(Ana));
+            QCOMPARE(stillOpen, answer == vbNo);
+            QCOMPARE(screen.Exportado(), answer == vbYes);
+            QCOMPARE(hashOf(file) == anas, answer == vbNo);
+            QCOMPARE(db.count("ALUMNOS", 7), answer == vbNo ? 1 : 0);
+        }
+        QCOMPARE(FixtureDatabase::queryRow(file, "SELECT Nombre FROM ALUMNOS").value(0).toString(), QStringLiteral("Ana Puig"));
+
+        // A file of that name that is no student's is not replaced on the quiet either.
+        QFile garbage(QDir(db.root).filePath(QStringLiteral("KX-JORDI.MDB")));
+        QVERIFY(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        garbage.write("not a database");
+        garbage.close();
+        db.addStudent(8, QStringLiteral("Jordi Vila"), QStringLiteral("j"), 2);
+        const auto notOurs = refusalOf([&] { StudentTransfer::Export(db.cliente, 8, QStringLiteral("Jordi Vila"), db.root, true); });
+        QVERIFY(notOurs);
+        QCOMPARE(notOurs->reason(), Reason::OtherStudentsFile);
+        QCOMPARE(db.count("ALUMNOS", 8), 1);
+    }
+
+    // Work files an export cut short left behind go with the next export; a young one may be
+    // another export under way, and nothing else is touched.
+    void leftoverWorkFilesGo()
+    {
+        AnaFixture db;
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+        for (const char* name : {".kx-Ab12Cd.tmp", ".kx-Ab12Cd.tmp-journal", ".kx-Yz98Xw.tmp", ".kx-notes.txt"}) {
+            QFile file(QDir(db.root).filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+            file.flush();
+            if (QByteArray(name) != ".kx-Yz98Xw.tmp")
+                QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        db.exportAna(false);
+        QCOMPARE(filesOf(db.root), (QStringList{QStringLiteral(".kx-Yz98Xw.tmp"), QStringLiteral(".kx-notes.txt"), AnaFile}));
+
+        // A failed export leaves nothing of its own: the volume holds what it held.
+        Fault fault([](Step at, const QString&) { return at == Step::Sync ? EIO : 0; });
+        QVERIFY(refusalOf([&] { db.exportAna(true); }));
+        QCOMPARE(filesOf(db.root), (QStringList{QStringLiteral(".kx-Yz98Xw.tmp"), QStringLiteral(".kx-notes.txt"), AnaFile}));
+    }
+
+    // After a failed export the bar is not left showing the failed run; the next starts at 0.
+    void everyExportStartsItsBarAtZero()
+    {
+        AnaFixture db;
+        nAlumnoActual = 5;
+        cNombreAlumno = Ana;
+        ExportDatos screen;
+        QList<int> atWrite;
+        bool failOnce = true;
+        bool hiddenAfterFailure = false;
+        Fault fault([&](Step at, const QString&) {
+            if (at == Step::Write)
+                atWrite << screen.Gauge->value();
+            if (at == Step::Sync && failOnce) {
+                failOnce = false;
+                return EIO;
+            }
+            return 0;
+        });
+        onModal<ExportDatos>([&](ExportDatos* s) {
+            VolumeList::select(s->Unitat, db.root);
+            QTest::mouseClick(s->cmdExportar, Qt::LeftButton);
+            hiddenAfterFailure = !s->Gauge->isVisible() && s->Gauge->value() == 0;
+            QTest::mouseClick(s->cmdExportar, Qt::LeftButton);
+        });
+        screen.Activar();
+        QVERIFY(screen.Exportado());
+        QVERIFY(hiddenAfterFailure);
+        QCOMPARE(atWrite, (QList<int>{4, 4})); // the rows read, nothing more
     }
 
     // The automatic export at the key diskette tells the student in his language and closes.

@@ -1,7 +1,9 @@
 // The recordset contract the screens rely on: moves, EOF/BOF, edits, finds, counts, Null.
 #include "db/Cliente.h"
 #include "db/NameCollation.h"
+#include "db/OutsideFile.h"
 #include "db/Transaction.h"
+#include "data/DamagedPage.h"
 #include "data/FixtureDatabase.h"
 
 #include <QTemporaryDir>
@@ -445,6 +447,69 @@ private slots:
         rs.MoveNext();
         QCOMPARE(rs.Fields("Letra").toString(), QStringLiteral("d"));
         QCOMPARE(rs.RecordCount(), 2);
+    }
+
+    // A page of the table damaged halfway: the engine fails after the rows before it. The
+    // recordset raises that failure; it never opens on the rows read so far.
+    void aReadErrorInTheMiddleOfATableIsAnError()
+    {
+        if (!FixtureDatabase::testServer().isEmpty())
+            QSKIP("A damaged page is a file's.");
+        {
+            Transaction many(cliente_);
+            for (int i = 0; i < 400; ++i)
+                cliente_.Execute(QStringLiteral("INSERT INTO EJER_ALUM (Alumno, Curso, Leccion, Ejercicio, Texto) "
+                                                "VALUES (1, 9, ?, ?, ?)"),
+                                 {i / 10, i % 10, QString(200, QLatin1Char('a' + i % 26))});
+            many.Commit();
+        }
+        const QString copy = dir_.filePath(QStringLiteral("copia.mdb"));
+        cliente_.CompactarBD(copy); // the program's own backup
+        DamagedPage::damageMiddleOf(copy, QStringLiteral("EJER_ALUM"));
+
+        Cliente damaged;
+        damaged.ObrirBD(copy);
+        int number = 0;
+        int rows = -1;
+        try {
+            rows = damaged.ObrirRecordset(QStringLiteral("SELECT * FROM EJER_ALUM")).RecordCount();
+        } catch (const DatabaseError& e) {
+            number = e.Number();
+        }
+        QCOMPARE(rows, -1);
+        QCOMPARE(number, DatabaseError::DatabaseDamaged);
+        // The rows before the damaged page still read; a count over them is refused the same.
+        QVERIFY(damaged.ObrirRecordset(QStringLiteral("SELECT * FROM EJER_ALUM LIMIT 5")).RecordCount() == 5);
+        number = 0;
+        try {
+            damaged.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_ALUM WHERE Texto LIKE '%z%'"));
+        } catch (const DatabaseError& e) {
+            number = e.Number();
+        }
+        QCOMPARE(number, DatabaseError::DatabaseDamaged);
+    }
+
+    // A file from outside runs under a bound of work: a statement that would run for ever stops
+    // and reads as a file that is not the program's.
+    void aStatementOverAnOutsideFileStopsAtItsBoundOfWork()
+    {
+        if (!FixtureDatabase::testServer().isEmpty())
+            QSKIP("Outside files are files.");
+        ExpectedSchema any;
+        any.otherTables = true;
+        any.otherIndexes = true;
+        cliente_.CheckOutsideFile(any, path_);
+        QElapsedTimer timer;
+        timer.start();
+        int number = 0;
+        try {
+            cliente_.ObrirRecordset(QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+                                                   "SELECT COUNT(*) FROM r"));
+        } catch (const DatabaseError& e) {
+            number = e.Number();
+        }
+        QCOMPARE(number, DatabaseError::NotThisProgramsDatabase);
+        QVERIFY(timer.elapsed() < 60'000);
     }
 };
 
