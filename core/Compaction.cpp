@@ -3,7 +3,9 @@
 #include "db/Cliente.h"
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
+#include "localisation/MessagePresenter.h"
 #include "localisation/MsgBoxCodes.h"
+#include "localisation/OwnMessages.h"
 
 namespace {
 
@@ -29,11 +31,12 @@ void reopen(Cliente& cliente, const QString& databasePath)
 
 void Compactar_BD(Cliente& cliente, const QString& databasePath, CIdioma& idioma)
 {
+    bool compacted = true;
     try {
         reopen(cliente, databasePath);
         // Nobody else inside while the file is rewritten.
         const ExclusiveUse alone = cliente.UsoExclusiu();
-        cliente.CompactarBD(databasePath);
+        compacted = cliente.CompactarBD(databasePath);
     } catch (const DatabaseError& error) {
         reopen(cliente, databasePath);
         if (error.Number() != DatabaseError::DatabaseInUse)
@@ -43,6 +46,8 @@ void Compactar_BD(Cliente& cliente, const QString& databasePath, CIdioma& idioma
         return;
     }
     reopen(cliente, databasePath);
+    if (!compacted)
+        MsgBox(MsgText(Msg::CompactionByServer), vbInformation, cTituloVersion);
 }
 
 void Compactar_BD()

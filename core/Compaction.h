@@ -13,5 +13,7 @@ class Cliente;
 // message 85, and the program goes on with the uncompacted database. Any other failure
 // (LockFileUnusable among them) throws its DatabaseError once the database is open again (the
 // database itself is untouched).
+// On a server whose tables this login may not compact, the user is told that the server keeps
+// them itself (nothing is said when the work was done).
 void Compactar_BD();
 void Compactar_BD(Cliente& cliente, const QString& databasePath, CIdioma& idioma);

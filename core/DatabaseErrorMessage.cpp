@@ -29,6 +29,7 @@ const Cause Causes[] = {
     {{DatabaseError::DatabaseInUse, DatabaseError::RecordLocked}, Msg::DatabaseInUse},
     {{DatabaseError::LockFileUnusable}, Msg::DatabaseLockFileUnusable},
     {{DatabaseError::ServerUnreachable, DatabaseError::ServerLoginRefused}, Msg::DatabaseServerUnreachable},
+    {{DatabaseError::ConnectionLost}, Msg::DatabaseConnectionLost},
     {{DatabaseError::DuplicateKey}, Msg::DatabaseDuplicateKey},
     {{}, Msg::DatabaseOther},
 };

@@ -30,6 +30,8 @@ const ClientLibrary* ClientLibrary::get()
         resolve(calls.ntuples, "PQntuples");
         resolve(calls.getvalue, "PQgetvalue");
         resolve(calls.clear, "PQclear");
+        resolve(calls.consumeInput, "PQconsumeInput");
+        resolve(calls.transactionStatus, "PQtransactionStatus");
         if (!all) {
             std::fprintf(stderr, "Pulsoria: libpq not loaded: %s\n", qPrintable(library.errorString()));
             return nullptr;

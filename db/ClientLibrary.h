@@ -22,6 +22,9 @@ struct ClientLibrary
     decltype(&PQntuples) ntuples;
     decltype(&PQgetvalue) getvalue;
     decltype(&PQclear) clear;
+    // Whether an idle session of Qt's driver has been ended by the server.
+    decltype(&PQconsumeInput) consumeInput;
+    decltype(&PQtransactionStatus) transactionStatus;
 
     // nullptr when libpq is not installed or lacks one of them.
     static const ClientLibrary* get();

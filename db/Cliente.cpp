@@ -296,11 +296,71 @@ void Cliente::openOnServer(const QString& path, const QString& requiredTable)
                                            "with pulsoria --server-setup or --server-import.")
                                 .arg(server.DisplayName(), schema, QFileInfo(path).fileName()));
     }
+    try {
+        // A schema of an earlier version gets its keys when its owner opens it; under another
+        // login, or while another workstation holds a table, they are added at a later open.
+        SqlDialect::addMissingRowKeys(connectionName_);
+    } catch (const DatabaseError&) {
+    }
     SqliteSupport::ensureNameCollation(connectionName_, nameLocale_);
     path_ = QFileInfo(path).absoluteFilePath();
     requiredTable_ = requiredTable;
     markLanguageFromName(QSqlDatabase::database(connectionName_, false), path_);
     presence_ = std::move(presence);
+    SqliteSupport::setReconnect(connectionName_, [this] { reconnectToServer(); });
+}
+
+namespace {
+
+// A server restarting is back within seconds: a few tries, the first at once.
+constexpr int ReconnectWaitsMs[] = {0, 250, 500, 1000};
+
+} // namespace
+
+void Cliente::reconnectToServer()
+{
+    // The changes of an open transaction went with the session: nothing more of it may land.
+    // The connection is made again once the transaction has ended (rolled back).
+    if (transactionDepth_ > 0)
+        throw DatabaseError(DatabaseError::ConnectionLost,
+                            QStringLiteral("The connection to the server was lost during a transaction; "
+                                           "its changes were not kept."));
+    const ServerConnection server(Servidor());
+    DatabaseError failure(DatabaseError::ConnectionLost, QStringLiteral("The connection to the server was lost."));
+    for (const int waitMs : ReconnectWaitsMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+        SqliteSupport::forget(connectionName_);
+        {
+            QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connectionName_);
+        try {
+            server.Open(connectionName_, ServerConnection::SchemaFor(path_), busyTimeoutMs_);
+        } catch (const DatabaseError& e) {
+            if (e.Number() != DatabaseError::ServerUnreachable)
+                throw;
+            failure = DatabaseError(DatabaseError::ConnectionLost,
+                                    QStringLiteral("The connection to the server was lost and cannot be made "
+                                                   "again: %1")
+                                        .arg(e.Description()));
+            continue;
+        }
+        try {
+            SqliteSupport::ensureNameCollation(connectionName_, nameLocale_);
+            // The mark of being inside went with the server's sessions: taken again before
+            // anything is written, or the connection stays closed.
+            if (presence_)
+                presence_->retakeBeforeWrite();
+        } catch (...) {
+            SqliteSupport::forget(connectionName_);
+            QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+            db.close();
+            throw;
+        }
+        return;
+    }
+    throw failure;
 }
 
 namespace {
@@ -523,8 +583,13 @@ void Cliente::setNameLocale(const QLocale& locale)
 
 void Cliente::TancarBD()
 {
-    if (!QSqlDatabase::contains(connectionName_))
+    SqliteSupport::setReconnect(connectionName_, {});
+    if (!QSqlDatabase::contains(connectionName_)) {
+        // A server connection that could not be made again: the mark goes all the same.
+        transactionDepth_ = 0;
+        presence_.reset();
         return;
+    }
     workLimit_.reset(); // before its connection closes
     SqliteSupport::forget(connectionName_);
     {
@@ -617,7 +682,7 @@ void publishCopy(QTemporaryFile& temporary, const QString& targetPath, const QSt
 
 } // namespace
 
-void Cliente::CompactarBD(const QString& target)
+bool Cliente::CompactarBD(const QString& target)
 {
     if (path_.isEmpty())
         throw DatabaseError(DatabaseError::ObjectClosed, QStringLiteral("No database was opened."));
@@ -629,19 +694,21 @@ void Cliente::CompactarBD(const QString& target)
     if (isProgramDatabase(requiredTable_) && !Servidor().isEmpty()) {
         const ServerJob server(path_, busyTimeoutMs_);
         if (samePath(path_, targetPath)) {
-            // The server keeps its files itself: its space and statistics are brought up to date.
-            // Only a table's owner may; under a login that owns none the server's autovacuum
-            // does the same on its own.
+            // The server keeps its files itself: its space and statistics are brought up to date
+            // where the login may (a table's owner, the database's owner, a superuser); where it
+            // may nowhere, the server's autovacuum does the same on its own, and the caller says so.
             QSqlQuery owned = SqliteSupport::run(
                 server.db(), QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() "
-                                            "AND pg_has_role(tableowner, 'USAGE') ORDER BY 1"));
+                                            "AND (pg_has_role(tableowner, 'USAGE') OR pg_has_role((SELECT datdba "
+                                            "FROM pg_database WHERE datname = current_database()), 'USAGE')) "
+                                            "ORDER BY 1"));
             QStringList tables;
             while (SqliteSupport::nextRow(owned, server.db(), QStringLiteral("pg_tables")))
                 tables << owned.value(0).toString();
             owned.finish();
             for (const QString& table : std::as_const(tables))
                 SqliteSupport::run(server.db(), QStringLiteral("VACUUM (ANALYZE) %1").arg(SqliteSupport::quoted(table)));
-            return;
+            return !tables.isEmpty();
         }
         if (!folderUsable(targetFolder))
             throw DatabaseError(DatabaseError::InvalidPath, invalidPathMessage(targetFolder));
@@ -669,7 +736,7 @@ void Cliente::CompactarBD(const QString& target)
             SqliteSupport::forget(file.db().connectionName());
         }
         publishCopy(temporary, targetPath, requiredTable_);
-        return;
+        return true;
     }
     if (!folderUsable(targetFolder))
         throw DatabaseError(DatabaseError::InvalidPath, invalidPathMessage(targetFolder));
@@ -692,7 +759,7 @@ void Cliente::CompactarBD(const QString& target)
         }
         if (IsOpen())
             OptimitzarBD(); // this connection has seen the session's queries
-        return;
+        return true;
     }
 
     QTemporaryFile temporary(targetFolder + QStringLiteral("/.pulsoria-XXXXXX.tmp"));
@@ -717,6 +784,7 @@ void Cliente::CompactarBD(const QString& target)
         SqliteSupport::run(source.db(), QStringLiteral("VACUUM INTO ?"), {temporary.fileName()});
     }
     publishCopy(temporary, targetPath, requiredTable_);
+    return true;
 }
 
 // The engine's online backup copies the file page by page into the open database under its

@@ -118,10 +118,13 @@ public:
     //   as it was. A target that is a live database of another workstation must not be given.
     // Throws DatabaseInUse when another workstation is writing the database. The planner's
     // statistics are refreshed afterwards (OptimitzarBD) when the database is open.
-    // On a server: in place, the server reclaims the space of the schema's tables; another
+    // On a server: in place, the server reclaims the space of the schema's tables and gathers
+    // their statistics where the login may (it owns the table or the database); another
     // target receives an SQLite file of this program with a consistent snapshot of every row,
     // so backups keep their format.
-    void CompactarBD(const QString& target);
+    // False when nothing was compacted: the login may compact none of the server's tables,
+    // which the server then keeps itself (its autovacuum). True otherwise.
+    bool CompactarBD(const QString& target);
 
     // Replaces the contents of the open database with those of `source` (an SQLite database of
     // this program, not the open file itself), keeping it open. Only a whole copy of this
@@ -218,6 +221,11 @@ public:
 private:
     friend class Transaction;
     void openOnServer(const QString& path, const QString& requiredTable);
+    // Makes the server connection again after the server ended it, and takes this program's
+    // mark again; throws ConnectionLost (inside a transaction, or no server answering after
+    // a few short waits), DatabaseInUse (another program has the data alone), or the
+    // connection's other failures. Called by the statements' layer before its next statement.
+    void reconnectToServer();
     bool onServer() const;
     QString connectionName_;
     QString path_;

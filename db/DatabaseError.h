@@ -37,6 +37,7 @@ public:
     // The program's own numbers, with no engine equivalent.
     static constexpr int OtherLanguageCopy = 3901;  // a copy of another language's database
     static constexpr int UnmarkedCopy = 3902;       // a copy whose language nothing tells
+    static constexpr int ConnectionLost = 3903;     // the server's session ended and could not be made again
 
     DatabaseError(int number, const QString& description)
         : std::runtime_error(description.toStdString()), number_(number), description_(description)

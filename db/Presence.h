@@ -24,6 +24,11 @@ public:
     virtual void TakeAlone() = 0;
     // Undoes one TakeAlone; after the last one the mark is shared again.
     virtual void LeaveAlone() = 0;
+    // Before a write on a connection made again (the server ended the former): this program's
+    // mark, gone with the server's sessions, is taken again. Throws DatabaseError when it
+    // cannot be (DatabaseInUse: another program has the data alone; the server unreachable),
+    // and then nothing may be written. A mark that cannot be lost does nothing.
+    virtual void retakeBeforeWrite() {}
 };
 
 // While alive, this program has the database alone; the mark is shared again when it goes,

@@ -150,8 +150,10 @@ struct RecordsetData
     QString connection;
     bool updatable = true;
     std::optional<SingleTable> source;
-    QStringList identity; // the columns that name a row of the table (rowid, a key, ctid)
+    QStringList identity; // the columns that name a row of the table (rowid, a key)
+    QString notUpdatable; // why a single-table recordset cannot write its rows, or empty
     QStringList columns; // per field: the table column it writes, or empty
+    QVector<int> positions; // per field: its column in the statement's result
 
     bool detached() const { return connection.isEmpty(); }
 
@@ -193,7 +195,23 @@ struct RecordsetData
     {
         if (!updatable)
             throw DatabaseError(DatabaseError::NotUpdatable,
-                                QStringLiteral("This recordset cannot be updated."));
+                                notUpdatable.isEmpty() ? QStringLiteral("This recordset cannot be updated.")
+                                                       : notUpdatable);
+    }
+
+    // A write by row identity changes exactly the one row it names: none is a row deleted (or
+    // rekeyed) by another workstation meanwhile, more is a key that does not name one row.
+    void requireOneRow(int rowsAffected, const QString& what) const
+    {
+        if (rowsAffected == 0)
+            throw DatabaseError(DatabaseError::RecordIsDeleted,
+                                QStringLiteral("The record was deleted by another workstation (%1 %2).")
+                                    .arg(what, source->table));
+        if (rowsAffected != 1)
+            throw DatabaseError(DatabaseError::EngineError,
+                                QStringLiteral("%1 %2 changed %3 rows instead of one.")
+                                    .arg(what, source->table)
+                                    .arg(rowsAffected));
     }
 
     // A move or a find drops an unfinished AddNew/Edit, as the classic recordset does.
@@ -254,7 +272,7 @@ struct RecordsetData
             return std::nullopt;
         QVector<QVariant> row(names.size());
         for (int i = 0; i < names.size(); ++i)
-            row[i] = SqliteSupport::normalised(q.value(i + identity.size()));
+            row[i] = SqliteSupport::normalised(q.value(positions.at(i)));
         return row;
     }
 
@@ -403,9 +421,16 @@ Recordset Recordset::open(const QString& connectionName, const QString& sqlOrTab
     d->updatable = d->source.has_value();
     if (d->source) {
         d->identity = SqlDialect::rowIdentity(connectionName, d->source->table);
-        sql = QStringLiteral("SELECT %1, %2 FROM %3 %4%5")
-                  .arg(d->identityList(), d->source->list, d->source->table, d->source->alias,
-                       d->source->rest);
+        if (d->identity.isEmpty()) {
+            d->updatable = false;
+            d->notUpdatable = QStringLiteral("Table %1 on the server has no key to write its rows by; the owner of "
+                                             "the data opens the program once to add it.")
+                                  .arg(d->source->table);
+        } else {
+            sql = QStringLiteral("SELECT %1, %2 FROM %3 %4%5")
+                      .arg(d->identityList(), d->source->list, d->source->table, d->source->alias,
+                           d->source->rest);
+        }
     }
     QSqlQuery& q = SqliteSupport::runQuery(connectionName, sql, values);
     // The statement is kept for the next use of this text: released whatever happens here.
@@ -415,18 +440,24 @@ Recordset Recordset::open(const QString& connectionName, const QString& sqlOrTab
         ~Finish() { query.finish(); }
     } finish{q};
     const QSqlRecord record = q.record();
-    const int first = d->identity.size();
+    const int first = d->updatable ? d->identity.size() : 0;
+    // The engine's own column (the server's key of a keyless table) is never a field.
+    const QString hidden = SqlDialect::hiddenColumn(connectionName);
     QStringList names;
-    for (int i = first; i < record.count(); ++i)
+    for (int i = first; i < record.count(); ++i) {
+        if (!hidden.isEmpty() && record.fieldName(i).compare(hidden, Qt::CaseInsensitive) == 0)
+            continue;
         names << record.fieldName(i);
+        d->positions << i;
+    }
     d->setNames(names);
     // A failed step (a damaged page, a read error) throws: never a shortened set of rows.
     while (SqliteSupport::nextRow(q, connectionName, sql)) {
         QVector<QVariant> row(names.size());
         for (int i = 0; i < names.size(); ++i)
-            row[i] = SqliteSupport::normalised(q.value(i + first));
+            row[i] = SqliteSupport::normalised(q.value(d->positions.at(i)));
         d->rows.append(row);
-        if (d->source) {
+        if (d->updatable) {
             QVariantList key;
             for (int i = 0; i < first; ++i)
                 key << q.value(i);
@@ -434,7 +465,10 @@ Recordset Recordset::open(const QString& connectionName, const QString& sqlOrTab
         }
     }
     d->stale = QVector<bool>(d->keys.size(), false);
-    d->mapColumns();
+    if (d->updatable)
+        d->mapColumns();
+    else
+        d->columns = QStringList(names.size());
     return Recordset(d);
 }
 
@@ -523,7 +557,7 @@ void Recordset::Move(int n)
     d.requireCurrent();
     d.leaveRow();
     if (n == 0) {
-        if (!d.detached() && d.source) {
+        if (!d.detached() && d.updatable) {
             d.stale[d.pos] = false;
             if (const auto row = d.fetch(d.keys.at(d.pos)))
                 d.rows[d.pos] = *row;
@@ -589,6 +623,7 @@ void Recordset::Update()
                            QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
         }
         const auto added = SqliteSupport::runChange(d.connection, sql + d.returningIdentity(), values);
+        d.requireOneRow(added.rowsAffected, QStringLiteral("INSERT INTO"));
         d.rows.append(d.buffer);
         d.keys.append(added.returned.isEmpty() ? QVariantList{added.lastInsertId} : added.returned);
         d.stale.append(true);
@@ -605,9 +640,7 @@ void Recordset::Update()
                     .arg(table, assignments.join(QLatin1Char(',')), d.identityTest(QString()),
                          d.returningIdentity()),
                 values);
-            if (change.rowsAffected == 0)
-                throw DatabaseError(DatabaseError::RecordIsDeleted,
-                                    QStringLiteral("The record was deleted by another workstation."));
+            d.requireOneRow(change.rowsAffected, QStringLiteral("UPDATE"));
             if (!change.returned.isEmpty())
                 d.keys[d.pos] = change.returned;
         }
@@ -632,10 +665,11 @@ void Recordset::Delete()
     d.requireUpdatable();
     d.requireCurrent();
     if (!d.detached()) {
-        SqliteSupport::runChange(d.connection,
-                                 QStringLiteral("DELETE FROM %1 WHERE %2")
-                                     .arg(SqliteSupport::quoted(d.source->table), d.identityTest(QString())),
-                                 d.keys.at(d.pos));
+        const auto removed = SqliteSupport::runChange(
+            d.connection,
+            QStringLiteral("DELETE FROM %1 WHERE %2").arg(SqliteSupport::quoted(d.source->table), d.identityTest(QString())),
+            d.keys.at(d.pos));
+        d.requireOneRow(removed.rowsAffected, QStringLiteral("DELETE FROM"));
         d.keys.removeAt(d.pos);
         d.stale.removeAt(d.pos);
     }

@@ -35,6 +35,7 @@ public:
 
     void TakeAlone() override;
     void LeaveAlone() override;
+    void retakeBeforeWrite() override;
 
     QString registryKey;
 
@@ -152,6 +153,20 @@ void ServerMark::TakeAlone()
     if (ask("SELECT pg_try_advisory_lock($1::int4, $2::int4)") != "t")
         throw somebodyInside(QStringLiteral("is inside"));
     ++alone_;
+}
+
+void ServerMark::retakeBeforeWrite()
+{
+    const std::lock_guard<std::recursive_mutex> hold(marksMutex());
+    // Asked on the mark's own session: one the server ended is made again, with its shared
+    // lock, before the answer (ask).
+    if (ask("SELECT EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND granted "
+            "AND pid = pg_backend_pid() AND classid = $1::text::oid AND objid = $2::text::oid "
+            "AND objsubid = 2)")
+        == "t")
+        return;
+    if (ask("SELECT pg_try_advisory_lock_shared($1::int4, $2::int4)") != "t")
+        throw somebodyInside(QStringLiteral("has the data alone"));
 }
 
 void ServerMark::LeaveAlone()

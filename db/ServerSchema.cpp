@@ -148,12 +148,19 @@ QStringList createTable(const QRegularExpressionMatch& m, const QString& stateme
     TableParts parts;
     static const QRegularExpression tableKey(QStringLiteral(R"(^PRIMARY\s+KEY\s*\(([^)]*)\)$)"),
                                              QRegularExpression::CaseInsensitiveOption);
+    bool keyed = false;
     for (const QString& item : topLevelItems(m.captured(2))) {
-        if (const auto key = tableKey.match(item); key.hasMatch())
+        if (const auto key = tableKey.match(item); key.hasMatch()) {
             parts.definitions << QStringLiteral("PRIMARY KEY (%1)").arg(nameList(key.captured(1), statement).join(QStringLiteral(", ")));
-        else
+            keyed = true;
+        } else {
             parts.definitions << column(table, item, statement, parts);
+            keyed = keyed || parts.definitions.last().contains(QLatin1String(" PRIMARY KEY"));
+        }
     }
+    // A table without a key of its own gets one on the server (SQLite names its rows by rowid).
+    if (!keyed)
+        parts.definitions << ServerSchema::RowKeyDefinition;
     return QStringList{QStringLiteral("CREATE TABLE %1 (\n    %2\n)").arg(table, parts.definitions.join(QStringLiteral(",\n    ")))}
            + parts.after;
 }
@@ -203,6 +210,9 @@ const QStringList& serverObjects()
 } // namespace
 
 namespace ServerSchema {
+
+const QString RowKeyColumn = QStringLiteral("pulsoria_row");
+const QString RowKeyDefinition = RowKeyColumn + QStringLiteral(" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
 
 QStringList statementsOf(const QString& sql)
 {

@@ -16,6 +16,10 @@
 //   server's case-insensitive collation nocase; NOT NULL, DEFAULT and PRIMARY KEY kept.
 //   An INTEGER PRIMARY KEY (AUTOINCREMENT or not) gets a counter: a row added without it gets
 //   the next number, and a row added with its own number moves the counter past it.
+//   A table without a PRIMARY KEY gets one of the server's own, RowKeyColumn (SQLite names
+//   such rows by rowid; a server's row address moves at every update), so every row is
+//   written back by a stable key. The column is the server's alone: no file has it, and the
+//   data layer never shows it.
 // - CREATE [UNIQUE] INDEX: kept, names in lower case.
 // Before the tables come the server's own objects: the collation nocase, the text-sum
 // aggregate SUMA_SEGONS ("hh:mm:ss" texts summed in seconds the way Hora_Segons reads them)
@@ -26,6 +30,11 @@ struct SchemaRuleError
 {
     QString message;
 };
+
+// The key column a keyless table has on the server, and its definition (for CREATE TABLE and
+// for ALTER TABLE ... ADD COLUMN on a schema made before it existed).
+extern const QString RowKeyColumn;
+extern const QString RowKeyDefinition;
 
 // The statements of the built-in SQLite schema (comments dropped), as the build runs them.
 QStringList fileStatements();

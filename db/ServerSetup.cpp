@@ -5,6 +5,7 @@
 #include "db/ServerConnection.h"
 #include "db/ServerPresence.h"
 #include "db/ServerSchema.h"
+#include "db/SqlDialect.h"
 #include "db/SqliteSupport.h"
 
 #include <QFileInfo>
@@ -74,6 +75,8 @@ void prepareSchema(const QString& serverName, const QString& schema, bool replac
         present && exists(server, QStringLiteral("SELECT 1 FROM pg_tables WHERE schemaname = ?"), {schema});
     SqliteSupport::run(server, QStringLiteral("SET LOCAL search_path TO %1").arg(quoted));
     if (hasTables) {
+        // A schema of an earlier version: its keyless tables get their server key first.
+        SqlDialect::addMissingRowKeys(serverName);
         bool holdsRows = false;
         for (const DatabaseCopy::TableRows& table : DatabaseCopy::countRows(serverName))
             holdsRows = holdsRows || table.rows > 0;

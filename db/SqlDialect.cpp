@@ -50,6 +50,17 @@ QString translate(Engine engine, const QString& sql)
 {
     if (engine == Engine::Sqlite)
         return sql;
+    static const QRegularExpression lastRowid(QStringLiteral(R"(\blast_insert_rowid\s*\(\s*\))"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rowid(QStringLiteral(R"(\browid\b)"), QRegularExpression::CaseInsensitiveOption);
+    // SQLite's own words are mapped in the statement's text, never inside a quoted value or name.
+    QString plain;
+    const auto mapPlain = [&](QString& out) {
+        plain.replace(lastRowid, QStringLiteral("lastval()"));
+        plain.replace(rowid, ServerSchema::RowKeyColumn);
+        out += plain;
+        plain.clear();
+    };
     QString out;
     out.reserve(sql.size());
     QChar quote;
@@ -63,17 +74,15 @@ QString translate(Engine engine, const QString& sql)
             if (c == u'"')
                 quote = QChar();
             out += c.toLower();
-        } else {
-            if (c == u'\'' || c == u'"')
-                quote = c;
+        } else if (c == u'\'' || c == u'"') {
+            mapPlain(out);
+            quote = c;
             out += c;
+        } else {
+            plain += c;
         }
     }
-    static const QRegularExpression lastRowid(QStringLiteral(R"(\blast_insert_rowid\s*\(\s*\))"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression rowid(QStringLiteral(R"(\browid\b)"), QRegularExpression::CaseInsensitiveOption);
-    out.replace(lastRowid, QStringLiteral("lastval()"));
-    out.replace(rowid, QStringLiteral("ctid"));
+    mapPlain(out);
     return out;
 }
 
@@ -118,10 +127,38 @@ QStringList rowIdentity(const QString& connectionName, const QString& table)
     while (SqliteSupport::nextRow(q, connectionName, table))
         identity << q.value(0).toString();
     q.finish();
-    if (identity.isEmpty())
-        identity << QStringLiteral("ctid");
+    // A table of a schema made before every table had a key stays without one until its owner
+    // opens it (addMissingRowKeys): its rows cannot be written back, never by their address.
     cache.identities.insert(key, identity);
     return identity;
+}
+
+QString hiddenColumn(const QString& connectionName)
+{
+    return engineOf(connectionName) == Engine::Postgres ? ServerSchema::RowKeyColumn : QString();
+}
+
+QStringList addMissingRowKeys(const QString& connectionName)
+{
+    if (engineOf(connectionName) == Engine::Sqlite)
+        return {};
+    // Only the owner of a table may change it; the other logins find the keys once he has opened.
+    QSqlQuery q = catalogue(connectionName,
+                            QStringLiteral("SELECT c.relname FROM pg_class c WHERE c.relkind = 'r' "
+                                           "AND c.relnamespace = current_schema()::regnamespace "
+                                           "AND pg_has_role(c.relowner, 'USAGE') AND NOT EXISTS "
+                                           "(SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary) "
+                                           "ORDER BY 1"));
+    QStringList keyless;
+    while (SqliteSupport::nextRow(q, connectionName, QStringLiteral("pg_class")))
+        keyless << q.value(0).toString();
+    q.finish();
+    const QSqlDatabase db = SqliteSupport::openConnection(connectionName);
+    for (const QString& table : std::as_const(keyless))
+        SqliteSupport::run(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                                   .arg(SqliteSupport::quoted(table), ServerSchema::RowKeyDefinition));
+    caches()[connectionName].identities.clear();
+    return keyless;
 }
 
 QStringList tables(const QString& connectionName)
@@ -167,6 +204,9 @@ QList<Column> columns(const QString& connectionName, const QString& table)
     while (SqliteSupport::nextRow(q, connectionName, table)) {
         Column column;
         column.name = q.value(0).toString();
+        if (server && column.name == ServerSchema::RowKeyColumn)
+            continue; // the server's own key, which no file has
+
         column.engineType = q.value(1).toString();
         column.type = server ? ServerSchema::fileColumnType(table, column.name, column.engineType)
                              : column.engineType;
@@ -199,7 +239,7 @@ DatabaseError postgresErrorFrom(const QSqlError& error, const QString& context)
                              QStringLiteral("The server reports damaged data: %1 [%2]").arg(text, context.simplified()));
     if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"))
         || error.type() == QSqlError::ConnectionError)
-        return DatabaseError(DatabaseError::ServerUnreachable,
+        return DatabaseError(DatabaseError::ConnectionLost,
                              QStringLiteral("The connection to the server was lost: %1").arg(text));
     if (state.startsWith(QLatin1String("28")))
         return DatabaseError(DatabaseError::ServerLoginRefused,

@@ -23,8 +23,9 @@ Engine engineOf(const QSqlDatabase& db);
 Engine engineOf(const QString& connectionName);
 
 // The SQL text as the engine must see it. SQLite: unchanged. PostgreSQL: quoted identifiers
-// in lower case (the server's names) and SQLite's last_insert_rowid() as the session's last
-// generated value. Values never travel inside the text, so nothing else needs mapping.
+// in lower case (the server's names), SQLite's last_insert_rowid() as the session's last
+// generated value and rowid as the key column a keyless table has there (ServerSchema), both
+// outside quotes only. Values never travel inside the text, so nothing else needs mapping.
 QString translate(Engine engine, const QString& sql);
 
 // A value as the engine stores it, so both keep the same text for a date or time and the same
@@ -32,9 +33,17 @@ QString translate(Engine engine, const QString& sql);
 QVariant bindable(Engine engine, const QVariant& value);
 
 // The columns that name one row of `table` for a recordset's writes: SQLite's rowid; on the
-// server the primary key, or the row's physical address where the table has none (refreshed
-// after each update). Read once per connection.
+// server the primary key (a keyless table of the file has one there, ServerSchema). None for
+// a server's table made before that and not yet given its key. Read once per connection.
 QStringList rowIdentity(const QString& connectionName, const QString& table);
+
+// The column of the engine's own that rows carry and the program never shows (the server's
+// key of a keyless table); empty for SQLite.
+QString hiddenColumn(const QString& connectionName);
+
+// Gives every keyless table of the open schema that the login owns its server key (a schema
+// made by an earlier version); the tables changed. Nothing on SQLite.
+QStringList addMissingRowKeys(const QString& connectionName);
 
 // The tables of the open database (names as the engine keeps them), and whether one exists
 // (case ignored).
@@ -55,7 +64,7 @@ QList<Column> columns(const QString& connectionName, const QString& table);
 
 // A failure of the server to a DatabaseError with the program's numbers (lock waits and
 // conflicts RecordLocked, unique violations DuplicateKey, a full disk DiskFull, a lost or
-// refused connection ServerUnreachable, no rights ReadOnlyDatabase).
+// session that ended ConnectionLost, no rights ReadOnlyDatabase).
 DatabaseError postgresErrorFrom(const QSqlError& error, const QString& context);
 
 // Drops what was read of a connection's catalogue; called before it closes.

@@ -1,5 +1,6 @@
 #include "db/SqliteSupport.h"
 
+#include "db/ClientLibrary.h"
 #include "db/NameCollation.h"
 #include "db/SqlDialect.h"
 
@@ -80,14 +81,59 @@ QHash<QString, ConnectionCache>& caches()
 
 namespace SqliteSupport {
 
+namespace {
+
+QHash<QString, std::function<void()>>& reconnectors()
+{
+    thread_local QHash<QString, std::function<void()>> all;
+    return all;
+}
+
+// A server's session ended by the server while it sat idle (a restart, a terminated session)
+// has the ending waiting on its socket: read, it marks the session closed, so that it is made
+// again before the statement instead of failing it. Reading an idle session never waits.
+void noticeEndedSession(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return;
+    PGconn* session = *static_cast<PGconn* const*>(handle.constData());
+    const ClientLibrary* pq = ClientLibrary::get();
+    if (!session || !pq || pq->transactionStatus(session) != PQTRANS_IDLE)
+        return;
+    // The ending's message, then the end of the stream: a few reads at most.
+    for (int read = 0; read < 3 && pq->status(session) == CONNECTION_OK; ++read)
+        if (pq->consumeInput(session) == 0)
+            break;
+}
+
+} // namespace
+
 QSqlDatabase openConnection(const QString& connectionName)
 {
     if (!connectionName.isEmpty() && QSqlDatabase::contains(connectionName)) {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         if (db.isOpen())
+            noticeEndedSession(db);
+        if (db.isOpen())
+            return db;
+    }
+    if (const auto it = reconnectors().constFind(connectionName); it != reconnectors().constEnd()) {
+        const std::function<void()> reconnect = *it;
+        reconnect(); // throws when the connection cannot be made again
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isOpen())
             return db;
     }
     throw DatabaseError(DatabaseError::ObjectClosed, QStringLiteral("The database is not open."));
+}
+
+void setReconnect(const QString& connectionName, std::function<void()> reconnect)
+{
+    if (reconnect)
+        reconnectors().insert(connectionName, std::move(reconnect));
+    else
+        reconnectors().remove(connectionName);
 }
 
 namespace {
@@ -360,7 +406,7 @@ DatabaseError errorFrom(const QSqlDatabase& db, const QSqlError& error, const QS
         return failureOn(db, error, context);
     // A statement that failed without the server's own code: the connection itself is gone.
     if (error.nativeErrorCode().isEmpty() && !db.isOpen())
-        return DatabaseError(DatabaseError::ServerUnreachable,
+        return DatabaseError(DatabaseError::ConnectionLost,
                              QStringLiteral("The connection to the server was lost: %1").arg(error.text()));
     return SqlDialect::postgresErrorFrom(error, context);
 }

@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
+
 struct sqlite3;
 
 // Shared plumbing of Cliente, Recordset and Transaction: one place that binds values, runs a
@@ -17,8 +19,15 @@ struct sqlite3;
 // statements are the program's SQLite texts; on a server connection SqlDialect maps them.
 namespace SqliteSupport {
 
-// The open connection of that name, or ObjectClosed.
+// The open connection of that name, or ObjectClosed. A connection with a way to be made again
+// (setReconnect) that the server has closed or ended is made again first; that throws when it
+// cannot be.
 QSqlDatabase openConnection(const QString& connectionName);
+
+// How the named connection is made again after the server ended its session (a restart, a
+// network cut): called by openConnection, it reopens the connection under the same name or
+// throws. An empty function removes it.
+void setReconnect(const QString& connectionName, std::function<void()> reconnect);
 
 // Prepares, binds every value in order and executes; throws DatabaseError on failure.
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});

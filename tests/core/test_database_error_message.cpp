@@ -37,6 +37,10 @@ private slots:
                                                  << "can be read and written";
         QTest::newRow("anything else, English") << int(DatabaseError::EngineError) << 2
                                                 << "could not complete the operation" << "restore a backup";
+        QTest::newRow("lost connection, English") << int(DatabaseError::ConnectionLost) << 2
+                                                  << "connection to the data server was lost" << "try again";
+        QTest::newRow("lost connection, Catalan") << int(DatabaseError::ConnectionLost) << 1
+                                                  << "perdut la connexió" << "torni-ho a provar";
         QTest::newRow("language out of range is Spanish") << int(DatabaseError::DiskFull) << 7
                                                           << "El disco está lleno." << "Libere espacio";
     }

@@ -113,6 +113,12 @@ private slots:
                                                            "FROM CURSOS a, EJER_ALUM b WHERE b.Alumno=? AND a.Curso=b.Curso "
                                                            "GROUP BY a.Curso, a.Nombre ORDER BY a.Curso"
                                                         << QVariantList{2} << "1|Aprendizaje|50|2.5";
+        QTest::newRow("engine words inside a value stay") << "SELECT 'rowid, last_insert_rowid()' FROM CURSOS WHERE Curso=?"
+                                                          << QVariantList{5} << "rowid, last_insert_rowid()";
+        QTest::newRow("keyless rows in the order they came") << "SELECT LETRA FROM EJER_LETRAS WHERE Alumno=? ORDER BY rowid"
+                                                             << QVariantList{1} << "a;B;á;_ESQ;a";
+        QTest::newRow("a keyless table shows only its own columns") << "SELECT * FROM EJER_LETRAS WHERE Errores=?"
+                                                                    << QVariantList{9} << "1|1|1|1|_ESQ|9";
     }
     void sameRowsOnBothEngines()
     {
@@ -191,6 +197,57 @@ private slots:
                                          {QStringLiteral("otra vez")}).Fields(0).toInt(), 1);
         rs.Delete();
         QCOMPARE(cliente_.ObrirRecordset(table).RecordCount(), before);
+    }
+
+    // A keyless row changed by another workstation (another connection) after this one read it:
+    // written through the open recordset it lands, and deleted there it raises; never a write
+    // that changes nothing and says nothing.
+    void keylessRowWrittenAfterAnotherConnection()
+    {
+        cliente_.Execute(QStringLiteral("INSERT INTO EJER_LETRAS (Alumno, Curso, Leccion, Ejercicio, LETRA, Errores) "
+                                        "VALUES (?, ?, ?, ?, ?, ?)"),
+                         {7, 1, 1, 1, QStringLiteral("x"), 1});
+        cliente_.Execute(QStringLiteral("INSERT INTO EJER_LETRAS (Alumno, Curso, Leccion, Ejercicio, LETRA, Errores) "
+                                        "VALUES (?, ?, ?, ?, ?, ?)"),
+                         {7, 1, 1, 2, QStringLiteral("y"), 1});
+        Cliente other;
+        other.ObrirBD(cliente_.Path());
+        const QString mine = QStringLiteral("SELECT * FROM EJER_LETRAS WHERE Alumno=? ORDER BY Ejercicio");
+        Recordset rs = cliente_.ObrirRecordset(mine, {7});
+        QCOMPARE(rs.RecordCount(), 2);
+        QCOMPARE(rs.FieldNames().size(), 6);
+        QCOMPARE(other.Execute(QStringLiteral("UPDATE EJER_LETRAS SET Errores=? WHERE Alumno=?"), {5, 7}), 2);
+
+        rs.Edit();
+        rs.Fields("LETRA") = QStringLiteral("z");
+        rs.Update();
+        QCOMPARE(rowsOf(other.ObrirRecordset(QStringLiteral("SELECT LETRA, Errores FROM EJER_LETRAS WHERE Alumno=? "
+                                                             "ORDER BY Ejercicio"),
+                                             {7})),
+                 QStringLiteral("z|5;y|5"));
+        rs.MoveNext();
+        rs.Delete();
+        QCOMPARE(other.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS WHERE Alumno=?"), {7}).Fields(0).toInt(), 1);
+
+        // The row the other connection deleted: the write through the stale recordset raises.
+        Recordset stale = cliente_.ObrirRecordset(mine, {7});
+        QCOMPARE(other.Execute(QStringLiteral("DELETE FROM EJER_LETRAS WHERE Alumno=?"), {7}), 1);
+        int number = 0;
+        try {
+            stale.Edit();
+            stale.Fields("LETRA") = QStringLiteral("w");
+            stale.Update();
+        } catch (const DatabaseError& e) {
+            number = e.Number();
+        }
+        QCOMPARE(number, DatabaseError::RecordIsDeleted);
+        number = 0;
+        try {
+            stale.Delete();
+        } catch (const DatabaseError& e) {
+            number = e.Number();
+        }
+        QCOMPARE(number, DatabaseError::RecordIsDeleted);
     }
 
     // A key kept by another row is refused with the program's number on both engines.

@@ -17,10 +17,55 @@
 
 namespace {
 
+// In the server pass the target's rows are on the server: read there through the program's own
+// component (its schema's tables, without the server's own key column).
+bool onServer()
+{
+    return !FixtureDatabase::testServer().isEmpty();
+}
+
+QString serverDump(const QString& path, const QStringList& skip)
+{
+    Cliente reader;
+    reader.ObrirBD(path);
+    QStringList out;
+    for (const QString& table : reader.Taules()) {
+        QStringList lines;
+        // Names from the database's own catalogue.
+        for (Recordset rs = reader.ObrirRecordset(table); !rs.Eof(); rs.MoveNext()) {
+            QStringList values;
+            for (int i = 0; i < rs.FieldCount(); ++i) {
+                const QString column = table.toUpper() + QLatin1Char('.') + rs.Fields(i).Name().toUpper();
+                values << (skip.contains(column, Qt::CaseInsensitive) ? QStringLiteral("~") : rs.Fields(i).toString());
+            }
+            lines << table + QLatin1Char(':') + values.join(QLatin1Char('|'));
+        }
+        lines.sort();
+        out << lines;
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+QString serverRows(const QString& path, const QString& sql, const QVariantList& values)
+{
+    Cliente reader;
+    reader.ObrirBD(path);
+    QStringList out;
+    for (Recordset rs = reader.ObrirRecordset(sql, values); !rs.Eof(); rs.MoveNext()) {
+        QStringList line;
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            line << (rs.Fields(i).IsNull() ? QStringLiteral("NULL") : rs.Fields(i).toString());
+        out << line.join(QLatin1Char('/'));
+    }
+    return out.join(QLatin1Char(';'));
+}
+
 // Every row of every table of a database file, sorted, as text; `skip` names "TABLE.column"
 // values left out (salted hashes differ from one import to the next).
 QString dump(const QString& path, const QStringList& skip = {})
 {
+    if (onServer())
+        return serverDump(path, skip);
     const QString name = QStringLiteral("dump");
     QStringList out;
     {
@@ -55,7 +100,8 @@ QString dump(const QString& path, const QStringList& skip = {})
     return out.join(QLatin1Char('\n'));
 }
 
-QString rows(const QString& path, const QString& sql, const QVariantList& values = {})
+// The rows of a query on the file itself.
+QString fileRows(const QString& path, const QString& sql, const QVariantList& values = {})
 {
     const QString name = QStringLiteral("rows");
     QStringList out;
@@ -79,6 +125,12 @@ QString rows(const QString& path, const QString& sql, const QVariantList& values
     }
     QSqlDatabase::removeDatabase(name);
     return out.join(QLatin1Char(';'));
+}
+
+// The rows of a query on the target, wherever it keeps them.
+QString rows(const QString& path, const QString& sql, const QVariantList& values = {})
+{
+    return onServer() ? serverRows(path, sql, values) : fileRows(path, sql, values);
 }
 
 QByteArray png()
@@ -150,7 +202,7 @@ private slots:
             QStringList ours;
             for (const ImportColumn& column : table.columns)
                 ours << QString::fromLatin1(column.name).toUpper();
-            const QString schema = rows(path, QStringLiteral("SELECT upper(name) FROM pragma_table_info(?)"),
+            const QString schema = fileRows(path, QStringLiteral("SELECT upper(name) FROM pragma_table_info(?)"),
                                         {QString::fromLatin1(table.name)});
             QCOMPARE(ours.join(QLatin1Char(';')), schema);
         }
@@ -357,6 +409,9 @@ private slots:
     {
         QFETCH(QString, caseName);
         QFETCH(QString, expected);
+        // A trigger, a lock and a foreign target made on the file itself: a file's own cases.
+        if (onServer() && (caseName == "trigger" || caseName == "busy" || caseName == "foreign"))
+            QSKIP("a case of the database file");
         ImportFixture f;
         PreviousVersionImport import = f.job();
         std::unique_ptr<OtherWorkstation> other;

@@ -5,9 +5,12 @@
 #include "core/Compaction.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
+#include "db/ServerConnection.h"
+#include "db/SqliteSupport.h"
 #include "db/Transaction.h"
 #include "data/FixtureDatabase.h"
 #include "localisation/CIdioma.h"
+#include "localisation/OwnMessages.h"
 #include "localisation/RecordingPresenter.h"
 #include "maintenance/AdministrativeTestPurge.h"
 #include "maintenance/SchoolYearReset.h"
@@ -229,6 +232,54 @@ private slots:
         QVERIFY(presenter.shown.isEmpty());
         QVERIFY(cliente_.IsOpen());
         QCOMPARE(cliente_.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM ALUMNOS")).Fields(0).toInt(), 2);
+    }
+
+    // Under the workstations' login, which may change rows and owns nothing, the server keeps the
+    // tables itself: the teacher is told so, never that a compaction was done. The login saves
+    // results into every kind of table all the same.
+    void compactionUnderALoginThatOwnsNothing()
+    {
+        const QString password = qEnvironmentVariable("PGPASSWORD");
+        if (password.isEmpty())
+            QSKIP("the test server gives no password for a second login");
+        const QString owner = Cliente::Servidor();
+        const QString schema = ServerConnection::SchemaFor(path_);
+        {
+            const QString name = QStringLiteral("roles-") + QUuid::createUuid().toString(QUuid::Id128);
+            QSqlDatabase db = ServerConnection(owner).Open(name, schema, 5000);
+            SqliteSupport::run(db, QStringLiteral("SELECT set_config('pulsoria.password', ?, false)"), {password}).finish();
+            for (const char* sql :
+                 {"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'pulsoria_puesto') THEN "
+                  "EXECUTE format('CREATE ROLE pulsoria_puesto LOGIN PASSWORD %L', current_setting('pulsoria.password')); "
+                  "END IF; END $$",
+                  "GRANT USAGE ON SCHEMA aula TO pulsoria_puesto",
+                  "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA aula TO pulsoria_puesto",
+                  "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA aula TO pulsoria_puesto"})
+                SqliteSupport::run(db, QString::fromLatin1(sql));
+            SqliteSupport::forget(name);
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+        }
+        QCOMPARE(schema, QStringLiteral("aula"));
+        Cliente::setServidor(owner + QStringLiteral("?user=pulsoria_puesto"));
+        RecordingPresenter presenter;
+        try {
+            Cliente workstation;
+            workstation.ObrirBD(path_);
+            saveResult(workstation, 1, 77, 2);
+            CIdioma idioma;
+            Compactar_BD(workstation, path_, idioma);
+            QVERIFY(workstation.IsOpen());
+        } catch (...) {
+            Cliente::setServidor(owner);
+            throw;
+        }
+        Cliente::setServidor(owner);
+        QCOMPARE(presenter.shown.size(), 1);
+        QCOMPARE(presenter.shown.first().text, MsgText(Msg::CompactionByServer));
+        QCOMPARE(cliente_.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS WHERE Ejercicio=?"), {77})
+                     .Fields(0).toInt(), 2);
     }
 };
 
