@@ -8,7 +8,7 @@
 #include "core/FailureClass.h"
 #include "db/Cliente.h"
 #include "db/SchemaCheck.h"
-#include "db/SqliteSupport.h"
+#include "db/Statements.h"
 #include "db/Transaction.h"
 #include "localisation/OwnMessages.h"
 
@@ -133,7 +133,7 @@ struct Column
 QList<Column> columnsOf(Cliente& cliente, const QString& table)
 {
     QList<Column> columns;
-    for (const SqlDialect::Column& column : cliente.Columnes(table))
+    for (const TableColumn& column : cliente.Columnes(table))
         columns.append({column.name, column.type});
     return columns;
 }
@@ -152,7 +152,7 @@ void insertRow(Cliente& cliente, const QString& table, const QStringList& names,
 {
     QStringList quoted;
     for (const QString& name : names)
-        quoted << SqliteSupport::quoted(name);
+        quoted << Statements::quoted(name);
     QStringList marks;
     for (int i = 0; i < names.size(); ++i)
         marks << QStringLiteral("?");
@@ -321,7 +321,7 @@ void writeFile(Cliente& main, const QString& path, StudentRows& rows, const QByt
     for (const QString& table : Tables) {
         QStringList definitions;
         for (const Column& column : columnsOf(main, table))
-            definitions << SqliteSupport::quoted(column.name) + QLatin1Char(' ') + column.type;
+            definitions << Statements::quoted(column.name) + QLatin1Char(' ') + column.type;
         statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(table, definitions.join(QStringLiteral(", ")));
     }
     if (!key.isEmpty())

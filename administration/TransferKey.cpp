@@ -5,7 +5,7 @@
 #include "core/FailureClass.h"
 
 #include "db/Cliente.h"
-#include "db/SqlDialect.h"
+#include "db/DatabaseEngine.h"
 #include "db/Transaction.h"
 
 #include <QEventLoop>
@@ -49,8 +49,8 @@ bool hasTable(const Cliente& cliente)
 
 bool hasKindColumn(const Cliente& cliente)
 {
-    const QList<SqlDialect::Column> columns = cliente.Columnes(QStringLiteral("CLAVE_TRASPASO"));
-    return std::any_of(columns.begin(), columns.end(), [](const SqlDialect::Column& column) {
+    const QList<TableColumn> columns = cliente.Columnes(QStringLiteral("CLAVE_TRASPASO"));
+    return std::any_of(columns.begin(), columns.end(), [](const TableColumn& column) {
         return column.name.compare(QLatin1String("Centro"), Qt::CaseInsensitive) == 0;
     });
 }

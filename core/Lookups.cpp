@@ -2,7 +2,7 @@
 
 #include "db/Cliente.h"
 #include "core/ProgramState.h"
-#include "db/SqliteSupport.h"
+#include "db/Statements.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -40,17 +40,17 @@ public:
                 table_ = name;
         if (table_.isEmpty())
             refuse(table);
-        for (const SqlDialect::Column& column : cliente.Columnes(table_))
+        for (const TableColumn& column : cliente.Columnes(table_))
             columns_.append(column.name);
     }
 
-    QString table() const { return SqliteSupport::quoted(table_); }
+    QString table() const { return Statements::quoted(table_); }
 
     QString column(const QString& name) const
     {
         for (const QString& column : columns_)
             if (column.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
-                return SqliteSupport::quoted(column);
+                return Statements::quoted(column);
         refuse(name);
     }
 

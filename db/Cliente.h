@@ -1,9 +1,9 @@
 #pragma once
 
+#include "db/DatabaseEngine.h"
 #include "db/DatabaseError.h"
 #include "db/Presence.h"
 #include "db/Recordset.h"
-#include "db/SqlDialect.h"
 
 #include <QLocale>
 #include <QString>
@@ -22,7 +22,8 @@ class WorkLimit;
 // its extension), or, when the workstation's settings name a server (setServidor), the language's
 // schema on a PostgreSQL server (db/ServerConnection.h). One instance lives in oCliente
 // (core/ProgramState.h); tests make their own. Callers see the same operations, numbers and
-// recordsets on both; the SQL texts are SQLite's and db/SqlDialect.h maps them for the server.
+// recordsets on both; the SQL texts are SQLite's, and the engine chosen when the database opens
+// (db/DatabaseEngine.h) maps them for the server and does what the two do differently.
 //
 // Calling order: Iniciar; ObrirBD; any number of ObrirRecordset / Execute / Transaction;
 // TancarBD; after a close the file may be compacted or replaced and opened again.
@@ -193,7 +194,7 @@ public:
     // The tables of the open database, and the columns of one as declared (none for a table
     // that does not exist), whichever engine holds them.
     QStringList Taules() const;
-    QList<SqlDialect::Column> Columnes(const QString& table) const;
+    QList<TableColumn> Columnes(const QString& table) const;
     // The file last given to ObrirBD (empty before the first open).
     QString Path() const;
     // True while a Transaction of this component is active.
@@ -212,6 +213,11 @@ public:
                                  const QString& requiredTable = QStringLiteral("CONFIG"),
                                  Access access = Access::ReadWrite);
 
+    // The program's own database at `path` as far as it can be told before ObrirBD: a file is
+    // checked as CheckDatabaseFile does (ReadWrite); on a server the schema is checked by ObrirBD.
+    // 0 or the DatabaseError number, with the detail in *message.
+    static int CheckProgramDatabase(const QString& path, QString* message = nullptr);
+
     // Creates a new database of this program (a transfer file): stamps the application id and
     // runs `statements` (table definitions, from the program's own constants) in one
     // transaction, then closes the file. `path` must be missing or empty (a temporary file just
@@ -220,14 +226,13 @@ public:
 
 private:
     friend class Transaction;
-    void openOnServer(const QString& path, const QString& requiredTable);
-    // Makes the server connection again after the server ended it, and takes this program's
-    // mark again; throws ConnectionLost (inside a transaction, or no server answering after
-    // a few short waits), DatabaseInUse (another program has the data alone), or the
-    // connection's other failures. Called by the statements' layer before its next statement.
-    void reconnectToServer();
-    bool onServer() const;
+    // The engines open the database and do their own part of the jobs on this component's state.
+    friend class SqliteEngine;
+    friend class ServerEngine;
+    static bool isProgramDatabase(const QString& requiredTable);
+    static const DatabaseEngine& engineFor(const QString& requiredTable);
     QString connectionName_;
+    const DatabaseEngine* engine_; // of the database last opened
     QString path_;
     QString requiredTable_ = QStringLiteral("CONFIG");
     int transactionDepth_ = 0;

@@ -1,7 +1,7 @@
 #include "db/DatabaseCopy.h"
 
-#include "db/SqlDialect.h"
-#include "db/SqliteSupport.h"
+#include "db/DatabaseEngine.h"
+#include "db/Statements.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -14,9 +14,9 @@ constexpr int RowsPerInsert = 200;
 
 qint64 rowCount(const QString& connectionName, const QString& table)
 {
-    const QSqlDatabase db = SqliteSupport::openConnection(connectionName);
-    QSqlQuery q = SqliteSupport::run(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(SqliteSupport::quoted(table)));
-    const qint64 rows = SqliteSupport::nextRow(q, db, table) ? q.value(0).toLongLong() : 0;
+    const QSqlDatabase db = Statements::openConnection(connectionName);
+    QSqlQuery q = Statements::run(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(Statements::quoted(table)));
+    const qint64 rows = Statements::nextRow(q, db, table) ? q.value(0).toLongLong() : 0;
     q.finish();
     return rows;
 }
@@ -29,26 +29,6 @@ QString insertText(const QString& table, const QStringList& columns, int rows)
         .arg(table, columns.join(QLatin1Char(',')), QStringList(rows, one).join(QLatin1Char(',')));
 }
 
-// After rows came with their own keys, a server's counter goes on after the highest.
-void continueCounters(const QString& connectionName, const QString& table)
-{
-    const QSqlDatabase db = SqliteSupport::openConnection(connectionName);
-    for (const SqlDialect::Column& column : SqlDialect::columns(connectionName, table)) {
-        QSqlQuery sequence = SqliteSupport::run(
-            db, QStringLiteral("SELECT pg_get_serial_sequence(quote_ident(lower(?)), lower(?))"),
-            {table, column.name});
-        const QString name = SqliteSupport::nextRow(sequence, db, table) ? sequence.value(0).toString() : QString();
-        sequence.finish();
-        if (name.isEmpty())
-            continue;
-        SqliteSupport::run(db,
-                           QStringLiteral("SELECT setval(?, (SELECT COALESCE(MAX(%1), 0) + 1 FROM %2), false)")
-                               .arg(SqliteSupport::quoted(column.name), SqliteSupport::quoted(table)),
-                           {name})
-            .finish();
-    }
-}
-
 } // namespace
 
 namespace DatabaseCopy {
@@ -56,56 +36,56 @@ namespace DatabaseCopy {
 QList<TableRows> copyRows(const QString& fromConnection, const QString& toConnection)
 {
     QHash<QString, QString> sourceTables; // lower -> as named there
-    for (const QString& table : SqlDialect::tables(fromConnection))
+    for (const QString& table : Statements::tables(fromConnection))
         sourceTables.insert(table.toLower(), table);
-    const QSqlDatabase from = SqliteSupport::openConnection(fromConnection);
-    const bool toServer = SqlDialect::engineOf(toConnection) == SqlDialect::Engine::Postgres;
+    const QSqlDatabase from = Statements::openConnection(fromConnection);
+    const DatabaseEngine& target = DatabaseEngine::of(toConnection);
 
     QList<TableRows> copied;
-    for (const QString& table : SqlDialect::tables(toConnection)) {
+    for (const QString& table : Statements::tables(toConnection)) {
         const QString source = sourceTables.value(table.toLower());
         if (source.isEmpty())
             continue;
         QHash<QString, QString> sourceColumns;
-        for (const SqlDialect::Column& column : SqlDialect::columns(fromConnection, source))
+        for (const TableColumn& column : Statements::columns(fromConnection, source))
             sourceColumns.insert(column.name.toLower(), column.name);
         QStringList targetColumns, readColumns;
-        for (const SqlDialect::Column& column : SqlDialect::columns(toConnection, table)) {
+        for (const TableColumn& column : Statements::columns(toConnection, table)) {
             const QString read = sourceColumns.value(column.name.toLower());
             if (read.isEmpty())
                 continue;
-            targetColumns << SqliteSupport::quoted(column.name);
-            readColumns << SqliteSupport::quoted(read);
+            targetColumns << Statements::quoted(column.name);
+            readColumns << Statements::quoted(read);
         }
         if (targetColumns.isEmpty())
             continue;
 
-        const QString quotedTable = SqliteSupport::quoted(table);
-        QSqlQuery rows = SqliteSupport::run(
+        const QString quotedTable = Statements::quoted(table);
+        QSqlQuery rows = Statements::run(
             from, QStringLiteral("SELECT %1 FROM %2").arg(readColumns.join(QLatin1Char(',')),
-                                                         SqliteSupport::quoted(source)));
+                                                         Statements::quoted(source)));
         QVariantList batch;
         int batchRows = 0;
         qint64 total = 0;
         const auto flush = [&] {
             if (batchRows == 0)
                 return;
-            SqliteSupport::runChange(toConnection, insertText(quotedTable, targetColumns, batchRows), batch);
+            Statements::runChange(toConnection, insertText(quotedTable, targetColumns, batchRows), batch);
             batch.clear();
             batchRows = 0;
         };
         // A failed step throws: a table is never copied short.
-        while (SqliteSupport::nextRow(rows, from, source)) {
+        while (Statements::nextRow(rows, from, source)) {
             for (int i = 0; i < targetColumns.size(); ++i)
-                batch << SqliteSupport::normalised(rows.value(i));
+                batch << Statements::normalised(rows.value(i));
             ++total;
             if (++batchRows == RowsPerInsert)
                 flush();
         }
         rows.finish();
         flush();
-        if (toServer)
-            continueCounters(toConnection, table);
+        // Rows came with their own keys: the target's counters go on after the highest.
+        target.continueCounters(toConnection, table);
         const qint64 expected = rowCount(fromConnection, source);
         const qint64 present = rowCount(toConnection, table);
         if (present != expected || total != expected)
@@ -119,14 +99,14 @@ QList<TableRows> copyRows(const QString& fromConnection, const QString& toConnec
 
 void emptyTables(const QString& connectionName)
 {
-    for (const QString& table : SqlDialect::tables(connectionName))
-        SqliteSupport::runChange(connectionName, QStringLiteral("DELETE FROM %1").arg(SqliteSupport::quoted(table)));
+    for (const QString& table : Statements::tables(connectionName))
+        Statements::runChange(connectionName, QStringLiteral("DELETE FROM %1").arg(Statements::quoted(table)));
 }
 
 QList<TableRows> countRows(const QString& connectionName)
 {
     QList<TableRows> counts;
-    for (const QString& table : SqlDialect::tables(connectionName))
+    for (const QString& table : Statements::tables(connectionName))
         counts.append({table, rowCount(connectionName, table)});
     return counts;
 }

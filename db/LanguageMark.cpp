@@ -1,7 +1,7 @@
 #include "db/LanguageMark.h"
 
-#include "db/SqlDialect.h"
-#include "db/SqliteSupport.h"
+#include "db/DatabaseEngine.h"
+#include "db/Statements.h"
 
 #include <QFileInfo>
 
@@ -14,7 +14,7 @@ const QString Table = QStringLiteral("MARCA_IDIOMA");
 
 bool hasTable(const QSqlDatabase& db)
 {
-    return SqlDialect::hasTable(db.connectionName(), Table);
+    return Statements::hasTable(db.connectionName(), Table);
 }
 
 } // namespace
@@ -37,28 +37,27 @@ QString Read(const QSqlDatabase& db)
 {
     if (!hasTable(db))
         return QString();
-    QSqlQuery q = SqliteSupport::run(db, QStringLiteral("SELECT Nom_MDB FROM MARCA_IDIOMA "
+    QSqlQuery q = Statements::run(db, QStringLiteral("SELECT Nom_MDB FROM MARCA_IDIOMA "
                                                         "WHERE trim(Nom_MDB) <> '' LIMIT 1"));
-    return SqliteSupport::nextRow(q, db, Table) ? q.value(0).toString().trimmed() : QString();
+    return Statements::nextRow(q, db, Table) ? q.value(0).toString().trimmed() : QString();
 }
 
 bool WriteMissing(const QSqlDatabase& db, const QString& mark)
 {
     try {
-        SqliteSupport::run(db, SqlDialect::engineOf(db) == SqlDialect::Engine::Postgres ? QStringLiteral("BEGIN")
-                                                                                        : QStringLiteral("BEGIN IMMEDIATE"));
+        Statements::run(db, DatabaseEngine::of(db).beginWrite());
     } catch (const DatabaseError&) {
         return false;
     }
     try {
-        SqliteSupport::run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS MARCA_IDIOMA (Nom_MDB TEXT NOT NULL)"));
+        Statements::run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS MARCA_IDIOMA (Nom_MDB TEXT NOT NULL)"));
         if (Read(db).isEmpty()) {
-            SqliteSupport::run(db, QStringLiteral("DELETE FROM MARCA_IDIOMA"));
-            SqliteSupport::run(db, QStringLiteral("INSERT INTO MARCA_IDIOMA (Nom_MDB) VALUES (?)"), {mark});
+            Statements::run(db, QStringLiteral("DELETE FROM MARCA_IDIOMA"));
+            Statements::run(db, QStringLiteral("INSERT INTO MARCA_IDIOMA (Nom_MDB) VALUES (?)"), {mark});
         }
-        SqliteSupport::run(db, QStringLiteral("COMMIT"));
+        Statements::run(db, QStringLiteral("COMMIT"));
     } catch (const DatabaseError&) {
-        if (SqliteSupport::inTransaction(db))
+        if (Statements::inTransaction(db))
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         return false;
     }

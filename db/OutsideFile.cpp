@@ -1,6 +1,7 @@
 #include "db/OutsideFile.h"
 
-#include "db/SqliteSupport.h"
+#include "db/SqliteEngine.h"
+#include "db/Statements.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -25,7 +26,7 @@ WorkLimit::WorkLimit(const QSqlDatabase& db, qint64 fileBytes)
     : connection_(db.connectionName()),
       stepsLeft_((FloorSteps + std::max<qint64>(fileBytes, 0) * StepsPerByte) / StepsPerCall)
 {
-    sqlite3* handle = SqliteSupport::engineHandle(db);
+    sqlite3* handle = SqliteEngine::handle(db);
     if (!handle)
         throw DatabaseError(DatabaseError::EngineError, QStringLiteral("No engine handle."));
     sqlite3_progress_handler(handle, StepsPerCall, step, this);
@@ -36,7 +37,7 @@ WorkLimit::~WorkLimit()
     if (!QSqlDatabase::contains(connection_))
         return;
     const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    if (sqlite3* handle = db.isOpen() ? SqliteSupport::engineHandle(db) : nullptr)
+    if (sqlite3* handle = db.isOpen() ? SqliteEngine::handle(db) : nullptr)
         sqlite3_progress_handler(handle, 0, nullptr, nullptr);
 }
 
@@ -53,8 +54,8 @@ void checkWhole(const QSqlDatabase& db, const QString& shownAs, const ExpectedSc
     try {
         // The full check, not quick_check: indexes that disagree with their tables would give
         // wrong lists and refused saves once the file's rows are in.
-        QSqlQuery check = SqliteSupport::run(db, QStringLiteral("PRAGMA integrity_check(1)"));
-        verdict = SqliteSupport::nextRow(check, db, shown) ? check.value(0).toString() : QString();
+        QSqlQuery check = Statements::run(db, QStringLiteral("PRAGMA integrity_check(1)"));
+        verdict = Statements::nextRow(check, db, shown) ? check.value(0).toString() : QString();
         check.finish();
     } catch (const DatabaseError& e) {
         // A disk that fails is said as such; a file the engine cannot even read through, or

@@ -1,7 +1,7 @@
 #include "db/Recordset.h"
 
-#include "db/SqlDialect.h"
-#include "db/SqliteSupport.h"
+#include "db/DatabaseEngine.h"
+#include "db/Statements.h"
 
 #include <QHash>
 #include <QSet>
@@ -15,7 +15,7 @@
 
 namespace {
 
-// How a SELECT on one table is rewritten to carry the identity of each row (SqlDialect::rowIdentity),
+// How a SELECT on one table is rewritten to carry the identity of each row (DatabaseEngine::rowIdentity),
 // so the row can be written back by key.
 struct SingleTable
 {
@@ -221,12 +221,10 @@ struct RecordsetData
         deletedCurrent = false;
     }
 
-    // An identity column as SQL text: the engines' own row addresses stay bare.
+    // An identity column as SQL text: SQLite's own row number stays bare.
     static QString identityColumn(const QString& column)
     {
-        return column == QLatin1String("rowid") || column == QLatin1String("ctid")
-                   ? column
-                   : SqliteSupport::quoted(column);
+        return column == QLatin1String("rowid") ? column : Statements::quoted(column);
     }
 
     // "k1 = ? AND k2 = ?" over the identity, qualified with `prefix` ("a." or empty).
@@ -249,15 +247,10 @@ struct RecordsetData
         return items.join(QLatin1Char(','));
     }
 
-    // " RETURNING k1,k2" on the server, whose identity of a row may change with each write.
+    // Where the engine gives it back, the row's identity after a write (a key the write changed).
     QString returningIdentity() const
     {
-        if (SqlDialect::engineOf(connection) == SqlDialect::Engine::Sqlite)
-            return {};
-        QStringList items;
-        for (const QString& column : identity)
-            items << identityColumn(column);
-        return QStringLiteral(" RETURNING ") + items.join(QLatin1Char(','));
+        return DatabaseEngine::of(connection).returning(identity);
     }
 
     // Reads one row of the table back by its identity, with the recordset's own select list.
@@ -266,13 +259,13 @@ struct RecordsetData
         const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 %4 WHERE %5")
                                 .arg(identityList(), source->list, source->table, source->alias,
                                      identityTest(source->reference() + QLatin1Char('.')));
-        const QSqlDatabase db = SqliteSupport::openConnection(connection);
-        QSqlQuery q = SqliteSupport::run(db, sql, key);
-        if (!SqliteSupport::nextRow(q, db, sql))
+        const QSqlDatabase db = Statements::openConnection(connection);
+        QSqlQuery q = Statements::run(db, sql, key);
+        if (!Statements::nextRow(q, db, sql))
             return std::nullopt;
         QVector<QVariant> row(names.size());
         for (int i = 0; i < names.size(); ++i)
-            row[i] = SqliteSupport::normalised(q.value(positions.at(i)));
+            row[i] = Statements::normalised(q.value(positions.at(i)));
         return row;
     }
 
@@ -322,7 +315,7 @@ void RecordsetData::mapColumns()
     if (!source)
         return;
     QHash<QString, QString> tableColumns; // lower -> as declared
-    for (const QString& column : SqliteSupport::tableColumns(connection, source->table))
+    for (const QString& column : Statements::tableColumns(connection, source->table))
         tableColumns.insert(column.toLower(), column);
 
     static const QRegularExpression plainItem(
@@ -380,7 +373,7 @@ void Field::setValue(const QVariant& value)
     if (!data_->detached() && data_->columns.at(index_).isEmpty())
         throw DatabaseError(DatabaseError::FieldNotUpdatable,
                             QStringLiteral("Field '%1' cannot be updated.").arg(Name()));
-    data_->buffer[index_] = SqliteSupport::normalised(value);
+    data_->buffer[index_] = Statements::normalised(value);
     data_->dirty[index_] = true;
 }
 
@@ -420,7 +413,7 @@ Recordset Recordset::open(const QString& connectionName, const QString& sqlOrTab
     d->source = singleTable(sql);
     d->updatable = d->source.has_value();
     if (d->source) {
-        d->identity = SqlDialect::rowIdentity(connectionName, d->source->table);
+        d->identity = DatabaseEngine::of(connectionName).rowIdentity(connectionName, d->source->table);
         if (d->identity.isEmpty()) {
             d->updatable = false;
             d->notUpdatable = QStringLiteral("Table %1 on the server has no key to write its rows by; the owner of "
@@ -432,7 +425,7 @@ Recordset Recordset::open(const QString& connectionName, const QString& sqlOrTab
                            d->source->rest);
         }
     }
-    QSqlQuery& q = SqliteSupport::runQuery(connectionName, sql, values);
+    QSqlQuery& q = Statements::runQuery(connectionName, sql, values);
     // The statement is kept for the next use of this text: released whatever happens here.
     struct Finish
     {
@@ -442,7 +435,7 @@ Recordset Recordset::open(const QString& connectionName, const QString& sqlOrTab
     const QSqlRecord record = q.record();
     const int first = d->updatable ? d->identity.size() : 0;
     // The engine's own column (the server's key of a keyless table) is never a field.
-    const QString hidden = SqlDialect::hiddenColumn(connectionName);
+    const QString hidden = DatabaseEngine::of(connectionName).hiddenColumn();
     QStringList names;
     for (int i = first; i < record.count(); ++i) {
         if (!hidden.isEmpty() && record.fieldName(i).compare(hidden, Qt::CaseInsensitive) == 0)
@@ -452,10 +445,10 @@ Recordset Recordset::open(const QString& connectionName, const QString& sqlOrTab
     }
     d->setNames(names);
     // A failed step (a damaged page, a read error) throws: never a shortened set of rows.
-    while (SqliteSupport::nextRow(q, connectionName, sql)) {
+    while (Statements::nextRow(q, connectionName, sql)) {
         QVector<QVariant> row(names.size());
         for (int i = 0; i < names.size(); ++i)
-            row[i] = SqliteSupport::normalised(q.value(d->positions.at(i)));
+            row[i] = Statements::normalised(q.value(d->positions.at(i)));
         d->rows.append(row);
         if (d->updatable) {
             QVariantList key;
@@ -609,10 +602,10 @@ void Recordset::Update()
     QStringList columns;
     QVariantList values;
     for (const auto& [column, value] : changes) {
-        columns << SqliteSupport::quoted(column);
+        columns << Statements::quoted(column);
         values << value;
     }
-    const QString table = SqliteSupport::quoted(d.source->table);
+    const QString table = Statements::quoted(d.source->table);
     if (d.editMode == 2) {
         QString sql;
         if (columns.isEmpty()) {
@@ -622,7 +615,7 @@ void Recordset::Update()
                       .arg(table, columns.join(QLatin1Char(',')),
                            QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
         }
-        const auto added = SqliteSupport::runChange(d.connection, sql + d.returningIdentity(), values);
+        const auto added = Statements::runChange(d.connection, sql + d.returningIdentity(), values);
         d.requireOneRow(added.rowsAffected, QStringLiteral("INSERT INTO"));
         d.rows.append(d.buffer);
         d.keys.append(added.returned.isEmpty() ? QVariantList{added.lastInsertId} : added.returned);
@@ -634,7 +627,7 @@ void Recordset::Update()
             for (const QString& c : columns)
                 assignments << c + QStringLiteral("=?");
             values << d.keys.at(d.pos);
-            const auto change = SqliteSupport::runChange(
+            const auto change = Statements::runChange(
                 d.connection,
                 QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
                     .arg(table, assignments.join(QLatin1Char(',')), d.identityTest(QString()),
@@ -665,9 +658,9 @@ void Recordset::Delete()
     d.requireUpdatable();
     d.requireCurrent();
     if (!d.detached()) {
-        const auto removed = SqliteSupport::runChange(
+        const auto removed = Statements::runChange(
             d.connection,
-            QStringLiteral("DELETE FROM %1 WHERE %2").arg(SqliteSupport::quoted(d.source->table), d.identityTest(QString())),
+            QStringLiteral("DELETE FROM %1 WHERE %2").arg(Statements::quoted(d.source->table), d.identityTest(QString())),
             d.keys.at(d.pos));
         d.requireOneRow(removed.rowsAffected, QStringLiteral("DELETE FROM"));
         d.keys.removeAt(d.pos);

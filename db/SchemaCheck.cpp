@@ -1,7 +1,7 @@
 #include "db/SchemaCheck.h"
 
 #include "db/ServerSchema.h"
-#include "db/SqliteSupport.h"
+#include "db/Statements.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -44,7 +44,7 @@ bool sameName(const QString& a, const QString& b)
 QStringList strings(QSqlQuery& q, const QSqlDatabase& db, const QString& context)
 {
     QStringList values;
-    while (SqliteSupport::nextRow(q, db, context))
+    while (Statements::nextRow(q, db, context))
         values << q.value(0).toString();
     q.finish();
     return values;
@@ -59,10 +59,10 @@ struct FileColumn
 
 QList<FileColumn> columnsOf(const QSqlDatabase& db, const QString& table)
 {
-    QSqlQuery q = SqliteSupport::run(db, QStringLiteral("SELECT name, hidden FROM pragma_table_xinfo(?) ORDER BY cid"),
+    QSqlQuery q = Statements::run(db, QStringLiteral("SELECT name, hidden FROM pragma_table_xinfo(?) ORDER BY cid"),
                                      {table});
     QList<FileColumn> columns;
-    while (SqliteSupport::nextRow(q, db, table))
+    while (Statements::nextRow(q, db, table))
         columns.append({q.value(0).toString(), q.value(1).toInt() == 0});
     q.finish();
     return columns;
@@ -71,7 +71,7 @@ QList<FileColumn> columnsOf(const QSqlDatabase& db, const QString& table)
 // The key columns of an index, in order; an expression among them reads as an empty name.
 QStringList indexColumns(const QSqlDatabase& db, const QString& index)
 {
-    QSqlQuery q = SqliteSupport::run(
+    QSqlQuery q = Statements::run(
         db, QStringLiteral("SELECT CASE WHEN cid >= 0 THEN name ELSE '' END FROM pragma_index_xinfo(?) "
                            "WHERE key = 1 ORDER BY seqno"),
         {index});
@@ -80,9 +80,9 @@ QStringList indexColumns(const QSqlDatabase& db, const QString& index)
 
 bool isPartial(const QSqlDatabase& db, const QString& table, const QString& index)
 {
-    QSqlQuery q = SqliteSupport::run(db, QStringLiteral("SELECT partial FROM pragma_index_list(?) WHERE name = ?"),
+    QSqlQuery q = Statements::run(db, QStringLiteral("SELECT partial FROM pragma_index_list(?) WHERE name = ?"),
                                      {table, index});
-    const bool partial = SqliteSupport::nextRow(q, db, index) && q.value(0).toInt() != 0;
+    const bool partial = Statements::nextRow(q, db, index) && q.value(0).toInt() != 0;
     q.finish();
     return partial;
 }
@@ -118,11 +118,11 @@ ExpectedSchema readProgramSchema()
             throw DatabaseError(DatabaseError::EngineError, QStringLiteral("The built-in schema cannot be read."));
         try {
             for (const QString& statement : ServerSchema::fileStatements())
-                SqliteSupport::run(db, statement);
+                Statements::run(db, statement);
         } catch (const ServerSchema::SchemaRuleError& e) {
             throw DatabaseError(DatabaseError::EngineError, e.message);
         }
-        QSqlQuery tables = SqliteSupport::run(
+        QSqlQuery tables = Statements::run(
             db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY rowid"));
         for (const QString& table : strings(tables, db, QStringLiteral("schema"))) {
             ExpectedSchema::Table expected{table, {}, {}, false};
@@ -138,15 +138,15 @@ ExpectedSchema readProgramSchema()
             }
             schema.tables << expected;
         }
-        QSqlQuery indexes = SqliteSupport::run(
+        QSqlQuery indexes = Statements::run(
             db, QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"));
         QList<QPair<QString, QString>> named;
-        while (SqliteSupport::nextRow(indexes, db, QStringLiteral("schema")))
+        while (Statements::nextRow(indexes, db, QStringLiteral("schema")))
             named.append({indexes.value(0).toString(), indexes.value(1).toString()});
         indexes.finish();
         for (const auto& [index, table] : named)
             schema.indexes.append({index, table, indexColumns(db, index)});
-        SqliteSupport::forget(name);
+        Statements::forget(name);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -190,8 +190,8 @@ std::optional<SchemaProblem> problemOf(const QSqlDatabase& db, const ExpectedSch
     };
     QList<Entry> entries;
     {
-        QSqlQuery q = SqliteSupport::run(db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid"));
-        while (SqliteSupport::nextRow(q, db, QStringLiteral("sqlite_master")))
+        QSqlQuery q = Statements::run(db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid"));
+        while (Statements::nextRow(q, db, QStringLiteral("sqlite_master")))
             entries.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
         q.finish();
     }

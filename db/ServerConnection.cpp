@@ -1,7 +1,8 @@
 #include "db/ServerConnection.h"
 
 #include "db/ClientLibrary.h"
-#include "db/SqliteSupport.h"
+#include "db/DatabaseEngine.h"
+#include "db/Statements.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -99,11 +100,12 @@ QSqlDatabase ServerConnection::Open(const QString& connectionName, const QString
     }
     db.setConnectOptions(options_);
     if (db.open()) {
+        DatabaseEngine::server().attach(db);
         try {
-            SqliteSupport::run(db, QStringLiteral("SET search_path TO %1").arg(SqliteSupport::quoted(schema)));
-            SqliteSupport::run(db, QStringLiteral("SET lock_timeout = %1").arg(qMax(1, lockTimeoutMs)));
+            Statements::run(db, QStringLiteral("SET search_path TO %1").arg(Statements::quoted(schema)));
+            Statements::run(db, QStringLiteral("SET lock_timeout = %1").arg(qMax(1, lockTimeoutMs)));
             // The server's notices (what a DROP ... CASCADE took along) are not the user's business.
-            SqliteSupport::run(db, QStringLiteral("SET client_min_messages = warning"));
+            Statements::run(db, QStringLiteral("SET client_min_messages = warning"));
         } catch (...) {
             db.close();
             throw;

@@ -5,8 +5,9 @@
 #include "db/ServerConnection.h"
 #include "db/ServerPresence.h"
 #include "db/ServerSchema.h"
-#include "db/SqlDialect.h"
-#include "db/SqliteSupport.h"
+#include "db/DatabaseEngine.h"
+#include "db/SqliteEngine.h"
+#include "db/Statements.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -28,7 +29,7 @@ struct JobConnection
     ~JobConnection()
     {
         limit.reset();
-        SqliteSupport::forget(name);
+        Statements::forget(name);
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             db.close();
@@ -50,15 +51,15 @@ void openFile(JobConnection& connection, const QString& file)
                        + QStringLiteral("?mode=ro"));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     if (!db.open())
-        throw SqliteSupport::errorFrom(db.lastError(), file);
+        throw SqliteEngine::errorFrom(db.lastError(), file);
     connection.limit = std::make_unique<OutsideFile::WorkLimit>(db, QFileInfo(file).size());
     OutsideFile::checkWhole(db, file, SchemaCheck::program());
 }
 
 bool exists(const QSqlDatabase& server, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery q = SqliteSupport::run(server, sql, values);
-    const bool found = SqliteSupport::nextRow(q, server, sql);
+    QSqlQuery q = Statements::run(server, sql, values);
+    const bool found = Statements::nextRow(q, server, sql);
     q.finish();
     return found;
 }
@@ -68,15 +69,15 @@ bool exists(const QSqlDatabase& server, const QString& sql, const QVariantList& 
 // beyond changing their rows, so the program's own login may import over them.
 void prepareSchema(const QString& serverName, const QString& schema, bool replace)
 {
-    const QSqlDatabase server = SqliteSupport::openConnection(serverName);
-    const QString quoted = SqliteSupport::quoted(schema);
+    const QSqlDatabase server = Statements::openConnection(serverName);
+    const QString quoted = Statements::quoted(schema);
     const bool present = exists(server, QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"), {schema});
     const bool hasTables =
         present && exists(server, QStringLiteral("SELECT 1 FROM pg_tables WHERE schemaname = ?"), {schema});
-    SqliteSupport::run(server, QStringLiteral("SET LOCAL search_path TO %1").arg(quoted));
+    Statements::run(server, QStringLiteral("SET LOCAL search_path TO %1").arg(quoted));
     if (hasTables) {
         // A schema of an earlier version: its keyless tables get their server key first.
-        SqlDialect::addMissingRowKeys(serverName);
+        DatabaseEngine::of(serverName).addMissingRowKeys(serverName);
         bool holdsRows = false;
         for (const DatabaseCopy::TableRows& table : DatabaseCopy::countRows(serverName))
             holdsRows = holdsRows || table.rows > 0;
@@ -89,10 +90,10 @@ void prepareSchema(const QString& serverName, const QString& schema, bool replac
     // A schema made beforehand without tables (by the server's administrator, with its
     // rights) is used as it is.
     if (!present)
-        SqliteSupport::run(server, QStringLiteral("CREATE SCHEMA %1").arg(quoted));
+        Statements::run(server, QStringLiteral("CREATE SCHEMA %1").arg(quoted));
     try {
         for (const QString& statement : ServerSchema::serverStatements())
-            SqliteSupport::run(server, statement);
+            Statements::run(server, statement);
     } catch (const ServerSchema::SchemaRuleError& e) {
         throw DatabaseError(DatabaseError::EngineError, e.message);
     }
@@ -108,13 +109,13 @@ QList<Loaded> Load(const QString& uri, const QList<Source>& sources, bool replac
     const JobConnection server{QStringLiteral("pulsoria-setup-%1").arg(++setupCounter)};
     connection.Open(server.name, sources.isEmpty() ? QStringLiteral("public") : sources.first().schema,
                     Cliente::BusyTimeoutMs);
-    const QSqlDatabase db = SqliteSupport::openConnection(server.name);
+    const QSqlDatabase db = Statements::openConnection(server.name);
     // No workstation inside any language being filled, and none let in until the end.
     std::vector<ExclusiveUse> alone;
     for (const Source& source : sources)
         alone.emplace_back(ServerPresence::Enter(uri, source.schema));
     QList<Loaded> loaded;
-    SqliteSupport::run(db, QStringLiteral("BEGIN"));
+    Statements::run(db, QStringLiteral("BEGIN"));
     try {
         for (const Source& source : sources) {
             JobConnection file{QStringLiteral("pulsoria-setup-file-%1").arg(++setupCounter), {}};
@@ -122,9 +123,9 @@ QList<Loaded> Load(const QString& uri, const QList<Source>& sources, bool replac
             prepareSchema(server.name, source.schema, replace);
             loaded.append({source.schema, DatabaseCopy::copyRows(file.name, server.name)});
             // Statements prepared for this schema's tables must not serve the next one.
-            SqliteSupport::forget(server.name);
+            Statements::forget(server.name);
         }
-        SqliteSupport::run(db, QStringLiteral("COMMIT"));
+        Statements::run(db, QStringLiteral("COMMIT"));
     } catch (...) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         throw;

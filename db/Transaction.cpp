@@ -1,8 +1,8 @@
 #include "db/Transaction.h"
 
 #include "db/Cliente.h"
-#include "db/SqlDialect.h"
-#include "db/SqliteSupport.h"
+#include "db/DatabaseEngine.h"
+#include "db/Statements.h"
 
 namespace {
 
@@ -15,14 +15,11 @@ QString savepoint(int level)
 
 Transaction::Transaction(Cliente& cliente) : cliente_(cliente), level_(cliente.transactionDepth_)
 {
-    const QSqlDatabase db = SqliteSupport::openConnection(cliente_.connectionName_);
+    const QSqlDatabase db = Statements::openConnection(cliente_.connectionName_);
     try {
-        // IMMEDIATE takes the file's write lock now, so a busy database is found before any
-        // change; a server locks only the rows written, each when it is written.
-        const bool server = SqlDialect::engineOf(db) == SqlDialect::Engine::Postgres;
-        SqliteSupport::run(db, level_ > 0 ? QStringLiteral("SAVEPOINT ") + savepoint(level_)
-                               : server   ? QStringLiteral("BEGIN")
-                                          : QStringLiteral("BEGIN IMMEDIATE"));
+        // A busy database is found before any change (see DatabaseEngine::beginWrite).
+        Statements::run(db, level_ > 0 ? QStringLiteral("SAVEPOINT ") + savepoint(level_)
+                                       : DatabaseEngine::of(db).beginWrite());
     } catch (const DatabaseError& e) {
         if (e.Number() == DatabaseError::RecordLocked)
             throw DatabaseError(DatabaseError::DatabaseInUse,
@@ -47,15 +44,15 @@ void Transaction::Commit()
 {
     if (done_)
         return;
-    const QSqlDatabase db = SqliteSupport::openConnection(cliente_.connectionName_);
+    const QSqlDatabase db = Statements::openConnection(cliente_.connectionName_);
     try {
-        SqliteSupport::run(db, level_ == 0 ? QStringLiteral("COMMIT")
+        Statements::run(db, level_ == 0 ? QStringLiteral("COMMIT")
                                            : QStringLiteral("RELEASE ") + savepoint(level_));
     } catch (const DatabaseError& failure) {
         // A COMMIT that failed on a full disk or a write error may already have been undone by
         // the engine; a busy one leaves the transaction open. Only an open one is rolled back
         // here, and the user hears the COMMIT's own cause, not the rollback's.
-        if (level_ > 0 || SqliteSupport::inTransaction(db)) {
+        if (level_ > 0 || Statements::inTransaction(db)) {
             try {
                 Rollback();
             } catch (const DatabaseError&) {
@@ -77,11 +74,11 @@ void Transaction::Rollback()
         return;
     done_ = true;
     cliente_.transactionDepth_ = level_;
-    const QSqlDatabase db = SqliteSupport::openConnection(cliente_.connectionName_);
+    const QSqlDatabase db = Statements::openConnection(cliente_.connectionName_);
     if (level_ == 0) {
-        SqliteSupport::run(db, QStringLiteral("ROLLBACK"));
+        Statements::run(db, QStringLiteral("ROLLBACK"));
     } else {
-        SqliteSupport::run(db, QStringLiteral("ROLLBACK TO ") + savepoint(level_));
-        SqliteSupport::run(db, QStringLiteral("RELEASE ") + savepoint(level_));
+        Statements::run(db, QStringLiteral("ROLLBACK TO ") + savepoint(level_));
+        Statements::run(db, QStringLiteral("RELEASE ") + savepoint(level_));
     }
 }

@@ -4,7 +4,7 @@
 #include "core/DatabaseErrorMessage.h"
 #include "core/LetterIndex.h"
 #include "db/Recordset.h"
-#include "db/SqliteSupport.h"
+#include "db/Statements.h"
 #include "db/Transaction.h"
 #include "localisation/OwnMessages.h"
 #include "maintenance/ImportTables.h"
@@ -35,7 +35,7 @@ QString name(const char* constant)
 // An identifier of ImportTables, quoted for SQL text.
 QString quoted(const char* constant)
 {
-    return SqliteSupport::quoted(name(constant));
+    return Statements::quoted(name(constant));
 }
 
 int indexOf(const QList<PreviousColumn>& columns, const QString& wanted)
@@ -191,7 +191,7 @@ QList<TargetColumn> targetColumns(Cliente& cliente, const ImportTable& table, co
         QVariant fallback;
     };
     QHash<QString, Declared> declared;
-    for (const SqlDialect::Column& column : cliente.Columnes(name(table.name)))
+    for (const TableColumn& column : cliente.Columnes(name(table.name)))
         declared.insert(column.name.toCaseFolded(), {column.notNull, declaredDefault(column.defaultValue.toString())});
     if (declared.isEmpty())
         throw ImportFailure(MsgText(Msg::PreviousTargetTableMissing, name(table.name)));
@@ -277,7 +277,7 @@ private:
         QStringList names;
         QStringList marks;
         for (const TargetColumn& column : columns) {
-            names << SqliteSupport::quoted(column.name);
+            names << Statements::quoted(column.name);
             marks << QStringLiteral("?");
         }
         // The names come from the program's own constants; every value is a bound mark.
@@ -387,9 +387,7 @@ void PreviousVersionImport::Run(const std::function<void(int)>& step) const
             throw ImportFailure(MsgText(Msg::PreviousTooLarge, QString::number((size + 1024 * 1024 - 1) / (1024 * 1024)),
                                         QString::number(MaxSourceBytes / (1024 * 1024))));
         QString problem;
-        // On a server (client/server mode) the target is the language's schema, not a file.
-        if (const int refused = Cliente::Servidor().isEmpty() ? Cliente::CheckDatabaseFile(target, &problem) : 0;
-            refused != 0) {
+        if (const int refused = Cliente::CheckProgramDatabase(target, &problem); refused != 0) {
             LogFailureDetail(target, problem);
             const FailureClass failureClass = ClassOf(Failure::database(DatabaseError(refused, problem), target));
             throw ImportFailure(MsgText(Msg::PreviousTargetNotOurs, QDir::toNativeSeparators(target)) + QStringLiteral("\r\r")

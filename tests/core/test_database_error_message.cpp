@@ -3,7 +3,7 @@
 #include "core/DatabaseErrorMessage.h"
 #include "data/FixtureDatabase.h"
 #include "db/DatabaseError.h"
-#include "db/SqliteSupport.h"
+#include "db/Statements.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -66,7 +66,7 @@ private slots:
         const QString path = FixtureDatabase::createFixtureDatabase(dir.filePath(QStringLiteral("Pulsoria.MDB")));
         auto errorOf = [](const QSqlDatabase& db, const QString& sql) {
             try {
-                SqliteSupport::run(db, sql);
+                Statements::run(db, sql);
             } catch (const DatabaseError& e) {
                 return e.Number();
             }

@@ -24,7 +24,7 @@
 #include "db/Cliente.h"
 #include "db/ServerConnection.h"
 #include "db/ServerSetup.h"
-#include "db/SqliteSupport.h"
+#include "db/Statements.h"
 
 #include <unistd.h>
 
@@ -87,8 +87,8 @@ inline QString testServer()
         const QString name = QStringLiteral("fixture-server-") + database;
         {
             QSqlDatabase db = ServerConnection(base).Open(name, QStringLiteral("public"), 5000);
-            SqliteSupport::run(db, QStringLiteral("CREATE DATABASE %1").arg(database));
-            SqliteSupport::forget(name);
+            Statements::run(db, QStringLiteral("CREATE DATABASE %1").arg(database));
+            Statements::forget(name);
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
@@ -170,14 +170,14 @@ inline QVariantList queryRow(const QString& path, const QString& sql, const QVar
             db = ServerConnection(testServer()).Open(name, ServerConnection::SchemaFor(path), 5000);
         }
         try {
-            QSqlQuery q = SqliteSupport::run(db, sql, values);
+            QSqlQuery q = Statements::run(db, sql, values);
             if (q.next())
                 for (int i = 0; i < q.record().count(); ++i)
                     row << q.value(i);
         } catch (const DatabaseError& e) {
             throw std::runtime_error(e.Description().toStdString());
         }
-        SqliteSupport::forget(name);
+        Statements::forget(name);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

@@ -4,7 +4,7 @@
 #include "db/Cliente.h"
 #include "db/ServerConnection.h"
 #include "db/ServerPresence.h"
-#include "db/SqliteSupport.h"
+#include "db/Statements.h"
 #include "ErrorOf.h"
 #include "data/FixtureDatabase.h"
 
@@ -39,7 +39,7 @@ public:
         if (!QSqlDatabase::contains(name_))
             return;
         QSqlQuery(db()).exec(QStringLiteral("SELECT pg_advisory_unlock_all()"));
-        SqliteSupport::forget(name_);
+        Statements::forget(name_);
         {
             QSqlDatabase db = QSqlDatabase::database(name_, false);
             db.close();
@@ -50,7 +50,7 @@ public:
 private:
     bool ask(const char* sql)
     {
-        QSqlQuery q = SqliteSupport::run(db(), QString::fromLatin1(sql), {key_.program, key_.schema});
+        QSqlQuery q = Statements::run(db(), QString::fromLatin1(sql), {key_.program, key_.schema});
         const bool granted = q.next() && q.value(0).toBool();
         q.finish();
         return granted;
@@ -138,7 +138,7 @@ private slots:
         cliente.ObrirBD(path_);
         OtherWorkstation admin(schema_);
         const ServerPresence::Key key = ServerPresence::KeyOf(schema_);
-        QSqlQuery q = SqliteSupport::run(
+        QSqlQuery q = Statements::run(
             admin.db(),
             QStringLiteral("SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
                            "WHERE l.locktype = 'advisory' "

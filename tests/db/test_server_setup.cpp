@@ -2,8 +2,8 @@
 #include "db/Cliente.h"
 #include "db/ServerConnection.h"
 #include "db/ServerSchema.h"
-#include "db/SqlDialect.h"
-#include "db/SqliteSupport.h"
+#include "db/DatabaseEngine.h"
+#include "db/Statements.h"
 #include "data/FixtureDatabase.h"
 
 #include <QRegularExpression>
@@ -34,7 +34,7 @@ QStringList describe(Cliente& cliente, bool server)
             for (auto it = nocaseColumn.globalMatch(sql); it.hasNext();)
                 nocase << it.next().captured(1).toLower();
         }
-        for (const SqlDialect::Column& c : cliente.Columnes(table)) {
+        for (const TableColumn& c : cliente.Columnes(table)) {
             static const QHash<QString, QString> fileTypes{{"INTEGER", "bigint"}, {"REAL", "double precision"},
                                                            {"NUMERIC", "double precision"}, {"TEXT", "text"},
                                                            {"BLOB", "bytea"}};

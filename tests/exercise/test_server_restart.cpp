@@ -6,7 +6,7 @@
 #include "db/DatabaseError.h"
 #include "db/ServerConnection.h"
 #include "db/ServerPresence.h"
-#include "db/SqliteSupport.h"
+#include "db/Statements.h"
 #include "data/FixtureDatabase.h"
 #include "exercise/ResultSaveRetry.h"
 #include "exercise/ResultSaving.h"
@@ -78,11 +78,11 @@ bool somebodyInside(const QString& schema)
     bool refused = false;
     {
         QSqlDatabase db = ServerConnection(Cliente::Servidor()).Open(name, QStringLiteral("public"), 5000);
-        QSqlQuery q = SqliteSupport::run(db, QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"),
+        QSqlQuery q = Statements::run(db, QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"),
                                          {key.program, key.schema});
         refused = q.next() && !q.value(0).toBool();
         q.finish();
-        SqliteSupport::forget(name);
+        Statements::forget(name);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

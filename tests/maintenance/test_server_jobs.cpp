@@ -6,7 +6,7 @@
 #include "core/ZIP.h"
 #include "db/Cliente.h"
 #include "db/ServerConnection.h"
-#include "db/SqliteSupport.h"
+#include "db/Statements.h"
 #include "db/Transaction.h"
 #include "data/FixtureDatabase.h"
 #include "localisation/CIdioma.h"
@@ -195,8 +195,8 @@ private slots:
         {
             QSqlDatabase holder = ServerConnection(FixtureDatabase::testServer())
                                       .Open(other, ServerConnection::SchemaFor(path_), 5000);
-            SqliteSupport::run(holder, QStringLiteral("BEGIN"));
-            SqliteSupport::run(holder, QStringLiteral("LOCK TABLE ALUMNOS IN ACCESS EXCLUSIVE MODE"));
+            Statements::run(holder, QStringLiteral("BEGIN"));
+            Statements::run(holder, QStringLiteral("LOCK TABLE ALUMNOS IN ACCESS EXCLUSIVE MODE"));
             cliente_.setBusyTimeout(200);
             cliente_.ObrirBD(path_);
             bool failed = false;
@@ -206,8 +206,8 @@ private slots:
                 failed = true;
             }
             QVERIFY(failed);
-            SqliteSupport::run(holder, QStringLiteral("ROLLBACK"));
-            SqliteSupport::forget(other);
+            Statements::run(holder, QStringLiteral("ROLLBACK"));
+            Statements::forget(other);
             holder.close();
         }
         QSqlDatabase::removeDatabase(other);
@@ -247,7 +247,7 @@ private slots:
         {
             const QString name = QStringLiteral("roles-") + QUuid::createUuid().toString(QUuid::Id128);
             QSqlDatabase db = ServerConnection(owner).Open(name, schema, 5000);
-            SqliteSupport::run(db, QStringLiteral("SELECT set_config('pulsoria.password', ?, false)"), {password}).finish();
+            Statements::run(db, QStringLiteral("SELECT set_config('pulsoria.password', ?, false)"), {password}).finish();
             for (const char* sql :
                  {"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'pulsoria_puesto') THEN "
                   "EXECUTE format('CREATE ROLE pulsoria_puesto LOGIN PASSWORD %L', current_setting('pulsoria.password')); "
@@ -255,8 +255,8 @@ private slots:
                   "GRANT USAGE ON SCHEMA aula TO pulsoria_puesto",
                   "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA aula TO pulsoria_puesto",
                   "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA aula TO pulsoria_puesto"})
-                SqliteSupport::run(db, QString::fromLatin1(sql));
-            SqliteSupport::forget(name);
+                Statements::run(db, QString::fromLatin1(sql));
+            Statements::forget(name);
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);

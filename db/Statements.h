@@ -12,12 +12,13 @@
 
 #include <functional>
 
-struct sqlite3;
+struct TableColumn;
 
-// Shared plumbing of Cliente, Recordset and Transaction: one place that binds values, runs a
-// statement and turns an engine failure into a DatabaseError with the program's numbers. The
-// statements are the program's SQLite texts; on a server connection SqlDialect maps them.
-namespace SqliteSupport {
+// Shared plumbing of Cliente, Recordset and Transaction, for both engines: one place that binds
+// values, runs a statement and turns an engine failure into a DatabaseError with the program's
+// numbers. The statements are the program's SQLite texts; the connection's engine
+// (db/DatabaseEngine.h) maps them where it must.
+namespace Statements {
 
 // The open connection of that name, or ObjectClosed. A connection with a way to be made again
 // (setReconnect) that the server has closed or ended is made again first; that throws when it
@@ -72,23 +73,24 @@ void ensureTextSum(const QString& connectionName, const char* name, TextToNumber
 // Gives the named connection the collation of people's names (NameCollation::name()) in the
 // order of `locale`'s language, case ignored. Registered again only when the language changes.
 void ensureNameCollation(const QString& connectionName, const QLocale& locale);
+// The language of the names' collation last given to the connection (empty: none yet).
+QString nameCollationOf(const QString& connectionName);
 
 // The columns of a table of the named connection, as declared; read once per connection.
 QStringList tableColumns(const QString& connectionName, const QString& table);
 
+// The tables of the open database (names as the engine keeps them), whether one exists (case
+// ignored), and the columns of one as declared, whichever engine holds them.
+QStringList tables(const QString& connectionName);
+bool hasTable(const QString& connectionName, const QString& table);
+QList<TableColumn> columns(const QString& connectionName, const QString& table);
+
 // Drops the statements and columns kept for a connection; called before it closes.
 void forget(const QString& connectionName);
 
-// Engine failure to a DatabaseError (busy and locked become RecordLocked, unique and key
-// violations DuplicateKey, a full disk DiskFull, a read-only file ReadOnlyDatabase, a damaged
-// file DatabaseDamaged, a failed read or write of the disk DiskIoError, everything else
-// EngineError).
-DatabaseError errorFrom(const QSqlError& error, const QString& context);
-// The same for a failure on that connection, whichever engine it is (SqlDialect for the server).
+// A failure on that connection as a DatabaseError with the program's numbers, as its engine
+// tells it.
 DatabaseError errorFrom(const QSqlDatabase& db, const QSqlError& error, const QString& context);
-
-// The engine's own handle of an open connection (nullptr when there is none).
-sqlite3* engineHandle(const QSqlDatabase& db);
 
 // True while the connection is inside a transaction the engine has not ended (a failed COMMIT
 // may have been rolled back by the engine, or left open).
@@ -103,4 +105,4 @@ inline QVariant normalised(const QVariant& value)
 // An identifier from the program's own schema, quoted for SQL text.
 QString quoted(const QString& identifier);
 
-} // namespace SqliteSupport
+} // namespace Statements

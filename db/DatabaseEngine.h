@@ -1,0 +1,123 @@
+#pragma once
+
+#include "db/DatabaseError.h"
+#include "db/Statements.h"
+
+#include <QList>
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+class Cliente;
+class Presence;
+struct ExpectedSchema;
+
+// One column of a table, as declared.
+struct TableColumn
+{
+    QString name;
+    QString type;          // declared type as the file schema has it (INTEGER, TEXT, ...)
+    QString engineType;    // the engine's own type name (the server's: bigint, text, ...)
+    bool notNull = false;
+    QVariant defaultValue; // the declared default as SQL text, or Null
+    bool primaryKey = false;
+};
+
+// Everything the two engines behind Cliente do differently, one object each: the shared file
+// (SQLite, db/SqliteEngine.h) and a PostgreSQL server (db/ServerEngine.h). A connection gets its
+// engine when it opens (a server connection is marked by ServerConnection::Open; any other is a
+// file's), and Cliente keeps the engine of the database it opened; every other part of the
+// program and of db/ asks the engine object, never which engine it is.
+//
+// The program's SQL texts are written for the file; the server's engine maps the few constructs
+// that differ (quoted names, rowid, the last id, the names' collation).
+class DatabaseEngine
+{
+public:
+    virtual ~DatabaseEngine() = default;
+
+    static const DatabaseEngine& file();
+    static const DatabaseEngine& server();
+    // The engine of an open connection (a connection it cannot find is a file's).
+    static const DatabaseEngine& of(const QSqlDatabase& db);
+    static const DatabaseEngine& of(const QString& connectionName);
+    // Marks a connection just opened as this engine's.
+    void attach(QSqlDatabase& db) const;
+
+    // --- Statements on a connection (db/Statements.h runs them) ---------------------------------
+
+    // The SQL text as the engine must see it.
+    virtual QString engineSql(const QSqlDatabase& db, const QString& sql) const = 0;
+    // A value as the engine stores it, so both keep the same text for a date or time and the
+    // same 0/1 for a yes/no.
+    virtual QVariant bindable(const QVariant& value) const = 0;
+    // Whether a statement with these values is prepared (else it runs as it is).
+    virtual bool prepares(const QVariantList& values) const = 0;
+    // What an executed change did: rows changed and the new row's id or its RETURNING row.
+    virtual void readChange(QSqlQuery& query, const QSqlDatabase& db, const QString& sql,
+                            Statements::ChangeResult& result) const = 0;
+    // The engine's failure with the program's numbers.
+    virtual DatabaseError errorFrom(const QSqlDatabase& db, const QSqlError& error, const QString& context) const = 0;
+    // Marks closed a session the server has ended while it was idle.
+    virtual void noticeEndedSession(const QSqlDatabase& db) const = 0;
+    // True while the connection is inside a transaction the engine has not ended.
+    virtual bool inTransaction(const QSqlDatabase& db) const = 0;
+    // The statement that begins a transaction that will write.
+    virtual QString beginWrite() const = 0;
+    // The text-sum aggregate `name` on the connection (see Statements::ensureTextSum).
+    virtual void addTextSum(const QString& connectionName, const char* name, Statements::TextToNumber toNumber) const = 0;
+    // The names' collation in `locale`'s order on the connection; true when statements that name
+    // it must be prepared again.
+    virtual bool setNameCollation(const QString& connectionName, const QLocale& locale) const = 0;
+
+    // --- The catalogue ---------------------------------------------------------------------------
+
+    // The tables of the open database (names as the engine keeps them).
+    virtual QStringList tables(const QString& connectionName) const = 0;
+    // A table's columns as declared (none for a table that does not exist).
+    virtual QList<TableColumn> columns(const QString& connectionName, const QString& table) const = 0;
+    // The columns that name one row of `table` for a recordset's writes (none: its rows cannot
+    // be written back). Read once per connection.
+    virtual QStringList rowIdentity(const QString& connectionName, const QString& table) const = 0;
+    // " RETURNING <identity>" where a change must give back its row's identity, else empty.
+    virtual QString returning(const QStringList& identity) const = 0;
+    // A column of the engine's own that rows carry and the program never shows; empty for none.
+    virtual QString hiddenColumn() const = 0;
+    // Gives every keyless table of the open database that the login owns its key, where the
+    // engine keeps one; the tables changed.
+    virtual QStringList addMissingRowKeys(const QString& connectionName) const = 0;
+    // After rows came in with their own keys: the table's counters go on after the highest.
+    virtual void continueCounters(const QString& connectionName, const QString& table) const = 0;
+    // Drops what was read of a connection's catalogue; called before it closes.
+    virtual void forget(const QString& connectionName) const = 0;
+
+    // --- The program's database as Cliente opened it ---------------------------------------------
+
+    // True for the client/server mode (the captions say so).
+    virtual bool clientServer() const = 0;
+    // What can be told of the program's database at `path` before it is opened (see
+    // Cliente::CheckProgramDatabase).
+    virtual int checkBeforeOpen(const QString& path, QString* message) const = 0;
+    // Opens `path` for `cliente` (see Cliente::ObrirBD), its presence mark included.
+    virtual void open(Cliente& cliente, const QString& path, const QString& requiredTable) const = 0;
+    virtual void checkOutsideFile(Cliente& cliente, const ExpectedSchema& expected, const QString& shownAs) const = 0;
+    virtual int executeErasing(Cliente& cliente, const QString& sql, const QVariantList& values) const = 0;
+    // See Cliente::CompactarBD: false when nothing could be compacted.
+    virtual bool compact(Cliente& cliente, const QString& targetPath) const = 0;
+    // Free bytes where the database lives, -1 where the program cannot tell.
+    virtual qint64 freeBytes(const Cliente& cliente) const = 0;
+    // Replaces the rows of the open database with those of `source` (checked whole already),
+    // with the program alone inside; `mark` is the database's language mark.
+    virtual void restore(Cliente& cliente, const QString& source, const QString& mark) const = 0;
+    virtual bool optimize(Cliente& cliente) const = 0;
+    virtual void analyseAll(Cliente& cliente) const = 0;
+    virtual bool analyseTables(Cliente& cliente, const QStringList& tables) const = 0;
+    virtual bool readStatistics(Cliente& cliente) const = 0;
+};

@@ -1,0 +1,598 @@
+#include "db/ServerEngine.h"
+
+#include "db/ClientLibrary.h"
+#include "db/Cliente.h"
+#include "db/DatabaseCopy.h"
+#include "db/DatabaseFiles.h"
+#include "db/NameCollation.h"
+#include "db/Presence.h"
+#include "db/ServerConnection.h"
+#include "db/ServerPresence.h"
+#include "db/ServerSchema.h"
+#include "db/SqliteEngine.h"
+#include "db/Transaction.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlRecord>
+#include <QTemporaryFile>
+#include <QTime>
+
+#include <chrono>
+#include <thread>
+
+using namespace DatabaseFiles;
+
+namespace {
+
+// What is asked of a connection's catalogue once; per thread, as connections are.
+QHash<QString, QHash<QString, QStringList>>& identities() // connection -> lower-case table -> identity
+{
+    thread_local QHash<QString, QHash<QString, QStringList>> all;
+    return all;
+}
+
+QSqlQuery catalogue(const QString& connectionName, const QString& sql, const QVariantList& values = {})
+{
+    return Statements::run(Statements::openConnection(connectionName), sql, values);
+}
+
+// A connection of its own to the server for one job (a backup, a compaction), so the
+// component's connection and its statements stay as they are.
+class ServerJob
+{
+public:
+    ServerJob(const QString& path, int lockTimeoutMs) : name_(newConnectionName("server-job"))
+    {
+        ServerConnection(Cliente::Servidor()).Open(name_, ServerConnection::SchemaFor(path), lockTimeoutMs);
+    }
+    ~ServerJob()
+    {
+        Statements::forget(name_);
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+    ServerJob(const ServerJob&) = delete;
+    ServerJob& operator=(const ServerJob&) = delete;
+    const QString& name() const { return name_; }
+    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+
+private:
+    QString name_;
+};
+
+// A server restarting is back within seconds: a few tries, the first at once.
+constexpr int ReconnectWaitsMs[] = {0, 250, 500, 1000};
+
+} // namespace
+
+const DatabaseEngine& DatabaseEngine::server()
+{
+    static const ServerEngine engine;
+    return engine;
+}
+
+QString ServerEngine::translate(const QString& sql)
+{
+    static const QRegularExpression lastRowid(QStringLiteral(R"(\blast_insert_rowid\s*\(\s*\))"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rowid(QStringLiteral(R"(\browid\b)"), QRegularExpression::CaseInsensitiveOption);
+    // SQLite's own words are mapped in the statement's text, never inside a quoted value or name.
+    QString plain;
+    const auto mapPlain = [&](QString& out) {
+        plain.replace(lastRowid, QStringLiteral("lastval()"));
+        plain.replace(rowid, ServerSchema::RowKeyColumn);
+        out += plain;
+        plain.clear();
+    };
+    QString out;
+    out.reserve(sql.size());
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (quote == u'\'') {
+            if (c == u'\'')
+                quote = QChar();
+            out += c;
+        } else if (quote == u'"') {
+            if (c == u'"')
+                quote = QChar();
+            out += c.toLower();
+        } else if (c == u'\'' || c == u'"') {
+            mapPlain(out);
+            quote = c;
+            out += c;
+        } else {
+            plain += c;
+        }
+    }
+    mapPlain(out);
+    return out;
+}
+
+DatabaseError ServerEngine::postgresErrorFrom(const QSqlError& error, const QString& context)
+{
+    const QString state = error.nativeErrorCode();
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    if (state == QLatin1String("55P03") || state == QLatin1String("40001") || state == QLatin1String("40P01"))
+        return DatabaseError(DatabaseError::RecordLocked,
+                             QStringLiteral("The data is locked by another workstation: %1").arg(text));
+    if (state == QLatin1String("23505"))
+        return DatabaseError(DatabaseError::DuplicateKey,
+                             QStringLiteral("The key is already present: %1").arg(text));
+    if (state == QLatin1String("53100"))
+        return DatabaseError(DatabaseError::DiskFull, QStringLiteral("The server's disk is full: %1").arg(text));
+    if (state == QLatin1String("25006") || state == QLatin1String("42501"))
+        return DatabaseError(DatabaseError::ReadOnlyDatabase,
+                             QStringLiteral("The data cannot be written on the server: %1").arg(text));
+    if (state.startsWith(QLatin1String("XX00")))
+        return DatabaseError(DatabaseError::DatabaseDamaged,
+                             QStringLiteral("The server reports damaged data: %1 [%2]").arg(text, context.simplified()));
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"))
+        || error.type() == QSqlError::ConnectionError)
+        return DatabaseError(DatabaseError::ConnectionLost,
+                             QStringLiteral("The connection to the server was lost: %1").arg(text));
+    if (state.startsWith(QLatin1String("28")))
+        return DatabaseError(DatabaseError::ServerLoginRefused,
+                             QStringLiteral("The server refused the login: %1").arg(text));
+    return DatabaseError(DatabaseError::EngineError, QStringLiteral("%1 [%2]").arg(text, context.simplified()));
+}
+
+// --- Statements ------------------------------------------------------------------------------
+
+// The mapped text and, where it names the collation of people's names, the server's collation
+// of the connection's language.
+QString ServerEngine::engineSql(const QSqlDatabase& db, const QString& sql) const
+{
+    QString text = translate(sql);
+    if (text.contains(NameCollation::name())) {
+        const QString language = Statements::nameCollationOf(db.connectionName());
+        text.replace(NameCollation::name(), NameCollation::serverCollation(
+                                                language.isEmpty() ? NameCollation::defaultLocale() : QLocale(language)));
+    }
+    return text;
+}
+
+// The driver would send these typed: sent as the file keeps them instead.
+QVariant ServerEngine::bindable(const QVariant& value) const
+{
+    if (value.isNull())
+        return QVariant();
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return int(value.toBool());
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(Qt::ISODateWithMs);
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    case QMetaType::QChar:
+        return QString(value.toChar());
+    default:
+        return value;
+    }
+}
+
+// The server prepares only queries and changes: a statement without values (SET, CREATE,
+// BEGIN, VACUUM ...) goes to it as it is.
+bool ServerEngine::prepares(const QVariantList& values) const
+{
+    return !values.isEmpty();
+}
+
+void ServerEngine::readChange(QSqlQuery& query, const QSqlDatabase& db, const QString& sql,
+                              Statements::ChangeResult& result) const
+{
+    if (!query.isSelect()) {
+        result.rowsAffected = query.numRowsAffected();
+        return;
+    }
+    // A change with RETURNING: one row per row changed.
+    while (Statements::nextRow(query, db, sql)) {
+        if (result.rowsAffected++ == 0)
+            for (int i = 0; i < query.record().count(); ++i)
+                result.returned << Statements::normalised(query.value(i));
+    }
+}
+
+DatabaseError ServerEngine::errorFrom(const QSqlDatabase& db, const QSqlError& error, const QString& context) const
+{
+    // A statement that failed without the server's own code: the connection itself is gone.
+    if (error.nativeErrorCode().isEmpty() && !db.isOpen())
+        return DatabaseError(DatabaseError::ConnectionLost,
+                             QStringLiteral("The connection to the server was lost: %1").arg(error.text()));
+    return postgresErrorFrom(error, context);
+}
+
+// A session the server ended while it sat idle (a restart, a terminated session) has the
+// ending waiting on its socket: read, it marks the session closed, so that it is made again
+// before the statement instead of failing it. Reading an idle session never waits.
+void ServerEngine::noticeEndedSession(const QSqlDatabase& db) const
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return;
+    PGconn* session = *static_cast<PGconn* const*>(handle.constData());
+    const ClientLibrary* pq = ClientLibrary::get();
+    if (!session || !pq || pq->transactionStatus(session) != PQTRANS_IDLE)
+        return;
+    // The ending's message, then the end of the stream: a few reads at most.
+    for (int read = 0; read < 3 && pq->status(session) == CONNECTION_OK; ++read)
+        if (pq->consumeInput(session) == 0)
+            break;
+}
+
+// A failed COMMIT ends the server's transaction itself.
+bool ServerEngine::inTransaction(const QSqlDatabase&) const
+{
+    return false;
+}
+
+// A server locks only the rows written, each when it is written.
+QString ServerEngine::beginWrite() const
+{
+    return QStringLiteral("BEGIN");
+}
+
+// The server's aggregates are made with its schema; one that is missing is a server set up by
+// another version of the program.
+void ServerEngine::addTextSum(const QString& connectionName, const char* name, Statements::TextToNumber) const
+{
+    QSqlQuery found = catalogue(connectionName,
+                                QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = lower(?) "
+                                               "AND pronamespace = current_schema()::regnamespace"),
+                                {QString::fromLatin1(name)});
+    if (!Statements::nextRow(found, connectionName, QStringLiteral("pg_proc")))
+        throw DatabaseError(DatabaseError::ServerNotSetUp,
+                            QStringLiteral("The server has no aggregate %1.").arg(QLatin1String(name)));
+}
+
+// The server has the language's collation of its own, named in the text (engineSql).
+bool ServerEngine::setNameCollation(const QString&, const QLocale&) const
+{
+    return true;
+}
+
+// --- The catalogue -----------------------------------------------------------------------------
+
+QStringList ServerEngine::tables(const QString& connectionName) const
+{
+    QSqlQuery q = catalogue(connectionName, QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() "
+                                                           "ORDER BY tablename"));
+    QStringList names;
+    while (Statements::nextRow(q, connectionName, QStringLiteral("tables")))
+        names << q.value(0).toString();
+    q.finish();
+    return names;
+}
+
+QList<TableColumn> ServerEngine::columns(const QString& connectionName, const QString& table) const
+{
+    QSqlQuery q = catalogue(
+        connectionName,
+        QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+                       "pg_get_expr(d.adbin, d.adrelid), COALESCE(a.attnum = ANY(i.indkey), false) "
+                       "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid "
+                       "AND d.adnum = a.attnum LEFT JOIN pg_index i ON i.indrelid = a.attrelid "
+                       "AND i.indisprimary WHERE a.attrelid = to_regclass(quote_ident(lower(?))) "
+                       "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+        {table});
+    QList<TableColumn> result;
+    while (Statements::nextRow(q, connectionName, table)) {
+        TableColumn column;
+        column.name = q.value(0).toString();
+        if (column.name == ServerSchema::RowKeyColumn)
+            continue; // the server's own key, which no file has
+        column.engineType = q.value(1).toString();
+        column.type = ServerSchema::fileColumnType(table, column.name, column.engineType);
+        column.notNull = q.value(2).toBool();
+        column.defaultValue = Statements::normalised(q.value(3));
+        column.primaryKey = q.value(4).toBool();
+        result << column;
+    }
+    q.finish();
+    return result;
+}
+
+QStringList ServerEngine::rowIdentity(const QString& connectionName, const QString& table) const
+{
+    QHash<QString, QStringList>& known = identities()[connectionName];
+    const QString key = table.toLower();
+    if (const auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    QSqlQuery q = catalogue(
+        connectionName,
+        QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                       "AND a.attnum = ANY(i.indkey) WHERE i.indisprimary "
+                       "AND i.indrelid = to_regclass(quote_ident(lower(?))) "
+                       "ORDER BY array_position(i.indkey::int2[], a.attnum)"),
+        {table});
+    QStringList identity;
+    while (Statements::nextRow(q, connectionName, table))
+        identity << q.value(0).toString();
+    q.finish();
+    // A table of a schema made before every table had a key stays without one until its owner
+    // opens it (addMissingRowKeys): its rows cannot be written back, never by their address.
+    identities()[connectionName].insert(key, identity);
+    return identity;
+}
+
+// A write may change the key it was found by: the row's key comes back with it.
+QString ServerEngine::returning(const QStringList& identity) const
+{
+    QStringList items;
+    for (const QString& column : identity)
+        items << Statements::quoted(column);
+    return QStringLiteral(" RETURNING ") + items.join(QLatin1Char(','));
+}
+
+QString ServerEngine::hiddenColumn() const
+{
+    return ServerSchema::RowKeyColumn;
+}
+
+QStringList ServerEngine::addMissingRowKeys(const QString& connectionName) const
+{
+    // Only the owner of a table may change it; the other logins find the keys once he has opened.
+    QSqlQuery q = catalogue(connectionName,
+                            QStringLiteral("SELECT c.relname FROM pg_class c WHERE c.relkind = 'r' "
+                                           "AND c.relnamespace = current_schema()::regnamespace "
+                                           "AND pg_has_role(c.relowner, 'USAGE') AND NOT EXISTS "
+                                           "(SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary) "
+                                           "ORDER BY 1"));
+    QStringList keyless;
+    while (Statements::nextRow(q, connectionName, QStringLiteral("pg_class")))
+        keyless << q.value(0).toString();
+    q.finish();
+    const QSqlDatabase db = Statements::openConnection(connectionName);
+    for (const QString& table : std::as_const(keyless))
+        Statements::run(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                                .arg(Statements::quoted(table), ServerSchema::RowKeyDefinition));
+    identities().remove(connectionName);
+    return keyless;
+}
+
+void ServerEngine::continueCounters(const QString& connectionName, const QString& table) const
+{
+    const QSqlDatabase db = Statements::openConnection(connectionName);
+    for (const TableColumn& column : columns(connectionName, table)) {
+        QSqlQuery sequence = Statements::run(
+            db, QStringLiteral("SELECT pg_get_serial_sequence(quote_ident(lower(?)), lower(?))"),
+            {table, column.name});
+        const QString name = Statements::nextRow(sequence, db, table) ? sequence.value(0).toString() : QString();
+        sequence.finish();
+        if (name.isEmpty())
+            continue;
+        Statements::run(db,
+                        QStringLiteral("SELECT setval(?, (SELECT COALESCE(MAX(%1), 0) + 1 FROM %2), false)")
+                            .arg(Statements::quoted(column.name), Statements::quoted(table)),
+                        {name})
+            .finish();
+    }
+}
+
+void ServerEngine::forget(const QString& connectionName) const
+{
+    identities().remove(connectionName);
+}
+
+// --- The program's database --------------------------------------------------------------------
+
+bool ServerEngine::clientServer() const
+{
+    return true;
+}
+
+// The language's schema is checked when it is opened (ServerNotSetUp and the connection's
+// failures).
+int ServerEngine::checkBeforeOpen(const QString&, QString* message) const
+{
+    if (message)
+        message->clear();
+    return 0;
+}
+
+void ServerEngine::open(Cliente& cliente, const QString& path, const QString& requiredTable) const
+{
+    const ServerConnection server(Cliente::Servidor());
+    const QString schema = ServerConnection::SchemaFor(path);
+    // Marked inside first: a program starting while another has the data alone stays out.
+    std::shared_ptr<Presence> presence = ServerPresence::Enter(Cliente::Servidor(), schema);
+    server.Open(cliente.connectionName_, schema, cliente.busyTimeoutMs_);
+    bool ready = false;
+    try {
+        ready = Statements::hasTable(cliente.connectionName_, requiredTable);
+    } catch (...) {
+        cliente.TancarBD();
+        throw;
+    }
+    if (!ready) {
+        cliente.TancarBD();
+        throw DatabaseError(DatabaseError::ServerNotSetUp,
+                            QStringLiteral("The server %1 holds no data in schema %2 (for %3); set it up "
+                                           "with pulsoria --server-setup or --server-import.")
+                                .arg(server.DisplayName(), schema, QFileInfo(path).fileName()));
+    }
+    try {
+        // A schema of an earlier version gets its keys when its owner opens it; under another
+        // login, or while another workstation holds a table, they are added at a later open.
+        addMissingRowKeys(cliente.connectionName_);
+    } catch (const DatabaseError&) {
+    }
+    Statements::ensureNameCollation(cliente.connectionName_, cliente.nameLocale_);
+    cliente.path_ = QFileInfo(path).absoluteFilePath();
+    cliente.requiredTable_ = requiredTable;
+    markLanguageFromName(QSqlDatabase::database(cliente.connectionName_, false), cliente.path_);
+    cliente.presence_ = std::move(presence);
+    Statements::setReconnect(cliente.connectionName_, [&cliente] { reconnect(cliente); });
+}
+
+void ServerEngine::reconnect(Cliente& cliente)
+{
+    // The changes of an open transaction went with the session: nothing more of it may land.
+    // The connection is made again once the transaction has ended (rolled back).
+    if (cliente.transactionDepth_ > 0)
+        throw DatabaseError(DatabaseError::ConnectionLost,
+                            QStringLiteral("The connection to the server was lost during a transaction; "
+                                           "its changes were not kept."));
+    const QString& name = cliente.connectionName_;
+    const ServerConnection server(Cliente::Servidor());
+    DatabaseError failure(DatabaseError::ConnectionLost, QStringLiteral("The connection to the server was lost."));
+    for (const int waitMs : ReconnectWaitsMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+        Statements::forget(name);
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        try {
+            server.Open(name, ServerConnection::SchemaFor(cliente.path_), cliente.busyTimeoutMs_);
+        } catch (const DatabaseError& e) {
+            if (e.Number() != DatabaseError::ServerUnreachable)
+                throw;
+            failure = DatabaseError(DatabaseError::ConnectionLost,
+                                    QStringLiteral("The connection to the server was lost and cannot be made "
+                                                   "again: %1")
+                                        .arg(e.Description()));
+            continue;
+        }
+        try {
+            Statements::ensureNameCollation(name, cliente.nameLocale_);
+            // The mark of being inside went with the server's sessions: taken again before
+            // anything is written, or the connection stays closed.
+            if (cliente.presence_)
+                cliente.presence_->retakeBeforeWrite();
+        } catch (...) {
+            Statements::forget(name);
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+            throw;
+        }
+        return;
+    }
+    throw failure;
+}
+
+void ServerEngine::checkOutsideFile(Cliente&, const ExpectedSchema&, const QString&) const
+{
+    throw DatabaseError(DatabaseError::EngineError, QStringLiteral("Only a file is checked whole."));
+}
+
+// A server keeps no freed row in its dumps.
+int ServerEngine::executeErasing(Cliente& cliente, const QString& sql, const QVariantList& values) const
+{
+    return cliente.Execute(sql, values);
+}
+
+bool ServerEngine::compact(Cliente& cliente, const QString& targetPath) const
+{
+    const ServerJob server(cliente.path_, cliente.busyTimeoutMs_);
+    if (samePath(cliente.path_, targetPath)) {
+        // The server keeps its files itself: its space and statistics are brought up to date
+        // where the login may (a table's owner, the database's owner, a superuser); where it
+        // may nowhere, the server's autovacuum does the same on its own, and the caller says so.
+        QSqlQuery owned = Statements::run(
+            server.db(), QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() "
+                                        "AND (pg_has_role(tableowner, 'USAGE') OR pg_has_role((SELECT datdba "
+                                        "FROM pg_database WHERE datname = current_database()), 'USAGE')) "
+                                        "ORDER BY 1"));
+        QStringList tables;
+        while (Statements::nextRow(owned, server.db(), QStringLiteral("pg_tables")))
+            tables << owned.value(0).toString();
+        owned.finish();
+        for (const QString& table : std::as_const(tables))
+            Statements::run(server.db(), QStringLiteral("VACUUM (ANALYZE) %1").arg(Statements::quoted(table)));
+        return !tables.isEmpty();
+    }
+    // Another target receives an SQLite file of this program: backups keep their format.
+    const QString targetFolder = QFileInfo(targetPath).absolutePath();
+    if (!folderUsable(targetFolder))
+        throw DatabaseError(DatabaseError::InvalidPath, invalidPathMessage(targetFolder));
+    QTemporaryFile temporary(targetFolder + QStringLiteral("/.pulsoria-XXXXXX.tmp"));
+    if (!temporary.open())
+        throw DatabaseError(DatabaseError::InvalidPath, invalidPathMessage(targetFolder));
+    temporary.close();
+    Cliente::CrearBD(temporary.fileName(), fileSchemaStatements());
+    {
+        ScopedConnection file(temporary.fileName(), "rw");
+        if (!file.isOpen())
+            throw SqliteEngine::errorFrom(file.error(), temporary.fileName());
+        // One snapshot of every table, whatever other workstations save meanwhile.
+        Statements::run(server.db(), QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        Statements::run(file.db(), QStringLiteral("BEGIN"));
+        try {
+            DatabaseCopy::copyRows(server.name(), file.db().connectionName());
+            Statements::run(file.db(), QStringLiteral("COMMIT"));
+        } catch (...) {
+            QSqlQuery(file.db()).exec(QStringLiteral("ROLLBACK"));
+            QSqlQuery(server.db()).exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+        Statements::run(server.db(), QStringLiteral("COMMIT"));
+        Statements::forget(file.db().connectionName());
+    }
+    publishCopy(temporary, targetPath, cliente.requiredTable_);
+    return true;
+}
+
+qint64 ServerEngine::freeBytes(const Cliente&) const
+{
+    return -1; // the server's disk is the server's to tell (53100 on a write)
+}
+
+// Every table's rows replaced in one transaction, with nobody else inside: no workstation
+// meets half a restore or saves a result into rows about to be replaced.
+void ServerEngine::restore(Cliente& cliente, const QString& source, const QString&) const
+{
+    const ExclusiveUse alone = cliente.UsoExclusiu();
+    ScopedConnection file(source, "ro");
+    if (!file.isOpen())
+        throw SqliteEngine::errorFrom(file.error(), source);
+    try {
+        Transaction replace(cliente);
+        DatabaseCopy::emptyTables(cliente.connectionName_);
+        DatabaseCopy::copyRows(file.db().connectionName(), cliente.connectionName_);
+        replace.Commit();
+    } catch (const DatabaseError& e) {
+        Statements::forget(file.db().connectionName());
+        if (e.Number() == DatabaseError::RecordLocked)
+            throw DatabaseError(DatabaseError::DatabaseInUse,
+                                QStringLiteral("The database is in use by another workstation."));
+        throw;
+    }
+    Statements::forget(file.db().connectionName());
+}
+
+// The server's own autovacuum keeps the planner's statistics.
+bool ServerEngine::optimize(Cliente&) const
+{
+    return true;
+}
+
+void ServerEngine::analyseAll(Cliente& cliente) const
+{
+    const QSqlDatabase db = Statements::openConnection(cliente.connectionName_);
+    for (const QString& table : tables(cliente.connectionName_))
+        Statements::run(db, QStringLiteral("ANALYZE %1").arg(Statements::quoted(table)));
+}
+
+// The server's own autovacuum analyses the tables a bulk change touched.
+bool ServerEngine::analyseTables(Cliente&, const QStringList&) const
+{
+    return true;
+}
+
+// Every connection of a server reads its current statistics.
+bool ServerEngine::readStatistics(Cliente&) const
+{
+    return true;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "db/DatabaseEngine.h"
+
+// A PostgreSQL server's engine: the program's SQL texts mapped (quoted names in lower case,
+// rowid as the server's key of a keyless table, the last id, the language's collation), the
+// primary key (the server's own on a keyless table) as the identity of a row, the server's
+// aggregates and collations, the server's own upkeep for compaction, rows replaced in one
+// transaction for a restore, the presence mark of the server's advisory locks, and a session
+// the server ended made again before the next statement.
+class ServerEngine final : public DatabaseEngine
+{
+public:
+    // A server's failure to a DatabaseError with the program's numbers (lock waits and
+    // conflicts RecordLocked, unique violations DuplicateKey, a full disk DiskFull, a session
+    // that ended ConnectionLost, no rights ReadOnlyDatabase, a refused login ServerLoginRefused).
+    static DatabaseError postgresErrorFrom(const QSqlError& error, const QString& context);
+    // The SQL text as the server must see it (without the names' collation).
+    static QString translate(const QString& sql);
+    // Makes the component's server connection again after the server ended it, and takes its
+    // presence mark again (see Cliente::ObrirBD).
+    static void reconnect(Cliente& cliente);
+
+    QString engineSql(const QSqlDatabase& db, const QString& sql) const override;
+    QVariant bindable(const QVariant& value) const override;
+    bool prepares(const QVariantList& values) const override;
+    void readChange(QSqlQuery& query, const QSqlDatabase& db, const QString& sql,
+                    Statements::ChangeResult& result) const override;
+    DatabaseError errorFrom(const QSqlDatabase& db, const QSqlError& error, const QString& context) const override;
+    void noticeEndedSession(const QSqlDatabase& db) const override;
+    bool inTransaction(const QSqlDatabase& db) const override;
+    QString beginWrite() const override;
+    void addTextSum(const QString& connectionName, const char* name, Statements::TextToNumber toNumber) const override;
+    bool setNameCollation(const QString& connectionName, const QLocale& locale) const override;
+
+    QStringList tables(const QString& connectionName) const override;
+    QList<TableColumn> columns(const QString& connectionName, const QString& table) const override;
+    QStringList rowIdentity(const QString& connectionName, const QString& table) const override;
+    QString returning(const QStringList& identity) const override;
+    QString hiddenColumn() const override;
+    QStringList addMissingRowKeys(const QString& connectionName) const override;
+    void continueCounters(const QString& connectionName, const QString& table) const override;
+    void forget(const QString& connectionName) const override;
+
+    bool clientServer() const override;
+    int checkBeforeOpen(const QString& path, QString* message) const override;
+    void open(Cliente& cliente, const QString& path, const QString& requiredTable) const override;
+    void checkOutsideFile(Cliente& cliente, const ExpectedSchema& expected, const QString& shownAs) const override;
+    int executeErasing(Cliente& cliente, const QString& sql, const QVariantList& values) const override;
+    bool compact(Cliente& cliente, const QString& targetPath) const override;
+    qint64 freeBytes(const Cliente& cliente) const override;
+    void restore(Cliente& cliente, const QString& source, const QString& mark) const override;
+    bool optimize(Cliente& cliente) const override;
+    void analyseAll(Cliente& cliente) const override;
+    bool analyseTables(Cliente& cliente, const QStringList& tables) const override;
+    bool readStatistics(Cliente& cliente) const override;
+};

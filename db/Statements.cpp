@@ -1,0 +1,264 @@
+#include "db/Statements.h"
+
+#include "db/DatabaseEngine.h"
+#include "db/NameCollation.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace {
+
+// What is kept per connection between statements. Connections belong to the thread that
+// opened them, and so does this: each thread keeps its own (a worker's Cliente beside the
+// program's).
+struct ConnectionCache
+{
+    QHash<QString, QSqlQuery> statements;
+    QHash<QString, QStringList> columns; // by lower-case table name
+    QSet<QByteArray> textSums;           // aggregates added by ensureTextSum
+    QString nameCollation;               // the locale of the registered name collation
+};
+
+// A bound on the prepared statements kept per connection; texts are the program's own, so this
+// is only a guard.
+constexpr int MaxStatements = 256;
+
+QHash<QString, ConnectionCache>& caches()
+{
+    thread_local QHash<QString, ConnectionCache> all;
+    return all;
+}
+
+QHash<QString, std::function<void()>>& reconnectors()
+{
+    thread_local QHash<QString, std::function<void()>> all;
+    return all;
+}
+
+} // namespace
+
+namespace Statements {
+
+QSqlDatabase openConnection(const QString& connectionName)
+{
+    if (!connectionName.isEmpty() && QSqlDatabase::contains(connectionName)) {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isOpen())
+            DatabaseEngine::of(db).noticeEndedSession(db);
+        if (db.isOpen())
+            return db;
+    }
+    if (const auto it = reconnectors().constFind(connectionName); it != reconnectors().constEnd()) {
+        const std::function<void()> reconnect = *it;
+        reconnect(); // throws when the connection cannot be made again
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isOpen())
+            return db;
+    }
+    throw DatabaseError(DatabaseError::ObjectClosed, QStringLiteral("The database is not open."));
+}
+
+void setReconnect(const QString& connectionName, std::function<void()> reconnect)
+{
+    if (reconnect)
+        reconnectors().insert(connectionName, std::move(reconnect));
+    else
+        reconnectors().remove(connectionName);
+}
+
+bool inTransaction(const QSqlDatabase& db)
+{
+    return DatabaseEngine::of(db).inTransaction(db);
+}
+
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    const DatabaseEngine& engine = DatabaseEngine::of(db);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!engine.prepares(values)) {
+        if (!query.exec(engine.engineSql(db, sql)))
+            throw errorFrom(db, query.lastError(), sql);
+        return query;
+    }
+    if (!query.prepare(engine.engineSql(db, sql)))
+        throw errorFrom(db, query.lastError(), sql);
+    for (const QVariant& value : values)
+        query.addBindValue(engine.bindable(value));
+    if (!query.exec())
+        throw errorFrom(db, query.lastError(), sql);
+    return query;
+}
+
+namespace {
+
+// The statement of that SQL text on the named connection, prepared at its first use.
+QSqlQuery& preparedStatement(const QString& connectionName, const QString& sql)
+{
+    const QSqlDatabase db = openConnection(connectionName);
+    ConnectionCache& cache = caches()[connectionName];
+    auto it = cache.statements.find(sql);
+    if (it == cache.statements.end()) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.prepare(DatabaseEngine::of(db).engineSql(db, sql)))
+            throw errorFrom(db, query.lastError(), sql);
+        if (cache.statements.size() >= MaxStatements)
+            cache.statements.clear();
+        it = cache.statements.insert(sql, query);
+    }
+    return *it;
+}
+
+void bindAll(QSqlQuery& query, const DatabaseEngine& engine, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, engine.bindable(values.at(i)));
+}
+
+// After a step that gave no row: the end of the rows, or the engine's failure raised.
+void raiseFailedStep(const QSqlQuery& query, const QSqlDatabase& db, const QString& context)
+{
+    const QSqlError error = query.lastError();
+    if (error.isValid() && error.type() != QSqlError::NoError)
+        throw errorFrom(db, error, context);
+}
+
+} // namespace
+
+QSqlQuery& runQuery(const QString& connectionName, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery& query = preparedStatement(connectionName, sql);
+    const QSqlDatabase db = openConnection(connectionName);
+    bindAll(query, DatabaseEngine::of(db), values);
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        query.finish();
+        throw errorFrom(db, error, sql);
+    }
+    return query;
+}
+
+bool nextRow(QSqlQuery& query, const QSqlDatabase& db, const QString& context)
+{
+    if (query.next())
+        return true;
+    raiseFailedStep(query, db, context);
+    return false;
+}
+
+bool nextRow(QSqlQuery& query, const QString& connectionName, const QString& context)
+{
+    if (query.next())
+        return true;
+    raiseFailedStep(query, openConnection(connectionName), context);
+    return false;
+}
+
+ChangeResult runChange(const QString& connectionName, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery& query = preparedStatement(connectionName, sql);
+    const QSqlDatabase db = openConnection(connectionName);
+    const DatabaseEngine& engine = DatabaseEngine::of(db);
+    bindAll(query, engine, values);
+    const bool ok = query.exec();
+    ChangeResult result;
+    if (ok) {
+        try {
+            engine.readChange(query, db, sql, result);
+        } catch (const DatabaseError&) {
+            query.finish();
+            throw;
+        }
+    }
+    const QSqlError error = query.lastError();
+    query.finish();
+    if (!ok)
+        throw errorFrom(db, error, sql);
+    return result;
+}
+
+QStringList tableColumns(const QString& connectionName, const QString& table)
+{
+    const QString key = table.toLower();
+    ConnectionCache& cache = caches()[connectionName];
+    if (const auto it = cache.columns.constFind(key); it != cache.columns.constEnd())
+        return *it;
+    QStringList names;
+    for (const TableColumn& column : columns(connectionName, table))
+        names << column.name;
+    // A table that does not exist (yet) is asked again next time.
+    if (!names.isEmpty())
+        cache.columns.insert(key, names);
+    return names;
+}
+
+QStringList tables(const QString& connectionName)
+{
+    return DatabaseEngine::of(connectionName).tables(connectionName);
+}
+
+bool hasTable(const QString& connectionName, const QString& table)
+{
+    const QStringList names = tables(connectionName);
+    return std::any_of(names.cbegin(), names.cend(), [&](const QString& name) {
+        return name.compare(table, Qt::CaseInsensitive) == 0;
+    });
+}
+
+QList<TableColumn> columns(const QString& connectionName, const QString& table)
+{
+    return DatabaseEngine::of(connectionName).columns(connectionName, table);
+}
+
+void ensureTextSum(const QString& connectionName, const char* name, TextToNumber toNumber)
+{
+    ConnectionCache& cache = caches()[connectionName];
+    if (cache.textSums.contains(name))
+        return;
+    DatabaseEngine::of(connectionName).addTextSum(connectionName, name, toNumber);
+    cache.textSums.insert(name);
+}
+
+void ensureNameCollation(const QString& connectionName, const QLocale& locale)
+{
+    ConnectionCache& cache = caches()[connectionName];
+    if (cache.nameCollation == locale.name())
+        return;
+    // Statements prepared with the former language's collation are prepared again where the
+    // collation is named in their text.
+    if (DatabaseEngine::of(connectionName).setNameCollation(connectionName, locale))
+        cache.statements.removeIf([](const auto& statement) { return statement.key().contains(NameCollation::name()); });
+    cache.nameCollation = locale.name();
+}
+
+QString nameCollationOf(const QString& connectionName)
+{
+    return caches().value(connectionName).nameCollation;
+}
+
+void forget(const QString& connectionName)
+{
+    caches().remove(connectionName);
+    // The connection may be gone already: neither engine keeps anything of the name.
+    DatabaseEngine::file().forget(connectionName);
+    DatabaseEngine::server().forget(connectionName);
+}
+
+DatabaseError errorFrom(const QSqlDatabase& db, const QSqlError& error, const QString& context)
+{
+    return DatabaseEngine::of(db).errorFrom(db, error, context);
+}
+
+QString quoted(const QString& identifier)
+{
+    QString inner = identifier;
+    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+} // namespace Statements
