@@ -162,7 +162,10 @@ public:
                     row.append(date(column, table, read));
                     break;
                 default:
-                    row.append(value(columns[i].type, buffers[size_t(i)].data(), lengths[size_t(i)]));
+                    if (columns[i].type == T::Text && lengths[size_t(i)] <= 0 && holdsValue(def, column))
+                        row.append({T::Text, QString(QLatin1String(""))});
+                    else
+                        row.append(value(columns[i].type, buffers[size_t(i)].data(), lengths[size_t(i)]));
                 }
             }
             if (Selected(row, course, rows) && !visit(row)) {
@@ -299,6 +302,23 @@ private:
         if (written < 0 || size_t(written) >= text.size() - 1)
             throw PreviousDatabaseError(texts_.damaged);
         return {T::Text, QString::fromUtf8(text.data(), written)};
+    }
+
+    // Whether the row just read holds a value, maybe empty, in the column: libmdb gives an empty
+    // text and a Null alike, the row's null mask (a bit set: a value) tells them apart.
+    bool holdsValue(MdbTableDef* def, MdbColumn* column) const
+    {
+        int start = 0;
+        size_t length = 0;
+        if (def->cur_row == 0 || mdb_find_row(mdb_, int(def->cur_row - 1), &start, &length) != 0)
+            return false;
+        start &= 0x1FFF;
+        const int count = mdb_get_int16(mdb_->pg_buf, start);
+        const int maskSize = (count + 7) / 8;
+        const int byte = column->col_num / 8;
+        if (byte >= maskSize || size_t(maskSize) + 2 > length)
+            return false;
+        return mdb_->pg_buf[start + int(length) - maskSize + byte] & (1 << (column->col_num % 8));
     }
 
     // A value's bytes as the row holds them (a binary column, unclipped at its first zero).

@@ -192,10 +192,10 @@ private slots:
     {
         const QByteArray picture(70'000, '\x5a');
         const QList<QVariantList> rows{
-            {4, QStringLiteral("cuatro"), true, QDateTime(QDate(2004, 5, 6), QTime(7, 8, 9)), 1.5, QStringLiteral("Hola"),
+            {4, QString(QLatin1String("")), true, QDateTime(QDate(2004, 5, 6), QTime(7, 8, 9)), 1.5, QStringLiteral("Hola"),
              QByteArray("\x01\x00\x02", 3), 3},
             {5, QStringLiteral("cinco ñ"), false, QVariant(), QVariant(), longText(1'500), picture, QVariant()},
-            {12, QString(), true, QDateTime(QDate(1899, 12, 30), QTime(0, 1, 30)), -2.25, longText(40'000), QVariant(), -7},
+            {12, QVariant(), true, QDateTime(QDate(1899, 12, 30), QTime(0, 1, 30)), -2.25, longText(40'000), QVariant(), -7},
         };
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("PULSORIA.MDB"));
@@ -212,7 +212,9 @@ private slots:
         const QList<QList<PreviousValue>> all = allRows(*db, QStringLiteral("Ejercicios"));
         QCOMPARE(all.size(), 3);
         QCOMPARE(all[0][0].value, QVariant(qint64(4)));
-        QCOMPARE(all[0][1].value.toString(), QStringLiteral("cuatro"));
+        // An empty text is not a Null.
+        QCOMPARE(all[0][1].type, T::Text);
+        QCOMPARE(all[0][1].value.toString(), QString());
         QCOMPARE(all[0][2].value, QVariant(true));
         QCOMPARE(all[0][3].value.toDateTime(), QDateTime(QDate(2004, 5, 6), QTime(7, 8, 9)));
         QCOMPARE(all[0][4].value.toDouble(), 1.5);
