@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QSet>
 
 #include <mdbtools.h>
 
@@ -256,7 +257,11 @@ private:
             break;
         case 0: { // a chain of them, each naming the next
             gint32 pageRow = gint32(mdb_get_int32(mdb_->pg_buf, start + 4));
+            QSet<gint32> visited; // a chain that comes back on itself (with empty pieces) would never end
             while (pageRow >> 8) {
+                if (visited.contains(pageRow))
+                    throw PreviousDatabaseError(texts_.damaged);
+                visited.insert(pageRow);
                 const QByteArray piece = longValuePiece(pageRow);
                 if (piece.size() < 4)
                     throw PreviousDatabaseError(texts_.damaged);

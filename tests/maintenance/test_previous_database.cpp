@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <cmath>
@@ -304,6 +305,7 @@ private slots:
         QTest::newRow("a catalogue row that cannot be taken apart") << "catalogue row";
         QTest::newRow("a memo's page zeroed") << "memo page";
         QTest::newRow("a memo's chain cut short") << "memo chain";
+        QTest::newRow("a memo's chain back on itself") << "memo loop";
         QTest::newRow("the catalogue's data page zeroed") << "catalogue";
     }
 
@@ -340,6 +342,11 @@ private slots:
         else if (damage == QStringLiteral("memo chain")) // the second piece names no next one
             file.bytes.replace(qsizetype(memoFirst + 1) * JetFile::PageSize + JetFile::PageSize - 4004, 4,
                                QByteArray(4, '\0'));
+        else if (damage == QStringLiteral("memo loop")) { // the second piece names the first
+            QByteArray first(4, '\0');
+            qToLittleEndian<quint32>(quint32(memoFirst) << 8, first.data());
+            file.bytes.replace(qsizetype(memoFirst + 1) * JetFile::PageSize + JetFile::PageSize - 4004, 4, first);
+        }
         else
             file.zeroPage(file.dataPages.value(QStringLiteral("MSysObjects")).first());
 
