@@ -1,14 +1,14 @@
 #include "analysis/ModalPresenter.h"
 #include "analysis/TargetedPractice.h"
 #include "analysis/optimizares.h"
-#include "analysis/optimizares2.h"
+#include "analysis/TargetedPracticeExerciseList.h"
 #include "app/MenuActionsScreens.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
 #include "data/RecordingExerciseOpener.h"
 #include "db/Cliente.h"
 #include "exercise/Errors_Puls.h"
-#include "keyboard/Teclat.h"
+#include "keyboard/KeyboardLayoutTable.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
 
@@ -341,7 +341,7 @@ private slots:
         screen.txtejercicios->setText(text);
         int shownPerGroup = -1;
         screens_->onShow = [&](QDialog& dialog) {
-            auto& list = static_cast<optimizares2&>(dialog);
+            auto& list = static_cast<TargetedPracticeExerciseList&>(dialog);
             shownPerGroup = list.Num_Exercicis;
             QCOMPARE(list.oTree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Fila dominante"));
             QCOMPARE(list.oTree->topLevelItem(0)->child(0)->child(0)->text(0), QStringLiteral("asdf"));
@@ -382,7 +382,7 @@ private slots:
     {
         RecordingExerciseOpener opener;
         execute(QStringLiteral("UPDATE ALUMNOS SET Acc_Apren=1 WHERE CODIGO=2"));
-        optimizares2 list;
+        TargetedPracticeExerciseList list;
         list.Num_Exercicis = 10;
         list.Copiar_Exercicis(table({{50101, 5}, {10101, 4}}));
         QVERIFY(list.Preparar());
@@ -436,7 +436,7 @@ private slots:
     void aNullLessonNameShowsEmpty()
     {
         execute(QStringLiteral("UPDATE LECCIONES SET Nombre=NULL WHERE Curso=1 AND codigo=1"));
-        optimizares2 list;
+        TargetedPracticeExerciseList list;
         list.Num_Exercicis = 10;
         list.Copiar_Exercicis(table({{10101, 5}, {10199, 2}}));
         QVERIFY(list.Preparar());

@@ -6,7 +6,7 @@
 #include "exercise/Alfanumerico.h"
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/TypingBox.h"
-#include "exercise/teclat.h"
+#include "exercise/OnScreenKeyboard.h"
 #include "exercise/txtMecanografia.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"

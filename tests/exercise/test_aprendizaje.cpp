@@ -10,7 +10,7 @@
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/ResultScreenOpener.h"
 #include "exercise/TypingBox.h"
-#include "exercise/teclat.h"
+#include "exercise/OnScreenKeyboard.h"
 #include "exercise/txtMecanografia.h"
 #include "keyboard/Cp1252.h"
 #include "localisation/CIdioma.h"
