@@ -5,6 +5,7 @@
 #include "app/MenuActionsScreens.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/ProgramFixture.h"
 #include "data/RecordingExerciseOpener.h"
 #include "db/Cliente.h"
 #include "exercise/Errors_Puls.h"
@@ -52,17 +53,11 @@ const QString noNumberText = QStringLiteral(
 
 Q_DECLARE_METATYPE(Ranked)
 
-class TestTargetedPractice : public QObject
+class TestTargetedPractice : public QObject, protected ProgramFixture
 {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<Cliente> cliente_;
-    std::unique_ptr<CIdioma> idioma_;
-    std::unique_ptr<RecordingPresenter> messages_;
     std::unique_ptr<RecordingModalPresenter> screens_;
-
-    void execute(const QString& sql, const QVariantList& values = {}) { cliente_->Execute(sql, values); }
 
     void index(int key, const QString& letter, int count)
     {
@@ -80,30 +75,16 @@ class TestTargetedPractice : public QObject
 private slots:
     void init()
     {
-        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
-        cliente_ = std::make_unique<Cliente>();
-        cliente_->Iniciar(0);
-        cliente_->ObrirBD(path);
+        openProgram();
         execute(QStringLiteral("DELETE FROM indletras"));
         execute(QStringLiteral("DELETE FROM EJER_LETRAS"));
-        idioma_ = std::make_unique<CIdioma>();
-        idioma_->setIdioma(0);
-        idioma_->setTECLADO(0);
-        oIdioma = idioma_.get();
-        oCliente = cliente_.get();
-        nAlumnoActual = 1;
-        messages_ = std::make_unique<RecordingPresenter>();
         screens_ = std::make_unique<RecordingModalPresenter>();
     }
 
     void cleanup()
     {
         screens_.reset();
-        messages_.reset();
-        ResetProgramState();
-        cliente_->TancarBD();
-        cliente_.reset();
-        idioma_.reset();
+        closeProgram();
     }
 
     void startTicks_data()

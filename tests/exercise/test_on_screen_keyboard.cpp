@@ -1,4 +1,5 @@
 #include "core/LockKeys.h"
+#include "data/LockKeysDouble.h"
 #include "exercise/OnScreenKeyLookup.h"
 #include "exercise/OnScreenKeyboardColours.h"
 #include "exercise/OnScreenKeyboard.h"
@@ -10,15 +11,6 @@
 #include <QtTest>
 
 namespace {
-
-class LockKeysDouble final : public LockKeys
-{
-public:
-    bool caps = false, num = false, scroll = false;
-    bool capsLock() const override { return caps; }
-    bool numLock() const override { return num; }
-    bool scrollLock() const override { return scroll; }
-};
 
 int code(const QString& c) { return cp1252Code(c.at(0)); }
 
