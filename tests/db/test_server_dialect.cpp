@@ -250,6 +250,28 @@ private slots:
         QCOMPARE(number, DatabaseError::RecordIsDeleted);
     }
 
+    // A schema made before every table had a key of its own on the server: its owner's open
+    // gives the keyless tables theirs, and their rows are written by it.
+    void anEarlierSchemaGetsItsKeysAtOpen()
+    {
+        if (!cliente_.ClientServidor())
+            QSKIP("the server's own key of a keyless table");
+        const QString path = cliente_.Path();
+        const QString hasKey = QStringLiteral("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = "
+                                              "current_schema() AND table_name = 'ejer_letras' AND column_name = 'pulsoria_row'");
+        cliente_.TancarBD();
+        FixtureDatabase::queryRow(path, QStringLiteral("ALTER TABLE EJER_LETRAS DROP COLUMN pulsoria_row"));
+        QCOMPARE(FixtureDatabase::queryRow(path, hasKey).value(0).toInt(), 0);
+        cliente_.ObrirBD(path);
+        QCOMPARE(FixtureDatabase::queryRow(path, hasKey).value(0).toInt(), 1);
+        Recordset rs = cliente_.ObrirRecordset(QStringLiteral("SELECT * FROM EJER_LETRAS WHERE Alumno=? ORDER BY LETRA"), {1});
+        QVERIFY(rs.Updatable());
+        rs.Edit();
+        rs.Fields("Errores") = 77;
+        rs.Update();
+        QCOMPARE(cliente_.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS WHERE Errores=?"), {77}).Fields(0).toInt(), 1);
+    }
+
     // A key kept by another row is refused with the program's number on both engines.
     void duplicateKeyIsRefused()
     {

@@ -1,6 +1,7 @@
 // The data server restarted while a student types: the save that meets the stopped server says
-// the connection was lost (never to restore a backup), and Reintentar, once the server is back,
-// stores the kept result; the program is inside again before it writes. Runs in the server pass
+// the connection was lost (never to restore a backup); once the server is back, Reintentar
+// takes the program's inside mark again before it writes (and writes nothing while another
+// program has the data alone), then stores the kept result. Runs in the server pass
 // (pg_virtualenv), stopping and starting the throw-away server itself, with no other test running.
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -68,6 +71,32 @@ bool clusterDoes(const QStringList& cluster, const QString& action)
         arguments << QStringLiteral("-m") << QStringLiteral("fast");
     return QProcess::execute(QStringLiteral("pg_ctlcluster"), arguments) == 0;
 }
+
+// Another program with the data of `schema` alone (a restore elsewhere) while it lives.
+class OtherProgramAlone
+{
+public:
+    explicit OtherProgramAlone(const QString& schema)
+    {
+        const ServerPresence::Key key = ServerPresence::KeyOf(schema);
+        QSqlDatabase db = ServerConnection(Cliente::Servidor()).Open(name_, QStringLiteral("public"), 5000);
+        Statements::run(db, QStringLiteral("SELECT pg_advisory_lock(?, ?)"), {key.program, key.schema}).finish();
+    }
+    ~OtherProgramAlone()
+    {
+        Statements::forget(name_);
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            // Given back at once, not when the server has finished the session.
+            QSqlQuery(db).exec(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+
+private:
+    QString name_ = QStringLiteral("other-alone-") + QUuid::createUuid().toString(QUuid::Id128);
+};
 
 // Whether another program would find somebody inside `schema`: its try of the exclusive lock,
 // on a session of its own, is refused.
@@ -121,12 +150,24 @@ private slots:
 
         QVERIFY(clusterDoes(cluster, QStringLiteral("stop")));
         RecordingPresenter presenter;
-        presenter.answers = {vbRetry};
+        presenter.answers = {vbRetry, vbRetry};
         presenter.fallbackAnswer = vbCancel;
         bool started = false;
+        int storedMeanwhile = -1;
+        std::unique_ptr<OtherProgramAlone> other;
         presenter.whileShown = [&](const RecordingPresenter::Shown&) {
-            if (!started)
+            if (presenter.shown.size() == 1) {
+                // The server is back, but a restore elsewhere has the data alone: the first
+                // Reintentar cannot take the mark again and writes nothing.
                 started = clusterDoes(cluster, QStringLiteral("start"));
+                if (started)
+                    other = std::make_unique<OtherProgramAlone>(schema);
+            } else if (presenter.shown.size() == 2) {
+                storedMeanwhile = FixtureDatabase::queryRow(path, QStringLiteral("SELECT COUNT(*) FROM EJER_ALUM WHERE Curso=3"))
+                                      .value(0)
+                                      .toInt();
+                other.reset();
+            }
         };
         const bool saved = saveExerciseResultWithRetry(cliente, attempt(2), 1, QStringLiteral("Velocidad"));
         if (!started)
@@ -134,8 +175,12 @@ private slots:
         QVERIFY(started);
         QVERIFY(saved);
 
-        // One box, for the lost connection: no advice to restore a backup.
-        QCOMPARE(presenter.shown.size(), 1);
+        // A box for the lost connection, with no advice to restore a backup; then one for the
+        // program that had the data alone, while nothing was written.
+        QCOMPARE(presenter.shown.size(), 2);
+        QVERIFY2(presenter.shown.at(1).text.contains(QStringLiteral("(error %1)").arg(DatabaseError::DatabaseInUse)),
+                 qPrintable(presenter.shown.at(1).text));
+        QCOMPARE(storedMeanwhile, 1);
         const QString text = presenter.shown.first().text;
         QVERIFY2(text.contains(MsgText(Msg::ResultNotSaved)), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("(error %1)").arg(DatabaseError::ConnectionLost)), qPrintable(text));
