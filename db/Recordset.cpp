@@ -429,9 +429,15 @@ Recordset Recordset::open(const QString& connectionName, const QString& sqlOrTab
     // The statement is kept for the next use of this text: released whatever happens here.
     struct Finish
     {
-        QSqlQuery& query;
-        ~Finish() { query.finish(); }
-    } finish{q};
+        QSqlQuery* query;
+        void now()
+        {
+            if (query)
+                query->finish();
+            query = nullptr;
+        }
+        ~Finish() { now(); }
+    } finish{&q};
     const QSqlRecord record = q.record();
     const int first = d->updatable ? d->identity.size() : 0;
     // The engine's own column (the server's key of a keyless table) is never a field.
@@ -457,6 +463,9 @@ Recordset Recordset::open(const QString& connectionName, const QString& sqlOrTab
             d->keys.append(key);
         }
     }
+    // Released before the catalogue is asked (which may make a lost connection again, and
+    // drop the connection's statements with it).
+    finish.now();
     d->stale = QVector<bool>(d->keys.size(), false);
     if (d->updatable)
         d->mapColumns();

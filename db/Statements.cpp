@@ -96,11 +96,11 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& va
 
 namespace {
 
-// The statement of that SQL text on the named connection, prepared at its first use.
-QSqlQuery& preparedStatement(const QString& connectionName, const QString& sql)
+// The statement of that SQL text on the open connection `db`, prepared at its first use.
+// (openConnection, which may make the connection again and drop its statements, comes first.)
+QSqlQuery& preparedStatement(const QSqlDatabase& db, const QString& sql)
 {
-    const QSqlDatabase db = openConnection(connectionName);
-    ConnectionCache& cache = caches()[connectionName];
+    ConnectionCache& cache = caches()[db.connectionName()];
     auto it = cache.statements.find(sql);
     if (it == cache.statements.end()) {
         QSqlQuery query(db);
@@ -132,8 +132,8 @@ void raiseFailedStep(const QSqlQuery& query, const QSqlDatabase& db, const QStri
 
 QSqlQuery& runQuery(const QString& connectionName, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery& query = preparedStatement(connectionName, sql);
     const QSqlDatabase db = openConnection(connectionName);
+    QSqlQuery& query = preparedStatement(db, sql);
     bindAll(query, DatabaseEngine::of(db), values);
     if (!query.exec()) {
         const QSqlError error = query.lastError();
@@ -155,14 +155,15 @@ bool nextRow(QSqlQuery& query, const QString& connectionName, const QString& con
 {
     if (query.next())
         return true;
-    raiseFailedStep(query, openConnection(connectionName), context);
+    // The connection as it is: never made again while its statement is being read.
+    raiseFailedStep(query, QSqlDatabase::database(connectionName, false), context);
     return false;
 }
 
 ChangeResult runChange(const QString& connectionName, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery& query = preparedStatement(connectionName, sql);
     const QSqlDatabase db = openConnection(connectionName);
+    QSqlQuery& query = preparedStatement(db, sql);
     const DatabaseEngine& engine = DatabaseEngine::of(db);
     bindAll(query, engine, values);
     const bool ok = query.exec();
@@ -182,18 +183,19 @@ ChangeResult runChange(const QString& connectionName, const QString& sql, const 
     return result;
 }
 
+// (The engine's calls below may make a lost connection again, which drops its cache: the cache
+// is looked up afresh after them.)
 QStringList tableColumns(const QString& connectionName, const QString& table)
 {
     const QString key = table.toLower();
-    ConnectionCache& cache = caches()[connectionName];
-    if (const auto it = cache.columns.constFind(key); it != cache.columns.constEnd())
+    if (const auto it = caches()[connectionName].columns.constFind(key); it != caches()[connectionName].columns.constEnd())
         return *it;
     QStringList names;
     for (const TableColumn& column : columns(connectionName, table))
         names << column.name;
     // A table that does not exist (yet) is asked again next time.
     if (!names.isEmpty())
-        cache.columns.insert(key, names);
+        caches()[connectionName].columns.insert(key, names);
     return names;
 }
 
@@ -217,21 +219,21 @@ QList<TableColumn> columns(const QString& connectionName, const QString& table)
 
 void ensureTextSum(const QString& connectionName, const char* name, TextToNumber toNumber)
 {
-    ConnectionCache& cache = caches()[connectionName];
-    if (cache.textSums.contains(name))
+    if (caches()[connectionName].textSums.contains(name))
         return;
     DatabaseEngine::of(connectionName).addTextSum(connectionName, name, toNumber);
-    cache.textSums.insert(name);
+    caches()[connectionName].textSums.insert(name);
 }
 
 void ensureNameCollation(const QString& connectionName, const QLocale& locale)
 {
-    ConnectionCache& cache = caches()[connectionName];
-    if (cache.nameCollation == locale.name())
+    if (caches()[connectionName].nameCollation == locale.name())
         return;
+    const bool prepareAgain = DatabaseEngine::of(connectionName).setNameCollation(connectionName, locale);
+    ConnectionCache& cache = caches()[connectionName];
     // Statements prepared with the former language's collation are prepared again where the
     // collation is named in their text.
-    if (DatabaseEngine::of(connectionName).setNameCollation(connectionName, locale))
+    if (prepareAgain)
         cache.statements.removeIf([](const auto& statement) { return statement.key().contains(NameCollation::name()); });
     cache.nameCollation = locale.name();
 }
