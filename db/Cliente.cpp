@@ -301,6 +301,7 @@ void Cliente::openOnServer(const QString& path, const QString& requiredTable)
     requiredTable_ = requiredTable;
     markLanguageFromName(QSqlDatabase::database(connectionName_, false), path_);
     presence_ = std::move(presence);
+    Presence::guardWrites(connectionName_, presence_);
 }
 
 namespace {
@@ -446,8 +447,10 @@ void Cliente::ObrirBD(const QString& path, const QString& requiredTable)
     path_ = QFileInfo(path).absoluteFilePath();
     requiredTable_ = requiredTable;
     presence_ = std::move(presence);
-    if (presence_)
+    if (presence_) {
+        Presence::guardWrites(connectionName_, presence_);
         markLanguageFromName(db, path_);
+    }
 }
 
 void Cliente::CheckOutsideFile(const ExpectedSchema& expected, const QString& shownAs)
@@ -537,6 +540,8 @@ void Cliente::TancarBD()
     }
     transactionDepth_ = 0;
     QSqlDatabase::removeDatabase(connectionName_);
+    Presence::unguardWrites(connectionName_);
+    // After the engine has closed the file (see FilePresence).
     presence_.reset();
 }
 

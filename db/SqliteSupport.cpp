@@ -1,6 +1,7 @@
 #include "db/SqliteSupport.h"
 
 #include "db/NameCollation.h"
+#include "db/Presence.h"
 #include "db/SqlDialect.h"
 
 #include <QCollator>
@@ -242,6 +243,8 @@ bool nextRow(QSqlQuery& query, const QString& connectionName, const QString& con
 
 ChangeResult runChange(const QString& connectionName, const QString& sql, const QVariantList& values)
 {
+    // A program that lost its mark on the database takes it again, or writes nothing.
+    Presence::beforeWrite(connectionName);
     QSqlQuery& query = preparedStatement(connectionName, sql);
     const QSqlDatabase db = openConnection(connectionName);
     const SqlDialect::Engine engine = SqlDialect::engineOf(db);

@@ -1,6 +1,7 @@
 #include "db/Transaction.h"
 
 #include "db/Cliente.h"
+#include "db/Presence.h"
 #include "db/SqlDialect.h"
 #include "db/SqliteSupport.h"
 
@@ -16,6 +17,9 @@ QString savepoint(int level)
 Transaction::Transaction(Cliente& cliente) : cliente_(cliente), level_(cliente.transactionDepth_)
 {
     const QSqlDatabase db = SqliteSupport::openConnection(cliente_.connectionName_);
+    // A program that lost its mark on the database takes it again, or writes nothing.
+    if (level_ == 0)
+        Presence::beforeWrite(cliente_.connectionName_);
     try {
         // IMMEDIATE takes the file's write lock now, so a busy database is found before any
         // change; a server locks only the rows written, each when it is written.
@@ -48,6 +52,9 @@ void Transaction::Commit()
     if (done_)
         return;
     const QSqlDatabase db = SqliteSupport::openConnection(cliente_.connectionName_);
+    // A program that lost its mark on the database takes it again, or writes nothing.
+    if (level_ == 0)
+        Presence::beforeWrite(cliente_.connectionName_);
     try {
         SqliteSupport::run(db, level_ == 0 ? QStringLiteral("COMMIT")
                                            : QStringLiteral("RELEASE ") + savepoint(level_));

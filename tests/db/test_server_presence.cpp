@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -129,6 +130,58 @@ private slots:
         job.leave();
         cliente.ObrirBD(path_);
         QVERIFY(cliente.IsOpen());
+    }
+
+    // The mark's own session ended (the server restarted it, an administrator terminated it),
+    // within a job or not: while another workstation has the data alone the program's writes
+    // are refused, none lost under the other's job; once it has gone, the next write takes the
+    // mark again first, so the other's next job finds the program inside.
+    void aLostMarkIsRetakenBeforeTheNextWrite_data()
+    {
+        QTest::addColumn<bool>("duringAJob");
+        QTest::newRow("inside") << false;
+        QTest::newRow("the session ends during a job, which cannot hand the lock back") << true;
+    }
+    void aLostMarkIsRetakenBeforeTheNextWrite()
+    {
+        QFETCH(bool, duringAJob);
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        OtherWorkstation admin(schema_);
+        const auto endTheMarksSession = [&] {
+            const ServerPresence::Key key = ServerPresence::KeyOf(schema_);
+            QSqlQuery ended = SqliteSupport::run(
+                admin.db(),
+                QStringLiteral("SELECT pg_terminate_backend(l.pid) FROM pg_locks l "
+                               "WHERE l.locktype = 'advisory' AND l.pid <> pg_backend_pid() "
+                               "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                               "AND l.classid = CAST(CAST(? AS bigint) AS oid) "
+                               "AND l.objid = CAST(CAST(? AS bigint) AS oid)"),
+                {key.program, key.schema});
+            QVERIFY(ended.next());
+            ended.finish();
+        };
+        const auto save = [&](int key) {
+            return errorOf([&] {
+                cliente.Execute(QStringLiteral("INSERT INTO CLASES (Clase, Nombre) VALUES (?, 'Aula')"), {key});
+            });
+        };
+        {
+            std::optional<ExclusiveUse> alone;
+            if (duringAJob)
+                alone.emplace(cliente.UsoExclusiu());
+            endTheMarksSession();
+            OtherWorkstation job(schema_);
+            QTRY_VERIFY(job.takeAlone());
+            // This program's job ends: it can neither hand the lock back nor take the shared mark.
+            alone.reset();
+            QCOMPARE(save(1001), DatabaseError::DatabaseInUse);
+            QCOMPARE(count(cliente, QStringLiteral("CLASES")), 1);
+        }
+        QCOMPARE(save(1002), 0);
+        OtherWorkstation later(schema_);
+        QVERIFY(!later.takeAlone());
+        QVERIFY(later.enter());
     }
 
     // The server's list of sessions names the workstation of each program inside.
