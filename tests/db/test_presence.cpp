@@ -3,6 +3,7 @@
 // alone stays out until it is done.
 #include "ErrorOf.h"
 #include "db/Cliente.h"
+#include "db/Transaction.h"
 #include "data/FixtureDatabase.h"
 
 #include <QProcess>
@@ -319,6 +320,18 @@ private slots:
         QCOMPARE(restoreInAChild(backup, teacher), int(DatabaseError::DatabaseInUse));
         keys += save(*other, 3);
         QCOMPARE(keys.size(), 6);
+        if (inside == "this" && name == "database" && (oldFile == "kept" || oldFile == "deleted")) {
+            // A job of the previous release is refused too: the file deleted was made again and
+            // marked before the next save.
+            const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            struct flock alone{};
+            alone.l_type = F_WRLCK;
+            alone.l_whence = SEEK_SET;
+            const bool refused = ::fcntl(fd, F_OFD_SETLK, &alone) != 0;
+            ::close(fd);
+            QVERIFY(refused);
+        }
         other->closeWriteChannel();
         QVERIFY(other->waitForFinished(30000));
         QCOMPARE(savedClasses(keys), 6);
@@ -375,6 +388,35 @@ private slots:
         cliente.ObrirBD(path_);
         QVERIFY(cliente.IsOpen());
         QCOMPARE(errorOf([&] { cliente.UsoExclusiu(); }), int(DatabaseError::LockFileUnusable));
+    }
+
+    // Closing a descriptor drops every record lock the program holds on the file: the mark's
+    // descriptor of the database is closed only once the engine holds none, so another
+    // connection of the program in the middle of a save keeps its locks when the mark goes.
+    void theMarkGoingLeavesTheEnginesLocks()
+    {
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        Cliente transfer; // the same file opened as another kind: unmarked
+        transfer.ObrirBD(path_, QStringLiteral("ALUMNOS"));
+        auto saving = std::make_unique<Transaction>(transfer);
+        cliente.TancarBD();
+        // Asked through a description of its own, which sees this program's record locks; not
+        // closed while they are held.
+        const int probe = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(probe >= 0);
+        struct flock engineLocks{};
+        engineLocks.l_type = F_WRLCK;
+        engineLocks.l_whence = SEEK_SET;
+        engineLocks.l_start = 0x40000000;
+        engineLocks.l_len = 512;
+        const bool asked = ::fcntl(probe, F_OFD_GETLK, &engineLocks) == 0;
+        saving.reset();
+        transfer.TancarBD();
+        ::close(probe);
+        QVERIFY(asked);
+        QCOMPARE(engineLocks.l_type, short(F_WRLCK));
+        QCOMPARE(engineLocks.l_pid, ::getpid());
     }
 
     // Files that are not the program's database (a transfer file) get no mark beside them.
