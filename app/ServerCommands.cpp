@@ -21,11 +21,17 @@ int currentLanguage()
     return ok ? idioma : 0;
 }
 
+// The error's number and the engine's own words, for whoever supports the school.
+QString engineDetail(const DatabaseError& e)
+{
+    return QStringLiteral("pulsoria: database error %1: %2").arg(e.Number()).arg(e.Description());
+}
+
 QString failureText(const DatabaseError& e, int idioma, const QString& server, const QString& file)
 {
+    if (const QString text = ServerFailureText(e, idioma, server); !text.isEmpty())
+        return text;
     switch (e.Number()) {
-    case DatabaseError::ServerUnreachable:
-    case DatabaseError::ServerLoginRefused: return ServerFailureText(e, idioma, server);
     case DatabaseError::ReadOnlyDatabase: return MsgTextIn(idioma, Msg::ServerNoRights, server);
     case DatabaseError::ServerNotEmpty: return MsgTextIn(idioma, Msg::ServerNotEmpty, server);
     case DatabaseError::DatabaseInUse: return MsgTextIn(idioma, Msg::ServerWorkstationsInside, server);
@@ -71,7 +77,9 @@ std::optional<int> RunServerCommand(const QStringList& arguments, const QString&
     }
     const ServerConnection server(uri);
     if (!server.IsValid()) {
-        err << MsgTextIn(idioma, Msg::ServerBadServer, server.Problem()) << Qt::endl;
+        const DatabaseError problem = server.AddressError();
+        err << ServerFailureText(problem, idioma, server.DisplayName()) << Qt::endl
+            << engineDetail(problem) << Qt::endl;
         return 1;
     }
 
@@ -124,8 +132,7 @@ std::optional<int> RunServerCommand(const QStringList& arguments, const QString&
         const QString file = sources.size() == 1 ? sources.first().file : shippedFolder;
         err << failureText(e, idioma, server.DisplayName(), file) << Qt::endl
             << MsgTextIn(idioma, Msg::ServerNothingChanged) << QStringLiteral(" (error %1)").arg(e.Number()) << Qt::endl
-            << QStringLiteral("pulsoria: database error %1: %2").arg(e.Number()).arg(e.Description())
-            << Qt::endl;
+            << engineDetail(e) << Qt::endl;
         return 1;
     }
 }

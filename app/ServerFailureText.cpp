@@ -1,6 +1,7 @@
 #include "app/ServerFailureText.h"
 
 #include "db/DatabaseError.h"
+#include "db/ServerSetup.h"
 #include "localisation/OwnMessages.h"
 
 QString ServerFailureText(const DatabaseError& error, int idioma, const QString& server)
@@ -13,6 +14,19 @@ QString ServerFailureText(const DatabaseError& error, int idioma, const QString&
         return MsgTextIn(idioma, Msg::ServerLoginRefused, server, number);
     case DatabaseError::ServerNotSetUp:
         return MsgTextIn(idioma, Msg::ServerNotSetUp, server, number);
+    case DatabaseError::ServerAddressPassword:
+        return MsgTextIn(idioma, Msg::ServerAddressPassword, server, number);
+    case DatabaseError::ServerAddressUnusable:
+        return MsgTextIn(idioma, Msg::ServerAddressUnusable, number);
+    case DatabaseError::ServerClientMissing:
+        return MsgTextIn(idioma, Msg::ServerPackageMissing, QStringLiteral("libpq5"), number);
+    case DatabaseError::ServerDriverMissing:
+        return MsgTextIn(idioma, Msg::ServerPackageMissing, QStringLiteral("libqt6sql6-psql"), number);
+    case DatabaseError::ServerNotOwner:
+        if (const auto* refusal = dynamic_cast<const ServerSetup::NotOwner*>(&error))
+            return refusal->firstSetup ? MsgTextIn(idioma, Msg::ServerCannotCreate, refusal->login, server, refusal->owner)
+                                       : MsgTextIn(idioma, Msg::ServerNotOwner, refusal->login, server, refusal->owner);
+        return {};
     default:
         return {};
     }

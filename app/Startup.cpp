@@ -246,8 +246,10 @@ bool Startup::openDatabase()
             const QString servidor = Cliente::Servidor();
             // Another workstation's maintenance job (a restore, a new school year, ...) has the
             // database alone: the user waits for its end and enters then, or leaves.
-            if (servidor.isEmpty() && e.Number() == DatabaseError::DatabaseInUse) {
-                if (MsgBox(MsgText(Msg::JobWaitAtStart, QDir::toNativeSeparators(cRutaBD)),
+            if (e.Number() == DatabaseError::DatabaseInUse) {
+                const QString database = servidor.isEmpty() ? QDir::toNativeSeparators(cRutaBD)
+                                                            : ServerConnection(servidor).DisplayName();
+                if (MsgBox(MsgText(Msg::JobWaitAtStart, database),
                            vbRetryCancel + vbExclamation, QStringLiteral("Pulsoria Pro"))
                     != vbRetry)
                     return false;
@@ -270,7 +272,10 @@ bool Startup::openDatabase()
                 exitCode_ = 1;
                 return false;
             }
-            SettingsFile::WriteUser(Properties, QStringLiteral("SERVIDOR"), config.Servidor);
+            // A password typed into the address is never written to the settings file: the
+            // next try says so and asks again.
+            if (ServerConnection(config.Servidor).AddressError().Number() != DatabaseError::ServerAddressPassword)
+                SettingsFile::WriteUser(Properties, QStringLiteral("SERVIDOR"), config.Servidor);
             Cliente::setServidor(config.Servidor);
             setVersionCaption();
         }

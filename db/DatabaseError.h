@@ -37,6 +37,11 @@ public:
     // The program's own numbers, with no engine equivalent.
     static constexpr int OtherLanguageCopy = 3901;  // a copy of another language's database
     static constexpr int UnmarkedCopy = 3902;       // a copy whose language nothing tells
+    static constexpr int ServerAddressPassword = 3903; // the server's address holds a password
+    static constexpr int ServerAddressUnusable = 3904; // the server's address cannot be read or used
+    static constexpr int ServerClientMissing = 3905;   // the server's client library is not installed
+    static constexpr int ServerDriverMissing = 3906;   // Qt's driver for the server is not installed
+    static constexpr int ServerNotOwner = 3907;        // the login does not own the server's data
 
     DatabaseError(int number, const QString& description)
         : std::runtime_error(description.toStdString()), number_(number), description_(description)

@@ -39,6 +39,7 @@ ServerConnection::ServerConnection(const QString& uri) : uri_(uri.trimmed())
     const ClientLibrary* pq = ClientLibrary::get();
     if (!pq) {
         problem_ = QStringLiteral("The PostgreSQL client library (package libpq5) is not installed.");
+        fault_ = DatabaseError::ServerClientMissing;
         return;
     }
     char* error = nullptr;
@@ -47,6 +48,7 @@ ServerConnection::ServerConnection(const QString& uri) : uri_(uri.trimmed())
         problem_ = QStringLiteral("The server address cannot be read: %1")
                        .arg(error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory"));
         pq->freemem(error);
+        fault_ = DatabaseError::ServerAddressUnusable;
         return;
     }
     QHash<QString, QString> given;
@@ -55,9 +57,11 @@ ServerConnection::ServerConnection(const QString& uri) : uri_(uri.trimmed())
             given.insert(QString::fromUtf8(o->keyword), QString::fromUtf8(o->val));
     pq->conninfoFree(options);
 
-    if (given.contains(QStringLiteral("password")))
+    if (given.contains(QStringLiteral("password"))) {
         problem_ = QStringLiteral("The server address holds a password; the password belongs in the "
                                   "password file (~/.pgpass or PGPASSFILE), not in the settings.");
+        fault_ = DatabaseError::ServerAddressPassword;
+    }
     // The whole address as libpq's key=value text: Qt's driver hands that on unchanged.
     QStringList conninfo;
     for (auto it = given.cbegin(); it != given.cend(); ++it)
@@ -90,11 +94,11 @@ QSqlDatabase ServerConnection::Open(const QString& connectionName, const QString
                                     int lockTimeoutMs) const
 {
     if (!IsValid())
-        throw DatabaseError(DatabaseError::EngineError, problem_);
+        throw AddressError();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
     if (!db.isValid()) {
         QSqlDatabase::removeDatabase(connectionName);
-        throw DatabaseError(DatabaseError::EngineError,
+        throw DatabaseError(DatabaseError::ServerDriverMissing,
                             QStringLiteral("The PostgreSQL driver of Qt (package libqt6sql6-psql) is not installed."));
     }
     db.setConnectOptions(options_);
@@ -124,7 +128,7 @@ DatabaseError ServerConnection::ConnectionFailure(const QString& detail) const
         return DatabaseError(DatabaseError::ServerLoginRefused,
                              QStringLiteral("The server %1 refused the connection: %2").arg(displayName_, detail));
     case PQPING_NO_ATTEMPT:
-        return DatabaseError(DatabaseError::EngineError,
+        return DatabaseError(DatabaseError::ServerAddressUnusable,
                              QStringLiteral("The server address %1 cannot be used: %2").arg(displayName_, detail));
     default: // no answer, or a server starting up or shutting down
         return DatabaseError(DatabaseError::ServerUnreachable,

@@ -18,10 +18,13 @@ class ServerConnection
 public:
     explicit ServerConnection(const QString& uri);
 
-    // False for a text libpq cannot read, or one that holds a password; Problem() says why
-    // (without the password).
+    // False for a text libpq cannot read, or one that holds a password, or where libpq is not
+    // installed; Problem() says why in English for standard error (without the password), and
+    // AddressError() is the error to throw: ServerAddressPassword, ServerAddressUnusable or
+    // ServerClientMissing, each with its own sentence for the user.
     bool IsValid() const { return problem_.isEmpty(); }
     QString Problem() const { return problem_; }
+    DatabaseError AddressError() const { return DatabaseError(fault_, problem_); }
     // How the server is named to people: host (or socket folder), port when given, database.
     QString DisplayName() const { return displayName_; }
 
@@ -31,14 +34,15 @@ public:
     // Opens a connection under `connectionName` with the schema's tables first in its search
     // path and lock waits bounded by `lockTimeoutMs`. Throws ServerUnreachable (no answer),
     // ServerLoginRefused (the server answered but refused the user, password or database) or
-    // EngineError (an unusable URI); the description names the server, never the password.
+    // ServerAddressUnusable (an address libpq cannot use), ServerDriverMissing (no Qt driver) or
+    // AddressError() for an invalid address; the description names the server, never the password.
     QSqlDatabase Open(const QString& connectionName, const QString& schema, int lockTimeoutMs) const;
 
     // The address as libpq's key=value text, with the program's defaults (connection time limit,
     // application_name naming the program and the workstation), for a connection of libpq's own.
     QByteArray Options() const { return options_.toUtf8(); }
     // The error for a connection that failed with libpq's `detail`: ServerLoginRefused,
-    // ServerUnreachable or EngineError, as Open throws them.
+    // ServerUnreachable or ServerAddressUnusable, as Open throws them.
     DatabaseError ConnectionFailure(const QString& detail) const;
 
 private:
@@ -46,4 +50,5 @@ private:
     QString options_; // the address as libpq's key=value text, with the program's defaults
     QString displayName_;
     QString problem_;
+    int fault_ = DatabaseError::EngineError; // the number AddressError() carries
 };

@@ -94,7 +94,7 @@ ServerMark::~ServerMark()
 void ServerMark::connect()
 {
     if (!server_.IsValid())
-        throw DatabaseError(DatabaseError::EngineError, server_.Problem());
+        throw server_.AddressError();
     if (connection_)
         pq().finish(connection_);
     connection_ = pq().connectdb(server_.Options().constData());

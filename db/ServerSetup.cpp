@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUrl>
 
 #include <atomic>
@@ -62,9 +63,54 @@ bool exists(const QSqlDatabase& server, const QString& sql, const QVariantList& 
     return found;
 }
 
+// The first row of a query, or an empty list.
+QVariantList firstRow(const QSqlDatabase& server, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q = SqliteSupport::run(server, sql, values);
+    QVariantList row;
+    if (SqliteSupport::nextRow(q, server, sql))
+        for (int i = 0; i < q.record().count(); ++i)
+            row << q.value(i);
+    q.finish();
+    return row;
+}
+
+// Refuses, before anything changes, a login that does not own what the sources fill (see
+// ServerSetup::Load). The workstations' login may change rows, which would be enough to empty
+// and refill every table; ownership is what tells the school's administrator from it.
+void checkOwner(const QSqlDatabase& server, const QList<ServerSetup::Source>& sources)
+{
+    const QVariantList who = firstRow(
+        server, QStringLiteral("SELECT current_user, pg_get_userbyid(datdba), "
+                               "has_database_privilege(current_database(), 'CREATE') "
+                               "FROM pg_database WHERE datname = current_database()"));
+    const QString login = who.value(0).toString();
+    for (const ServerSetup::Source& source : sources) {
+        const QVariantList schema = firstRow(
+            server, QStringLiteral("SELECT pg_get_userbyid(nspowner), pg_has_role(nspowner, 'USAGE') "
+                                   "FROM pg_namespace WHERE nspname = ?"),
+            {source.schema});
+        if (schema.isEmpty()) {
+            if (!who.value(2).toBool())
+                throw ServerSetup::NotOwner(login, who.value(1).toString(), true);
+            continue;
+        }
+        if (!schema.value(1).toBool())
+            throw ServerSetup::NotOwner(login, schema.value(0).toString(), false);
+        const QVariantList table = firstRow(
+            server, QStringLiteral("SELECT pg_get_userbyid(c.relowner) FROM pg_class c "
+                                   "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                   "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'S') "
+                                   "AND NOT pg_has_role(c.relowner, 'USAGE') LIMIT 1"),
+            {source.schema});
+        if (!table.isEmpty())
+            throw ServerSetup::NotOwner(login, table.value(0).toString(), false);
+    }
+}
+
 // Makes the schema ready to receive the file: its tables made, or emptied when `replace`.
-// Tables already there are emptied, not made anew, as a restore does: that needs no right
-// beyond changing their rows, so the program's own login may import over them.
+// Tables already there are emptied, not made anew, as a restore does (checkOwner has made sure
+// the login owns them).
 void prepareSchema(const QString& serverName, const QString& schema, bool replace)
 {
     const QSqlDatabase server = SqliteSupport::openConnection(serverName);
@@ -99,6 +145,18 @@ void prepareSchema(const QString& serverName, const QString& schema, bool replac
 
 namespace ServerSetup {
 
+NotOwner::NotOwner(const QString& login, const QString& owner, bool firstSetup)
+    : DatabaseError(DatabaseError::ServerNotOwner,
+                    firstSetup ? QStringLiteral("The login %1 may not create schemas in the database; its owner %2 "
+                                                "sets the data up.")
+                                     .arg(login, owner)
+                               : QStringLiteral("The login %1 does not own the data; its owner %2 sets it up or "
+                                                "replaces it.")
+                                     .arg(login, owner)),
+      login(login), owner(owner), firstSetup(firstSetup)
+{
+}
+
 QList<Loaded> Load(const QString& uri, const QList<Source>& sources, bool replace)
 {
     const ServerConnection connection(uri);
@@ -106,6 +164,7 @@ QList<Loaded> Load(const QString& uri, const QList<Source>& sources, bool replac
     connection.Open(server.name, sources.isEmpty() ? QStringLiteral("public") : sources.first().schema,
                     Cliente::BusyTimeoutMs);
     const QSqlDatabase db = SqliteSupport::openConnection(server.name);
+    checkOwner(db, sources);
     // No workstation inside any language being filled, and none let in until the end.
     std::vector<ExclusiveUse> alone;
     for (const Source& source : sources)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/DatabaseCopy.h"
+#include "db/DatabaseError.h"
 
 #include <QList>
 #include <QString>
@@ -23,6 +24,23 @@ struct Loaded
     QList<DatabaseCopy::TableRows> tables;
 };
 
+// The login may not set up or replace the data: a schema (or a table in it) that is there
+// belongs to another role, or a schema still to make cannot be made because the login may not
+// create schemas in the database. `owner` is the role that may (the schema's or table's owner,
+// or for a first setup the database's owner), `login` the one refused.
+class NotOwner : public DatabaseError
+{
+public:
+    NotOwner(const QString& login, const QString& owner, bool firstSetup);
+    QString login;
+    QString owner;
+    bool firstSetup;
+};
+
+// Only the owner of the data sets it up or replaces it: before anything is touched, the login
+// must hold the rights of the owner of every source's schema and of every table and sequence
+// in it, and for a schema not yet there the right to create schemas in the database; else
+// NotOwner (number ServerNotOwner). Superusers hold every role's rights.
 // In one transaction for all sources, with no workstation inside them (ServerPresence; another
 // one connected: DatabaseInUse): each schema gets its tables from the server's statements
 // (ServerSchema) and the file's rows are copied in, each table's rows checked against the file.

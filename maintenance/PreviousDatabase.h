@@ -104,8 +104,9 @@ struct PreviousJetTexts
 // The Access plug-in's instance (Plugins::load<PreviousJetReader>("jet")): opens Jet files.
 // Both throw PreviousDatabaseError, with the given texts, for what cannot be read; the reader
 // it gives throws the same from Columns and Rows: a page the table's map names that is not one
-// of its data pages, a table whose rows are fewer than it declares, a file cut short, a date
-// out of Jet's range. Nothing read before such an error may be used.
+// of its data pages or lies past the file's end, rows fewer than its pages hold or than it
+// declares, a memo or OLE value that does not add up, a file cut short, a date out of Jet's
+// range. Nothing read before such an error may be used.
 class PreviousJetReader
 {
 public:

@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QSet>
 
 #include <mdbtools.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -66,14 +68,27 @@ public:
         : mdb_(mdb), image_(std::move(image)), texts_(texts)
     {
         // A Jet file is whole pages: anything else was cut short.
-        if (mdb_->fmt->pg_size <= 0 || bytes % mdb_->fmt->pg_size != 0) {
+        const qint64 pageSize = mdb_->fmt->pg_size;
+        if (pageSize <= 0 || bytes % pageSize != 0) {
             mdb_close(mdb_);
             throw PreviousDatabaseError(texts_.damaged);
         }
-        GPtrArray* catalogue = mdb_read_catalog(mdb_, MDB_TABLE);
-        if (!catalogue) {
+        pages_ = bytes / pageSize;
+        // The catalogue (its definition is always on page 2) is checked as every table is: a
+        // page of it lost would pass for a table missing. Every object is read, so that its rows
+        // can be counted against those its pages hold.
+        MdbCatalogEntry systemObjects{};
+        systemObjects.mdb = mdb_;
+        systemObjects.object_type = MDB_TABLE;
+        systemObjects.table_pg = 2;
+        MdbTableDef* def = mdb_read_table(&systemObjects);
+        const qint64 onPages = def && mdb_read_columns(def) ? rowsOnPages(def) : -1;
+        if (def)
+            mdb_free_tabledef(def);
+        GPtrArray* catalogue = onPages < 0 ? nullptr : mdb_read_catalog(mdb_, MDB_ANY);
+        if (!catalogue || qint64(mdb_->num_catalog) != onPages) {
             mdb_close(mdb_);
-            throw PreviousDatabaseError(texts_.unreadable);
+            throw PreviousDatabaseError(texts_.damaged);
         }
         for (guint i = 0; i < mdb_->num_catalog; ++i) {
             auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb_->catalog, i));
@@ -83,20 +98,6 @@ public:
             // Jet's own system tables are not the program's.
             if (!name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive))
                 tables_ << name;
-        }
-        // The catalogue itself (its definition is always on page 2) is checked as every table
-        // is: a page of it lost would pass for a table missing.
-        MdbCatalogEntry systemObjects{};
-        systemObjects.mdb = mdb_;
-        systemObjects.object_type = MDB_TABLE;
-        systemObjects.table_pg = 2;
-        MdbTableDef* def = mdb_read_table(&systemObjects);
-        const bool whole = def && mdb_read_columns(def) && pagesAreTheTables(def);
-        if (def)
-            mdb_free_tabledef(def);
-        if (!whole) {
-            mdb_close(mdb_);
-            throw PreviousDatabaseError(texts_.damaged);
         }
     }
     ~JetPreviousDatabase() override { mdb_close(mdb_); }
@@ -121,8 +122,10 @@ public:
         MdbTableDef* def = open(table);
         const std::unique_ptr<MdbTableDef, void (*)(MdbTableDef*)> owner(def, mdb_free_tabledef);
         // libmdb only warns on its standard error of a page its map names that is not one of
-        // the table's, and reads on past it: every page is checked before a row is read.
-        if (!pagesAreTheTables(def))
+        // the table's, reads on past it, and skips a row it cannot take apart: every page is
+        // checked and its rows counted before a row is read.
+        const qint64 onPages = rowsOnPages(def);
+        if (onPages < 0)
             throw PreviousDatabaseError(texts_.damaged);
         const int count = int(def->num_cols);
         std::vector<std::vector<char>> buffers(size_t(count), std::vector<char>(MDB_BIND_SIZE + 1));
@@ -131,8 +134,9 @@ public:
         for (int i = 0; i < count; ++i) {
             auto* column = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, guint(i)));
             columns.append({QString::fromUtf8(column->name), typeOfJet(column->col_type)});
-            // Memos and dates are read from the row itself (whole, and from their day number).
-            if (column->col_type != MDB_MEMO && column->col_type != MDB_DATETIME)
+            // Long values, binaries and dates are read from the row itself (whole, unclipped,
+            // and from their day number).
+            if (!readFromRow(column->col_type))
                 mdb_bind_column(def, i + 1, buffers[size_t(i)].data(), &lengths[size_t(i)]);
         }
         const int course = CourseColumn(columns);
@@ -145,24 +149,43 @@ public:
             row.clear();
             for (int i = 0; i < count; ++i) {
                 auto* column = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, guint(i)));
-                if (column->col_type == MDB_MEMO)
+                switch (column->col_type) {
+                case MDB_MEMO:
                     row.append(memo(column));
-                else if (column->col_type == MDB_DATETIME)
+                    break;
+                case MDB_OLE:
+                    row.append(bytesOf(longValue(column)));
+                    break;
+                case MDB_BINARY:
+                    row.append(bytesOf(inRow(column)));
+                    break;
+                case MDB_DATETIME:
                     row.append(date(column, table, read));
-                else
-                    row.append(value(column, columns[i].type, buffers[size_t(i)].data(), lengths[size_t(i)]));
+                    break;
+                default:
+                    if (columns[i].type == T::Text && lengths[size_t(i)] <= 0 && holdsValue(def, column))
+                        row.append({T::Text, QString(QLatin1String(""))});
+                    else
+                        row.append(value(columns[i].type, buffers[size_t(i)].data(), lengths[size_t(i)]));
+                }
             }
             if (Selected(row, course, rows) && !visit(row)) {
                 stopped = true;
                 break;
             }
         }
-        // Rows fewer than the table declares were lost on the way (a page cut, a row unreadable).
-        if (!stopped && read < qint64(def->num_rows))
+        // Rows fewer than the table's pages hold, or than it declares, were lost on the way (a
+        // row libmdb could not take apart, a declared count of none).
+        if (!stopped && (read != onPages || read < qint64(def->num_rows)))
             throw PreviousDatabaseError(texts_.damaged);
     }
 
 private:
+    static bool readFromRow(int jetType)
+    {
+        return jetType == MDB_MEMO || jetType == MDB_OLE || jetType == MDB_BINARY || jetType == MDB_DATETIME;
+    }
+
     MdbTableDef* open(const QString& table)
     {
         for (const QString& name : tables_) {
@@ -180,75 +203,142 @@ private:
         throw PreviousDatabaseError(texts_.tableMissing(table));
     }
 
-    // Every page the table's usage map names can be read and is a data page of that table.
-    bool pagesAreTheTables(MdbTableDef* def)
+    // The rows libmdb will give of the table's pages (those not marked deleted), or -1 when a
+    // page its usage map names lies past the end of the file or is not a data page of that
+    // table.
+    qint64 rowsOnPages(MdbTableDef* def)
     {
         const long owner = long(def->entry->table_pg);
+        const int countAt = mdb_->fmt->row_count_offset;
+        qint64 rows = 0;
         guint32 page = 0;
         for (;;) {
             const gint32 next = mdb_map_find_next(mdb_, def->usage_map, guint(def->map_sz), page);
             if (next == 0)
-                return true;
-            if (next < 0) // a map libmdb cannot walk: the count of rows still tells
-                return true;
-            if (guint32(next) <= page || mdb_read_pg(mdb_, gulong(next)) != mdb_->fmt->pg_size)
-                return false;
-            if (mdb_->pg_buf[0] != MDB_PAGE_DATA || mdb_get_int32(mdb_->pg_buf, 4) != owner)
-                return false;
+                return rows;
+            if (next < 0) // a map libmdb cannot walk, and would read the file blind
+                return -1;
+            if (guint32(next) <= page || next >= pages_ || mdb_read_pg(mdb_, gulong(next)) != mdb_->fmt->pg_size)
+                return -1;
+            const unsigned char* bytes = mdb_->pg_buf;
+            if (bytes[0] != MDB_PAGE_DATA || mdb_get_int32(mdb_->pg_buf, 4) != owner)
+                return -1;
+            const int count = mdb_get_int16(mdb_->pg_buf, countAt);
+            if (countAt + 2 + 2 * count > mdb_->fmt->pg_size)
+                return -1;
+            for (int i = 0; i < count; ++i)
+                if (!(mdb_get_int16(mdb_->pg_buf, countAt + 2 + 2 * i) & 0x4000))
+                    ++rows;
             page = guint32(next);
         }
     }
 
-    // A memo read whole from the row's page and the pages it continues on, however long.
-    PreviousValue memo(MdbColumn* column)
+    // A long value (memo or OLE) whole, from the row's page and the long-value pages it
+    // continues on, however long; null for none. Anything that does not add up is damage.
+    std::optional<QByteArray> longValue(MdbColumn* column)
     {
         const int start = column->cur_value_start;
         const int size = column->cur_value_len;
         if (size <= 0)
-            return {};
+            return std::nullopt;
         if (size < MDB_MEMO_OVERHEAD)
             throw PreviousDatabaseError(texts_.damaged);
-        // The row's page stays in pg_buf while the memo's pages are read into the other buffer.
+        // The row's page stays in pg_buf while the value's pages are read into the other buffer.
         const unsigned char* page = mdb_->pg_buf;
-        const quint32 header = quint32(mdb_get_int32(const_cast<unsigned char*>(page), start));
+        const auto header = quint32(mdb_get_int32(mdb_->pg_buf, start));
         const quint32 stored = header & 0x3FFFFFFFu;
         QByteArray raw;
-        if (header & 0x80000000u) {
+        switch (header >> 30) {
+        case 2: // in the row
             raw = QByteArray(reinterpret_cast<const char*>(page) + start + MDB_MEMO_OVERHEAD, size - MDB_MEMO_OVERHEAD);
-        } else {
-            const bool onePage = header & 0x40000000u;
-            if (!onePage && (header & 0xFF000000u) != 0)
-                throw PreviousDatabaseError(texts_.damaged);
-            gint32 pageRow = gint32(mdb_get_int32(const_cast<unsigned char*>(page), start + 4));
-            int links = 0;
+            break;
+        case 1: // one row of a long-value page
+            raw = longValuePiece(gint32(mdb_get_int32(mdb_->pg_buf, start + 4)));
+            break;
+        case 0: { // a chain of them, each naming the next
+            gint32 pageRow = gint32(mdb_get_int32(mdb_->pg_buf, start + 4));
+            QSet<gint32> visited; // a chain that comes back on itself (with empty pieces) would never end
             while (pageRow >> 8) {
-                void* buffer = nullptr;
-                int offset = 0;
-                size_t length = 0;
-                if (++links > 1'000'000 || mdb_find_pg_row(mdb_, pageRow, &buffer, &offset, &length) != 0)
+                if (visited.contains(pageRow))
                     throw PreviousDatabaseError(texts_.damaged);
-                const char* bytes = static_cast<const char*>(buffer) + offset;
-                if (onePage) {
-                    raw.append(bytes, qsizetype(length));
-                    break;
-                }
-                if (length < 4)
+                visited.insert(pageRow);
+                const QByteArray piece = longValuePiece(pageRow);
+                if (piece.size() < 4)
                     throw PreviousDatabaseError(texts_.damaged);
-                raw.append(bytes + 4, qsizetype(length - 4));
-                pageRow = gint32(mdb_get_int32(const_cast<char*>(bytes), 0));
+                raw.append(piece.constData() + 4, piece.size() - 4);
                 if (quint64(raw.size()) > stored)
                     throw PreviousDatabaseError(texts_.damaged);
+                pageRow = gint32(mdb_get_int32(const_cast<char*>(piece.constData()), 0));
             }
-            if (quint64(raw.size()) != stored)
-                throw PreviousDatabaseError(texts_.damaged);
+            break;
         }
-        // Jet's text (two bytes a character, or its compressed form) to UTF-8: at most three
-        // bytes for each stored byte.
-        std::vector<char> text(size_t(raw.size()) * 3 + 16);
-        const int written = mdb_unicode2ascii(mdb_, raw.constData(), size_t(raw.size()), text.data(), text.size());
-        if (written < 0 || size_t(written) >= text.size())
+        default:
+            throw PreviousDatabaseError(texts_.damaged);
+        }
+        if (quint64(raw.size()) != stored)
+            throw PreviousDatabaseError(texts_.damaged);
+        return raw;
+    }
+
+    // One row of a long-value page of the file.
+    QByteArray longValuePiece(gint32 pageRow)
+    {
+        const qint64 pageNumber = quint32(pageRow) >> 8;
+        void* buffer = nullptr;
+        int offset = 0;
+        size_t length = 0;
+        if (pageNumber <= 0 || pageNumber >= pages_ || mdb_find_pg_row(mdb_, pageRow, &buffer, &offset, &length) != 0)
+            throw PreviousDatabaseError(texts_.damaged);
+        const char* bytes = static_cast<const char*>(buffer);
+        if (bytes[0] != MDB_PAGE_DATA || std::memcmp(bytes + 4, "LVAL", 4) != 0)
+            throw PreviousDatabaseError(texts_.damaged);
+        return QByteArray(bytes + offset, qsizetype(length));
+    }
+
+    // A memo whole: Jet's text (two bytes a character, or its compressed form) to UTF-8, at most
+    // three bytes for each stored byte.
+    PreviousValue memo(MdbColumn* column)
+    {
+        const std::optional<QByteArray> raw = longValue(column);
+        if (!raw)
+            return {};
+        std::vector<char> text(size_t(raw->size()) * 3 + 16);
+        const int written = mdb_unicode2ascii(mdb_, raw->constData(), size_t(raw->size()), text.data(), text.size() - 1);
+        if (written < 0 || size_t(written) >= text.size() - 1)
             throw PreviousDatabaseError(texts_.damaged);
         return {T::Text, QString::fromUtf8(text.data(), written)};
+    }
+
+    // Whether the row just read holds a value, maybe empty, in the column: libmdb gives an empty
+    // text and a Null alike, the row's null mask (a bit set: a value) tells them apart.
+    bool holdsValue(MdbTableDef* def, MdbColumn* column) const
+    {
+        int start = 0;
+        size_t length = 0;
+        if (def->cur_row == 0 || mdb_find_row(mdb_, int(def->cur_row - 1), &start, &length) != 0)
+            return false;
+        start &= 0x1FFF;
+        const int count = mdb_get_int16(mdb_->pg_buf, start);
+        const int maskSize = (count + 7) / 8;
+        const int byte = column->col_num / 8;
+        if (byte >= maskSize || size_t(maskSize) + 2 > length)
+            return false;
+        return mdb_->pg_buf[start + int(length) - maskSize + byte] & (1 << (column->col_num % 8));
+    }
+
+    // A value's bytes as the row holds them (a binary column, unclipped at its first zero).
+    std::optional<QByteArray> inRow(MdbColumn* column) const
+    {
+        if (column->cur_value_len <= 0)
+            return std::nullopt;
+        return QByteArray(reinterpret_cast<const char*>(mdb_->pg_buf) + column->cur_value_start, column->cur_value_len);
+    }
+
+    static PreviousValue bytesOf(const std::optional<QByteArray>& bytes)
+    {
+        if (!bytes)
+            return {};
+        return {T::Bytes, *bytes};
     }
 
     // A date from its stored day number; one out of Jet's range is refused, named.
@@ -264,22 +354,8 @@ private:
         return {T::DateTime, *when};
     }
 
-    PreviousValue value(MdbColumn* column, T type, const char* bound, int length)
+    static PreviousValue value(T type, const char* bound, int length)
     {
-        if (type == T::Bytes) {
-            if (length <= 0)
-                return {};
-            if (column->col_type == MDB_OLE) {
-                size_t size = 0;
-                void* data = mdb_ole_read_full(mdb_, column, &size);
-                if (!data)
-                    return {};
-                QByteArray bytes(static_cast<const char*>(data), qsizetype(size));
-                g_free(data);
-                return {T::Bytes, bytes};
-            }
-            return {T::Bytes, QByteArray(bound, length)};
-        }
         if (length <= 0 && type != T::YesNo)
             return {};
         const QString text = QString::fromUtf8(bound, length);
@@ -298,6 +374,7 @@ private:
     MdbHandle* mdb_;
     QByteArray image_;
     PreviousJetTexts texts_;
+    qint64 pages_ = 0;
     QStringList tables_;
 };
 

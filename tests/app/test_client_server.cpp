@@ -8,7 +8,11 @@
 #include "localisation/RecordingPresenter.h"
 #include "db/Cliente.h"
 #include "db/SettingsFile.h"
+#include "db/ServerConnection.h"
 #include "data/FixtureDatabase.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -53,6 +57,39 @@ int fileRows(const QString& file, const QString& table)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("file-rows"));
     return rows;
+}
+
+// A statement on the test server as its superuser, on the database `uri` names; the first
+// value of its first row.
+QVariant onServer(const QString& uri, const QString& sql)
+{
+    QVariant value;
+    const QString name = QStringLiteral("client-server-admin");
+    {
+        QSqlDatabase db = ServerConnection(uri).Open(name, QStringLiteral("public"), 5000);
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            qWarning() << sql << q.lastError().text();
+        else if (q.next())
+            value = q.value(0);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
+}
+
+// The test server's URI for another database of it.
+QString otherDatabase(const QString& uri, const QString& database)
+{
+    QString other = uri;
+    other.replace(QRegularExpression(QStringLiteral("^(postgres(ql)?://[^/?]*)(/[^?]*)?")), QStringLiteral("\\1/") + database);
+    return other;
+}
+
+// The same URI under another login.
+QString asLogin(const QString& uri, const QString& login)
+{
+    return uri + (uri.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QStringLiteral("user=") + login;
 }
 
 } // namespace
@@ -106,6 +143,63 @@ private slots:
         QVERIFY2(run.err.startsWith(QStringLiteral("No se puede conectar con el servidor de datos 127.0.0.1:1/pulsoria.")),
                  qPrintable(run.err));
         QVERIFY(run.err.contains(QStringLiteral("No se ha cambiado nada en el servidor.")));
+    }
+
+    // Every way the address or the server fails has its own sentence in the user's language on
+    // the command line; the password is never repeated, and nothing else on the user's lines is
+    // in another language (the engine's own words follow on the support line).
+    void commandLineSentences_data()
+    {
+        QTest::addColumn<QString>("idioma");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("said");
+        const QString password = QStringLiteral("postgresql://pulsoria:secreta@aula:5433/pulsoria");
+        const QString malformed = QStringLiteral("aula-server");
+        const QString unreachable = QStringLiteral("postgresql://pulsoria@127.0.0.1:1/pulsoria");
+        QTest::newRow("password, Spanish") << "0" << password
+            << "La dirección del servidor de datos aula:5433/pulsoria (clave SERVIDOR) lleva una contraseña, y la contraseña no se guarda en la configuración.";
+        QTest::newRow("password, Catalan") << "1" << password
+            << "L'adreça del servidor de dades aula:5433/pulsoria (clau SERVIDOR) porta una contrasenya, i la contrasenya no es desa a la configuració.";
+        QTest::newRow("password, English") << "2" << password
+            << "The address of the data server aula:5433/pulsoria (key SERVIDOR) holds a password, and a password is not kept in the settings.";
+        QTest::newRow("malformed, Spanish") << "0" << malformed
+            << "La dirección del servidor de datos (clave SERVIDOR) no es válida.";
+        QTest::newRow("malformed, Catalan") << "1" << malformed
+            << "L'adreça del servidor de dades (clau SERVIDOR) no és vàlida.";
+        QTest::newRow("malformed, English") << "2" << malformed
+            << "The address of the data server (key SERVIDOR) is not valid.";
+        QTest::newRow("unreachable, Spanish") << "0" << unreachable
+            << "No se puede conectar con el servidor de datos 127.0.0.1:1/pulsoria.";
+        QTest::newRow("unreachable, Catalan") << "1" << unreachable
+            << "No es pot connectar amb el servidor de dades 127.0.0.1:1/pulsoria.";
+        QTest::newRow("unreachable, English") << "2" << unreachable
+            << "The data server 127.0.0.1:1/pulsoria cannot be reached.";
+    }
+    void commandLineSentences()
+    {
+        QFETCH(QString, idioma);
+        QFETCH(QString, address);
+        QFETCH(QString, said);
+        QVERIFY(SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), QStringLiteral("IDIOMA"), idioma));
+        setServer(address);
+        for (const QStringList& job : {QStringList{QStringLiteral("--server-setup")},
+                                       QStringList{QStringLiteral("--server-import"), QStringLiteral("/tmp/Pulsoria.MDB"),
+                                                   QStringLiteral("--replace")}}) {
+            const Run run = command(job);
+            QCOMPARE(run.code, 1);
+            QVERIFY(run.out.isEmpty());
+            const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QVERIFY2(lines.value(0).startsWith(said), qPrintable(run.err));
+            QVERIFY(!run.err.contains(QStringLiteral("secreta")));
+            for (const QString& line : lines) {
+                if (line.startsWith(QStringLiteral("pulsoria: database error")))
+                    continue;
+                if (idioma != QLatin1String("2"))
+                    QVERIFY2(!line.contains(QStringLiteral("The ")) && !line.contains(QStringLiteral("cannot")),
+                             qPrintable(line));
+            }
+        }
+        QVERIFY(SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), QStringLiteral("IDIOMA"), QStringLiteral("0")));
     }
 
     // Setup on an empty server, then refused on a server with data; an import replaces one
@@ -171,6 +265,87 @@ private slots:
         run = command({QStringLiteral("--server-setup"), QStringLiteral("--replace")}, broken);
         QCOMPARE(run.code, 1);
         QCOMPARE(serverRows(school, QStringLiteral("ALUMNOS")), 2);
+    }
+    // Only the owner of the data sets it up or replaces it: a login that may change every row
+    // (the workstations') is refused both jobs, told who the owner is, and the server's rows stay
+    // as they were; on a database where it may not create the data, a first setup is refused
+    // naming the database's owner, and no schema is made.
+    void ownerAloneSetsUpAndReplaces()
+    {
+        if (FixtureDatabase::testServer().isEmpty())
+            QSKIP("no test server (scripts/test runs this inside one)");
+        const QString uri = FixtureDatabase::testServer();
+        setServer(uri);
+        Run run = command({QStringLiteral("--server-setup"), QStringLiteral("--replace")});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        const QString school = dir_.filePath(QStringLiteral("owner/Pulsoria.MDB"));
+        FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("owner-made/fixture.MDB")));
+        QDir().mkpath(dir_.filePath(QStringLiteral("owner")));
+        QVERIFY(QFile::copy(dir_.filePath(QStringLiteral("owner-made/fixture.MDB")), school));
+
+        const QString owner = onServer(uri, QStringLiteral("SELECT current_user")).toString();
+        const QString login = QStringLiteral("pulsoria_room_%1").arg(QCoreApplication::applicationPid());
+        const QString fresh = QStringLiteral("pulsoria_fresh_%1").arg(QCoreApplication::applicationPid());
+        // The workstations' login as the README makes it: it may change every row, and the
+        // password the test server gives its own login (libpq takes it from the environment).
+        const QString secret = qEnvironmentVariable("PGPASSWORD").replace(QLatin1Char('\''), QStringLiteral("''"));
+        onServer(uri, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(login, secret.isEmpty() ? login : secret));
+        for (const char* schema : {"pulsoria", "catala", "english"}) {
+            onServer(uri, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(QLatin1String(schema), login));
+            onServer(uri, QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2")
+                              .arg(QLatin1String(schema), login));
+            onServer(uri, QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2")
+                              .arg(QLatin1String(schema), login));
+        }
+        const QString spanish = QStringLiteral(PULSORIA_DATA_DIR) + QStringLiteral("/Pulsoria.MDB");
+        const QString catalan = QStringLiteral(PULSORIA_DATA_DIR) + QStringLiteral("/CATALA.MDB");
+        const auto rows = [&] {
+            return QList<int>{serverRows(spanish, QStringLiteral("CURSOS")), serverRows(spanish, QStringLiteral("ALUMNOS")),
+                              serverRows(spanish, QStringLiteral("CONFIG")), serverRows(catalan, QStringLiteral("EJERCICIOS"))};
+        };
+        const QList<int> before = rows();
+        QCOMPARE(before.value(0), fileRows(spanish, QStringLiteral("CURSOS")));
+
+        setServer(asLogin(uri, login));
+        const QString refusal = QStringLiteral("El usuario «%1» no es el propietario de los datos de Pulsoria en el servidor ")
+                                    .arg(login);
+        for (const QStringList& job : {QStringList{QStringLiteral("--server-import"), school, QStringLiteral("--replace")},
+                                       QStringList{QStringLiteral("--server-setup"), QStringLiteral("--replace")},
+                                       QStringList{QStringLiteral("--server-setup")}}) {
+            run = command(job);
+            QCOMPARE(run.code, 1);
+            QVERIFY2(run.err.startsWith(refusal), qPrintable(run.err));
+            QVERIFY2(run.err.contains(QStringLiteral("solo su propietario, «%1», puede prepararlos o sustituirlos.").arg(owner)),
+                     qPrintable(run.err));
+            QVERIFY(run.err.contains(QStringLiteral("No se ha cambiado nada en el servidor.")));
+            QCOMPARE(rows(), before);
+        }
+        // The same login can still work in the data, as a workstation does.
+        Cliente::setServidor(asLogin(uri, login));
+        {
+            Cliente room;
+            room.ObrirBD(spanish);
+            QCOMPARE(room.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM CURSOS")).Fields(0).toInt(), before.value(0));
+        }
+        Cliente::setServidor(uri);
+
+        // A first setup on a database the login may not create the data in.
+        onServer(uri, QStringLiteral("CREATE DATABASE %1").arg(fresh));
+        setServer(asLogin(otherDatabase(uri, fresh), login));
+        run = command({QStringLiteral("--server-setup")});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.startsWith(QStringLiteral("El usuario «%1» no puede crear los datos de Pulsoria en el servidor ").arg(login)),
+                 qPrintable(run.err));
+        QVERIFY(run.err.contains(QStringLiteral("los prepara el propietario de la base de datos, «%1».").arg(owner)));
+        QCOMPARE(onServer(otherDatabase(uri, fresh),
+                          QStringLiteral("SELECT COUNT(*) FROM pg_namespace WHERE nspname IN ('pulsoria', 'catala', 'english')"))
+                     .toInt(),
+                 0);
+
+        onServer(uri, QStringLiteral("DROP OWNED BY %1").arg(login));
+        onServer(uri, QStringLiteral("DROP DATABASE %1").arg(fresh));
+        onServer(uri, QStringLiteral("DROP ROLE %1").arg(login));
+        setServer(uri);
     }
     // With a server named, the program works on it and both captions say so.
     void serverStartShowsClientServer()

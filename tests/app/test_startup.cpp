@@ -47,26 +47,28 @@ void answerFileDialog(const QString& path)
 }
 
 // Answers the server-address dialog of the location mode: types `address`, or cancels when it
-// is null.
-void answerServerDialog(const QString& address)
+// is null; then answers the next dialogs with `then`, in order.
+void answerServerDialog(const QString& address, const QStringList& then = {})
 {
-    QTimer::singleShot(0, [address] {
+    QTimer::singleShot(0, [address, then] {
         auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            answerServerDialog(address);
+        if (!dialog || !dialog->isVisible()) {
+            answerServerDialog(address, then);
             return;
         }
         QCOMPARE(dialog->objectName(), QStringLiteral("DialegServidor"));
         if (address.isNull()) {
             QTest::keyClick(dialog, Qt::Key_Escape);
-            return;
+        } else {
+            auto* edit = dialog->findChild<QLineEdit*>();
+            QVERIFY(edit);
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, address);
+            QTest::keyClick(edit, Qt::Key_Return);
         }
-        auto* edit = dialog->findChild<QLineEdit*>();
-        QVERIFY(edit);
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, address);
-        QTest::keyClick(edit, Qt::Key_Return);
+        if (!then.isEmpty())
+            answerServerDialog(then.first(), then.mid(1));
     });
 }
 
@@ -253,6 +255,68 @@ private slots:
         QVERIFY(!oCliente->ClientServidor());
         QCOMPARE(cTituloVersion, QStringLiteral("Versión 6.0"));
         QCOMPARE(Llegir_INI(SettingsFile::UserPath(), "PROPIEDADES", "SERVIDOR"), QString());
+    }
+
+    // An address with a password in it and one that cannot be read each have their own
+    // sentence in the program's language, never the advice to restore a backup, and the
+    // address is offered for correction.
+    void serverAddressFaultsAreSaid_data()
+    {
+        QTest::addColumn<QString>("idioma");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("said");
+        const QString password = QStringLiteral("postgresql://pulsoria:secreta@aula-server:5433/pulsoria");
+        const QString malformed = QStringLiteral("aula-server");
+        QTest::newRow("password, Spanish") << "0" << password
+            << "La dirección del servidor de datos aula-server:5433/pulsoria (clave SERVIDOR) lleva una contraseña";
+        QTest::newRow("password, Catalan") << "1" << password
+            << "L'adreça del servidor de dades aula-server:5433/pulsoria (clau SERVIDOR) porta una contrasenya";
+        QTest::newRow("password, English") << "2" << password
+            << "The address of the data server aula-server:5433/pulsoria (key SERVIDOR) holds a password";
+        QTest::newRow("malformed, Spanish") << "0" << malformed
+            << "La dirección del servidor de datos (clave SERVIDOR) no es válida." + CR
+                   + "Escríbala como postgresql://usuario@servidor/base_de_datos, sin contraseña. (error 3904)";
+        QTest::newRow("malformed, Catalan") << "1" << malformed
+            << "L'adreça del servidor de dades (clau SERVIDOR) no és vàlida." + CR;
+        QTest::newRow("malformed, English") << "2" << malformed
+            << "The address of the data server (key SERVIDOR) is not valid." + CR;
+    }
+    void serverAddressFaultsAreSaid()
+    {
+        QFETCH(QString, idioma);
+        QFETCH(QString, address);
+        QFETCH(QString, said);
+        writeSetting(QStringLiteral("RUTA"), school_ + QStringLiteral("/Pulsoria.MDB"));
+        writeSetting(QStringLiteral("IDIOMA"), idioma);
+        writeSetting(QStringLiteral("SERVIDOR"), address);
+        answerServerDialog(QString());
+        QVERIFY(!startup().Main());
+        QCOMPARE(startup_->exitCode(), 1);
+        QCOMPARE(presenter_->shown.size(), 1);
+        const QString text = presenter_->shown[0].text;
+        QVERIFY2(text.startsWith(said), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("(error 390")));
+        QVERIFY(!text.contains(QStringLiteral("secreta")));
+        QVERIFY(!oCliente->IsOpen());
+    }
+
+    // A password typed into the offered address is said at once and never reaches the
+    // settings file, which keeps the address it had.
+    void typedPasswordIsNeverSaved()
+    {
+        const QString unreachable = QStringLiteral("postgresql://pulsoria@127.0.0.1:1/pulsoria");
+        writeSetting(QStringLiteral("RUTA"), school_ + QStringLiteral("/Pulsoria.MDB"));
+        writeSetting(QStringLiteral("SERVIDOR"), unreachable);
+        answerServerDialog(QStringLiteral("postgresql://pulsoria:secreta@127.0.0.1:1/pulsoria"), {QString()});
+        QVERIFY(!startup().Main());
+        QCOMPARE(startup_->exitCode(), 1);
+        QCOMPARE(presenter_->shown.size(), 2);
+        QVERIFY(presenter_->shown[0].text.startsWith(QStringLiteral("No se puede conectar con el servidor de datos")));
+        QVERIFY2(presenter_->shown[1].text.startsWith(QStringLiteral(
+                     "La dirección del servidor de datos 127.0.0.1:1/pulsoria (clave SERVIDOR) lleva una contraseña")),
+                 qPrintable(presenter_->shown[1].text));
+        QCOMPARE(Llegir_INI(SettingsFile::UserPath(), "PROPIEDADES", "SERVIDOR"), unreachable);
+        QVERIFY(!readAll(SettingsFile::UserPath()).contains("secreta"));
     }
 
     void cancelledLocationEndsQuietly_data()

@@ -2,8 +2,13 @@
 
 // A database of the previous version (5.0) for the import tests, made here as an SQLite file with
 // Access-like declared types: its own column lists (a column this version lacks, columns it lacks),
-// date-times for times and dates, yes/no columns, clear passwords.
+// date-times for times and dates, yes/no columns, clear passwords. The same tables and rows can be
+// written as the Access (Jet 4) file the previous version kept.
 
+#include "data/JetFile.h"
+
+#include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,6 +16,8 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace PreviousVersionSource {
@@ -100,6 +107,72 @@ inline QString create(const QString& path, const QStringList& without = {})
     }
     run(path, statements);
     return path;
+}
+
+// The tables and rows of the SQLite source at `path` as Access holds them: its declared types as
+// Access's, its date-times as Access's day numbers.
+inline QList<JetFile::Table> accessTables(const QString& path)
+{
+    static const QList<QPair<QString, JetFile::Type>> types{
+        {"COUNTER", JetFile::Type::Long}, {"INTEGER", JetFile::Type::Long},  {"TEXT", JetFile::Type::Text},
+        {"MEMO", JetFile::Type::Memo},    {"DATETIME", JetFile::Type::DateTime}, {"YESNO", JetFile::Type::YesNo},
+        {"DOUBLE", JetFile::Type::Double}, {"LONGBINARY", JetFile::Type::Ole},
+    };
+    QList<JetFile::Table> tables;
+    const QString name = QStringLiteral("access-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            throw std::runtime_error("cannot open " + path.toStdString());
+        QSqlQuery names(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid"), db);
+        while (names.next())
+            tables.append({names.value(0).toString(), {}, {}});
+        for (JetFile::Table& table : tables) {
+            // The names are the fixture's own tables.
+            QSqlQuery columns(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table.name), db);
+            while (columns.next()) {
+                const QString declared = columns.value(2).toString().toUpper();
+                auto type = std::find_if(types.begin(), types.end(), [&](const auto& t) { return t.first == declared; });
+                if (type == types.end())
+                    throw std::runtime_error("no Access type for " + declared.toStdString());
+                table.columns.append({columns.value(1).toString(), type->second});
+            }
+            QSqlQuery rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table.name), db);
+            while (rows.next()) {
+                QVariantList values;
+                for (int i = 0; i < table.columns.size(); ++i) {
+                    const QVariant value = rows.value(i);
+                    if (table.columns[i].type == JetFile::Type::DateTime && !value.isNull())
+                        values.append(QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                    else
+                        values.append(value);
+                }
+                table.rows.append(values);
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return tables;
+}
+
+// The source as an Access file at `path` (the SQLite one made beside it, then removed); `adjust`
+// may change its tables before they are written. Gives the file written, with its pages.
+inline JetFile::File createAccess(const QString& path, const QStringList& without = {},
+                                  const std::function<void(QList<JetFile::Table>&)>& adjust = {})
+{
+    const QString sqlite = path + QStringLiteral(".sqlite");
+    create(sqlite, without);
+    QList<JetFile::Table> tables = accessTables(sqlite);
+    QFile::remove(sqlite);
+    if (adjust)
+        adjust(tables);
+    JetFile::File file = JetFile::write(tables);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(file.bytes) != file.bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+    return file;
 }
 
 } // namespace PreviousVersionSource

@@ -39,9 +39,9 @@ private slots:
 
 void TestOutsideFiles::refusedWholeRowsUnchanged_data()
 {
-    QTest::addColumn<QString>("kind");           // transfer, previous, restore
+    QTest::addColumn<QString>("kind");           // transfer, previous, access, access cut, restore
     QTest::addColumn<QStringList>("statements"); // run on the file
-    QTest::addColumn<QString>("damagedTable");   // a page of it damaged halfway
+    QTest::addColumn<QString>("damagedTable");   // a page of it damaged halfway (access: zeroed; access cut: the file ends there)
     QTest::addColumn<bool>("refused");
     QTest::addColumn<QString>("said");
 
@@ -70,6 +70,15 @@ void TestOutsideFiles::refusedWholeRowsUnchanged_data()
     QTest::newRow("previous version: a view for a table")
         << "previous" << QStringList{"DROP TABLE Ejer_Letras", view.arg("Ejer_Letras", "Ejer_alum")} << "" << true
         << "Ejer_Letras no es una tabla corriente";
+
+    // The previous version's Access file, written from the same tables and rows.
+    QTest::newRow("previous version, Access: a data page zeroed")
+        << "access" << QStringList() << "Ejer_alum" << true << "está dañada: no se puede leer entera";
+    QTest::newRow("previous version, Access: cut short") << "access cut" << QStringList() << "Ejer_alum" << true
+                                                         << "está dañada: no se puede leer entera";
+    QTest::newRow("previous version, Access: a date before the year 100")
+        << "access" << QStringList{"UPDATE Ejer_alum SET fecha = '0050-01-01 00:00:00' WHERE rowid = 1500"} << "" << true
+        << "(tabla Ejer_alum, fila 1500, campo fecha)";
 
     QTest::newRow("restore: no ALUMNOS") << "restore" << QStringList{"DROP TABLE ALUMNOS"} << "" << true
                                          << "Le falta la tabla ALUMNOS";
@@ -130,16 +139,33 @@ void TestOutsideFiles::refusedWholeRowsUnchanged()
         } catch (const StudentTransfer::Error& e) {
             outcome = {true, e.UserText()};
         }
-    } else if (kind == QStringLiteral("previous")) {
+    } else if (kind.startsWith(QLatin1String("previous")) || kind.startsWith(QLatin1String("access"))) {
         const QString source = db.dir.filePath(QStringLiteral("PULSORIA50.MDB"));
-        PreviousVersionSource::create(source);
-        PreviousVersionSource::run(source, {QStringLiteral(
+        const bool access = kind.startsWith(QLatin1String("access"));
+        const QString sqlite = access ? source + QStringLiteral(".sqlite") : source;
+        PreviousVersionSource::create(sqlite);
+        PreviousVersionSource::run(sqlite, {QStringLiteral(
             "WITH RECURSIVE r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r WHERE n < 1999) "
-            "INSERT INTO Ejer_alum SELECT '2005-03-04 00:00:00', 7, 5, n / 100, n % 100, '1899-12-30 00:01:30', "
+            "INSERT INTO Ejer_alum SELECT '2005-03-04 00:00:00', 7, 6, n / 100, n % 100, '1899-12-30 00:01:30', "
             "120, 2.5 FROM r")});
-        PreviousVersionSource::run(source, statements);
-        if (!damagedTable.isEmpty())
+        PreviousVersionSource::run(sqlite, statements);
+        if (access) {
+            JetFile::File file = JetFile::write(PreviousVersionSource::accessTables(sqlite));
+            QVERIFY(QFile::remove(sqlite));
+            if (!damagedTable.isEmpty()) {
+                const QList<int> pages = file.dataPages.value(damagedTable);
+                QVERIFY(pages.size() > 2);
+                const int middle = pages[pages.size() / 2];
+                if (kind == QStringLiteral("access cut"))
+                    file.bytes.truncate(qsizetype(middle) * JetFile::PageSize);
+                else
+                    file.zeroPage(middle);
+            }
+            QFile out(source);
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file.bytes) == file.bytes.size());
+        } else if (!damagedTable.isEmpty()) {
             DamagedPage::damageMiddleOf(source, damagedTable);
+        }
         PreviousVersionImport import;
         import.source = source;
         import.target = db.path;

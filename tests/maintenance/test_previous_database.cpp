@@ -1,12 +1,18 @@
-// The read-only reader of the previous version's database: the SQLite source, the Jet adapter's
-// refusals (no Jet file can be made on Debian, so only its refusals are tested).
+// The read-only reader of the previous version's database: the SQLite source, and the Access
+// (Jet) reader on files written here to Jet 4's format: whole files read whole, damaged ones
+// refused whole.
 #include "maintenance/PreviousDatabase.h"
+
+#include "data/JetFile.h"
 
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -39,6 +45,55 @@ QByteArray jetHeader()
     header[0] = 0;
     header[1] = 1;
     return header + QByteArrayLiteral("Standard Jet DB") + QByteArray(13, '\0');
+}
+
+// A table of every kind of column the previous version's tables use.
+JetFile::Table jetTable(const QList<QVariantList>& rows)
+{
+    using JT = JetFile::Type;
+    return {QStringLiteral("Ejercicios"),
+            {{QStringLiteral("Curso"), JT::Long},
+             {QStringLiteral("Comentario"), JT::Text},
+             {QStringLiteral("Activo"), JT::YesNo},
+             {QStringLiteral("tiempo"), JT::DateTime},
+             {QStringLiteral("Velocidad"), JT::Double},
+             {QStringLiteral("Texto"), JT::Memo},
+             {QStringLiteral("foto"), JT::Ole},
+             {QStringLiteral("Nivel"), JT::Integer}},
+            rows};
+}
+
+QList<QList<PreviousValue>> allRows(PreviousDatabase& db, const QString& table)
+{
+    QList<QList<PreviousValue>> all;
+    db.Rows(table, PreviousRows::All, [&](const QList<PreviousValue>& row) {
+        all << row;
+        return true;
+    });
+    return all;
+}
+
+// A memo of `length` characters, not all of them Latin-1.
+QString longText(int length)
+{
+    QString text;
+    text.reserve(length);
+    for (int i = 0; i < length; ++i)
+        text += i % 97 == 0 ? QChar(0x00F1) : i % 89 == 0 ? QChar(0x20AC) : QChar(u'a' + i % 26);
+    return text;
+}
+
+// Many rows of a second table, for its data to span pages.
+JetFile::Table manyRows(int count)
+{
+    JetFile::Table table{QStringLiteral("Ejer_alum"),
+                         {{QStringLiteral("Alumno"), JetFile::Type::Long},
+                          {QStringLiteral("fecha"), JetFile::Type::DateTime},
+                          {QStringLiteral("Texto"), JetFile::Type::Text}},
+                         {}};
+    for (int i = 0; i < count; ++i)
+        table.rows.append({i, QDateTime(QDate(2005, 3, 4), QTime(0, 0)).addDays(i), QString(40, QChar(u'a' + i % 26))});
+    return table;
 }
 
 } // namespace
@@ -132,6 +187,179 @@ private slots:
     {
         QVERIFY_THROWS_EXCEPTION(PreviousDatabaseError, OpenJetBuffer(QByteArray("SQLite format 3")));
         QVERIFY_THROWS_EXCEPTION(PreviousDatabaseError, OpenJetBuffer(jetHeader()));
+    }
+
+    void accessFileGivesTypedRowsWhole()
+    {
+        const QByteArray picture(70'000, '\x5a');
+        const QList<QVariantList> rows{
+            {4, QString(QLatin1String("")), true, QDateTime(QDate(2004, 5, 6), QTime(7, 8, 9)), 1.5, QStringLiteral("Hola"),
+             QByteArray("\x01\x00\x02", 3), 3},
+            {5, QStringLiteral("cinco ñ"), false, QVariant(), QVariant(), longText(1'500), picture, QVariant()},
+            {12, QVariant(), true, QDateTime(QDate(1899, 12, 30), QTime(0, 1, 30)), -2.25, longText(40'000), QVariant(), -7},
+        };
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("PULSORIA.MDB"));
+        writeFile(path, JetFile::write({jetTable(rows), manyRows(300)}).bytes);
+
+        auto db = PreviousDatabase::Open(path);
+        QCOMPARE(db->Tables(), (QStringList{"Ejercicios", "Ejer_alum"}));
+        using T = PreviousValue::Type;
+        QList<T> types;
+        for (const PreviousColumn& column : db->Columns(QStringLiteral("EJERCICIOS")))
+            types << column.type;
+        QCOMPARE(types, (QList<T>{T::WholeNumber, T::Text, T::YesNo, T::DateTime, T::Real, T::Text, T::Bytes, T::WholeNumber}));
+
+        const QList<QList<PreviousValue>> all = allRows(*db, QStringLiteral("Ejercicios"));
+        QCOMPARE(all.size(), 3);
+        QCOMPARE(all[0][0].value, QVariant(qint64(4)));
+        // An empty text is not a Null.
+        QCOMPARE(all[0][1].type, T::Text);
+        QCOMPARE(all[0][1].value.toString(), QString());
+        QCOMPARE(all[0][2].value, QVariant(true));
+        QCOMPARE(all[0][3].value.toDateTime(), QDateTime(QDate(2004, 5, 6), QTime(7, 8, 9)));
+        QCOMPARE(all[0][4].value.toDouble(), 1.5);
+        QCOMPARE(all[0][5].value.toString(), QStringLiteral("Hola"));
+        QCOMPARE(all[0][6].value.toByteArray(), QByteArray("\x01\x00\x02", 3));
+        QCOMPARE(all[0][7].value, QVariant(qint64(3)));
+        QCOMPARE(all[1][1].value.toString(), QStringLiteral("cinco ñ"));
+        QCOMPARE(all[1][2].value, QVariant(false));
+        QCOMPARE(all[1][3].type, T::Null);
+        QCOMPARE(all[1][4].type, T::Null);
+        // Memos and OLE values whole, however long: in the row, on one page, on a chain of pages.
+        QCOMPARE(all[1][5].value.toString(), longText(1'500));
+        QCOMPARE(all[1][6].value.toByteArray(), picture);
+        QCOMPARE(all[1][7].type, T::Null);
+        QCOMPARE(all[2][1].type, T::Null);
+        QCOMPARE(all[2][3].value.toDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 1, 30)));
+        QCOMPARE(all[2][4].value.toDouble(), -2.25);
+        QCOMPARE(all[2][5].value.toString().size(), 40'000);
+        QCOMPARE(all[2][5].value.toString(), longText(40'000));
+        QCOMPARE(all[2][6].type, T::Null);
+        QCOMPARE(all[2][7].value, QVariant(qint64(-7)));
+
+        const QList<QList<PreviousValue>> many = allRows(*db, QStringLiteral("ejer_alum"));
+        QCOMPARE(many.size(), 300);
+        QCOMPARE(many[299][0].value, QVariant(qint64(299)));
+        QCOMPARE(many[299][1].value.toDateTime(), QDateTime(QDate(2005, 3, 4), QTime(0, 0)).addDays(299));
+
+        QList<qint64> courses;
+        db->Rows(QStringLiteral("Ejercicios"), PreviousRows::CourseFiveOnwards, [&](const QList<PreviousValue>& row) {
+            courses << row[0].value.toLongLong();
+            return true;
+        });
+        QCOMPARE(courses, (QList<qint64>{5, 12}));
+        QVERIFY_THROWS_EXCEPTION(PreviousDatabaseError, allRows(*db, QStringLiteral("Alumnos")));
+    }
+
+    // A date is read from the day number stored, whatever libmdb makes of it; one outside Jet's
+    // years 100 to 9999 is refused, naming its table, row and field.
+    void accessDatesFromTheirDayNumber_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QDateTime>("read"); // invalid: refused
+        QTest::newRow("the first day") << 0.0 << QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+        QTest::newRow("a time on the first day") << 0.75 << QDateTime(QDate(1899, 12, 30), QTime(18, 0));
+        QTest::newRow("the day before, 06:00") << -1.25 << QDateTime(QDate(1899, 12, 29), QTime(6, 0));
+        QTest::newRow("half a day before the first") << -0.5 << QDateTime(QDate(1899, 12, 30), QTime(12, 0));
+        QTest::newRow("1 January 1800") << -36522.0 << QDateTime(QDate(1800, 1, 1), QTime(0, 0));
+        QTest::newRow("1 January 100") << -657434.0 << QDateTime(QDate(100, 1, 1), QTime(0, 0));
+        QTest::newRow("31 December 9999, noon") << 2958465.5 << QDateTime(QDate(9999, 12, 31), QTime(12, 0));
+        QTest::newRow("before the year 100") << -657435.0 << QDateTime();
+        QTest::newRow("after the year 9999") << 2958466.0 << QDateTime();
+        QTest::newRow("not a number") << std::nan("") << QDateTime();
+    }
+
+    void accessDatesFromTheirDayNumber()
+    {
+        QFETCH(double, stored);
+        QFETCH(QDateTime, read);
+        JetFile::Table table = jetTable({});
+        for (int i = 0; i < 3; ++i)
+            table.rows.append({5, QStringLiteral("fila"), true, i == 1 ? QVariant(stored) : QVariant(1.0), 0.0,
+                               QVariant(), QVariant(), 1});
+        auto db = OpenJetBuffer(JetFile::write({table}).bytes);
+        try {
+            const QList<QList<PreviousValue>> all = allRows(*db, QStringLiteral("Ejercicios"));
+            QVERIFY2(read.isValid(), "accepted");
+            QCOMPARE(all[1][3].type, PreviousValue::Type::DateTime);
+            QCOMPARE(all[1][3].value.toDateTime(), read);
+        } catch (const PreviousDatabaseError& error) {
+            QVERIFY2(!read.isValid(), qPrintable(error.Description()));
+            QVERIFY2(error.Description().contains(QStringLiteral("(tabla Ejercicios, fila 2, campo tiempo)")),
+                     qPrintable(error.Description()));
+        }
+    }
+
+    // Damage libmdb would read past (with a warning on its standard error, or none): refused whole.
+    void damagedAccessFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("a data page zeroed") << "zero";
+        QTest::newRow("a data page's type byte") << "type";
+        QTest::newRow("a data page of another table") << "owner";
+        QTest::newRow("cut at a page's end, inside the table") << "cut";
+        QTest::newRow("cut inside a page") << "cut inside";
+        QTest::newRow("a row count above the rows") << "count";
+        QTest::newRow("a row that cannot be taken apart") << "row";
+        QTest::newRow("a catalogue row that cannot be taken apart") << "catalogue row";
+        QTest::newRow("a memo's page zeroed") << "memo page";
+        QTest::newRow("a memo's chain cut short") << "memo chain";
+        QTest::newRow("a memo's chain back on itself") << "memo loop";
+        QTest::newRow("the catalogue's data page zeroed") << "catalogue";
+    }
+
+    void damagedAccessFileIsRefused()
+    {
+        QFETCH(QString, damage);
+        JetFile::Table table = jetTable({{5, QStringLiteral("memo"), true, QVariant(), 0.0, longText(20'000), QVariant(), 1}});
+        JetFile::File file = JetFile::write({table, manyRows(400)});
+        const QList<int> pages = file.dataPages.value(QStringLiteral("Ejer_alum"));
+        QVERIFY(pages.size() >= 4);
+        const int middle = pages[pages.size() / 2];
+        const qsizetype at = qsizetype(middle) * JetFile::PageSize;
+        // The memo's chain of ten pieces, written just before its row's page.
+        const int memoFirst = file.dataPages.value(QStringLiteral("Ejercicios")).first() - 10;
+        if (damage == QStringLiteral("zero"))
+            file.zeroPage(middle);
+        else if (damage == QStringLiteral("type"))
+            file.bytes[at] = char(0x04);
+        else if (damage == QStringLiteral("owner"))
+            file.bytes[at + 4] = char(file.definitionPage.value(QStringLiteral("Ejercicios")));
+        else if (damage == QStringLiteral("cut"))
+            file.bytes.truncate(at);
+        else if (damage == QStringLiteral("cut inside"))
+            file.bytes.truncate(at + 100);
+        else if (damage == QStringLiteral("count")) // the definition declares one row more
+            file.bytes[qsizetype(file.definitionPage.value(QStringLiteral("Ejer_alum"))) * JetFile::PageSize + 16] += 1;
+        else if (damage == QStringLiteral("row")) // the first row's start past the page
+            file.bytes[at + 14 + 1] = char(0x1F);
+        else if (damage == QStringLiteral("catalogue row")) // the first table's row, which then passes for missing
+            file.bytes[qsizetype(file.dataPages.value(QStringLiteral("MSysObjects")).first()) * JetFile::PageSize + 14 + 1] =
+                char(0x1F);
+        else if (damage == QStringLiteral("memo page"))
+            file.zeroPage(memoFirst + 2);
+        else if (damage == QStringLiteral("memo chain")) // the second piece names no next one
+            file.bytes.replace(qsizetype(memoFirst + 1) * JetFile::PageSize + JetFile::PageSize - 4004, 4,
+                               QByteArray(4, '\0'));
+        else if (damage == QStringLiteral("memo loop")) { // the second piece names the first
+            QByteArray first(4, '\0');
+            qToLittleEndian<quint32>(quint32(memoFirst) << 8, first.data());
+            file.bytes.replace(qsizetype(memoFirst + 1) * JetFile::PageSize + JetFile::PageSize - 4004, 4, first);
+        }
+        else
+            file.zeroPage(file.dataPages.value(QStringLiteral("MSysObjects")).first());
+
+        try {
+            auto db = OpenJetBuffer(file.bytes);
+            for (const QString& name : {QStringLiteral("Ejercicios"), QStringLiteral("Ejer_alum")}) {
+                db->Columns(name);
+                allRows(*db, name);
+            }
+            QFAIL("accepted");
+        } catch (const PreviousDatabaseError& error) {
+            QVERIFY2(error.Description().contains(QStringLiteral("está dañada")), qPrintable(error.Description()));
+        }
     }
 
     void missingFileIsRefused()

@@ -100,9 +100,13 @@ struct ImportFixture
     QString source = db.dir.filePath(QStringLiteral("PULSORIA50.MDB"));
     QString teacher = Passwords::Hash(QStringLiteral("mestre"));
 
-    ImportFixture()
+    // `access`: the source is the Access file of the same tables and rows.
+    explicit ImportFixture(bool access = false)
     {
-        PreviousVersionSource::create(source);
+        if (access)
+            PreviousVersionSource::createAccess(source);
+        else
+            PreviousVersionSource::create(source);
         db.cliente.Execute(QStringLiteral("UPDATE CONFIG SET Clave=?"), {teacher});
         for (const char* sql : {
                  "INSERT INTO ALUMNOS (CODIGO, Nombre) VALUES (3, 'Pere'), (4, 'pere '), (5, 'Laia'), (7, 'Marc')",
@@ -140,6 +144,14 @@ struct ImportFixture
 class TestPreviousVersionImport : public QObject
 {
     Q_OBJECT
+
+private:
+    static void sourceKinds()
+    {
+        QTest::addColumn<bool>("access");
+        QTest::newRow("SQLite source") << false;
+        QTest::newRow("Access source") << true;
+    }
 
 private slots:
     void tablesFollowTheSchema()
@@ -243,9 +255,13 @@ private slots:
         QCOMPARE(got.join(QLatin1Char(';')), expected);
     }
 
+    // The same tables and rows come in alike from either kind of source.
+    void copiesTheTablesWithTheirSelections_data() { sourceKinds(); }
+
     void copiesTheTablesWithTheirSelections()
     {
-        ImportFixture f;
+        QFETCH(bool, access);
+        ImportFixture f(access);
         f.job().Run();
         const QString& t = f.db.path;
         // Built-in courses stay, the source's built-in one does not come, own ones are replaced.
@@ -275,9 +291,12 @@ private slots:
         QCOMPARE(rows(t, "SELECT WEB, ftp, EXE FROM PULSORIA"), QStringLiteral("www.example.org/NULL/0"));
     }
 
+    void settingsAndPasswords_data() { sourceKinds(); }
+
     void settingsAndPasswords()
     {
-        ImportFixture f;
+        QFETCH(bool, access);
+        ImportFixture f(access);
         f.job().Run();
         const QString& t = f.db.path;
         const QString colour = QString::number(255 + 255 * 256 + 185 * 65536);
@@ -296,6 +315,36 @@ private slots:
         QVERIFY(Passwords::IsHash(hashes[1]));
         QVERIFY(Passwords::Verify(QString(), hashes[1]));
         QCOMPARE(rows(t, "SELECT COUNT(*) FROM ALUMNOS WHERE Clave IN ('secreto', 'b', 'c', 'd')"), QStringLiteral("0"));
+    }
+
+    // What libmdb gives cut or as text comes in whole from an Access file: a memo of more than
+    // 16 KB, dates before 30 December 1899 and in the year 9999.
+    void anAccessSourceComesInWhole()
+    {
+        ImportFixture f;
+        QString letter = QStringLiteral("{\\rtf1 ");
+        while (letter.size() < 40'000)
+            letter += QStringLiteral("Querida familia: ñ € %1. ").arg(letter.size());
+        letter += QLatin1Char('}');
+        PreviousVersionSource::createAccess(f.source, {}, [&](QList<JetFile::Table>& tables) {
+            for (JetFile::Table& table : tables) {
+                if (table.name == QStringLiteral("EditorTexte"))
+                    table.rows[0][3] = letter;
+                if (table.name == QStringLiteral("Intranet"))
+                    table.rows[0][3] = QDateTime(QDate(1899, 12, 29), QTime(6, 0));
+                if (table.name == QStringLiteral("Ejer_alum")) {
+                    table.rows[0][0] = QDateTime(QDate(1850, 7, 1), QTime(0, 0));
+                    table.rows.append(table.rows[0]);
+                    table.rows[1][0] = QDateTime(QDate(9999, 12, 31), QTime(0, 0));
+                    table.rows[1][4] = 2;
+                }
+            }
+        });
+        f.job().Run();
+        const QString& t = f.db.path;
+        QCOMPARE(rows(t, "SELECT Texte FROM EDITORTEXTE"), letter);
+        QCOMPARE(rows(t, "SELECT fecha FROM INTRANET"), QStringLiteral("1899-12-29T06:00:00"));
+        QCOMPARE(rows(t, "SELECT fecha FROM EJER_ALUM ORDER BY Ejercicio"), QStringLiteral("1850-07-01;9999-12-31"));
     }
 
     void aSourceWithoutSettingsGivesASettingsRow()
