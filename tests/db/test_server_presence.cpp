@@ -77,6 +77,23 @@ class TestServerPresence : public QObject
     QString path_;
     QString schema_;
 
+    // `select` (from pg_locks l) over the sessions holding the language's key in this test's
+    // database (tests running beside this one hold the same key in their own) where `condition`
+    // holds too.
+    QSqlQuery askAboutTheKey(const QSqlDatabase& db, const QString& select, const QString& condition) const
+    {
+        const ServerPresence::Key key = ServerPresence::KeyOf(schema_);
+        return SqliteSupport::run(
+            db,
+            select
+                + QStringLiteral(" WHERE l.locktype = 'advisory' "
+                                 "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                                 "AND l.classid = CAST(CAST(? AS bigint) AS oid) "
+                                 "AND l.objid = CAST(CAST(? AS bigint) AS oid) AND ")
+                + condition,
+            {key.program, key.schema});
+    }
+
 private slots:
     void init()
     {
@@ -149,15 +166,8 @@ private slots:
         cliente.ObrirBD(path_);
         OtherWorkstation admin(schema_);
         const auto endTheMarksSession = [&] {
-            const ServerPresence::Key key = ServerPresence::KeyOf(schema_);
-            QSqlQuery ended = SqliteSupport::run(
-                admin.db(),
-                QStringLiteral("SELECT pg_terminate_backend(l.pid) FROM pg_locks l "
-                               "WHERE l.locktype = 'advisory' AND l.pid <> pg_backend_pid() "
-                               "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
-                               "AND l.classid = CAST(CAST(? AS bigint) AS oid) "
-                               "AND l.objid = CAST(CAST(? AS bigint) AS oid)"),
-                {key.program, key.schema});
+            QSqlQuery ended = askAboutTheKey(admin.db(), QStringLiteral("SELECT pg_terminate_backend(l.pid) FROM pg_locks l"),
+                                             QStringLiteral("l.pid <> pg_backend_pid()"));
             QVERIFY(ended.next());
             ended.finish();
         };
@@ -190,16 +200,10 @@ private slots:
         Cliente cliente;
         cliente.ObrirBD(path_);
         OtherWorkstation admin(schema_);
-        const ServerPresence::Key key = ServerPresence::KeyOf(schema_);
-        QSqlQuery q = SqliteSupport::run(
+        QSqlQuery q = askAboutTheKey(
             admin.db(),
-            QStringLiteral("SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-                           "WHERE l.locktype = 'advisory' "
-                           // Tests running beside this one hold the same key in their own databases.
-                           "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
-                           "AND l.classid = CAST(CAST(? AS bigint) AS oid) "
-                           "AND l.objid = CAST(CAST(? AS bigint) AS oid) AND l.mode = 'ShareLock'"),
-            {key.program, key.schema});
+            QStringLiteral("SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid"),
+            QStringLiteral("l.mode = 'ShareLock'"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("pulsoria %1").arg(QSysInfo::machineHostName()).left(63).trimmed());
         QVERIFY(!q.next());
