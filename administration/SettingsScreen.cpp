@@ -13,7 +13,7 @@
 #include "db/Cliente.h"
 #include "core/ProgramState.h"
 #include "db/SettingsFile.h"
-#include "keyboard/Teclat.h"
+#include "keyboard/KeyboardLayoutTable.h"
 #include "localisation/OwnMessages.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"

@@ -2,7 +2,7 @@
 
 #include "analysis/ModalPresenter.h"
 #include "analysis/TargetedPractice.h"
-#include "analysis/optimizares2.h"
+#include "analysis/TargetedPracticeExerciseList.h"
 #include "core/CourseLauncher.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
@@ -11,7 +11,7 @@
 #include "db/Cliente.h"
 #include "exercise/Errors_Puls.h"
 #include "exercise/FigureFormats.h"
-#include "keyboard/Teclat.h"
+#include "keyboard/KeyboardLayoutTable.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 #include "widgets/ScreenHelpers.h"
@@ -240,7 +240,7 @@ void optimizares::cmdAceptar_Click()
     }
 
     Errors_Puls model;
-    static const Teclat reference;
+    static const KeyboardLayoutTable reference;
     model.setTeclat(oIdioma && oIdioma->Teclat() ? *oIdioma->Teclat() : reference);
     PracticeChoice choice;
     for (const auto& [i, box] : chmanos)
@@ -289,7 +289,7 @@ void optimizares::cmdAceptar_Click()
         MsgBox(noExerciseText, vbCritical, windowTitle());
         return;
     }
-    optimizares2 list(this);
+    TargetedPracticeExerciseList list(this);
     list.Num_Exercicis = count;
     list.Copiar_Exercicis(offered);
     list.Activar();

@@ -13,7 +13,8 @@ class QTreeWidget;
 
 // Targeted practice: the current user's weak characters, the worst of them ticked, and choices
 // of hands, fingers, keyboard rows and course types; "Seleccion&ar ejercicios" ranks the
-// exercises that hold the chosen characters most often and lists them (optimizares2).
+// exercises that hold the chosen characters most often and lists them in the second screen,
+// TargetedPracticeExerciseList (objectName "optimizares2").
 // Spanish in every language.
 class optimizares : public QDialog
 {

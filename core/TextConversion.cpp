@@ -3,7 +3,7 @@
 #include "db/Cliente.h"
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
-#include "keyboard/Teclat.h"
+#include "keyboard/KeyboardLayoutTable.h"
 
 namespace {
 
@@ -20,11 +20,11 @@ bool lettersConverted(Cliente& cliente, int keyboard, int course, int lesson, in
 
 } // namespace
 
-QString Convertir_Texte(Cliente& cliente, const Teclat& keyboard, const QString& text, int course,
-                        int lesson, int exercise)
+QString Convertir_Texte(Cliente& cliente, const KeyboardLayoutTable& keyboard, const QString& text,
+                        int course, int lesson, int exercise)
 {
     const bool convertLetters =
-        lettersConverted(cliente, keyboard.teclat(), course, lesson, exercise);
+        lettersConverted(cliente, keyboard.Teclat(), course, lesson, exercise);
     QString result;
     result.reserve(text.size());
     for (const QChar c : text) {

@@ -1,7 +1,7 @@
 #include "exercise/Errors_Puls.h"
 
 #include "exercise/DefaultKeyChart.h"
-#include "keyboard/Teclat.h"
+#include "keyboard/KeyboardLayoutTable.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ QString keyOf(const QString& cLletra)
 
 } // namespace
 
-void Errors_Puls::setTeclat(const Teclat& oNewTeclat)
+void Errors_Puls::setTeclat(const KeyboardLayoutTable& oNewTeclat)
 {
     m_teclat = oNewTeclat;
     m_records.clear();

@@ -2,7 +2,7 @@
 
 #include "exercise/tDef.h"
 #include "exercise/tError.h"
-#include "keyboard/Teclat.h"
+#include "keyboard/KeyboardLayoutTable.h"
 
 #include <QList>
 #include <QString>
@@ -22,7 +22,7 @@ class Errors_Puls
 {
 public:
     // Builds the table from the keyboard object. Call once, right after construction.
-    void setTeclat(const Teclat& oNewTeclat);
+    void setTeclat(const KeyboardLayoutTable& oNewTeclat);
 
     // One error on the expected character `cLletra`. For an expected blank the error falls
     // on the half of the space bar opposite the hand of `cAnterior`, the model character
@@ -65,5 +65,5 @@ private:
 
     std::vector<Entry> m_records;
     // A copy: the language object replaces its keyboard object at each change of language.
-    std::optional<Teclat> m_teclat;
+    std::optional<KeyboardLayoutTable> m_teclat;
 };

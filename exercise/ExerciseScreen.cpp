@@ -24,10 +24,10 @@
 #include "exercise/ResultSaveRetry.h"
 #include "exercise/ResultSaving.h"
 #include "exercise/TypingBox.h"
-#include "exercise/teclat.h"
+#include "exercise/OnScreenKeyboard.h"
 #include "exercise/txtMecanografia.h"
 #include "keyboard/Cp1252.h"
-#include "keyboard/Teclat.h"
+#include "keyboard/KeyboardLayoutTable.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 
@@ -90,9 +90,9 @@ std::function<void()>& refrescarCursos()
     return refresh;
 }
 
-const Teclat& keyboardOfLanguage()
+const KeyboardLayoutTable& keyboardOfLanguage()
 {
-    static const Teclat reference;
+    static const KeyboardLayoutTable reference;
     return oIdioma && oIdioma->Teclat() ? *oIdioma->Teclat() : reference;
 }
 
@@ -168,7 +168,7 @@ void ExerciseScreen::buildControls(MonotonicClock* clock)
     Botonera->setObjectName(QStringLiteral("Botonera"));
 
     if (m_settings.keyboard != OnScreenKeyboardRule::None) {
-        teclat = new ::teclat(this);
+        teclat = new OnScreenKeyboard(this);
         teclat->setObjectName(QStringLiteral("teclat"));
         lbTecla = namedLabel(QStringLiteral("lbTecla"), QString(), this);
         lbTecla->setVisible(false);

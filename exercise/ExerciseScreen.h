@@ -34,7 +34,7 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class TypingBox;
-class teclat;
+class OnScreenKeyboard;
 class txtMecanografia;
 struct ExerciseResult;
 struct ScoringOptions;
@@ -96,7 +96,7 @@ public:
     TypingBox* txtCopia = nullptr;
     ::Finestra_Resultats* Finestra_Resultats = nullptr;
     ::Botonera* Botonera = nullptr;
-    ::teclat* teclat = nullptr;          // learning and alphanumeric screens
+    OnScreenKeyboard* teclat = nullptr;  // learning and alphanumeric screens
     QLabel* lbTecla = nullptr;           // finger of the next key, with teclat
     QPushButton* cmdIniciar = nullptr;
     QPushButton* cmdImprimir = nullptr;

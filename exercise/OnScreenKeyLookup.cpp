@@ -1,7 +1,7 @@
 #include "exercise/OnScreenKeyLookup.h"
 
 #include "keyboard/Cp1252.h"
-#include "keyboard/Teclat.h"
+#include "keyboard/KeyboardLayoutTable.h"
 
 namespace {
 
@@ -44,12 +44,12 @@ const SpecialKey specialKeys[] = {
 
 constexpr QChar middleDot(0x00B7);
 
-int layoutKey(const Teclat* keyboard, const QString& text, int keyId)
+int layoutKey(const KeyboardLayoutTable* keyboard, const QString& text, int keyId)
 {
     return keyboard ? keyboard->Lletra(text, keyId) : keyId;
 }
 
-bool findSpecial(QChar c, bool numeric, const Teclat* keyboard, KeyHighlight& h)
+bool findSpecial(QChar c, bool numeric, const KeyboardLayoutTable* keyboard, KeyHighlight& h)
 {
     for (const SpecialKey& line : specialKeys) {
         const QString chars = QString::fromUtf8(line.characters);
@@ -72,7 +72,8 @@ bool findSpecial(QChar c, bool numeric, const Teclat* keyboard, KeyHighlight& h)
 
 } // namespace
 
-KeyHighlight locateKey(int code, bool numeric, const Teclat* keyboard, const QString& spaceText)
+KeyHighlight locateKey(int code, bool numeric, const KeyboardLayoutTable* keyboard,
+                       const QString& spaceText)
 {
     KeyHighlight h;
     if (code == 10 || code == 13) {

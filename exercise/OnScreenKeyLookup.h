@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class Teclat;
+class KeyboardLayoutTable;
 
 // Where the on-screen keyboard puts its highlight for the next character to type.
 struct KeyHighlight
@@ -16,4 +16,5 @@ struct KeyHighlight
 // The key of a Windows-1252 character code on the current layout of `keyboard` (may be null:
 // the Spanish keys then). In numeric mode digits, ".", "-", "+", "*", "/", line ends and the
 // space go to the numeric keypad. `spaceText` is what the space bar's highlight shows.
-KeyHighlight locateKey(int code, bool numeric, const Teclat* keyboard, const QString& spaceText);
+KeyHighlight locateKey(int code, bool numeric, const KeyboardLayoutTable* keyboard,
+                       const QString& spaceText);

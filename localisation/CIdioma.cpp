@@ -1,6 +1,6 @@
 #include "localisation/CIdioma.h"
 
-#include "keyboard/Teclat.h"
+#include "keyboard/KeyboardLayoutTable.h"
 #include "localisation/MessageCatalogue.h"
 
 #include <stdexcept>
@@ -22,7 +22,7 @@ void CIdioma::setIdioma(int nIdioma)
     if (nIdioma < 0 || nIdioma > 2)
         nIdioma = 0;
 
-    m_teclat = std::make_unique<::Teclat>();
+    m_teclat = std::make_unique<KeyboardLayoutTable>();
     m_totalTeclados = m_teclat->Num_Teclats();
     m_nomsTeclats.clear();
     for (int i = 0; i <= m_totalTeclados; ++i)

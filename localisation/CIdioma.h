@@ -17,7 +17,7 @@
 #include <array>
 #include <memory>
 
-class Teclat;
+class KeyboardLayoutTable;
 
 class CIdioma : public CIdiomaTexts
 {
@@ -38,7 +38,7 @@ public:
 
     // The keyboard object of the current language; nullptr before the first `setIdioma`.
     // Replaced by each `setIdioma`, so do not keep it across a change of language.
-    ::Teclat* Teclat() const { return m_teclat.get(); }
+    KeyboardLayoutTable* Teclat() const { return m_teclat.get(); }
 
     // Languages offered by the settings screen: 3 after the first `setIdioma`, 0 before.
     int Total_Idiomes() const { return m_totalIdiomes; }
@@ -82,7 +82,7 @@ private:
     int showCatalogued(int catalogueLanguage, int nCodiTrad, int nIcono, QString& cCaption,
                        const QString& cOpcional_1);
 
-    std::unique_ptr<::Teclat> m_teclat;
+    std::unique_ptr<KeyboardLayoutTable> m_teclat;
     int m_teclado = 0;
     QStringList m_nomsTeclats;
     int m_totalTeclados = 0;

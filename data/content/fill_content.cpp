@@ -13,7 +13,7 @@
 #include "db/Cliente.h"
 #include "core/LetterIndex.h"
 #include "db/Transaction.h"
-#include "keyboard/Teclat.h"
+#include "keyboard/KeyboardLayoutTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,7 +56,7 @@ int toNumber(const QString& text, const QString& what)
 QList<int> keyboardsConverting(const QString& text)
 {
     QList<int> keyboards;
-    Teclat teclat;
+    KeyboardLayoutTable teclat;
     for (int k = 1; k < teclat.Num_Teclats(); ++k) {
         teclat.setTeclat(k);
         for (const QChar c : text) {

@@ -1,25 +1,17 @@
 #pragma once
 
-#include "core/LockKeys.h"
-
-// Caps Lock as the test sets it.
-class LockKeysDouble final : public LockKeys
-{
-public:
-    bool caps = false;
-    bool capsLock() const override { return caps; }
-    bool numLock() const override { return false; }
-    bool scrollLock() const override { return false; }
-};
-
 #include "admintests/RandomSource.h"
+#include "data/ProgramFixture.h"
 #include "localisation/MessagePresenter.h"
 
 #include <QList>
+#include <QTest>
+#include <QWidget>
 #include <QStringList>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // Draws the queued values, then `fallback`.
 class ScriptedRandom final : public RandomSource
@@ -57,4 +49,42 @@ public:
 
 private:
     bool m_inside = false;
+};
+
+// Keys pressed into a box as the student presses them: "\r" Enter, "\b" Backspace, "\t" Tab,
+// "\x1b" Escape, any other character typed as it stands.
+inline void typeKeys(QWidget* box, const QString& keys)
+{
+    for (QChar c : keys) {
+        switch (c.unicode()) {
+        case '\r': QTest::keyClick(box, Qt::Key_Return); break;
+        case '\b': QTest::keyClick(box, Qt::Key_Backspace); break;
+        case '\t': QTest::keyClick(box, Qt::Key_Tab); break;
+        case 0x1b: QTest::keyClick(box, Qt::Key_Escape); break;
+        default: QTest::keyClicks(box, QString(c)); break;
+        }
+    }
+}
+
+// The program open for a data-entry test: the program fixture, its boxes recorded (and a step
+// run while one is open) by `presenter_`, and the draws scripted by `random_`.
+class DataEntryProgram : protected ProgramFixture
+{
+protected:
+    void openDataEntryProgram()
+    {
+        openProgram({.recordMessages = false});
+        presenter_ = std::make_unique<OpenBoxPresenter>();
+        random_ = std::make_unique<ScriptedRandom>();
+    }
+    // After the test's screens are dropped.
+    void closeDataEntryProgram()
+    {
+        random_.reset();
+        presenter_.reset();
+        closeProgram();
+    }
+
+    std::unique_ptr<OpenBoxPresenter> presenter_;
+    std::unique_ptr<ScriptedRandom> random_;
 };

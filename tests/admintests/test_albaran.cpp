@@ -6,6 +6,7 @@
 #include "core/ProgramState.h"
 #include "exercise/FigureFormats.h"
 #include "data/FixtureDatabase.h"
+#include "data/ProgramFixture.h"
 #include "db/Cliente.h"
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/TypingBox.h"
@@ -21,18 +22,11 @@
 
 // The delivery-note test under a Spanish locale, with scripted draws: each line draws the
 // article, then units, discount 1 and discount 2.
-class TestAlbaran : public QObject
+class TestAlbaran : public QObject, protected DataEntryProgram
 {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    QString path_;
-    std::unique_ptr<Cliente> cliente_;
-    std::unique_ptr<CIdioma> idioma_;
-    LockKeysDouble locks_;
     FakeClock clock_;
-    std::unique_ptr<OpenBoxPresenter> presenter_;
-    std::unique_ptr<ScriptedRandom> random_;
     std::unique_ptr<Albaran> s_;
 
     void article(int code, const QVariant& reference, const QVariant& definition, const QVariant& price)
@@ -56,17 +50,7 @@ class TestAlbaran : public QObject
     }
     void start() { s_->cmdIniciar->click(); }
     bool running() const { return s_->state() == DataEntryTest::State::Running; }
-    void type(const QString& keys)
-    {
-        for (QChar c : keys) {
-            if (c == QLatin1Char('\r'))
-                QTest::keyClick(s_->txtInput, Qt::Key_Return);
-            else if (c == QLatin1Char('\b'))
-                QTest::keyClick(s_->txtInput, Qt::Key_Backspace);
-            else
-                QTest::keyClicks(s_->txtInput, QString(c));
-        }
-    }
+    void type(const QString& keys) { typeKeys(s_->txtInput, keys); }
     QString model(int row) const { return s_->grGrid1->item(row, 1) ? s_->grGrid1->item(row, 1)->text() : QString(); }
     QString entry(int row, int column) const
     {
@@ -79,32 +63,14 @@ private slots:
 
     void init()
     {
-        path_ = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
-        cliente_ = std::make_unique<Cliente>();
-        cliente_->Iniciar(0);
-        cliente_->ObrirBD(path_);
+        openDataEntryProgram();
         cliente_->Execute(QStringLiteral("UPDATE CONFIG SET PENALIZA=1, TIE_ALB=NULL"));
-        idioma_ = std::make_unique<CIdioma>();
-        idioma_->setIdioma(0);
-        oIdioma = idioma_.get();
-        oCliente = cliente_.get();
-        nAlumnoActual = 1;
-        locks_.caps = false;
-        LockKeys::setInstance(&locks_);
-        presenter_ = std::make_unique<OpenBoxPresenter>();
-        random_ = std::make_unique<ScriptedRandom>();
     }
 
     void cleanup()
     {
         s_.reset();
-        random_.reset();
-        presenter_.reset();
-        LockKeys::setInstance(nullptr);
-        ResetProgramState();
-        cliente_->TancarBD();
-        cliente_.reset();
-        idioma_.reset();
+        closeDataEntryProgram();
     }
 
     void opensWithDesignTitles()

@@ -6,6 +6,7 @@
 #include "app/MenuActionsScreens.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/ProgramFixture.h"
 #include "db/Cliente.h"
 #include "exercise/Cronometro.h"
 #include "exercise/Finestra_Resultats.h"
@@ -33,18 +34,11 @@ const QDateTime endTime(QDate(2004, 3, 5), QTime(9, 5));
 } // namespace
 
 // The database-record test driven as a student drives it; every stop's row read back.
-class TestBaseDatos : public QObject
+class TestBaseDatos : public QObject, protected DataEntryProgram
 {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    QString path_;
-    std::unique_ptr<Cliente> cliente_;
-    std::unique_ptr<CIdioma> idioma_;
-    LockKeysDouble locks_;
     FakeClock clock_;
-    std::unique_ptr<OpenBoxPresenter> presenter_;
-    std::unique_ptr<ScriptedRandom> random_;
     std::unique_ptr<BaseDatos> s_;
 
     void insert(const QStringList& r)
@@ -77,18 +71,7 @@ class TestBaseDatos : public QObject
     void start() { s_->cmdIniciar->click(); }
     bool running() const { return s_->state() == DataEntryTest::State::Running; }
 
-    void type(const QString& keys)
-    {
-        for (QChar c : keys) {
-            switch (c.unicode()) {
-            case '\r': QTest::keyClick(s_->txtInput, Qt::Key_Return); break;
-            case '\b': QTest::keyClick(s_->txtInput, Qt::Key_Backspace); break;
-            case '\t': QTest::keyClick(s_->txtInput, Qt::Key_Tab); break;
-            case 0x1b: QTest::keyClick(s_->txtInput, Qt::Key_Escape); break;
-            default: QTest::keyClicks(s_->txtInput, QString(c)); break;
-            }
-        }
-    }
+    void type(const QString& keys) { typeKeys(s_->txtInput, keys); }
     void typeRecord(const QStringList& r)
     {
         for (const QString& field : r)
@@ -99,32 +82,14 @@ class TestBaseDatos : public QObject
 private slots:
     void init()
     {
-        path_ = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
-        cliente_ = std::make_unique<Cliente>();
-        cliente_->Iniciar(0);
-        cliente_->ObrirBD(path_);
+        openDataEntryProgram();
         cliente_->Execute(QStringLiteral("UPDATE CONFIG SET PENALIZA=1, TIE_BD='00:00:00'"));
-        idioma_ = std::make_unique<CIdioma>();
-        idioma_->setIdioma(0);
-        oIdioma = idioma_.get();
-        oCliente = cliente_.get();
-        nAlumnoActual = 1;
-        locks_.caps = false;
-        LockKeys::setInstance(&locks_);
-        presenter_ = std::make_unique<OpenBoxPresenter>();
-        random_ = std::make_unique<ScriptedRandom>();
     }
 
     void cleanup()
     {
         s_.reset();
-        random_.reset();
-        presenter_.reset();
-        LockKeys::setInstance(nullptr);
-        ResetProgramState();
-        cliente_->TancarBD();
-        cliente_.reset();
-        idioma_.reset();
+        closeDataEntryProgram();
     }
 
     void opensWithTheOptions()

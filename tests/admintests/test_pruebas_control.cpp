@@ -10,6 +10,7 @@
 #include "app/MenuActionsScreens.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/ProgramFixture.h"
 #include "db/Cliente.h"
 #include "exercise/CargarTexto.h"
 #include "exercise/Cronometro.h"
@@ -36,17 +37,12 @@
 #include <memory>
 
 // The control test driven as a student and a corrector drive it, on the fixture database.
-class TestPruebasControl : public QObject
+class TestPruebasControl : public QObject, protected ProgramFixture
 {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    QString path_;
-    std::unique_ptr<Cliente> cliente_;
-    std::unique_ptr<CIdioma> idioma_;
-    LockKeysDouble locks_;
     FakeClock clock_;
-    std::unique_ptr<RecordingPresenter> presenter_;
+    std::unique_ptr<RecordingPresenter>& presenter_ = messages_;
     std::unique_ptr<RecordingModalPresenter> screens_;   // the summary, recorded instead of shown
     std::unique_ptr<PruebasControl> s_;
 
@@ -98,22 +94,8 @@ class TestPruebasControl : public QObject
 private slots:
     void init()
     {
-        path_ = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
-        cliente_ = std::make_unique<Cliente>();
-        cliente_->Iniciar(0);
-        cliente_->ObrirBD(path_);
+        openProgram();
         config(QStringLiteral("PENALIZA=1, COEFERROR=0, TIE_PC='00:00:00', PC_RET=0, PC_BORRAR=0, DISKET=0"));
-        idioma_ = std::make_unique<CIdioma>();
-        idioma_->setIdioma(0);
-        idioma_->setTECLADO(0);
-        oIdioma = idioma_.get();
-        oCliente = cliente_.get();
-        nAlumnoActual = 1;
-        lWin2000 = true;
-        nWinXP = 0;
-        locks_.caps = false;
-        LockKeys::setInstance(&locks_);
-        presenter_ = std::make_unique<RecordingPresenter>();
         screens_ = std::make_unique<RecordingModalPresenter>();
     }
 
@@ -121,12 +103,7 @@ private slots:
     {
         s_.reset();
         screens_.reset();
-        presenter_.reset();
-        LockKeys::setInstance(nullptr);
-        ResetProgramState();
-        cliente_->TancarBD();
-        cliente_.reset();
-        idioma_.reset();
+        closeProgram();
     }
 
     void opensIdleWithTheOptions()

@@ -5,6 +5,7 @@
 #include "app/MenuActionsScreens.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/ProgramFixture.h"
 #include "db/Cliente.h"
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/TypingBox.h"
@@ -19,18 +20,11 @@
 #include <memory>
 
 // The numeric-block test run as a student runs it, under a Spanish locale, with scripted draws.
-class TestPruebasNumericas : public QObject
+class TestPruebasNumericas : public QObject, protected DataEntryProgram
 {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    QString path_;
-    std::unique_ptr<Cliente> cliente_;
-    std::unique_ptr<CIdioma> idioma_;
-    LockKeysDouble locks_;
     FakeClock clock_;
-    std::unique_ptr<OpenBoxPresenter> presenter_;
-    std::unique_ptr<ScriptedRandom> random_;
     std::unique_ptr<PruebasNumericas> s_;
 
     int rowCount()
@@ -54,19 +48,7 @@ class TestPruebasNumericas : public QObject
     }
     void start() { s_->cmdIniciar->click(); }
     bool running() const { return s_->state() == DataEntryTest::State::Running; }
-    void type(const QString& keys)
-    {
-        for (QChar c : keys) {
-            if (c == QLatin1Char('\r'))
-                QTest::keyClick(s_->txtInput, Qt::Key_Return);
-            else if (c == QLatin1Char('\b'))
-                QTest::keyClick(s_->txtInput, Qt::Key_Backspace);
-            else if (c == QLatin1Char('\t'))
-                QTest::keyClick(s_->txtInput, Qt::Key_Tab);
-            else
-                QTest::keyClicks(s_->txtInput, QString(c));
-        }
-    }
+    void type(const QString& keys) { typeKeys(s_->txtInput, keys); }
     QString cell(QTableWidget* grid, int row, int column) const
     {
         return grid->item(row, column) ? grid->item(row, column)->text() : QString();
@@ -78,33 +60,16 @@ private slots:
 
     void init()
     {
-        path_ = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
-        cliente_ = std::make_unique<Cliente>();
-        cliente_->Iniciar(0);
-        cliente_->ObrirBD(path_);
+        openDataEntryProgram();
         cliente_->Execute(QStringLiteral("UPDATE CONFIG SET PENALIZA=1, TIE_PRUE=NULL"));
-        idioma_ = std::make_unique<CIdioma>();
-        idioma_->setIdioma(0);
-        oIdioma = idioma_.get();
-        oCliente = cliente_.get();
-        nAlumnoActual = 1;
         locks_.caps = true;   // this test makes no Caps Lock check
-        LockKeys::setInstance(&locks_);
-        presenter_ = std::make_unique<OpenBoxPresenter>();
-        random_ = std::make_unique<ScriptedRandom>();
         random_->fallback = 0.5;   // every number 60000, block totals 480000
     }
 
     void cleanup()
     {
         s_.reset();
-        random_.reset();
-        presenter_.reset();
-        LockKeys::setInstance(nullptr);
-        ResetProgramState();
-        cliente_->TancarBD();
-        cliente_.reset();
-        idioma_.reset();
+        closeDataEntryProgram();
     }
 
     void opensIdle()

@@ -10,6 +10,7 @@
 #include "analysis/PrintDialog.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/ProgramFixture.h"
 #include "db/Cliente.h"
 #include "db/Recordset.h"
 #include "db/RecordsetHelpers.h"
@@ -99,16 +100,11 @@ SummarySeen look(ResumenControl& summary)
 
 // The summary of a control test: the hand-over from the test, its charts, its report and its
 // document, under a Spanish locale (decimal comma, grouping dot).
-class TestResumenControl : public QObject
+class TestResumenControl : public QObject, protected ProgramFixture
 {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<Cliente> cliente_;
-    std::unique_ptr<CIdioma> idioma_;
-    LockKeysDouble locks_;
     FakeClock clock_;
-    std::unique_ptr<RecordingPresenter> messages_;
     std::unique_ptr<RecordingModalPresenter> screens_;
     std::unique_ptr<PruebasControl> test_;
     std::unique_ptr<Finestra_Resultats> panel_;
@@ -201,23 +197,9 @@ class TestResumenControl : public QObject
 private slots:
     void init()
     {
-        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
-        cliente_ = std::make_unique<Cliente>();
-        cliente_->Iniciar(0);
-        cliente_->ObrirBD(path);
+        openProgram();
         cliente_->Execute(QStringLiteral("UPDATE CONFIG SET PENALIZA=1, COEFERROR=0, TIE_PC='00:00:00', PC_RET=0, "
                                          "PC_BORRAR=0, DISKET=0"));
-        idioma_ = std::make_unique<CIdioma>();
-        idioma_->setIdioma(0);
-        idioma_->setTECLADO(0);
-        oIdioma = idioma_.get();
-        oCliente = cliente_.get();
-        nAlumnoActual = 1;
-        lWin2000 = true;
-        nWinXP = 0;
-        locks_.caps = false;
-        LockKeys::setInstance(&locks_);
-        messages_ = std::make_unique<RecordingPresenter>();
         screens_ = std::make_unique<RecordingModalPresenter>();
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
     }
@@ -228,13 +210,8 @@ private slots:
         test_.reset();
         panel_.reset();
         screens_.reset();
-        messages_.reset();
         QLocale::setDefault(QLocale::system());
-        LockKeys::setInstance(nullptr);
-        ResetProgramState();
-        cliente_->TancarBD();
-        cliente_.reset();
-        idioma_.reset();
+        closeProgram();
     }
 
     // The correction's last Enter opens the summary with the lines as the test recorded them.

@@ -16,6 +16,7 @@
 #include "core/ProgramState.h"
 #include "core/TimeHelpers.h"
 #include "data/FixtureDatabase.h"
+#include "data/ProgramFixture.h"
 #include "db/Cliente.h"
 #include "exercise/Cronometro.h"
 #include "exercise/FigureFormats.h"
@@ -48,33 +49,14 @@ enum class End { Limit, Button };
 Q_DECLARE_METATYPE(Screen)
 Q_DECLARE_METATYPE(End)
 
-class TestRunEndFigures : public QObject
+class TestRunEndFigures : public QObject, protected DataEntryProgram
 {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    QString path_;
-    std::unique_ptr<Cliente> cliente_;
-    std::unique_ptr<CIdioma> idioma_;
-    LockKeysDouble locks_;
     FakeClock clock_;
-    std::unique_ptr<OpenBoxPresenter> presenter_;
-    std::unique_ptr<ScriptedRandom> random_;
     std::unique_ptr<RecordingModalPresenter> screens_;
 
-    void execute(const QString& sql, const QVariantList& values = {}) { cliente_->Execute(sql, values); }
-
-    static void type(QWidget* box, const QString& keys)
-    {
-        for (QChar c : keys) {
-            if (c == QLatin1Char('\r'))
-                QTest::keyClick(box, Qt::Key_Return);
-            else if (c == QLatin1Char('\t'))
-                QTest::keyClick(box, Qt::Key_Tab);
-            else
-                QTest::keyClicks(box, QString(c));
-        }
-    }
+    static void type(QWidget* box, const QString& keys) { typeKeys(box, keys); }
 
     // The keys of a run: all but the last at once, the last `lastKeyAt` seconds later.
     void typeRun(QWidget* box, const QString& keys, int lastKeyAt)
@@ -87,10 +69,7 @@ class TestRunEndFigures : public QObject
 private slots:
     void init()
     {
-        path_ = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
-        cliente_ = std::make_unique<Cliente>();
-        cliente_->Iniciar(0);
-        cliente_->ObrirBD(path_);
+        openDataEntryProgram();
         execute(QStringLiteral("UPDATE CONFIG SET PENALIZA=1, COEFERROR=0, tiempo='0:00:00', PC_RET=0, PC_BORRAR=0"));
         execute(QStringLiteral("INSERT INTO CURSOS (Curso, Nombre, tipo) VALUES (3, 'Velocidad', 3)"));
         execute(QStringLiteral("INSERT INTO LECCIONES (Curso, codigo, Nombre) VALUES (3, 1, 'Primera')"));
@@ -99,31 +78,13 @@ private slots:
                 {QString(40, QLatin1Char('a'))});
         execute(QStringLiteral("INSERT INTO BASEDATOS (codigo, Nombre) VALUES (1, 'ANA PUIG')"));
         execute(QStringLiteral("INSERT INTO ARTICULOS (CODIGO, Articulo, Definicion, Precio) VALUES (1, 'A-1', 'Mesa', 100)"));
-        idioma_ = std::make_unique<CIdioma>();
-        idioma_->setIdioma(0);
-        idioma_->setTECLADO(0);
-        oIdioma = idioma_.get();
-        oCliente = cliente_.get();
-        nAlumnoActual = 1;
-        lWin2000 = true;
-        nWinXP = 0;
-        locks_.caps = false;
-        LockKeys::setInstance(&locks_);
-        presenter_ = std::make_unique<OpenBoxPresenter>();
-        random_ = std::make_unique<ScriptedRandom>();
         screens_ = std::make_unique<RecordingModalPresenter>();
     }
 
     void cleanup()
     {
         screens_.reset();
-        random_.reset();
-        presenter_.reset();
-        LockKeys::setInstance(nullptr);
-        ResetProgramState();
-        cliente_->TancarBD();
-        cliente_.reset();
-        idioma_.reset();
+        closeDataEntryProgram();
     }
 
     void ratesOfTheTimeTheRunLasted_data()

@@ -7,6 +7,7 @@
 #include "core/LockKeys.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/ProgramFixture.h"
 #include "db/Cliente.h"
 #include "exercise/MonotonicClock.h"
 #include "exercise/ResultScreenOpener.h"
@@ -32,14 +33,6 @@ public:
     qint64 nowMs() const override { return now; }
     void advanceSeconds(double seconds) { now += static_cast<qint64>(seconds * 1000.0); }
     qint64 now = 1'000'000;
-};
-
-class NoLockKeys final : public LockKeys
-{
-public:
-    bool capsLock() const override { return false; }
-    bool numLock() const override { return false; }
-    bool scrollLock() const override { return false; }
 };
 
 tError letter(const QString& character, int errors)
@@ -86,16 +79,11 @@ Q_DECLARE_METATYPE(Hands)
 Q_DECLARE_METATYPE(tDef_fila)
 Q_DECLARE_METATYPE(Letters)
 
-class TestErrores : public QObject
+class TestErrores : public QObject, protected ProgramFixture
 {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<Cliente> cliente_;
-    std::unique_ptr<CIdioma> idioma_;
-    NoLockKeys locks_;
     FakeClockForAnalysis clock_;
-    std::unique_ptr<RecordingPresenter> messages_;
     std::unique_ptr<RecordingModalPresenter> screens_;
     std::unique_ptr<Velocidad> v_;
     QList<ShownChart> charts_;
@@ -131,26 +119,13 @@ class TestErrores : public QObject
 private slots:
     void init()
     {
-        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
-        cliente_ = std::make_unique<Cliente>();
-        cliente_->Iniciar(0);
-        cliente_->ObrirBD(path);
+        openProgram();
         cliente_->Execute(QStringLiteral("INSERT INTO CURSOS (Curso, Nombre, tipo) VALUES (3, 'Velocidad', 3)"));
         cliente_->Execute(QStringLiteral("INSERT INTO LECCIONES (Curso, codigo, Nombre) VALUES (3, 1, 'Primera')"));
         cliente_->Execute(QStringLiteral("INSERT INTO EJERCICIOS (Curso, Leccion, Ejercicio, Comentario, Texto, "
                                          "tiempo, Velocidad, PPM) VALUES (3, 1, 1, 'Uno', 'aaab', '00:02:00', 0, 0), "
                                          "(3, 1, 2, 'Dos', 'bbbb', '00:02:00', 0, 0)"));
         cliente_->Execute(QStringLiteral("UPDATE CONFIG SET EJERCICIOS=1, COEFERROR=0, PENALIZA=1"));
-        idioma_ = std::make_unique<CIdioma>();
-        idioma_->setIdioma(0);
-        idioma_->setTECLADO(0);
-        oIdioma = idioma_.get();
-        oCliente = cliente_.get();
-        nAlumnoActual = 1;
-        lWin2000 = true;
-        nWinXP = 0;
-        LockKeys::setInstance(&locks_);
-        messages_ = std::make_unique<RecordingPresenter>();
         messages_->fallbackAnswer = vbNo;
         screens_ = std::make_unique<RecordingModalPresenter>();
         charts_.clear();
@@ -162,12 +137,7 @@ private slots:
         v_.reset();
         ResultScreenOpener::install(nullptr);
         screens_.reset();
-        messages_.reset();
-        LockKeys::setInstance(nullptr);
-        ResetProgramState();
-        cliente_->TancarBD();
-        cliente_.reset();
-        idioma_.reset();
+        closeProgram();
     }
 
     void analysisTable_data()

@@ -7,6 +7,7 @@
 #include "core/LockKeys.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/ProgramFixture.h"
 #include "db/Cliente.h"
 #include "db/Recordset.h"
 #include "exercise/Finestra_Resultats.h"
@@ -40,14 +41,6 @@ class StillClock final : public MonotonicClock
 public:
     qint64 nowMs() const override { return now; }
     qint64 now = 1'000'000;
-};
-
-class NoLockKeys final : public LockKeys
-{
-public:
-    bool capsLock() const override { return false; }
-    bool numLock() const override { return false; }
-    bool scrollLock() const override { return false; }
 };
 
 tError letter(const QString& character, int errors)
@@ -90,16 +83,11 @@ QStringList tableRow(const word::Table& table, int row)
 
 } // namespace
 
-class TestErroresPrint : public QObject
+class TestErroresPrint : public QObject, protected ProgramFixture
 {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<Cliente> cliente_;
-    std::unique_ptr<CIdioma> idioma_;
-    std::unique_ptr<RecordingPresenter> messages_;
     std::unique_ptr<Finestra_Resultats> panel_;
-    NoLockKeys locks_;
 
     // An analysis of 4 left little-finger errors, 2 right index errors and `letterCount`
     // characters, with a results panel.
@@ -134,25 +122,12 @@ class TestErroresPrint : public QObject
 private slots:
     void init()
     {
-        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
-        cliente_ = std::make_unique<Cliente>();
-        cliente_->Iniciar(0);
-        cliente_->ObrirBD(path);
+        openProgram();
         cliente_->Execute(QStringLiteral("INSERT INTO CURSOS (Curso, Nombre, tipo) VALUES (3, 'Velocidad', 3)"));
         cliente_->Execute(QStringLiteral("INSERT INTO LECCIONES (Curso, codigo, Nombre) VALUES (3, 1, 'Primera')"));
         cliente_->Execute(QStringLiteral("INSERT INTO EJERCICIOS (Curso, Leccion, Ejercicio, Comentario, Texto, "
                                          "tiempo, Velocidad, PPM) VALUES (3, 1, 1, 'Uno', 'aaab', '00:02:00', 0, 0)"));
         cliente_->Execute(QStringLiteral("UPDATE CONFIG SET EJERCICIOS=1, COEFERROR=0, PENALIZA=1"));
-        idioma_ = std::make_unique<CIdioma>();
-        idioma_->setIdioma(0);
-        idioma_->setTECLADO(0);
-        oIdioma = idioma_.get();
-        oCliente = cliente_.get();
-        nAlumnoActual = 1;
-        lWin2000 = true;
-        nWinXP = 0;
-        LockKeys::setInstance(&locks_);
-        messages_ = std::make_unique<RecordingPresenter>();
         messages_->fallbackAnswer = vbNo;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
@@ -163,12 +138,7 @@ private slots:
         ResultScreenOpener::install(nullptr);
         QLocale::setDefault(QLocale::system());
         panel_.reset();
-        messages_.reset();
-        LockKeys::setInstance(nullptr);
-        ResetProgramState();
-        cliente_->TancarBD();
-        cliente_.reset();
-        idioma_.reset();
+        closeProgram();
     }
 
     void grouping_data()

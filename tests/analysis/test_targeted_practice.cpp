@@ -1,14 +1,15 @@
 #include "analysis/ModalPresenter.h"
 #include "analysis/TargetedPractice.h"
 #include "analysis/optimizares.h"
-#include "analysis/optimizares2.h"
+#include "analysis/TargetedPracticeExerciseList.h"
 #include "app/MenuActionsScreens.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/ProgramFixture.h"
 #include "data/RecordingExerciseOpener.h"
 #include "db/Cliente.h"
 #include "exercise/Errors_Puls.h"
-#include "keyboard/Teclat.h"
+#include "keyboard/KeyboardLayoutTable.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
 
@@ -52,17 +53,11 @@ const QString noNumberText = QStringLiteral(
 
 Q_DECLARE_METATYPE(Ranked)
 
-class TestTargetedPractice : public QObject
+class TestTargetedPractice : public QObject, protected ProgramFixture
 {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<Cliente> cliente_;
-    std::unique_ptr<CIdioma> idioma_;
-    std::unique_ptr<RecordingPresenter> messages_;
     std::unique_ptr<RecordingModalPresenter> screens_;
-
-    void execute(const QString& sql, const QVariantList& values = {}) { cliente_->Execute(sql, values); }
 
     void index(int key, const QString& letter, int count)
     {
@@ -80,30 +75,16 @@ class TestTargetedPractice : public QObject
 private slots:
     void init()
     {
-        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
-        cliente_ = std::make_unique<Cliente>();
-        cliente_->Iniciar(0);
-        cliente_->ObrirBD(path);
+        openProgram();
         execute(QStringLiteral("DELETE FROM indletras"));
         execute(QStringLiteral("DELETE FROM EJER_LETRAS"));
-        idioma_ = std::make_unique<CIdioma>();
-        idioma_->setIdioma(0);
-        idioma_->setTECLADO(0);
-        oIdioma = idioma_.get();
-        oCliente = cliente_.get();
-        nAlumnoActual = 1;
-        messages_ = std::make_unique<RecordingPresenter>();
         screens_ = std::make_unique<RecordingModalPresenter>();
     }
 
     void cleanup()
     {
         screens_.reset();
-        messages_.reset();
-        ResetProgramState();
-        cliente_->TancarBD();
-        cliente_.reset();
-        idioma_.reset();
+        closeProgram();
     }
 
     void startTicks_data()
@@ -341,7 +322,7 @@ private slots:
         screen.txtejercicios->setText(text);
         int shownPerGroup = -1;
         screens_->onShow = [&](QDialog& dialog) {
-            auto& list = static_cast<optimizares2&>(dialog);
+            auto& list = static_cast<TargetedPracticeExerciseList&>(dialog);
             shownPerGroup = list.Num_Exercicis;
             QCOMPARE(list.oTree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Fila dominante"));
             QCOMPARE(list.oTree->topLevelItem(0)->child(0)->child(0)->text(0), QStringLiteral("asdf"));
@@ -382,7 +363,7 @@ private slots:
     {
         RecordingExerciseOpener opener;
         execute(QStringLiteral("UPDATE ALUMNOS SET Acc_Apren=1 WHERE CODIGO=2"));
-        optimizares2 list;
+        TargetedPracticeExerciseList list;
         list.Num_Exercicis = 10;
         list.Copiar_Exercicis(table({{50101, 5}, {10101, 4}}));
         QVERIFY(list.Preparar());
@@ -436,7 +417,7 @@ private slots:
     void aNullLessonNameShowsEmpty()
     {
         execute(QStringLiteral("UPDATE LECCIONES SET Nombre=NULL WHERE Curso=1 AND codigo=1"));
-        optimizares2 list;
+        TargetedPracticeExerciseList list;
         list.Num_Exercicis = 10;
         list.Copiar_Exercicis(table({{10101, 5}, {10199, 2}}));
         QVERIFY(list.Preparar());

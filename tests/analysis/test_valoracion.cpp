@@ -6,6 +6,7 @@
 #include "core/LockKeys.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/ProgramFixture.h"
 #include "db/Cliente.h"
 #include "exercise/MonotonicClock.h"
 #include "exercise/ResultScreenOpener.h"
@@ -30,14 +31,6 @@ class StillClock final : public MonotonicClock
 public:
     qint64 nowMs() const override { return now; }
     qint64 now = 1'000'000;
-};
-
-class NoLockKeys final : public LockKeys
-{
-public:
-    bool capsLock() const override { return false; }
-    bool numLock() const override { return false; }
-    bool scrollLock() const override { return false; }
 };
 
 QStringList column(const QList<ValuationRow>& rows, int c)
@@ -72,17 +65,11 @@ Q_DECLARE_METATYPE(Letters)
 
 // The valuation of a lesson on the fixture database: student 1 has two exercises of course 1,
 // lesson 1.
-class TestValoracion : public QObject
+class TestValoracion : public QObject, protected ProgramFixture
 {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<Cliente> cliente_;
-    std::unique_ptr<CIdioma> idioma_;
     std::unique_ptr<RecordingModalPresenter> screens_;
-    std::unique_ptr<RecordingPresenter> messages_;
-
-    void execute(const QString& sql, const QVariantList& values = {}) { cliente_->Execute(sql, values); }
 
     void addResult(int alumno, int curso, int leccion, int ejercicio, const QString& tiempo, int ppm,
                    int errores, int menique = 0)
@@ -135,18 +122,8 @@ class TestValoracion : public QObject
 private slots:
     void init()
     {
-        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
-        cliente_ = std::make_unique<Cliente>();
-        cliente_->Iniciar(0);
-        cliente_->ObrirBD(path);
-        idioma_ = std::make_unique<CIdioma>();
-        idioma_->setIdioma(0);
-        idioma_->setTECLADO(0);
-        oIdioma = idioma_.get();
-        oCliente = cliente_.get();
-        nAlumnoActual = 1;
+        openProgram();
         screens_ = std::make_unique<RecordingModalPresenter>();
-        messages_ = std::make_unique<RecordingPresenter>();
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
     }
 
@@ -154,12 +131,8 @@ private slots:
     {
         QLocale::setDefault(QLocale::system());
         ResultScreenOpener::install(nullptr);
-        messages_.reset();
         screens_.reset();
-        ResetProgramState();
-        cliente_->TancarBD();
-        cliente_.reset();
-        idioma_.reset();
+        closeProgram();
     }
 
     void noResultKeepsTheGridShapes()
@@ -348,10 +321,7 @@ private slots:
                                "Velocidad, PPM) VALUES (3, 1, 1, 'Uno', 'ok', '00:02:00', 0, 0)"));
         execute(QStringLiteral("UPDATE CONFIG SET EJERCICIOS=1, COEFERROR=0, PENALIZA=1"));
         installProgramResultScreens();
-        NoLockKeys locks;
-        LockKeys::setInstance(&locks);
         StillClock clock;
-        lWin2000 = true;
         QList<QStringList> lists;
         QList<bool> enabled;
         screens_->onShow = [&](QDialog& dialog) {
@@ -375,7 +345,6 @@ private slots:
             messages_->answers = {vbYes};
             speed.cmdIniciar->click();
         }
-        LockKeys::setInstance(nullptr);
         QCOMPARE(screens_->shown, QStringList({"Valoracion", "Valoracion"}));
         QCOMPARE(lists.at(0), QStringList{"VELOCIDAD"});
         QCOMPARE(lists.at(1), QStringList{"PRIMERA"});

@@ -3,6 +3,7 @@
 #include "analysis/Valoracion.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/ProgramFixture.h"
 #include "db/Cliente.h"
 #include "data/ExportReaders.h"
 #include "db/Recordset.h"
@@ -57,17 +58,11 @@ QList<const word::Table*> documentTables(const clsWord& word)
 } // namespace
 
 // The valuation of student 2 in course 5, lesson 1 of the fixture database.
-class TestValoracionPrint : public QObject
+class TestValoracionPrint : public QObject, protected ProgramFixture
 {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<Cliente> cliente_;
-    std::unique_ptr<CIdioma> idioma_;
     std::unique_ptr<RecordingModalPresenter> screens_;
-    std::unique_ptr<RecordingPresenter> messages_;
-
-    void execute(const QString& sql, const QVariantList& values = {}) { cliente_->Execute(sql, values); }
 
     void addResults(int count, int menique = 0)
     {
@@ -110,18 +105,8 @@ class TestValoracionPrint : public QObject
 private slots:
     void init()
     {
-        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
-        cliente_ = std::make_unique<Cliente>();
-        cliente_->Iniciar(0);
-        cliente_->ObrirBD(path);
-        idioma_ = std::make_unique<CIdioma>();
-        idioma_->setIdioma(0);
-        idioma_->setTECLADO(0);
-        oIdioma = idioma_.get();
-        oCliente = cliente_.get();
-        nAlumnoActual = 1;
+        openProgram();
         screens_ = std::make_unique<RecordingModalPresenter>();
-        messages_ = std::make_unique<RecordingPresenter>();
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
     }
 
@@ -129,12 +114,8 @@ private slots:
     {
         setPrintDialogHook(nullptr);
         QLocale::setDefault(QLocale::system());
-        messages_.reset();
         screens_.reset();
-        ResetProgramState();
-        cliente_->TancarBD();
-        cliente_.reset();
-        idioma_.reset();
+        closeProgram();
     }
 
     void printRecordset_data()

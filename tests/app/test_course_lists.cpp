@@ -3,6 +3,7 @@
 #include "app/CourseLists.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/ProgramFixture.h"
 #include "data/RecordingExerciseOpener.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
@@ -20,20 +21,17 @@
 // The main window's course and done-texts lists for student 1 of the fixture (position course
 // 1, lesson 1, exercise 1; results for exercises 1 (11.1 %) and 2 (0 %) of course 1's lesson 1)
 // and student 2 (no results), shown in a host window as the main window shows them.
-class TestCourseLists : public QObject
+class TestCourseLists : public QObject, protected ProgramFixture
 {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    Cliente cliente_;
-    CIdioma idioma_;
     std::unique_ptr<QWidget> host_;
     CourseLists* lists_ = nullptr;
 
     void addResult(int alumno, int curso, int leccion, int ejercicio, double coef,
                    const QString& fecha = QStringLiteral("2026-11-10"))
     {
-        cliente_.Execute(
+        cliente_->Execute(
             QStringLiteral("INSERT INTO EJER_ALUM (fecha, Alumno, Curso, Leccion, "
                            "Ejercicio, tiempo, PPM, PPM_BRUTAS, PPM_NETAS, Errores, "
                            "Coef) VALUES (?, ?, ?, ?, ?, '00:01:00', 100, 100, 90, 2, ?)"),
@@ -69,18 +67,11 @@ class TestCourseLists : public QObject
     }
 
 private slots:
-    void initTestCase() { idioma_.setIdioma(0); }
-
     void init()
     {
-        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath("Pulsoria.MDB"));
-        FixtureDatabase::apply(
-            path, {QStringLiteral(PULSORIA_SOURCE_DIR "/tests/core/test_course_launcher_rows.sql")});
-        cliente_.Iniciar(0);
-        cliente_.ObrirBD(path);
-        oCliente = &cliente_;
-        oIdioma = &idioma_;
-        nAlumnoActual = 1;
+        openProgram({.rowFiles = {QStringLiteral(PULSORIA_SOURCE_DIR
+                                                 "/tests/core/test_course_launcher_rows.sql")},
+                     .recordMessages = false});
         cTituloVersion = QStringLiteral("Versión 6.0");
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
 
@@ -102,8 +93,7 @@ private slots:
     void cleanup()
     {
         host_.reset();
-        cliente_.TancarBD();
-        ResetProgramState();
+        closeProgram();
         QLocale::setDefault(QLocale::c());
     }
 
@@ -148,7 +138,7 @@ private slots:
 
     void sameDateSelectsTheLowestExercise()
     {
-        cliente_.Execute(QStringLiteral("UPDATE EJER_ALUM SET fecha='2026-11-04' WHERE Alumno=1"));
+        cliente_->Execute(QStringLiteral("UPDATE EJER_ALUM SET fecha='2026-11-04' WHERE Alumno=1"));
         lists_->Omplir_Cursos_Fets();
         QCOMPARE(lists_->lstTextos->currentItem(), lists_->lstTextos->topLevelItem(0));
         QCOMPARE(lists_->txtUltimoTexto->toPlainText(), QStringLiteral("asdf ñlkj"));
@@ -172,9 +162,9 @@ private slots:
         QFETCH(QVariant, ownLimit);
         QFETCH(double, centre);
         QFETCH(bool, passed);
-        cliente_.Execute(QStringLiteral("UPDATE ALUMNOS SET err_apren=? WHERE CODIGO=1"),
-                         {ownLimit});
-        cliente_.Execute(QStringLiteral("UPDATE CONFIG SET COEFERROR=?"), {centre});
+        cliente_->Execute(QStringLiteral("UPDATE ALUMNOS SET err_apren=? WHERE CODIGO=1"),
+                          {ownLimit});
+        cliente_->Execute(QStringLiteral("UPDATE CONFIG SET COEFERROR=?"), {centre});
         lists_->Omplir_Cursos_Fets();
         QTreeWidgetItem* item = lists_->lstTextos->topLevelItem(0);
         QVERIFY(sameIcon(item->icon(0), doneTextIcon(passed ? 1 : 2)));
@@ -248,8 +238,8 @@ private slots:
         QFETCH(bool, restricted);
         QFETCH(bool, opens);
         addResult(1, 5, 1, 1, 0);
-        cliente_.Execute(QStringLiteral("UPDATE ALUMNOS SET Acc_Apren=? WHERE CODIGO=1"),
-                         {restricted});
+        cliente_->Execute(QStringLiteral("UPDATE ALUMNOS SET Acc_Apren=? WHERE CODIGO=1"),
+                          {restricted});
         lists_->Omplir_Cursos_Fets();
         if (curso == 5) {
             course(5)->setExpanded(true);

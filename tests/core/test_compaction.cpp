@@ -2,6 +2,7 @@
 #include "core/Compaction.h"
 #include "db/Transaction.h"
 #include "data/FixtureDatabase.h"
+#include "data/ReadOnlyFolder.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
 
@@ -13,12 +14,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 QByteArray digestOf(const QString& path)
@@ -28,55 +23,6 @@ QByteArray digestOf(const QString& path)
         return {};
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
-
-// Makes a folder unwritable, even for the super-user (whose permission bits are ignored):
-// permissions 0555 and, when running as root, the immutable attribute.
-class ReadOnlyFolder
-{
-public:
-    explicit ReadOnlyFolder(const QString& path) : path_(QFile::encodeName(path))
-    {
-        ::chmod(path_.constData(), 0555);
-        if (::geteuid() == 0)
-            setImmutable(true);
-    }
-    ~ReadOnlyFolder()
-    {
-        if (immutable_)
-            setImmutable(false);
-        ::chmod(path_.constData(), 0755);
-    }
-
-    // Whether a file really cannot be created there.
-    bool effective() const
-    {
-        const QByteArray probe = path_ + "/.probe";
-        const int fd = ::open(probe.constData(), O_CREAT | O_WRONLY, 0644);
-        if (fd < 0)
-            return true;
-        ::close(fd);
-        ::unlink(probe.constData());
-        return false;
-    }
-
-private:
-    void setImmutable(bool on)
-    {
-        const int fd = ::open(path_.constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0)
-            return;
-        int flags = 0;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0)
-                immutable_ = on;
-        }
-        ::close(fd);
-    }
-
-    QByteArray path_;
-    bool immutable_ = false;
-};
 
 int studentCount(Cliente& cliente)
 {

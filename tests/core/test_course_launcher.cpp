@@ -3,6 +3,7 @@
 #include "core/ExerciseLauncher.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/ProgramFixture.h"
 #include "data/RecordingExerciseOpener.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
@@ -15,18 +16,15 @@ using DoneList = QStringList;
 
 // The launcher and progress rules for student 2 of the fixture (no results of his own) on the
 // speed course (lessons of 12, 12 and 8 exercises) and the added courses beside it.
-class TestCourseLauncher : public QObject
+class TestCourseLauncher : public QObject, protected ProgramFixture
 {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    Cliente cliente_;
-    CIdioma idioma_;
 
     void addResults(int alumno, int curso, int leccion, const DoneList& done)
     {
         for (const QString& pair : done)
-            cliente_.Execute(
+            cliente_->Execute(
                 QStringLiteral("INSERT INTO EJER_ALUM (fecha, Alumno, Curso, Leccion, "
                                "Ejercicio, Coef) VALUES ('2026-11-05', ?, ?, ?, ?, ?)"),
                 {alumno, curso, leccion, pair.section(u':', 0, 0).toInt(),
@@ -36,44 +34,37 @@ class TestCourseLauncher : public QObject
     void addFirstResults(int alumno, int curso, int count)
     {
         // The course's exercises in lesson order.
-        cliente_.Execute(QStringLiteral("INSERT INTO EJER_ALUM (fecha, Alumno, Curso, Leccion, "
-                                        "Ejercicio, Coef) SELECT '2026-11-05', ?, Curso, Leccion, "
-                                        "Ejercicio, 0 FROM EJERCICIOS WHERE Curso=? "
-                                        "ORDER BY Leccion, Ejercicio LIMIT ?"),
-                         {alumno, curso, count});
+        cliente_->Execute(QStringLiteral("INSERT INTO EJER_ALUM (fecha, Alumno, Curso, Leccion, "
+                                         "Ejercicio, Coef) SELECT '2026-11-05', ?, Curso, Leccion, "
+                                         "Ejercicio, 0 FROM EJERCICIOS WHERE Curso=? "
+                                         "ORDER BY Leccion, Ejercicio LIMIT ?"),
+                          {alumno, curso, count});
     }
 
     void setCentre(const QString& column, const QVariant& value)
     {
-        cliente_.Execute(QStringLiteral("UPDATE CONFIG SET %1=?").arg(column), {value});
+        cliente_->Execute(QStringLiteral("UPDATE CONFIG SET %1=?").arg(column), {value});
     }
 
     void setStudent(const QString& column, const QVariant& value, int alumno = 2)
     {
-        cliente_.Execute(QStringLiteral("UPDATE ALUMNOS SET %1=? WHERE CODIGO=?").arg(column),
-                         {value, alumno});
+        cliente_->Execute(QStringLiteral("UPDATE ALUMNOS SET %1=? WHERE CODIGO=?").arg(column),
+                          {value, alumno});
     }
 
 private slots:
-    void initTestCase() { idioma_.setIdioma(0); }
-
     void init()
     {
-        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath("Pulsoria.MDB"));
-        FixtureDatabase::apply(
-            path, {QStringLiteral(PULSORIA_TEST_DATA "/test_course_launcher_rows.sql")});
-        cliente_.Iniciar(0);
-        cliente_.ObrirBD(path);
-        oCliente = &cliente_;
-        oIdioma = &idioma_;
-        nAlumnoActual = 2;
+        openProgram({.student = 2,
+                     .rowFiles = {QStringLiteral(PULSORIA_TEST_DATA
+                                                 "/test_course_launcher_rows.sql")},
+                     .recordMessages = false});
         cTituloVersion = QStringLiteral("Versión 6.0");
     }
 
     void cleanup()
     {
-        cliente_.TancarBD();
-        ResetProgramState();
+        closeProgram();
     }
 
     void startsTheNextExerciseOrRepeats_data()
@@ -205,13 +196,13 @@ private slots:
         QFETCH(QString, denial);
         setStudent(column, 1);
         // Plain Spanish box whatever the language.
-        idioma_.setIdioma(2);
+        idioma_->setIdioma(2);
         RecordingPresenter boxes;
         RecordingExerciseOpener screens;
         QString leccion = QStringLiteral("1");
 
         Iniciar_Curs(curso, leccion);
-        idioma_.setIdioma(0);
+        idioma_->setIdioma(0);
 
         QVERIFY(screens.opened.isEmpty());
         QCOMPARE(boxes.shown.size(), 1);
@@ -235,8 +226,8 @@ private slots:
     void teacherIsNeverTested()
     {
         // A teacher row restricted from everything, with his own results.
-        cliente_.Execute(QStringLiteral("INSERT INTO ALUMNOS (CODIGO, Nombre, Acc_Apren, Acc_Alfa, "
-                                        "Acc_Velo, Acc_Dicta) VALUES (0, 'PROFESOR', 1, 1, 1, 1)"));
+        cliente_->Execute(QStringLiteral("INSERT INTO ALUMNOS (CODIGO, Nombre, Acc_Apren, Acc_Alfa, "
+                                         "Acc_Velo, Acc_Dicta) VALUES (0, 'PROFESOR', 1, 1, 1, 1)"));
         addResults(0, 3, 1, {"1:0", "2:0"});
         nAlumnoActual = 0;
         RecordingPresenter boxes;

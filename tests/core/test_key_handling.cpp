@@ -2,6 +2,7 @@
 #include "core/KeyHandling.h"
 #include "core/LockKeys.h"
 #include "core/ProgramState.h"
+#include "data/LockKeysDouble.h"
 #include "db/SettingsFile.h"
 
 #include <QDataStream>
@@ -13,13 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-class CapsLockDouble : public LockKeys
-{
-public:
-    bool caps = false;
-    bool capsLock() const override { return caps; }
-};
 
 // A one-sample 8-bit mono WAV file.
 void writeTinyWav(const QString& path)
@@ -143,7 +137,7 @@ private slots:
 
     void capsLockFromTheLockKeysService()
     {
-        CapsLockDouble lamps;
+        LockKeysDouble lamps;
         LockKeys::setInstance(&lamps);
         QVERIFY(!Majuscules_Activades());
         lamps.caps = true;

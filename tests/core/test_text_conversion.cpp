@@ -1,7 +1,7 @@
 #include "db/Cliente.h"
 #include "core/TextConversion.h"
 #include "data/FixtureDatabase.h"
-#include "keyboard/Teclat.h"
+#include "keyboard/KeyboardLayoutTable.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -57,7 +57,7 @@ private slots:
         QFETCH(int, exercise);
         QFETCH(QString, text);
         QFETCH(QString, converted);
-        Teclat teclat;
+        KeyboardLayoutTable teclat;
         teclat.setTeclat(keyboard);
         const QString result = Convertir_Texte(cliente_, teclat, text, course, lesson, exercise);
         QCOMPARE(result, converted);

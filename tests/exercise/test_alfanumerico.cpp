@@ -3,10 +3,11 @@
 #include "core/LockKeys.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/ProgramFixture.h"
 #include "exercise/Alfanumerico.h"
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/TypingBox.h"
-#include "exercise/teclat.h"
+#include "exercise/OnScreenKeyboard.h"
 #include "exercise/txtMecanografia.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
@@ -20,15 +21,6 @@
 
 namespace {
 
-class LockKeysDouble final : public LockKeys
-{
-public:
-    bool caps = false, num = true;
-    bool capsLock() const override { return caps; }
-    bool numLock() const override { return num; }
-    bool scrollLock() const override { return false; }
-};
-
 const QString numLockMessage = QStringLiteral(
     "El bloque numérico no está activado \rPor favor, active el bloque numérico \r"
     "antes de empezar el ejercicio");
@@ -37,21 +29,13 @@ const QString numLockMessage = QStringLiteral(
 
 // The alphanumeric screen driven as a student drives it: lesson 1 of course 2 with exercises
 // 1 "12 34" (minimum 120 keystrokes a minute) and 2 "56".
-class TestAlfanumerico : public QObject
+class TestAlfanumerico : public QObject, protected ProgramFixture
 {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    QString path_;
-    std::unique_ptr<Cliente> cliente_;
-    std::unique_ptr<CIdioma> idioma_;
-    LockKeysDouble locks_;
     FakeClock clock_;
-    std::unique_ptr<RecordingPresenter> presenter_;
+    std::unique_ptr<RecordingPresenter>& presenter_ = messages_;
     std::unique_ptr<Alfanumerico> a_;
-
-    void execute(const QString& sql, const QVariantList& values = {}) { cliente_->Execute(sql, values); }
-    QVariantList row(const QString& sql) { return FixtureDatabase::queryRow(path_, sql); }
 
     void addLesson()
     {
@@ -107,37 +91,18 @@ class TestAlfanumerico : public QObject
 private slots:
     void init()
     {
-        path_ = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
-        cliente_ = std::make_unique<Cliente>();
-        cliente_->Iniciar(0);
-        cliente_->ObrirBD(path_);
+        openProgram();
         execute(QStringLiteral("UPDATE CONFIG SET EJERCICIOS=1, COEFERROR=0, PENALIZA=1, BLOQUEO=0, "
                                "INTERLINEA=0"));
 
-        idioma_ = std::make_unique<CIdioma>();
-        idioma_->setIdioma(0);
-        idioma_->setTECLADO(0);
-        oIdioma = idioma_.get();
-        oCliente = cliente_.get();
-        nAlumnoActual = 1;
-        lWin2000 = true;
-        nWinXP = 0;
-        locks_.caps = false;
         locks_.num = true;
-        LockKeys::setInstance(&locks_);
-        presenter_ = std::make_unique<RecordingPresenter>();
         presenter_->fallbackAnswer = vbNo;
     }
 
     void cleanup()
     {
         a_.reset();
-        presenter_.reset();
-        LockKeys::setInstance(nullptr);
-        ResetProgramState();
-        cliente_->TancarBD();
-        cliente_.reset();
-        idioma_.reset();
+        closeProgram();
     }
 
     void aCourseWithoutLessonsIsSaidAndNotShown()

@@ -4,13 +4,14 @@
 #include "core/LockKeys.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/ProgramFixture.h"
 #include "exercise/Aprendizaje.h"
 #include "exercise/Cronometro.h"
 #include "exercise/ErrorAnalysisInput.h"
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/ResultScreenOpener.h"
 #include "exercise/TypingBox.h"
-#include "exercise/teclat.h"
+#include "exercise/OnScreenKeyboard.h"
 #include "exercise/txtMecanografia.h"
 #include "keyboard/Cp1252.h"
 #include "localisation/CIdioma.h"
@@ -27,15 +28,6 @@
 #include <memory>
 
 namespace {
-
-class LockKeysDouble final : public LockKeys
-{
-public:
-    bool caps = false;
-    bool capsLock() const override { return caps; }
-    bool numLock() const override { return false; }
-    bool scrollLock() const override { return false; }
-};
 
 class RecordingResultOpener final : public ResultScreenOpener
 {
@@ -60,21 +52,13 @@ int code(const char* c) { return cp1252Code(QString::fromUtf8(c).at(0)); }
 
 // The learning-course screen driven as a student drives it, on the fixture database: course 1
 // has lesson 1 (exercises 1 "asdf ñlkj" and 2) and lesson 2 (exercise 1), course 2 no lesson.
-class TestAprendizaje : public QObject
+class TestAprendizaje : public QObject, protected ProgramFixture
 {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    QString path_;
-    std::unique_ptr<Cliente> cliente_;
-    std::unique_ptr<CIdioma> idioma_;
-    LockKeysDouble locks_;
     FakeClock clock_;
-    std::unique_ptr<RecordingPresenter> presenter_;
+    std::unique_ptr<RecordingPresenter>& presenter_ = messages_;
     std::unique_ptr<Aprendizaje> a_;
-
-    void execute(const QString& sql, const QVariantList& values = {}) { cliente_->Execute(sql, values); }
-    QVariantList row(const QString& sql) { return FixtureDatabase::queryRow(path_, sql); }
 
     bool prepare(int course, int lesson, int exercise)
     {
@@ -136,37 +120,18 @@ class TestAprendizaje : public QObject
 private slots:
     void init()
     {
-        path_ = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
-        cliente_ = std::make_unique<Cliente>();
-        cliente_->Iniciar(0);
-        cliente_->ObrirBD(path_);
+        openProgram();
         execute(QStringLiteral("UPDATE CONFIG SET EJERCICIOS=1, COEFERROR=0, PENALIZA=1, BLOQUEO=0"));
 
-        idioma_ = std::make_unique<CIdioma>();
-        idioma_->setIdioma(0);
-        idioma_->setTECLADO(0);
-        oIdioma = idioma_.get();
-        oCliente = cliente_.get();
-        nAlumnoActual = 1;
-        lWin2000 = true;
-        nWinXP = 0;
-        locks_.caps = false;
-        LockKeys::setInstance(&locks_);
-        presenter_ = std::make_unique<RecordingPresenter>();
         presenter_->fallbackAnswer = vbNo;
     }
 
     void cleanup()
     {
         a_.reset();
-        presenter_.reset();
         ResultScreenOpener::install(nullptr);
-        LockKeys::setInstance(nullptr);
         ExerciseScreen::setRefrescarCursos({});
-        ResetProgramState();
-        cliente_->TancarBD();
-        cliente_.reset();
-        idioma_.reset();
+        closeProgram();
     }
 
     void opensOnTheLessonWithTheTextForTheKeyboard()

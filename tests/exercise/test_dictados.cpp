@@ -4,6 +4,7 @@
 #include "core/LockKeys.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/ProgramFixture.h"
 #include "exercise/AudioPlayer.h"
 #include "exercise/Cronometro.h"
 #include "exercise/DictationAudioFile.h"
@@ -28,15 +29,6 @@
 #include <memory>
 
 namespace {
-
-class LockKeysDouble final : public LockKeys
-{
-public:
-    bool caps = false;
-    bool capsLock() const override { return caps; }
-    bool numLock() const override { return false; }
-    bool scrollLock() const override { return false; }
-};
 
 // Records what the screen asks of the player, and how many messages had been shown by then.
 class PlayerDouble final : public AudioPlayer
@@ -93,23 +85,15 @@ void touch(const QString& path)
 // The dictation screen driven as a student drives it, with a player double: lesson 1 of
 // course 4 with exercises 1 "Casa" (recording "Sub\A.MP3", on disk as "sub/a.mp3") and
 // 2 "casa" (recording missing).
-class TestDictados : public QObject
+class TestDictados : public QObject, protected ProgramFixture
 {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    QString path_;
     QString audio_;
-    std::unique_ptr<Cliente> cliente_;
-    std::unique_ptr<CIdioma> idioma_;
-    LockKeysDouble locks_;
     FakeClock clock_;
-    std::unique_ptr<RecordingPresenter> presenter_;
+    std::unique_ptr<RecordingPresenter>& presenter_ = messages_;
     PlayerDouble player_;
     std::unique_ptr<Dictados> d_;
-
-    void execute(const QString& sql, const QVariantList& values = {}) { cliente_->Execute(sql, values); }
-    QVariantList row(const QString& sql) { return FixtureDatabase::queryRow(path_, sql); }
 
     Dictados& open(int exercise = 1)
     {
@@ -137,12 +121,9 @@ class TestDictados : public QObject
 private slots:
     void init()
     {
-        path_ = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
+        openProgram();
         audio_ = dir_.filePath(QStringLiteral("audio")) + QLatin1Char('/');
         touch(audio_ + QStringLiteral("sub/a.mp3"));
-        cliente_ = std::make_unique<Cliente>();
-        cliente_->Iniciar(0);
-        cliente_->ObrirBD(path_);
         execute(QStringLiteral("UPDATE CONFIG SET EJERCICIOS=1, COEFERROR=0, PENALIZA=1, BLOQUEO=0, "
                                "verdictat=0, ejer_ppm=0"));
         execute(QStringLiteral("INSERT INTO CURSOS (Curso, Nombre, tipo) VALUES (4, 'Dictados', 4)"));
@@ -152,18 +133,7 @@ private slots:
         execute(QString::fromLatin1(insert), {1, QStringLiteral("Casa"), QStringLiteral("Casa"), QStringLiteral(" Sub\\A.MP3 ")});
         execute(QString::fromLatin1(insert), {2, QStringLiteral("Minúsculas"), QStringLiteral("casa"), QStringLiteral("falta.mp3")});
 
-        idioma_ = std::make_unique<CIdioma>();
-        idioma_->setIdioma(0);
-        idioma_->setTECLADO(0);
-        oIdioma = idioma_.get();
-        oCliente = cliente_.get();
-        nAlumnoActual = 1;
         cRutaAudio = audio_;
-        lWin2000 = true;
-        nWinXP = 0;
-        locks_.caps = false;
-        LockKeys::setInstance(&locks_);
-        presenter_ = std::make_unique<RecordingPresenter>();
         presenter_->fallbackAnswer = vbNo;
         player_.events.clear();
         player_.presenter = presenter_.get();
@@ -174,13 +144,8 @@ private slots:
     void cleanup()
     {
         d_.reset();
-        presenter_.reset();
         player_.presenter = nullptr;
-        LockKeys::setInstance(nullptr);
-        ResetProgramState();
-        cliente_->TancarBD();
-        cliente_.reset();
-        idioma_.reset();
+        closeProgram();
     }
 
     void theRecordingFile_data()

@@ -3,6 +3,7 @@
 #include "core/LockKeys.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/LockKeysDouble.h"
 #include "db/Cliente.h"
 #include "exercise/CargarTexto.h"
 #include "exercise/EditText.h"
@@ -38,15 +39,6 @@
 #include <memory>
 
 namespace {
-
-class LockKeysDouble final : public LockKeys
-{
-public:
-    bool caps = false;
-    bool capsLock() const override { return caps; }
-    bool numLock() const override { return false; }
-    bool scrollLock() const override { return false; }
-};
 
 // One key press as the keyboard sends it: "<BS>", "<TAB>", "<ENTER>", "<CTRL-ENTER>", "<DEL>",
 // "<LEFT>", "<SHIFT-LEFT>", or a character typed as it stands.

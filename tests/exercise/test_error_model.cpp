@@ -2,7 +2,7 @@
 // and the lists in the order the table keeps.
 #include "exercise/DefaultKeyChart.h"
 #include "exercise/Errors_Puls.h"
-#include "keyboard/Teclat.h"
+#include "keyboard/KeyboardLayoutTable.h"
 
 #include <QSet>
 #include <QTest>
@@ -40,7 +40,7 @@ private slots:
     void decErrorStopsAtZero();
 
 private:
-    Teclat m_keyboard;
+    KeyboardLayoutTable m_keyboard;
     Errors_Puls m_errors;
 };
 

@@ -4,7 +4,7 @@
 #include "exercise/KeystrokeScorer.h"
 #include "exercise/ModelText.h"
 #include "keyboard/Cp1252.h"
-#include "keyboard/Teclat.h"
+#include "keyboard/KeyboardLayoutTable.h"
 
 #include <QTest>
 
@@ -133,7 +133,7 @@ void TestKeystrokeScoring::scenarios()
     QFETCH(int, options);
     QFETCH(QString, keys);
 
-    Teclat keyboard;
+    KeyboardLayoutTable keyboard;
     keyboard.setTeclat(0);
     Errors_Puls errors;
     errors.setTeclat(keyboard);

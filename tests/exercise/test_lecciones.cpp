@@ -1,6 +1,7 @@
 #include "db/Cliente.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/ProgramFixture.h"
 #include "data/RecordingExerciseOpener.h"
 #include "exercise/Lecciones.h"
 #include "localisation/CIdioma.h"
@@ -18,17 +19,14 @@
 // The lesson chooser driven as a user would while it runs modally: student 2 of the fixture on
 // the speed course (lessons of 12, 12 and 8 exercises), the dictations (lessons of 2 and 3)
 // and the added courses.
-class TestLecciones : public QObject
+class TestLecciones : public QObject, protected ProgramFixture
 {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    Cliente cliente_;
-    CIdioma idioma_;
 
     void setPosition(int curso, int leccion, int ejercicio)
     {
-        cliente_.Execute(
+        cliente_->Execute(
             QStringLiteral("UPDATE ALUMNOS SET Curso=?, Leccion=?, Ejercicio=? WHERE CODIGO=2"),
             {curso, leccion, ejercicio});
     }
@@ -90,25 +88,18 @@ class TestLecciones : public QObject
     }
 
 private slots:
-    void initTestCase() { idioma_.setIdioma(0); }
-
     void init()
     {
-        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath("Pulsoria.MDB"));
-        FixtureDatabase::apply(path, {QStringLiteral(PULSORIA_SOURCE_DIR
-                                                     "/tests/core/test_course_launcher_rows.sql")});
-        cliente_.Iniciar(0);
-        cliente_.ObrirBD(path);
-        oCliente = &cliente_;
-        oIdioma = &idioma_;
-        nAlumnoActual = 2;
+        openProgram({.student = 2,
+                     .rowFiles = {QStringLiteral(PULSORIA_SOURCE_DIR
+                                                 "/tests/core/test_course_launcher_rows.sql")},
+                     .recordMessages = false});
         cTituloVersion = QStringLiteral("Versión 6.0");
     }
 
     void cleanup()
     {
-        cliente_.TancarBD();
-        ResetProgramState();
+        closeProgram();
     }
 
     void showsTheCourseAndItsLessons()
@@ -265,7 +256,7 @@ private slots:
 
     void courseWithoutLessonsDisablesOk()
     {
-        cliente_.Execute(QStringLiteral("DELETE FROM LECCIONES WHERE Curso=4"));
+        cliente_->Execute(QStringLiteral("DELETE FROM LECCIONES WHERE Curso=4"));
         runChooser(4, [](Lecciones& chooser) {
             QCOMPARE(chooser.Arbre->topLevelItemCount(), 0);
             QVERIFY(!chooser.cmdAceptar->isEnabled());
@@ -339,7 +330,7 @@ private slots:
         QFETCH(int, curso);
         QFETCH(QString, column);
         QFETCH(QString, tag);
-        cliente_.Execute(QStringLiteral("UPDATE ALUMNOS SET %1=1 WHERE CODIGO=2").arg(column));
+        cliente_->Execute(QStringLiteral("UPDATE ALUMNOS SET %1=1 WHERE CODIGO=2").arg(column));
         RecordingPresenter boxes;
         RecordingExerciseOpener screens;
         runChooser(curso, [&](Lecciones& chooser) {

@@ -1,21 +1,9 @@
 // The lock-keys service: a double replaces it, and without X11 the state follows the keys.
 #include "core/LockKeys.h"
+#include "data/LockKeysDouble.h"
 
 #include <QKeyEvent>
 #include <QTest>
-
-namespace {
-
-class FixedLocks final : public LockKeys
-{
-public:
-    bool capsLock() const override { return caps; }
-    bool numLock() const override { return true; }
-    bool scrollLock() const override { return false; }
-    bool caps = true;
-};
-
-} // namespace
 
 class TestLockKeys : public QObject
 {
@@ -28,7 +16,9 @@ private slots:
 
 void TestLockKeys::doubleReplacesTheService()
 {
-    FixedLocks locks;
+    LockKeysDouble locks;
+    locks.caps = true;
+    locks.num = true;
     LockKeys::setInstance(&locks);
     QVERIFY(LockKeys::instance().capsLock());
     locks.caps = false;

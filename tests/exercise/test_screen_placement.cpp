@@ -4,6 +4,7 @@
 #include "core/LockKeys.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/ProgramFixture.h"
 #include "db/Cliente.h"
 #include "exercise/Alfanumerico.h"
 #include "exercise/Aprendizaje.h"
@@ -21,14 +22,6 @@
 
 namespace {
 
-class NoLocks final : public LockKeys
-{
-public:
-    bool capsLock() const override { return false; }
-    bool numLock() const override { return false; }
-    bool scrollLock() const override { return false; }
-};
-
 class EveryResultScreen final : public ResultScreenOpener
 {
 public:
@@ -38,45 +31,27 @@ public:
 
 } // namespace
 
-class TestScreenPlacement : public QObject
+class TestScreenPlacement : public QObject, protected ProgramFixture
 {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<Cliente> cliente_;
-    std::unique_ptr<CIdioma> idioma_;
-    NoLocks locks_;
     EveryResultScreen results_;
     FakeClock clock_;
 
 private slots:
     void init()
     {
-        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
-        cliente_ = std::make_unique<Cliente>();
-        cliente_->Iniciar(0);
-        cliente_->ObrirBD(path);
+        openProgram();
         cliente_->Execute(QStringLiteral("INSERT INTO LECCIONES (Curso, codigo, Nombre) VALUES (2, 1, 'Cifras')"));
         cliente_->Execute(QStringLiteral("INSERT INTO EJERCICIOS (Curso, Leccion, Ejercicio, Comentario, Texto, tiempo, "
                                          "Velocidad, PPM) VALUES (2, 1, 1, 'Cifras', '12 34', '00:02:00', 0, 0)"));
-        idioma_ = std::make_unique<CIdioma>();
-        idioma_->setIdioma(0);
-        idioma_->setTECLADO(0);
-        oIdioma = idioma_.get();
-        oCliente = cliente_.get();
-        nAlumnoActual = 1;
-        LockKeys::setInstance(&locks_);
         ResultScreenOpener::install(&results_);
     }
 
     void cleanup()
     {
         ResultScreenOpener::install(nullptr);
-        LockKeys::setInstance(nullptr);
-        ResetProgramState();
-        cliente_->TancarBD();
-        cliente_.reset();
-        idioma_.reset();
+        closeProgram();
     }
 
     // The window frame lies inside the free area, the client as near the wanted size as the

@@ -5,6 +5,7 @@
 #include "core/LockKeys.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/ProgramFixture.h"
 #include "exercise/Cronometro.h"
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/ResultScreenOpener.h"
@@ -28,15 +29,6 @@
 
 namespace {
 
-class LockKeysDouble final : public LockKeys
-{
-public:
-    bool caps = false;
-    bool capsLock() const override { return caps; }
-    bool numLock() const override { return false; }
-    bool scrollLock() const override { return false; }
-};
-
 const QString capsLockMessage = QStringLiteral(
     "El teclado está activado en mayusculas \r\rPara empezar a realizar el ejercicio debe \r"
     "poner el teclado en minusculas ");
@@ -45,21 +37,14 @@ const QString capsLockMessage = QStringLiteral(
 
 // The speed-course screen driven as a student drives it, on the fixture database with a
 // three-exercise lesson of course 3.
-class TestVelocidad : public QObject
+class TestVelocidad : public QObject, protected ProgramFixture
 {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    QString path_;
-    std::unique_ptr<Cliente> cliente_;
-    std::unique_ptr<CIdioma> idioma_;
-    LockKeysDouble locks_;
     FakeClock clock_;
-    std::unique_ptr<RecordingPresenter> presenter_;
+    std::unique_ptr<RecordingPresenter>& presenter_ = messages_;
     std::unique_ptr<Velocidad> v_;
 
-    void execute(const QString& sql, const QVariantList& values = {}) { cliente_->Execute(sql, values); }
-    QVariantList row(const QString& sql) { return FixtureDatabase::queryRow(path_, sql); }
     int results() { return row(QStringLiteral("SELECT COUNT(*) FROM EJER_ALUM WHERE Curso=3")).value(0).toInt(); }
 
     Velocidad& open(int exercise)
@@ -101,10 +86,7 @@ class TestVelocidad : public QObject
 private slots:
     void init()
     {
-        path_ = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("Pulsoria.MDB")));
-        cliente_ = std::make_unique<Cliente>();
-        cliente_->Iniciar(0);
-        cliente_->ObrirBD(path_);
+        openProgram();
         execute(QStringLiteral("INSERT INTO CURSOS (Curso, Nombre, tipo) VALUES (3, 'Velocidad', 3)"));
         execute(QStringLiteral("INSERT INTO LECCIONES (Curso, codigo, Nombre) VALUES (3, 1, 'Primera')"));
         const char* insert = "INSERT INTO EJERCICIOS (Curso, Leccion, Ejercicio, Comentario, Texto, "
@@ -114,30 +96,14 @@ private slots:
         execute(QString::fromLatin1(insert), {3, QStringLiteral("Tres"), QStringLiteral("ok"), 0});
         execute(QStringLiteral("UPDATE CONFIG SET EJERCICIOS=1, COEFERROR=0, PENALIZA=1"));
 
-        idioma_ = std::make_unique<CIdioma>();
-        idioma_->setIdioma(0);
-        idioma_->setTECLADO(0);
-        oIdioma = idioma_.get();
-        oCliente = cliente_.get();
-        nAlumnoActual = 1;
-        lWin2000 = true;
-        nWinXP = 0;
-        locks_.caps = false;
-        LockKeys::setInstance(&locks_);
-        presenter_ = std::make_unique<RecordingPresenter>();
         presenter_->fallbackAnswer = vbNo;
     }
 
     void cleanup()
     {
         v_.reset();
-        presenter_.reset();
-        LockKeys::setInstance(nullptr);
         Velocidad::setRefrescarCursos({});
-        ResetProgramState();
-        cliente_->TancarBD();
-        cliente_.reset();
-        idioma_.reset();
+        closeProgram();
     }
 
     void typingStoresTheAttempt_data()

@@ -1,6 +1,6 @@
 #include "keyboard/Cp1252.h"
 #include "keyboard/LayoutTables.h"
-#include "keyboard/Teclat.h"
+#include "keyboard/KeyboardLayoutTable.h"
 
 #include <QTest>
 
@@ -198,13 +198,13 @@ private slots:
     {
         QFETCH(int, index);
         const std::vector<int>& keyboards = expectations()[index].keyboards;
-        Teclat first;
+        KeyboardLayoutTable first;
         first.setTeclat(keyboards.front());
         std::vector<int> keyIds = {32};
         for (const ReferenceKey& k : referenceKeys())
             keyIds.push_back(k.key);
         for (int k : keyboards) {
-            Teclat other;
+            KeyboardLayoutTable other;
             other.setTeclat(k);
             QCOMPARE(other.Visible_Major(), first.Visible_Major());
             QCOMPARE(other.Visible_CTRencada(), first.Visible_CTRencada());

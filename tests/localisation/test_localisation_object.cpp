@@ -1,4 +1,4 @@
-#include "keyboard/Teclat.h"
+#include "keyboard/KeyboardLayoutTable.h"
 #include "localisation/CIdioma.h"
 
 #include <QtTest>
@@ -50,8 +50,8 @@ void TestLocalisationObject::secondLanguageKeepsTextObjectsAndRenewsKeyboard()
     QCOMPARE(velocidad->Caption(), QStringLiteral("Curs de velocitat"));
 
     idioma.setTECLADO(25);
-    const Teclat* firstKeyboard = idioma.Teclat();
-    QCOMPARE(firstKeyboard->teclat(), 25);
+    const KeyboardLayoutTable* firstKeyboard = idioma.Teclat();
+    QCOMPARE(firstKeyboard->Teclat(), 25);
 
     idioma.setIdioma(2);
     QCOMPARE(idioma.BarraMenu(), barraMenu);
@@ -64,10 +64,10 @@ void TestLocalisationObject::secondLanguageKeepsTextObjectsAndRenewsKeyboard()
 
     // A fresh keyboard object at its initial keyboard; the chosen number is still reported.
     QVERIFY(idioma.Teclat() != firstKeyboard);
-    QCOMPARE(idioma.Teclat()->teclat(), 0);
+    QCOMPARE(idioma.Teclat()->Teclat(), 0);
     QCOMPARE(idioma.TECLADO(), 25);
     idioma.setTECLADO(25);
-    QCOMPARE(idioma.Teclat()->teclat(), 25);
+    QCOMPARE(idioma.Teclat()->Teclat(), 25);
 }
 
 void TestLocalisationObject::languageOutsideTheKnownOnesMeansSpanish_data()
@@ -127,7 +127,7 @@ void TestLocalisationObject::languageAndKeyboardLists()
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, idioma.Nom_Idioma(31));
 
     QCOMPARE(idioma.Total_Teclados(), 48);
-    QCOMPARE(idioma.Nom_Teclat(0), Teclat().Nom_Teclat(0));
+    QCOMPARE(idioma.Nom_Teclat(0), KeyboardLayoutTable().Nom_Teclat(0));
     QCOMPARE(idioma.Nom_Teclat(48), QString());
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, idioma.Nom_Teclat(49));
 }

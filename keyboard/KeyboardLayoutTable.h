@@ -2,16 +2,18 @@
 
 #include <QString>
 
-// The keyboard object: the table of 48 national keyboards and, for the current one, how it
-// differs from the Spanish reference keyboard (which key types a character, the label of a
-// key, row/hand/finger of a character, how a model text is rewritten).
+// The keyboard object (the library's `Teclat`, reached as `CIdioma::Teclat()`): the table of 48
+// national keyboards and, for the current one, how it differs from the Spanish reference
+// keyboard (which key types a character, the label of a key, row/hand/finger of a character, how
+// a model text is rewritten). Not to be confused with the on-screen keyboard widget
+// (exercise/OnScreenKeyboard.h), which draws keys with the answers of this table.
 //
-// The current keyboard's getter is `teclat()`: C++ forbids a member function named like its
-// class, so the property "Teclat" reads through `teclat()` and is written through `setTeclat()`.
-class Teclat
+// The property `Teclat` (the current keyboard) reads through `Teclat()` and is written through
+// `setTeclat()`.
+class KeyboardLayoutTable
 {
 public:
-    Teclat();
+    KeyboardLayoutTable();
 
     int Num_Teclats() const;
     // Name / Windows layout id of table entry nIndex (0..50; 48..50 are empty). Outside that
@@ -22,7 +24,7 @@ public:
     // or 0 when none has it.
     int Codi_Teclat(QString& cNomTeclat) const;
 
-    int teclat() const;
+    int Teclat() const;
     void setTeclat(int nNewTeclat);
 
     // Keyboard whose layout id is the active layout's (see ActiveLayout.h), 0 when none.

@@ -1,4 +1,4 @@
-#include "analysis/optimizares2.h"
+#include "analysis/TargetedPracticeExerciseList.h"
 
 #include "analysis/ModalPresenter.h"
 #include "analysis/TargetedPractice.h"
@@ -52,7 +52,7 @@ int levelOf(const QTreeWidgetItem* item)
 
 } // namespace
 
-optimizares2::optimizares2(QWidget* parent)
+TargetedPracticeExerciseList::TargetedPracticeExerciseList(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("optimizares2"));
@@ -80,18 +80,19 @@ optimizares2::optimizares2(QWidget* parent)
     layout->addWidget(oTree, 1);
     layout->addLayout(buttons);
     resize(620, 520);
-    connect(cmdEjercicio, &QPushButton::clicked, this, &optimizares2::cmdEjercicio_Click);
+    connect(cmdEjercicio, &QPushButton::clicked, this,
+            &TargetedPracticeExerciseList::cmdEjercicio_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-optimizares2::~optimizares2() = default;
+TargetedPracticeExerciseList::~TargetedPracticeExerciseList() = default;
 
-void optimizares2::Copiar_Exercicis(const NumberTable& ranked)
+void TargetedPracticeExerciseList::Copiar_Exercicis(const NumberTable& ranked)
 {
     m_ranked = ranked;
 }
 
-bool optimizares2::Preparar()
+bool TargetedPracticeExerciseList::Preparar()
 {
     try {
         buildTree();
@@ -105,13 +106,13 @@ bool optimizares2::Preparar()
     }
 }
 
-void optimizares2::Activar()
+void TargetedPracticeExerciseList::Activar()
 {
     if (Preparar())
         showModal(*this);
 }
 
-void optimizares2::buildTree()
+void TargetedPracticeExerciseList::buildTree()
 {
     oTree->clear();
     QList<QTreeWidgetItem*> groups;
@@ -154,7 +155,7 @@ void optimizares2::buildTree()
     }
 }
 
-void optimizares2::cmdEjercicio_Click()
+void TargetedPracticeExerciseList::cmdEjercicio_Click()
 {
     QTreeWidgetItem* item = oTree->currentItem();
     if (!item)

@@ -8,15 +8,17 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 
-// The exercises the targeted practice picked, grouped by course type under their lessons, best
-// first; "Realiz&ar ejercicio" starts the selected one and the list stays open behind it.
-class optimizares2 : public QDialog
+// The second screen of the targeted practice (objectName "optimizares2"): what it adds to the
+// selection screen `optimizares` is the list of exercises that selection picked, grouped by
+// course type under their lessons, best first, and their start: "Realiz&ar ejercicio" starts the
+// selected one and the list stays open behind it.
+class TargetedPracticeExerciseList : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit optimizares2(QWidget* parent = nullptr);
-    ~optimizares2() override;
+    explicit TargetedPracticeExerciseList(QWidget* parent = nullptr);
+    ~TargetedPracticeExerciseList() override;
 
     int Num_Exercicis = 0;
     void Copiar_Exercicis(const NumberTable& ranked);

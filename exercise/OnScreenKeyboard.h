@@ -19,17 +19,19 @@ class QTimer;
 // The on-screen keyboard: the whole keyboard (function row, main block, navigation block and
 // numeric keypad) painted for the current layout, the character keys in their finger's colour,
 // a highlight on the key of the next character with the hand and finger named in a label of
-// the host, and the Num Lock, Caps Lock and Scroll Lock lamps. It scales with its size.
+// the host, and the Num Lock, Caps Lock and Scroll Lock lamps. It scales with its size. The
+// exercise screens hold it as their control `teclat` (member and objectName); the captions come
+// from the keyboard layout table (keyboard/KeyboardLayoutTable.h).
 //
 // The host sets the five colours, Label_ProximDit, then Traduccio (which builds the keys), the
 // numeric mode, Lletra_Visible, and Proxima_lletra for every character due.
-class teclat : public QWidget
+class OnScreenKeyboard : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit teclat(QWidget* parent = nullptr);
-    ~teclat() override;
+    explicit OnScreenKeyboard(QWidget* parent = nullptr);
+    ~OnScreenKeyboard() override;
 
     // Finger colours (black until set); keys take them at the next Traduccio, the highlight at
     // its next move.

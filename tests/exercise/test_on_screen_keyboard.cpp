@@ -1,24 +1,16 @@
 #include "core/LockKeys.h"
+#include "data/LockKeysDouble.h"
 #include "exercise/OnScreenKeyLookup.h"
 #include "exercise/OnScreenKeyboardColours.h"
-#include "exercise/teclat.h"
+#include "exercise/OnScreenKeyboard.h"
 #include "keyboard/Cp1252.h"
-#include "keyboard/Teclat.h"
+#include "keyboard/KeyboardLayoutTable.h"
 #include "localisation/CIdioma.h"
 
 #include <QLabel>
 #include <QtTest>
 
 namespace {
-
-class LockKeysDouble final : public LockKeys
-{
-public:
-    bool caps = false, num = false, scroll = false;
-    bool capsLock() const override { return caps; }
-    bool numLock() const override { return num; }
-    bool scrollLock() const override { return scroll; }
-};
 
 int code(const QString& c) { return cp1252Code(c.at(0)); }
 
@@ -29,14 +21,14 @@ const QColor little(255, 0, 0), ring(0, 255, 0), middle(0, 0, 255), indexFinger(
 
 // The on-screen keyboard: the key of each character, the finger colours, the hidden keys of
 // some layouts and the lock lamps.
-class TestTeclat : public QObject
+class TestOnScreenKeyboard : public QObject
 {
     Q_OBJECT
 
     CIdioma idioma_;
     LockKeysDouble locks_;
 
-    void colourAll(teclat& k)
+    void colourAll(OnScreenKeyboard& k)
     {
         k.setColor_Menique(little);
         k.setColor_Anular(ring);
@@ -132,7 +124,7 @@ private slots:
         QFETCH(QString, label);
         QFETCH(QColor, colour);
 
-        teclat k;
+        OnScreenKeyboard k;
         QLabel host;
         colourAll(k);
         k.setLabel_ProximDit(&host);
@@ -149,7 +141,7 @@ private slots:
 
     void zeroAndHiddenHighlight()
     {
-        teclat k;
+        OnScreenKeyboard k;
         QLabel host;
         k.setLabel_ProximDit(&host);
         k.setTraduccio(&idioma_);
@@ -168,7 +160,7 @@ private slots:
 
     void keysTakeTheirFingersColour()
     {
-        teclat k;
+        OnScreenKeyboard k;
         QCOMPARE(k.keyColour(65), QColor(255, 255, 0));  // not built yet
         k.setColor_Menique(little);
         k.setColor_Anular(ring);
@@ -184,9 +176,10 @@ private slots:
 
     void equalColoursLeaveTheCapsPlain()
     {
-        teclat k;
-        for (auto set : {&teclat::setColor_Menique, &teclat::setColor_Anular, &teclat::setColor_Medio,
-                         &teclat::setColor_Indice, &teclat::setColor_Pulgar})
+        OnScreenKeyboard k;
+        for (auto set : {&OnScreenKeyboard::setColor_Menique, &OnScreenKeyboard::setColor_Anular,
+                         &OnScreenKeyboard::setColor_Medio, &OnScreenKeyboard::setColor_Indice,
+                         &OnScreenKeyboard::setColor_Pulgar})
             (k.*set)(ring);
         QLabel host;
         k.setLabel_ProximDit(&host);
@@ -199,7 +192,7 @@ private slots:
 
     void layoutWithoutTheExtraKeysHidesThem()
     {
-        teclat spanish;
+        OnScreenKeyboard spanish;
         spanish.setTraduccio(&idioma_);
         QVERIFY(spanish.keyVisible(609));
         QVERIFY(spanish.keyVisible(607));
@@ -207,7 +200,7 @@ private slots:
         CIdioma other;
         other.setIdioma(0);
         other.setTECLADO(2);
-        teclat k;
+        OnScreenKeyboard k;
         k.setTraduccio(&other);
         QVERIFY(!k.keyVisible(609));
         QVERIFY(!k.keyVisible(607));
@@ -221,7 +214,7 @@ private slots:
         CIdioma language;
         language.setIdioma(0);
         language.setTECLADO(0);
-        teclat k;
+        OnScreenKeyboard k;
         QLabel host;
         colourAll(k);
         k.setLabel_ProximDit(&host);
@@ -247,7 +240,7 @@ private slots:
     {
         CIdioma catalan;
         catalan.setIdioma(1);
-        teclat k;
+        OnScreenKeyboard k;
         k.setTraduccio(&catalan);
         QCOMPARE(k.keyCaption(32), catalan.Espacio());
         QCOMPARE(k.keyCaption(590), catalan.Mayus());
@@ -255,7 +248,7 @@ private slots:
 
     void lampsFollowTheLockKeys()
     {
-        teclat k;
+        OnScreenKeyboard k;
         locks_.caps = true;
         k.Tecles_Timer();
         QVERIFY(k.BLOQ_MAY());
@@ -279,7 +272,7 @@ private slots:
 
     void scalesWithItsSize()
     {
-        teclat k;
+        OnScreenKeyboard k;
         k.setTraduccio(&idioma_);
         QCOMPARE(k.heightForWidth(1180), 320);
         k.resize(1180, 320);
@@ -294,5 +287,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTeclat)
-#include "test_teclat.moc"
+QTEST_MAIN(TestOnScreenKeyboard)
+#include "test_on_screen_keyboard.moc"

@@ -1,4 +1,4 @@
-#include "keyboard/Teclat.h"
+#include "keyboard/KeyboardLayoutTable.h"
 
 #include "keyboard/ActiveLayout.h"
 #include "keyboard/Cp1252.h"
@@ -48,28 +48,28 @@ int charAnswer(int keyboard, CharField field, const QString& character, int fall
 
 } // namespace
 
-Teclat::Teclat() = default;
+KeyboardLayoutTable::KeyboardLayoutTable() = default;
 
-int Teclat::Num_Teclats() const
+int KeyboardLayoutTable::Num_Teclats() const
 {
     return int(keyboardTable().size());
 }
 
-QString Teclat::Nom_Teclat(int nIndex) const
+QString KeyboardLayoutTable::Nom_Teclat(int nIndex) const
 {
     if (nIndex < 0 || nIndex >= kTableEntries || nIndex >= Num_Teclats())
         return {};
     return QString::fromUtf8(keyboardTable()[nIndex].name);
 }
 
-QString Teclat::Index_Windows_Teclat(int nIndex) const
+QString KeyboardLayoutTable::Index_Windows_Teclat(int nIndex) const
 {
     if (nIndex < 0 || nIndex >= kTableEntries || nIndex >= Num_Teclats())
         return {};
     return QString::fromLatin1(keyboardTable()[nIndex].windowsId);
 }
 
-int Teclat::Codi_Teclat(QString& cNomTeclat) const
+int KeyboardLayoutTable::Codi_Teclat(QString& cNomTeclat) const
 {
     cNomTeclat = upperEachCharacter(trimSpaces(cNomTeclat));
     // Entry 0 is not searched: the reference keyboard is what "no match" means.
@@ -80,17 +80,17 @@ int Teclat::Codi_Teclat(QString& cNomTeclat) const
     return 0;
 }
 
-int Teclat::teclat() const
+int KeyboardLayoutTable::Teclat() const
 {
     return m_teclat;
 }
 
-void Teclat::setTeclat(int nNewTeclat)
+void KeyboardLayoutTable::setTeclat(int nNewTeclat)
 {
     m_teclat = nNewTeclat;
 }
 
-int Teclat::Teclat_Windows() const
+int KeyboardLayoutTable::Teclat_Windows() const
 {
     QString id = ActiveLayout::instance().windowsLayoutId();
     id.remove(QChar(u'\0'));
@@ -105,12 +105,12 @@ int Teclat::Teclat_Windows() const
     return 0;
 }
 
-int Teclat::Lletra(const QString& cLletra, int nCodiLletra) const
+int KeyboardLayoutTable::Lletra(const QString& cLletra, int nCodiLletra) const
 {
     return charAnswer(m_teclat, CharField::Key, cLletra, nCodiLletra);
 }
 
-QString Teclat::Dibuix_Tecla(int nCodiLletra, const QString& cLletra) const
+QString KeyboardLayoutTable::Dibuix_Tecla(int nCodiLletra, const QString& cLletra) const
 {
     if (!isKnownKeyboard(m_teclat))
         return {};
@@ -118,40 +118,40 @@ QString Teclat::Dibuix_Tecla(int nCodiLletra, const QString& cLletra) const
     return rules ? upperEachCharacter(lookupLabel(*rules, nCodiLletra, cLletra)) : cLletra;
 }
 
-bool Teclat::Visible_Major() const
+bool KeyboardLayoutTable::Visible_Major() const
 {
     const RuleSet* rules = rulesOf(m_teclat);
     return !(rules && rules->lacksKey609);
 }
 
-bool Teclat::Visible_CTRencada() const
+bool KeyboardLayoutTable::Visible_CTRencada() const
 {
     const RuleSet* rules = rulesOf(m_teclat);
     return !(rules && rules->lacksKey607);
 }
 
-int Teclat::Fila(const QString& cLletra, int nFila) const
+int KeyboardLayoutTable::Fila(const QString& cLletra, int nFila) const
 {
     return charAnswer(m_teclat, CharField::Row, cLletra, nFila);
 }
 
-int Teclat::Ma(const QString& cLletra, int nMa) const
+int KeyboardLayoutTable::Ma(const QString& cLletra, int nMa) const
 {
     return charAnswer(m_teclat, CharField::Hand, cLletra, nMa);
 }
 
-int Teclat::Dit(const QString& cLletra, int nDit) const
+int KeyboardLayoutTable::Dit(const QString& cLletra, int nDit) const
 {
     return charAnswer(m_teclat, CharField::Finger, cLletra, nDit);
 }
 
-QString Teclat::Susbtitucio_Accents(const QString& cLletra) const
+QString KeyboardLayoutTable::Susbtitucio_Accents(const QString& cLletra) const
 {
     const RuleSet* rules = rulesOf(m_teclat);
     return rules ? lookupAccentless(*rules, cLletra) : cLletra;
 }
 
-QString Teclat::Substitucio_Lletra(const QString& cLletra) const
+QString KeyboardLayoutTable::Substitucio_Lletra(const QString& cLletra) const
 {
     const RuleSet* rules = rulesOf(m_teclat);
     return rules ? lookupSubstitute(*rules, cLletra) : cLletra;

@@ -1,10 +1,10 @@
-#include "exercise/teclat.h"
+#include "exercise/OnScreenKeyboard.h"
 
 #include "core/LockKeys.h"
 #include "exercise/Errors_Puls.h"
 #include "exercise/OnScreenKeyboardLayout.h"
 #include "keyboard/Cp1252.h"
-#include "keyboard/Teclat.h"
+#include "keyboard/KeyboardLayoutTable.h"
 #include "localisation/CIdioma.h"
 
 #include <QLabel>
@@ -37,9 +37,9 @@ QString drawingCharacter(const OnScreenKey& key)
 }
 
 // The keyboard object of keyboard 0, for a host that builds before any language is set.
-const Teclat& referenceKeyboard()
+const KeyboardLayoutTable& referenceKeyboard()
 {
-    static const Teclat keyboard;
+    static const KeyboardLayoutTable keyboard;
     return keyboard;
 }
 
@@ -67,7 +67,7 @@ QString handLine(int hand)
 
 } // namespace
 
-teclat::teclat(QWidget* parent) : QWidget(parent)
+OnScreenKeyboard::OnScreenKeyboard(QWidget* parent) : QWidget(parent)
 {
     m_colours.fill(QColor(Qt::black));
     for (const OnScreenKey& key : OnScreenKeyboardLayout::keys())
@@ -76,23 +76,23 @@ teclat::teclat(QWidget* parent) : QWidget(parent)
 
     Tecles = new QTimer(this);
     Tecles->setObjectName(QStringLiteral("Tecles"));
-    connect(Tecles, &QTimer::timeout, this, &teclat::Tecles_Timer);
+    connect(Tecles, &QTimer::timeout, this, &OnScreenKeyboard::Tecles_Timer);
 }
 
-teclat::~teclat() = default;
+OnScreenKeyboard::~OnScreenKeyboard() = default;
 
-QSize teclat::sizeHint() const
+QSize OnScreenKeyboard::sizeHint() const
 {
     // The keyboard's design size at 15 twips a pixel.
     return QSize(OnScreenKeyboardLayout::width / 15, OnScreenKeyboardLayout::height / 15);
 }
 
-int teclat::heightForWidth(int width) const
+int OnScreenKeyboard::heightForWidth(int width) const
 {
     return width * OnScreenKeyboardLayout::height / OnScreenKeyboardLayout::width;
 }
 
-void teclat::setTraduccio(CIdioma* idioma)
+void OnScreenKeyboard::setTraduccio(CIdioma* idioma)
 {
     m_idioma = idioma;
     if (idioma && idioma->Idioma() > 0) {
@@ -104,7 +104,8 @@ void teclat::setTraduccio(CIdioma* idioma)
         if (c != m_colours[0])
             m_colourKeys = true;
 
-    const Teclat& keyboard = idioma && idioma->Teclat() ? *idioma->Teclat() : referenceKeyboard();
+    const KeyboardLayoutTable& keyboard =
+        idioma && idioma->Teclat() ? *idioma->Teclat() : referenceKeyboard();
     // Finger places follow the keyboard in force now; nothing keeps the language's keyboard
     // object, which a change of language replaces.
     m_errors = std::make_unique<Errors_Puls>();
@@ -129,12 +130,12 @@ void teclat::setTraduccio(CIdioma* idioma)
     update();
 }
 
-QColor teclat::fingerColour(int finger) const
+QColor OnScreenKeyboard::fingerColour(int finger) const
 {
     return finger >= 1 && finger <= 5 ? m_colours[finger - 1] : QColor(Qt::black);
 }
 
-void teclat::setLletra_Visible(bool value)
+void OnScreenKeyboard::setLletra_Visible(bool value)
 {
     m_highlightInUse = value;
     if (!value && m_highlightShown) {
@@ -143,7 +144,7 @@ void teclat::setLletra_Visible(bool value)
     }
 }
 
-void teclat::setProxima_lletra(int code)
+void OnScreenKeyboard::setProxima_lletra(int code)
 {
     if (code == 0)
         return;
@@ -152,12 +153,12 @@ void teclat::setProxima_lletra(int code)
         placeHighlight(code);
 }
 
-void teclat::placeHighlight(int code)
+void OnScreenKeyboard::placeHighlight(int code)
 {
     const QString spaceText = m_idioma ? m_idioma->Traduccio(QStringLiteral("Espacio"),
                                                              m_idioma->Espacio())
                                        : QStringLiteral("Espacio");
-    const ::Teclat* keyboard = m_idioma ? m_idioma->Teclat() : nullptr;
+    const KeyboardLayoutTable* keyboard = m_idioma ? m_idioma->Teclat() : nullptr;
     m_highlight = locateKey(code, m_numeric, keyboard, spaceText);
 
     // A character whose key id has no key of its own in the drawing (the "+" or "º" of the
@@ -190,7 +191,7 @@ void teclat::placeHighlight(int code)
     update();
 }
 
-bool teclat::keyVisible(int keyId) const
+bool OnScreenKeyboard::keyVisible(int keyId) const
 {
     if (keyId == 609 && m_hideMajor)
         return false;
@@ -199,12 +200,12 @@ bool teclat::keyVisible(int keyId) const
     return OnScreenKeyboardLayout::key(keyId) != nullptr;
 }
 
-QString teclat::keyCaption(int keyId) const
+QString OnScreenKeyboard::keyCaption(int keyId) const
 {
     return m_captions.value(keyId);
 }
 
-QColor teclat::keyColour(int keyId) const
+QColor OnScreenKeyboard::keyColour(int keyId) const
 {
     const OnScreenKey* key = OnScreenKeyboardLayout::key(keyId);
     if (!key || !key->characterKey)
@@ -214,7 +215,7 @@ QColor teclat::keyColour(int keyId) const
     return m_keyColours.value(keyId);
 }
 
-QRect teclat::highlightRect(int width) const
+QRect OnScreenKeyboard::highlightRect(int width) const
 {
     const OnScreenKey* key = OnScreenKeyboardLayout::key(m_highlight.keyId);
     if (!key)
@@ -223,7 +224,7 @@ QRect teclat::highlightRect(int width) const
                  width, highlightHeight);
 }
 
-void teclat::showEvent(QShowEvent* event)
+void OnScreenKeyboard::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     Tecles_Timer();
@@ -231,7 +232,7 @@ void teclat::showEvent(QShowEvent* event)
         Tecles->start(lampPollMs);
 }
 
-void teclat::Tecles_Timer()
+void OnScreenKeyboard::Tecles_Timer()
 {
     const LockKeys& locks = LockKeys::instance();
     const std::array<bool, 3> lamps{locks.numLock(), locks.capsLock(), locks.scrollLock()};
@@ -241,7 +242,7 @@ void teclat::Tecles_Timer()
     }
 }
 
-void teclat::paintKey(QPainter& p, int keyId, const QRect& cap, const QString& caption,
+void OnScreenKeyboard::paintKey(QPainter& p, int keyId, const QRect& cap, const QString& caption,
                       const QColor& fill) const
 {
     QPainterPath shape;
@@ -271,7 +272,7 @@ void teclat::paintKey(QPainter& p, int keyId, const QRect& cap, const QString& c
     }
 }
 
-void teclat::paintEvent(QPaintEvent*)
+void OnScreenKeyboard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -1,5 +1,5 @@
 #include "keyboard/ActiveLayout.h"
-#include "keyboard/Teclat.h"
+#include "keyboard/KeyboardLayoutTable.h"
 
 #include <QTest>
 
@@ -22,7 +22,7 @@ private:
 };
 
 // One call of a mapping operation, its result written as text so that one table holds them all.
-QString call(const Teclat& t, const QString& op, const QString& text, int number)
+QString call(const KeyboardLayoutTable& t, const QString& op, const QString& text, int number)
 {
     if (op == "Lletra") return QString::number(t.Lletra(text, number));
     if (op == "Fila") return QString::number(t.Fila(text, number));
@@ -38,16 +38,16 @@ QString call(const Teclat& t, const QString& op, const QString& text, int number
 
 } // namespace
 
-class TestTeclat : public QObject
+class TestKeyboardLayoutTable : public QObject
 {
     Q_OBJECT
 
 private slots:
     void newObject()
     {
-        const Teclat t;
+        const KeyboardLayoutTable t;
         QCOMPARE(t.Num_Teclats(), 48);
-        QCOMPARE(t.teclat(), 0);
+        QCOMPARE(t.Teclat(), 0);
     }
 
     void table_data()
@@ -70,7 +70,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(QString, name);
         QFETCH(QString, layoutId);
-        const Teclat t;
+        const KeyboardLayoutTable t;
         QCOMPARE(t.Nom_Teclat(index), name);
         QCOMPARE(t.Index_Windows_Teclat(index), layoutId);
     }
@@ -97,7 +97,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, keyboard);
         QFETCH(QString, rewritten);
-        const Teclat t;
+        const KeyboardLayoutTable t;
         QCOMPARE(t.Codi_Teclat(name), keyboard);
         QCOMPARE(name, rewritten);
     }
@@ -124,7 +124,7 @@ private slots:
         QFETCH(int, keyboard);
         const FixedLayout layout(layoutId);
         ActiveLayout::setInstance(&layout);
-        const Teclat t;
+        const KeyboardLayoutTable t;
         const int detected = t.Teclat_Windows();
         ActiveLayout::setInstance(nullptr);
         QCOMPARE(detected, keyboard);
@@ -159,7 +159,7 @@ private slots:
         // Tests run without an X display: the default source has no layout to give.
         if (!qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("an X display is present");
-        QCOMPARE(Teclat().Teclat_Windows(), 0);
+        QCOMPARE(KeyboardLayoutTable().Teclat_Windows(), 0);
     }
 
     // Every edge case the layouts document, as keyboard, operation, argument, number, answer.
@@ -423,12 +423,12 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, number);
         QFETCH(QString, expected);
-        Teclat t;
+        KeyboardLayoutTable t;
         t.setTeclat(keyboard);
-        QCOMPARE(t.teclat(), keyboard);
+        QCOMPARE(t.Teclat(), keyboard);
         QCOMPARE(call(t, op, text, number), expected);
     }
 };
 
-QTEST_GUILESS_MAIN(TestTeclat)
-#include "test_teclat.moc"
+QTEST_GUILESS_MAIN(TestKeyboardLayoutTable)
+#include "test_keyboard_layout_table.moc"
