@@ -22,6 +22,7 @@ const ClientLibrary* ClientLibrary::get()
         resolve(calls.ping, "PQping");
         resolve(calls.connectdb, "PQconnectdb");
         resolve(calls.status, "PQstatus");
+        resolve(calls.socket, "PQsocket");
         resolve(calls.errorMessage, "PQerrorMessage");
         resolve(calls.finish, "PQfinish");
         resolve(calls.exec, "PQexec");

@@ -14,6 +14,7 @@ struct ClientLibrary
     // The presence mark's own session on the server.
     decltype(&PQconnectdb) connectdb;
     decltype(&PQstatus) status;
+    decltype(&PQsocket) socket;
     decltype(&PQerrorMessage) errorMessage;
     decltype(&PQfinish) finish;
     decltype(&PQexec) exec;

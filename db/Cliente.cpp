@@ -157,6 +157,7 @@ void Cliente::TancarBD()
     if (!QSqlDatabase::contains(connectionName_)) {
         // A server connection that could not be made again: the mark goes all the same.
         transactionDepth_ = 0;
+        Presence::unguardWrites(connectionName_);
         presence_.reset();
         return;
     }
@@ -172,6 +173,8 @@ void Cliente::TancarBD()
     }
     transactionDepth_ = 0;
     QSqlDatabase::removeDatabase(connectionName_);
+    Presence::unguardWrites(connectionName_);
+    // After the engine has closed the file (see FilePresence).
     presence_.reset();
 }
 

@@ -61,7 +61,9 @@ public:
     // Opens the database file. Throws FileNotFound when it does not exist, InvalidPath when its
     // folder is missing or cannot be read, NotThisProgramsDatabase when the file is not an
     // SQLite database of this program, ReadOnlyDatabase when the file or its folder cannot be
-    // written. A save cut short (a killed program, a power cut) is rolled back on the way.
+    // written; for the program's own database, DatabaseInUse while another program has it
+    // alone and LockFileUnusable where it cannot be locked (a folder without lock support).
+    // A save cut short (a killed program, a power cut) is rolled back on the way.
     // A database already open is closed first. Never creates a file. `requiredTable` is the
     // table that marks the kind of database: CONFIG for the program's own; a transfer file
     // names one of its tables instead.
@@ -107,6 +109,8 @@ public:
     // while another program is inside, LockFileUnusable when that cannot be told, ObjectClosed
     // when no database of the program is open. Guards nest; every Cliente of this program on
     // the same file shares its one mark, so they never keep each other out.
+    // Every write first makes sure the mark is still held (Presence::retakeBeforeWrite): one
+    // lost is taken again, else the write throws (DatabaseInUse, LockFileUnusable).
     // On a server the mark is the server's (ServerPresence): every program connected to the
     // language's data counts, whichever workstation it runs on.
     ExclusiveUse UsoExclusiu();

@@ -11,8 +11,11 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Presence::~Presence() = default;
@@ -31,6 +34,46 @@ ExclusiveUse::~ExclusiveUse()
 
 namespace {
 
+std::mutex& guardsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<QString, std::weak_ptr<Presence>>& guards()
+{
+    static std::map<QString, std::weak_ptr<Presence>> all;
+    return all;
+}
+
+} // namespace
+
+void Presence::guardWrites(const QString& connectionName, const std::shared_ptr<Presence>& presence)
+{
+    const std::lock_guard<std::mutex> hold(guardsMutex());
+    guards()[connectionName] = presence;
+}
+
+void Presence::unguardWrites(const QString& connectionName)
+{
+    const std::lock_guard<std::mutex> hold(guardsMutex());
+    guards().erase(connectionName);
+}
+
+void Presence::beforeWrite(const QString& connectionName)
+{
+    std::shared_ptr<Presence> presence;
+    {
+        const std::lock_guard<std::mutex> hold(guardsMutex());
+        if (const auto it = guards().find(connectionName); it != guards().end())
+            presence = it->second.lock();
+    }
+    if (presence)
+        presence->retakeBeforeWrite();
+}
+
+namespace {
+
 // Guards the table of marks and every mark's state: the program's threads share them. A mark
 // may go (its destructor) while the table is held, hence recursive.
 std::recursive_mutex& marksMutex()
@@ -44,16 +87,97 @@ bool isConflict(int error)
     return error == EAGAIN || error == EACCES;
 }
 
-// A whole-file lock of the open file description `fd`: F_RDLCK, F_WRLCK or F_UNLCK.
-// Returns 0 or the errno.
-int setLock(int fd, short type)
+// An open-file-description lock of `length` bytes from `start` (0: to the end of the file, and
+// past it) of `fd`: F_RDLCK, F_WRLCK or F_UNLCK. Such a lock belongs to the open file
+// description, not to the process: closing another descriptor of the same file never drops it,
+// and the program's own descriptions of one file conflict like other programs'. Turning a held
+// lock into the other kind either succeeds or leaves it as it was. Returns 0 or the errno.
+int setLock(int fd, short type, off_t start, off_t length)
 {
     struct flock lock{};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
+    lock.l_start = start;
+    lock.l_len = length;
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+int lockMark(int fd, short type)
+{
+    return setLock(fd, type, FilePresence::MarkOffset, 1);
+}
+
+// The previous release's mark: a lock on the whole of its file.
+int lockOldMark(int fd, short type)
+{
+    return setLock(fd, type, 0, 0);
+}
+
+// The first lock another description or process holds on `length` bytes from `start` that a
+// lock of `type` by `fd` would conflict with (l_type F_UNLCK when none), or false when the
+// system cannot tell (errno set).
+bool firstConflict(int fd, short type, off_t start, off_t length, struct flock* found)
+{
+    *found = {};
+    found->l_type = type;
+    found->l_whence = SEEK_SET;
+    found->l_start = start;
+    found->l_len = length;
+    return ::fcntl(fd, F_OFD_GETLK, found) == 0;
+}
+
+// Whether this process holds any of the engine's own locks on the file of `fd`: SQLite's
+// record locks (1 GiB to 1 GiB + 511) belong to the process, not to a description, and a
+// description lock conflicts with them even within one process, so they show here with this
+// process's id. When the system cannot tell, they are taken to be held.
+bool engineLocksHeld(int fd)
+{
+    constexpr off_t engineLocks = 0x40000000;
+    constexpr off_t end = engineLocks + 512;
+    for (off_t start = engineLocks; start < end;) {
+        struct flock found;
+        if (!firstConflict(fd, F_WRLCK, start, end - start, &found))
+            return true;
+        if (found.l_type == F_UNLCK)
+            return false;
+        if (found.l_pid == ::getpid() || found.l_len == 0)
+            return true;
+        start = found.l_start + found.l_len;
+    }
+    return false;
+}
+
+// Descriptors of database files whose marks have gone, not yet closed.
+std::vector<int>& waitingToClose()
+{
+    static std::vector<int> all;
+    return all;
+}
+
+void closeThoseTheEngineLetGo()
+{
+    auto& waiting = waitingToClose();
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        if (engineLocksHeld(*it)) {
+            ++it;
+            continue;
+        }
+        ::close(*it);
+        it = waiting.erase(it);
+    }
+}
+
+// Closing any descriptor of a file drops every record lock this process holds on it: the
+// engine's own, those of the program's other connections to the database included (SQLite
+// keeps its descriptors open for that reason while its locks are held). A mark's descriptor of
+// the database therefore closes only once none of the engine's locks is held on the file: at
+// once when no connection of this program is in the middle of a read or write, else at a later
+// mark's coming or going. (The mark's own lock, a description's, is dropped only by closing its
+// own descriptor, whatever the engine closes; the mark is let go before the wait.)
+void closeAfterEngine(int fd)
+{
+    waitingToClose().push_back(fd);
+    closeThoseTheEngineLetGo();
 }
 
 QString systemText(int error)
@@ -61,87 +185,218 @@ QString systemText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-DatabaseError somebodyInside()
+DatabaseError somebodyInside(const QString& what)
 {
-    return DatabaseError(DatabaseError::DatabaseInUse,
-                         QStringLiteral("Another program is inside the database."));
+    return DatabaseError(DatabaseError::DatabaseInUse, what);
 }
+
+DatabaseError unusable(const QString& file, const QString& why)
+{
+    return DatabaseError(DatabaseError::LockFileUnusable,
+                         QStringLiteral("'%1' cannot be locked to tell who is inside: %2")
+                             .arg(QDir::toNativeSeparators(file), why));
+}
+
+void note(const QString& text)
+{
+    QTextStream(stderr) << "pulsoria: " << text << Qt::endl;
+}
+
+// A database file, whatever name it was reached by.
+using FileKey = std::pair<dev_t, ino_t>;
 
 class FileMark final : public Presence
 {
 public:
-    explicit FileMark(const QString& lockFile) : lockFile_(lockFile) {}
+    explicit FileMark(const QString& databasePath) : database_(databasePath) {}
     ~FileMark() override;
 
-    // Takes the shared mark. Throws DatabaseInUse when another program has the database alone.
+    // Takes the shared marks. Throws DatabaseInUse when another program has the database alone,
+    // LockFileUnusable when the database cannot be locked.
     void enter();
 
     void TakeAlone() override;
     void LeaveAlone() override;
+    void retakeBeforeWrite() override;
 
-    QString key;
+    FileKey key{};
 
 private:
-    // Opens the lock file (made when missing); 0 or the errno.
-    int open();
-    DatabaseError unusable(const QString& why) const;
+    short held() const { return alone_ > 0 ? F_WRLCK : F_RDLCK; }
+    // Locks the mark on the database, or throws.
+    void lockDatabase(short type);
+    // Opens the previous release's file, made when missing, again when its name no longer
+    // leads to the file held; on failure oldProblem_ says why.
+    void openOldMark();
+    // The previous release's mark, shared: throws DatabaseInUse while a job of the previous
+    // release has the database alone; a file that cannot be used is told on standard error.
+    void shareOldMark();
+    // The previous release's mark for a job, or throws.
+    void takeOldMarkAlone();
+    void backToShared();
 
-    QString lockFile_;
+    QString database_;
     int fd_ = -1;
+    int oldFd_ = -1;
+    bool oldWritable_ = false;
+    QString oldProblem_;
+    QString told_;
     int alone_ = 0;
 };
 
-std::map<QString, std::weak_ptr<FileMark>>& marks()
+std::map<FileKey, std::weak_ptr<FileMark>>& marks()
 {
-    static std::map<QString, std::weak_ptr<FileMark>> all;
+    static std::map<FileKey, std::weak_ptr<FileMark>> all;
     return all;
 }
 
 FileMark::~FileMark()
 {
     const std::lock_guard<std::recursive_mutex> hold(marksMutex());
-    // Closing the file's only descriptor drops its lock.
-    if (fd_ >= 0)
-        ::close(fd_);
+    // Another file than the database: closing it touches none of the engine's locks.
+    if (oldFd_ >= 0)
+        ::close(oldFd_);
+    if (fd_ >= 0) {
+        lockMark(fd_, F_UNLCK);
+        closeAfterEngine(fd_);
+    }
     const auto it = marks().find(key);
     if (it != marks().end() && it->second.expired())
         marks().erase(it);
 }
 
-int FileMark::open()
-{
-    const QByteArray name = QFile::encodeName(lockFile_);
-    // Close-on-exec: a program started from this one must not carry the mark past its end.
-    fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    // Made by another user without write access for this one: a shared mark still works.
-    if (fd_ < 0 && errno == EACCES)
-        fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    return fd_ >= 0 ? 0 : errno;
-}
-
-DatabaseError FileMark::unusable(const QString& why) const
-{
-    return DatabaseError(DatabaseError::LockFileUnusable,
-                         QStringLiteral("'%1' cannot be made or locked: %2")
-                             .arg(QDir::toNativeSeparators(lockFile_), why));
-}
-
 void FileMark::enter()
 {
-    if (const int error = open()) {
-        QTextStream(stderr) << "pulsoria: " << unusable(systemText(error)).Description()
-                            << "; the database is opened unmarked" << Qt::endl;
-        return;
-    }
-    const int error = setLock(fd_, F_RDLCK);
+    const QByteArray name = QFile::encodeName(database_);
+    // Close-on-exec: a program started from this one must not carry the mark past its end.
+    // Opened for writing where the data may be written, so a job may take the mark exclusive.
+    fd_ = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0 && (errno == EACCES || errno == EROFS))
+        fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0)
+        throw unusable(database_, systemText(errno));
+    struct stat file{};
+    if (::fstat(fd_, &file) != 0)
+        throw unusable(database_, systemText(errno));
+    key = {file.st_dev, file.st_ino};
+    lockDatabase(F_RDLCK);
+    shareOldMark();
+}
+
+void FileMark::lockDatabase(short type)
+{
+    const int error = lockMark(fd_, type);
     if (error == 0)
         return;
-    ::close(fd_);
-    fd_ = -1;
     if (isConflict(error))
-        throw somebodyInside();
-    QTextStream(stderr) << "pulsoria: " << unusable(systemText(error)).Description()
-                        << "; the database is opened unmarked" << Qt::endl;
+        throw somebodyInside(type == F_RDLCK ? QStringLiteral("Another program has the database alone.")
+                                             : QStringLiteral("Another program is inside the database."));
+    if (error == EBADF)
+        throw unusable(database_, QStringLiteral("the file cannot be written"));
+    throw unusable(database_, systemText(error));
+}
+
+void FileMark::openOldMark()
+{
+    const QByteArray name = QFile::encodeName(FilePresence::LockFile(database_));
+    if (oldFd_ >= 0) {
+        struct stat byName{};
+        struct stat held{};
+        if (::stat(name.constData(), &byName) == 0 && ::fstat(oldFd_, &held) == 0
+            && byName.st_dev == held.st_dev && byName.st_ino == held.st_ino)
+            return;
+        // Deleted or replaced: the previous release now looks at another file.
+        ::close(oldFd_);
+        oldFd_ = -1;
+    }
+    oldProblem_.clear();
+    oldWritable_ = false;
+    constexpr int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    // Never made through a symbolic link. A link in its place that leads to a file is used as
+    // the previous release uses it (its programs follow it, so their marks are there).
+    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | flags, 0666);
+    if (fd < 0 && errno == ELOOP)
+        fd = ::open(name.constData(), O_RDWR | flags);
+    oldWritable_ = fd >= 0;
+    // Made by an account that left it closed to this one: a shared mark and the question who
+    // holds it still work.
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+        fd = ::open(name.constData(), O_RDONLY | flags);
+    if (fd < 0) {
+        oldProblem_ = systemText(errno);
+        return;
+    }
+    struct stat file{};
+    struct stat database{};
+    if (::fstat(fd, &file) != 0 || ::fstat(fd_, &database) != 0 || !S_ISREG(file.st_mode)) {
+        ::close(fd);
+        oldProblem_ = QStringLiteral("it is not a file");
+        return;
+    }
+    // Whoever may write the database may take this mark as well: the file gets the database's
+    // permissions, not its maker's umask (as the engine does with its journal), and when made
+    // by the administrator, the database's owner.
+    if (file.st_uid == ::geteuid()) {
+        if (::geteuid() == 0 && file.st_uid != database.st_uid)
+            (void)::fchown(fd, database.st_uid, database.st_gid);
+        else if (file.st_gid != database.st_gid)
+            (void)::fchown(fd, uid_t(-1), database.st_gid);
+        if ((file.st_mode & 0777) != (database.st_mode & 0666))
+            (void)::fchmod(fd, database.st_mode & 0666);
+    }
+    oldFd_ = fd;
+}
+
+void FileMark::shareOldMark()
+{
+    openOldMark();
+    if (oldProblem_.isEmpty()) {
+        const int error = lockOldMark(oldFd_, F_RDLCK);
+        if (isConflict(error))
+            throw somebodyInside(QStringLiteral("A program of the previous release has the database alone."));
+        if (error != 0)
+            oldProblem_ = systemText(error);
+    }
+    if (!oldProblem_.isEmpty() && oldProblem_ != told_) {
+        told_ = oldProblem_;
+        note(unusable(FilePresence::LockFile(database_), oldProblem_).Description()
+             + QStringLiteral("; programs of the previous release cannot see this one, and no job runs"));
+    }
+}
+
+void FileMark::takeOldMarkAlone()
+{
+    const QString file = FilePresence::LockFile(database_);
+    openOldMark();
+    // Nothing there can tell whether a program of the previous release is inside.
+    if (!oldProblem_.isEmpty())
+        throw unusable(file, oldProblem_);
+    if (oldWritable_) {
+        const int error = lockOldMark(oldFd_, F_WRLCK);
+        if (isConflict(error))
+            throw somebodyInside(QStringLiteral("A program of the previous release is inside the database."));
+        if (error != 0)
+            throw unusable(file, systemText(error));
+        return;
+    }
+    // Left closed to this account by the previous release: who holds it can be asked, though
+    // programs of the previous release starting during the job are not kept out by it.
+    struct flock found;
+    if (!firstConflict(oldFd_, F_WRLCK, 0, 0, &found))
+        throw unusable(file, systemText(errno));
+    if (found.l_type != F_UNLCK)
+        throw somebodyInside(QStringLiteral("A program of the previous release is inside the database."));
+}
+
+void FileMark::backToShared()
+{
+    // A lock turned shared again never conflicts; where the system still fails it, the mark
+    // stays exclusive (nobody else gets in) and the next write takes it shared again.
+    if (const int error = lockMark(fd_, F_RDLCK))
+        note(unusable(database_, systemText(error)).Description()
+             + QStringLiteral("; the mark is made shared again before the next write"));
+    if (oldFd_ >= 0 && oldProblem_.isEmpty())
+        lockOldMark(oldFd_, F_RDLCK);
 }
 
 void FileMark::TakeAlone()
@@ -151,19 +406,15 @@ void FileMark::TakeAlone()
         ++alone_;
         return;
     }
-    if (fd_ < 0) {
-        if (const int error = open())
-            throw unusable(systemText(error));
-    }
     // Turning this description's shared lock exclusive fails, leaving the shared one, while any
     // other description (another program) holds a lock.
-    const int error = setLock(fd_, F_WRLCK);
-    if (isConflict(error))
-        throw somebodyInside();
-    if (error == EBADF)
-        throw unusable(QStringLiteral("the file cannot be written"));
-    if (error != 0)
-        throw unusable(systemText(error));
+    lockDatabase(F_WRLCK);
+    try {
+        takeOldMarkAlone();
+    } catch (...) {
+        backToShared();
+        throw;
+    }
     ++alone_;
 }
 
@@ -172,9 +423,19 @@ void FileMark::LeaveAlone()
     const std::lock_guard<std::recursive_mutex> hold(marksMutex());
     if (alone_ == 0 || --alone_ > 0)
         return;
-    // A lock turned shared again never conflicts.
-    if (setLock(fd_, F_RDLCK) != 0)
-        setLock(fd_, F_UNLCK);
+    backToShared();
+}
+
+void FileMark::retakeBeforeWrite()
+{
+    const std::lock_guard<std::recursive_mutex> hold(marksMutex());
+    // A lock still held stays as it is; one the system dropped (a network folder's server that
+    // restarted) is taken again, unless another program took the database meanwhile.
+    lockDatabase(held());
+    if (alone_ > 0)
+        takeOldMarkAlone();
+    else
+        shareOldMark();
 }
 
 } // namespace
@@ -188,18 +449,19 @@ QString LockFile(const QString& databasePath)
 
 std::shared_ptr<Presence> Enter(const QString& databasePath)
 {
-    const QFileInfo database(databasePath);
-    QString key = database.canonicalFilePath();
-    if (key.isEmpty())
-        key = database.absoluteFilePath();
+    const QString path = QFileInfo(databasePath).absoluteFilePath();
     const std::lock_guard<std::recursive_mutex> hold(marksMutex());
-    if (const auto it = marks().find(key); it != marks().end())
-        if (std::shared_ptr<FileMark> existing = it->second.lock())
-            return existing;
-    auto mark = std::make_shared<FileMark>(LockFile(databasePath));
-    mark->key = key;
+    closeThoseTheEngineLetGo();
+    // Found by the file itself: never by opening it again, since closing that descriptor would
+    // drop the engine's locks of the program's other connections.
+    struct stat file{};
+    if (::stat(QFile::encodeName(path).constData(), &file) == 0)
+        if (const auto it = marks().find({file.st_dev, file.st_ino}); it != marks().end())
+            if (std::shared_ptr<FileMark> existing = it->second.lock())
+                return existing;
+    auto mark = std::make_shared<FileMark>(path);
     mark->enter();
-    marks()[key] = mark;
+    marks()[mark->key] = mark;
     return mark;
 }
 

@@ -11,6 +11,10 @@
 // it ends. There is one mark per program and database: the program's own connections (a
 // worker's Cliente beside the main one) never count as somebody else.
 //
+// A mark that cannot be taken or kept is never ignored: the program either holds it again
+// before its next write (retakeBeforeWrite) or refuses the write, and a job that cannot learn
+// who is inside does not run.
+//
 // Cliente owns the mark of the database it has open and hands out ExclusiveUse (see
 // Cliente::UsoExclusiu); another kind of database (a server) brings its own implementation.
 class Presence
@@ -22,13 +26,25 @@ public:
     // DatabaseInUse while another program is inside, LockFileUnusable when nobody can tell
     // (the mark cannot be made or locked there).
     virtual void TakeAlone() = 0;
-    // Undoes one TakeAlone; after the last one the mark is shared again.
+    // Undoes one TakeAlone; after the last one the mark is shared again. Never throws: a mark
+    // that cannot be turned back is retaken by retakeBeforeWrite.
     virtual void LeaveAlone() = 0;
-    // Before a write on a connection made again (the server ended the former): this program's
-    // mark, gone with the server's sessions, is taken again. Throws DatabaseError when it
-    // cannot be (DatabaseInUse: another program has the data alone; the server unreachable),
-    // and then nothing may be written. A mark that cannot be lost does nothing.
-    virtual void retakeBeforeWrite() {}
+
+    // Makes sure this program still holds its mark (shared, or exclusive inside a job), taking
+    // it again where it was lost (a lock a network folder dropped, a server session that
+    // ended). Called before every write of a connection the mark guards, and after a server
+    // connection was made again. Throws DatabaseError, and the write must not happen:
+    // DatabaseInUse when another program has the data alone meanwhile (its job would undo the
+    // write), LockFileUnusable or the server's error when the mark cannot be taken.
+    virtual void retakeBeforeWrite() = 0;
+
+    // The writes of the connection `connectionName` are guarded by `presence`: every change on
+    // it first calls retakeBeforeWrite (Statements::runChange, Transaction). Until
+    // unguardWrites(connectionName); the mark itself stays its owner's.
+    static void guardWrites(const QString& connectionName, const std::shared_ptr<Presence>& presence);
+    static void unguardWrites(const QString& connectionName);
+    // Calls retakeBeforeWrite of the mark guarding `connectionName`, if any.
+    static void beforeWrite(const QString& connectionName);
 };
 
 // While alive, this program has the database alone; the mark is shared again when it goes,
@@ -50,21 +66,33 @@ private:
     std::shared_ptr<Presence> presence_;
 };
 
-// The mark of a database file: a lock on the small file beside it named as the database with
-// "-presence" added (made when missing; never deleted, and never part of a backup). The lock
-// belongs to an open file description of its own, so closing any other descriptor of the
-// database (the engine does) never drops it, and the system drops it when the program ends,
-// killed or not. It works wherever the engine's own locks do, network folders included.
+// The mark of a database file: an open-file-description lock on one byte of the database file
+// itself, far past any byte the engine writes or locks (FilePresence::MarkOffset). It follows
+// the file, not a name: every name of it (a symbolic link, a hard link, the path as another
+// workstation writes it) meets the same mark, and there is no file beside it to delete. It
+// needs what the data needs: whoever may write the database may take it exclusive. The system
+// drops it when the program ends, killed or not. It works wherever the engine's own locks do,
+// network folders included; where locks do not work, the database is not opened.
+//
+// The previous release marked "<database>-presence" beside the database instead. For as long
+// as rooms may run both releases side by side, a program of this release holds that file's
+// mark as well (a lock on the whole file, shared while inside, exclusive during a job) so the
+// previous release sees it, and a job checks it for programs of the previous release.
 namespace FilePresence {
 
-// The file that carries the marks of `databasePath`.
+// Where on the database file the mark sits: SQLite's lock bytes sit at 1 GiB to 1 GiB + 511,
+// its largest database ends below 2^48 bytes; no page is ever written at 2^62.
+constexpr long long MarkOffset = 1LL << 62;
+
+// The previous release's mark file of `databasePath` (the name as given, "-presence" added).
 QString LockFile(const QString& databasePath);
 
 // This program's shared mark on the database (the same object for every Cliente of the program
-// on that file; it lasts while any holds it). Throws DatabaseError DatabaseInUse while another
-// program has the database alone. Where the mark cannot be made (no lock support, a lock file
-// that cannot be created) the program still opens the database, unmarked, and says so on
-// standard error; TakeAlone then fails with LockFileUnusable.
+// on that file, whatever name it was opened by; it lasts while any holds it). Throws
+// DatabaseError: DatabaseInUse while another program has the database alone, LockFileUnusable
+// where the file cannot be locked (a folder without lock support). A previous release's mark
+// file that cannot be used (a folder in its place) does not keep the program out, but no job
+// runs until it can be (LockFileUnusable).
 std::shared_ptr<Presence> Enter(const QString& databasePath);
 
 } // namespace FilePresence

@@ -432,6 +432,7 @@ void ServerEngine::open(Cliente& cliente, const QString& path, const QString& re
     cliente.requiredTable_ = requiredTable;
     markLanguageFromName(QSqlDatabase::database(cliente.connectionName_, false), cliente.path_);
     cliente.presence_ = std::move(presence);
+    Presence::guardWrites(cliente.connectionName_, cliente.presence_);
     Statements::setReconnect(cliente.connectionName_, [&cliente] { reconnect(cliente); });
 }
 

@@ -7,9 +7,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QTextStream>
 
 #include <map>
 #include <mutex>
+
+#include <poll.h>
 
 namespace {
 
@@ -40,6 +43,12 @@ public:
     QString registryKey;
 
 private:
+    // Whether the mark's session still stands: a server that ended it (restarted, or the
+    // session terminated) has said so on it.
+    bool sessionStands();
+    // A session of its own again, and the mark on it as it should be: shared, and exclusive
+    // during a job. Throws when it cannot be.
+    void retake();
     // The answer of a one-value query on the key ("t"/"f", a text), or throws.
     QByteArray ask(const char* sql);
     void connect();
@@ -50,6 +59,9 @@ private:
     ServerPresence::Key key_;
     PGconn* connection_ = nullptr;
     int alone_ = 0;
+    // The mark could not be kept (its session lost and not made again, or taken back by
+    // nobody): the next write retakes it or is refused.
+    bool lost_ = false;
 };
 
 // libpq, loaded when the server's address was read; a mark connects only to a valid address.
@@ -150,23 +162,12 @@ void ServerMark::TakeAlone()
         ++alone_;
         return;
     }
+    // A job never runs on a mark that was lost: the shared one comes back first.
+    if (lost_)
+        retake();
     if (ask("SELECT pg_try_advisory_lock($1::int4, $2::int4)") != "t")
         throw somebodyInside(QStringLiteral("is inside"));
     ++alone_;
-}
-
-void ServerMark::retakeBeforeWrite()
-{
-    const std::lock_guard<std::recursive_mutex> hold(marksMutex());
-    // Asked on the mark's own session: one the server ended is made again, with its shared
-    // lock, before the answer (ask).
-    if (ask("SELECT EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND granted "
-            "AND pid = pg_backend_pid() AND classid = $1::text::oid AND objid = $2::text::oid "
-            "AND objsubid = 2)")
-        == "t")
-        return;
-    if (ask("SELECT pg_try_advisory_lock_shared($1::int4, $2::int4)") != "t")
-        throw somebodyInside(QStringLiteral("has the data alone"));
 }
 
 void ServerMark::LeaveAlone()
@@ -176,17 +177,56 @@ void ServerMark::LeaveAlone()
         return;
     try {
         ask("SELECT pg_advisory_unlock($1::int4, $2::int4)::text");
+        return;
     } catch (const DatabaseError&) {
-        // A session lost meanwhile holds nothing any more; one that cannot answer is ended, so
-        // the server lets the lock go with it.
-        pq().finish(connection_);
-        connection_ = nullptr;
-        try {
-            connect();
-            ask("SELECT pg_try_advisory_lock_shared($1::int4, $2::int4)");
-        } catch (const DatabaseError&) {
-        }
     }
+    // A session lost meanwhile holds nothing any more; one that cannot answer is ended, so the
+    // server lets the exclusive lock go with it, and the shared mark is taken on a new one.
+    try {
+        retake();
+    } catch (const DatabaseError& error) {
+        // Never ignored: the next write takes the mark again first, or is refused.
+        lost_ = true;
+        QTextStream(stderr) << "pulsoria: " << error.Description()
+                            << "; the mark is taken again before the next write" << Qt::endl;
+    }
+}
+
+bool ServerMark::sessionStands()
+{
+    if (!connection_ || pq().status(connection_) != CONNECTION_OK)
+        return false;
+    // An idle session of its own is sent nothing, unless the server is ending it: nothing to
+    // read, and it stands, told without a round trip.
+    pollfd socket{pq().socket(connection_), POLLIN, 0};
+    if (socket.fd >= 0 && ::poll(&socket, 1, 0) == 0)
+        return true;
+    PGresult* result = pq().exec(connection_, "SELECT 1");
+    const bool answered = pq().resultStatus(result) == PGRES_TUPLES_OK;
+    pq().clear(result);
+    return answered && pq().status(connection_) == CONNECTION_OK;
+}
+
+void ServerMark::retake()
+{
+    lost_ = true;
+    if (connection_)
+        pq().finish(connection_);
+    connection_ = nullptr;
+    connect();
+    if (ask("SELECT pg_try_advisory_lock_shared($1::int4, $2::int4)") != "t")
+        throw somebodyInside(QStringLiteral("has the data alone"));
+    if (alone_ > 0 && ask("SELECT pg_try_advisory_lock($1::int4, $2::int4)") != "t")
+        throw somebodyInside(QStringLiteral("is inside"));
+    lost_ = false;
+}
+
+void ServerMark::retakeBeforeWrite()
+{
+    const std::lock_guard<std::recursive_mutex> hold(marksMutex());
+    if (!lost_ && sessionStands())
+        return;
+    retake();
 }
 
 } // namespace

@@ -15,6 +15,10 @@
 // program's mark is never let go meanwhile. Programs starting during the job are refused.
 // The connection names the workstation (application_name), so the server's list of sessions,
 // and a refusal's description, tell who is inside.
+// A session that ends (the server restarted, the session terminated) takes the mark with it:
+// retakeBeforeWrite notices that before the next write and makes both again, or refuses the
+// write while another program has the data alone; a job that can neither hand its lock back
+// nor take the shared mark again leaves that to the next write, never going on unmarked.
 namespace ServerPresence {
 
 // The advisory key of a language's schema: the two-number form of the server's advisory

@@ -314,8 +314,10 @@ void SqliteEngine::open(Cliente& cliente, const QString& path, const QString& re
     cliente.path_ = QFileInfo(path).absoluteFilePath();
     cliente.requiredTable_ = requiredTable;
     cliente.presence_ = std::move(presence);
-    if (cliente.presence_)
+    if (cliente.presence_) {
+        Presence::guardWrites(cliente.connectionName_, cliente.presence_);
         markLanguageFromName(db, cliente.path_);
+    }
 }
 
 void SqliteEngine::checkOutsideFile(Cliente& cliente, const ExpectedSchema& expected, const QString& shownAs) const

@@ -2,6 +2,7 @@
 
 #include "db/DatabaseEngine.h"
 #include "db/NameCollation.h"
+#include "db/Presence.h"
 
 #include <QHash>
 #include <QSet>
@@ -68,6 +69,18 @@ void setReconnect(const QString& connectionName, std::function<void()> reconnect
         reconnectors().insert(connectionName, std::move(reconnect));
     else
         reconnectors().remove(connectionName);
+}
+
+void beforeWrite(const QString& connectionName)
+{
+    try {
+        Presence::beforeWrite(connectionName);
+    } catch (const DatabaseError& e) {
+        // The mark went with a server session that ended, and no server answers to take it again.
+        if (e.Number() == DatabaseError::ServerUnreachable)
+            throw DatabaseError(DatabaseError::ConnectionLost, e.Description());
+        throw;
+    }
 }
 
 bool inTransaction(const QSqlDatabase& db)
@@ -163,6 +176,8 @@ bool nextRow(QSqlQuery& query, const QString& connectionName, const QString& con
 ChangeResult runChange(const QString& connectionName, const QString& sql, const QVariantList& values)
 {
     const QSqlDatabase db = openConnection(connectionName);
+    // A program that lost its mark on the database takes it again, or writes nothing.
+    beforeWrite(connectionName);
     QSqlQuery& query = preparedStatement(db, sql);
     const DatabaseEngine& engine = DatabaseEngine::of(db);
     bindAll(query, engine, values);

@@ -92,6 +92,11 @@ void forget(const QString& connectionName);
 // tells it.
 DatabaseError errorFrom(const QSqlDatabase& db, const QSqlError& error, const QString& context);
 
+// Before a write on the named connection: the program's mark on the database is held again
+// (Presence::beforeWrite), or this throws and nothing may be written; a mark lost with a server
+// that does not answer is ConnectionLost.
+void beforeWrite(const QString& connectionName);
+
 // True while the connection is inside a transaction the engine has not ended (a failed COMMIT
 // may have been rolled back by the engine, or left open).
 bool inTransaction(const QSqlDatabase& db);

@@ -15,11 +15,23 @@ QString savepoint(int level)
 
 Transaction::Transaction(Cliente& cliente) : cliente_(cliente), level_(cliente.transactionDepth_)
 {
-    const QSqlDatabase db = Statements::openConnection(cliente_.connectionName_);
+    QSqlDatabase db = Statements::openConnection(cliente_.connectionName_);
+    // A program that lost its mark on the database takes it again, or writes nothing.
+    if (level_ == 0)
+        Statements::beforeWrite(cliente_.connectionName_);
     try {
         // A busy database is found before any change (see DatabaseEngine::beginWrite).
-        Statements::run(db, level_ > 0 ? QStringLiteral("SAVEPOINT ") + savepoint(level_)
-                                       : DatabaseEngine::of(db).beginWrite());
+        try {
+            Statements::run(db, level_ > 0 ? QStringLiteral("SAVEPOINT ") + savepoint(level_)
+                                           : DatabaseEngine::of(db).beginWrite());
+        } catch (const DatabaseError& e) {
+            // A session the server ended (a restart) is found by the first statement on it; a
+            // transaction not yet begun loses nothing, so it begins on the session made again.
+            if (level_ > 0 || e.Number() != DatabaseError::ConnectionLost)
+                throw;
+            db = Statements::openConnection(cliente_.connectionName_);
+            Statements::run(db, DatabaseEngine::of(db).beginWrite());
+        }
     } catch (const DatabaseError& e) {
         if (e.Number() == DatabaseError::RecordLocked)
             throw DatabaseError(DatabaseError::DatabaseInUse,
@@ -45,6 +57,9 @@ void Transaction::Commit()
     if (done_)
         return;
     const QSqlDatabase db = Statements::openConnection(cliente_.connectionName_);
+    // A program that lost its mark on the database takes it again, or writes nothing.
+    if (level_ == 0)
+        Statements::beforeWrite(cliente_.connectionName_);
     try {
         Statements::run(db, level_ == 0 ? QStringLiteral("COMMIT")
                                            : QStringLiteral("RELEASE ") + savepoint(level_));

@@ -81,7 +81,7 @@ ExclusiveUse takeAlone(Cliente& cliente)
             throw ImportFailure(MsgText(Msg::ImportUsersInside));
         if (error.Number() == DatabaseError::LockFileUnusable)
             throw ImportFailure(MsgText(Msg::PresenceLockFileUnusable,
-                                        QDir::toNativeSeparators(FilePresence::LockFile(cliente.Path()))));
+                                        QDir::toNativeSeparators(cliente.Path())));
         throw;
     }
 }

@@ -304,7 +304,7 @@ void RecuperarCopia::restore()
         switch (error.Number()) {
         case DatabaseError::DatabaseInUse: fail(utf8(UsersInsideText), windowTitle()); break;
         case DatabaseError::LockFileUnusable:
-            fail(MsgText(Msg::PresenceLockFileUnusable, QDir::toNativeSeparators(FilePresence::LockFile(cRutaBD))),
+            fail(MsgText(Msg::PresenceLockFileUnusable, QDir::toNativeSeparators(QFileInfo(cRutaBD).absoluteFilePath())),
                  windowTitle());
             break;
         case DatabaseError::DatabaseDamaged:

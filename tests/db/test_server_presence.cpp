@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -76,6 +77,23 @@ class TestServerPresence : public QObject
     QString path_;
     QString schema_;
 
+    // `select` (from pg_locks l) over the sessions holding the language's key in this test's
+    // database (tests running beside this one hold the same key in their own) where `condition`
+    // holds too.
+    QSqlQuery askAboutTheKey(const QSqlDatabase& db, const QString& select, const QString& condition) const
+    {
+        const ServerPresence::Key key = ServerPresence::KeyOf(schema_);
+        return Statements::run(
+            db,
+            select
+                + QStringLiteral(" WHERE l.locktype = 'advisory' "
+                                 "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                                 "AND l.classid = CAST(CAST(? AS bigint) AS oid) "
+                                 "AND l.objid = CAST(CAST(? AS bigint) AS oid) AND ")
+                + condition,
+            {key.program, key.schema});
+    }
+
 private slots:
     void init()
     {
@@ -131,22 +149,61 @@ private slots:
         QVERIFY(cliente.IsOpen());
     }
 
+    // The mark's own session ended (the server restarted it, an administrator terminated it),
+    // within a job or not: while another workstation has the data alone the program's writes
+    // are refused, none lost under the other's job; once it has gone, the next write takes the
+    // mark again first, so the other's next job finds the program inside.
+    void aLostMarkIsRetakenBeforeTheNextWrite_data()
+    {
+        QTest::addColumn<bool>("duringAJob");
+        QTest::newRow("inside") << false;
+        QTest::newRow("the session ends during a job, which cannot hand the lock back") << true;
+    }
+    void aLostMarkIsRetakenBeforeTheNextWrite()
+    {
+        QFETCH(bool, duringAJob);
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        OtherWorkstation admin(schema_);
+        const auto endTheMarksSession = [&] {
+            QSqlQuery ended = askAboutTheKey(admin.db(), QStringLiteral("SELECT pg_terminate_backend(l.pid) FROM pg_locks l"),
+                                             QStringLiteral("l.pid <> pg_backend_pid()"));
+            QVERIFY(ended.next());
+            ended.finish();
+        };
+        const auto save = [&](int key) {
+            return errorOf([&] {
+                cliente.Execute(QStringLiteral("INSERT INTO CLASES (Clase, Nombre) VALUES (?, 'Aula')"), {key});
+            });
+        };
+        {
+            std::optional<ExclusiveUse> alone;
+            if (duringAJob)
+                alone.emplace(cliente.UsoExclusiu());
+            endTheMarksSession();
+            OtherWorkstation job(schema_);
+            QTRY_VERIFY(job.takeAlone());
+            // This program's job ends: it can neither hand the lock back nor take the shared mark.
+            alone.reset();
+            QCOMPARE(save(1001), DatabaseError::DatabaseInUse);
+            QCOMPARE(count(cliente, QStringLiteral("CLASES")), 1);
+        }
+        QCOMPARE(save(1002), 0);
+        OtherWorkstation later(schema_);
+        QVERIFY(!later.takeAlone());
+        QVERIFY(later.enter());
+    }
+
     // The server's list of sessions names the workstation of each program inside.
     void markNamesTheWorkstation()
     {
         Cliente cliente;
         cliente.ObrirBD(path_);
         OtherWorkstation admin(schema_);
-        const ServerPresence::Key key = ServerPresence::KeyOf(schema_);
-        QSqlQuery q = Statements::run(
+        QSqlQuery q = askAboutTheKey(
             admin.db(),
-            QStringLiteral("SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-                           "WHERE l.locktype = 'advisory' "
-                           // Tests running beside this one hold the same key in their own databases.
-                           "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
-                           "AND l.classid = CAST(CAST(? AS bigint) AS oid) "
-                           "AND l.objid = CAST(CAST(? AS bigint) AS oid) AND l.mode = 'ShareLock'"),
-            {key.program, key.schema});
+            QStringLiteral("SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid"),
+            QStringLiteral("l.mode = 'ShareLock'"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("pulsoria %1").arg(QSysInfo::machineHostName()).left(63).trimmed());
         QVERIFY(!q.next());

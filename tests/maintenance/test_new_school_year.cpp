@@ -199,7 +199,8 @@ private slots:
             QVERIFY(program.waitForReadyRead(30000));
         }
         if (obstacle == "lock file") {
-            // A lock file that cannot be made (a folder in its place): the database opens unmarked.
+            // The previous release's lock file cannot be made (a folder in its place): the
+            // database opens, but no job runs.
             db.cliente.TancarBD();
             QVERIFY(QFile::remove(FilePresence::LockFile(db.path)));
             QVERIFY(QDir().mkdir(FilePresence::LockFile(db.path)));
