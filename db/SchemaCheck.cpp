@@ -41,15 +41,6 @@ bool sameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QStringList strings(QSqlQuery& q, const QSqlDatabase& db, const QString& context)
-{
-    QStringList values;
-    while (Statements::nextRow(q, db, context))
-        values << q.value(0).toString();
-    q.finish();
-    return values;
-}
-
 // Every column of a table, hidden and generated ones included, with whether it is a plain one.
 struct FileColumn
 {
@@ -75,7 +66,7 @@ QStringList indexColumns(const QSqlDatabase& db, const QString& index)
         db, QStringLiteral("SELECT CASE WHEN cid >= 0 THEN name ELSE '' END FROM pragma_index_xinfo(?) "
                            "WHERE key = 1 ORDER BY seqno"),
         {index});
-    return strings(q, db, index);
+    return Statements::firstColumnTexts(q, db, index);
 }
 
 bool isPartial(const QSqlDatabase& db, const QString& table, const QString& index)
@@ -124,7 +115,7 @@ ExpectedSchema readProgramSchema()
         }
         QSqlQuery tables = Statements::run(
             db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY rowid"));
-        for (const QString& table : strings(tables, db, QStringLiteral("schema"))) {
+        for (const QString& table : Statements::firstColumnTexts(tables, db, QStringLiteral("schema"))) {
             ExpectedSchema::Table expected{table, {}, {}, false};
             for (const FileColumn& column : columnsOf(db, table))
                 expected.columns << column.name;

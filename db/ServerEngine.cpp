@@ -267,11 +267,7 @@ QStringList ServerEngine::tables(const QString& connectionName) const
 {
     QSqlQuery q = catalogue(connectionName, QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() "
                                                            "ORDER BY tablename"));
-    QStringList names;
-    while (Statements::nextRow(q, connectionName, QStringLiteral("tables")))
-        names << q.value(0).toString();
-    q.finish();
-    return names;
+    return Statements::firstColumnTexts(q, connectionName, QStringLiteral("tables"));
 }
 
 QList<TableColumn> ServerEngine::columns(const QString& connectionName, const QString& table) const
@@ -315,10 +311,7 @@ QStringList ServerEngine::rowIdentity(const QString& connectionName, const QStri
                        "AND i.indrelid = to_regclass(quote_ident(lower(?))) "
                        "ORDER BY array_position(i.indkey::int2[], a.attnum)"),
         {table});
-    QStringList identity;
-    while (Statements::nextRow(q, connectionName, table))
-        identity << q.value(0).toString();
-    q.finish();
+    const QStringList identity = Statements::firstColumnTexts(q, connectionName, table);
     // A table of a schema made before every table had a key stays without one until its owner
     // opens it (addMissingRowKeys): its rows cannot be written back, never by their address.
     identities()[connectionName].insert(key, identity);
@@ -348,10 +341,7 @@ QStringList ServerEngine::addMissingRowKeys(const QString& connectionName) const
                                            "AND pg_has_role(c.relowner, 'USAGE') AND NOT EXISTS "
                                            "(SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary) "
                                            "ORDER BY 1"));
-    QStringList keyless;
-    while (Statements::nextRow(q, connectionName, QStringLiteral("pg_class")))
-        keyless << q.value(0).toString();
-    q.finish();
+    const QStringList keyless = Statements::firstColumnTexts(q, connectionName, QStringLiteral("pg_class"));
     const QSqlDatabase db = Statements::openConnection(connectionName);
     for (const QString& table : std::as_const(keyless))
         Statements::run(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")

@@ -228,11 +228,7 @@ QStringList SqliteEngine::tables(const QString& connectionName) const
     const QSqlDatabase db = Statements::openConnection(connectionName);
     QSqlQuery q = Statements::run(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
                                                      "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
-    QStringList names;
-    while (Statements::nextRow(q, connectionName, QStringLiteral("tables")))
-        names << q.value(0).toString();
-    q.finish();
-    return names;
+    return Statements::firstColumnTexts(q, connectionName, QStringLiteral("tables"));
 }
 
 QList<TableColumn> SqliteEngine::columns(const QString& connectionName, const QString& table) const

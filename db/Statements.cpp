@@ -173,6 +173,24 @@ bool nextRow(QSqlQuery& query, const QString& connectionName, const QString& con
     return false;
 }
 
+QStringList firstColumnTexts(QSqlQuery& query, const QSqlDatabase& db, const QString& context)
+{
+    QStringList values;
+    while (nextRow(query, db, context))
+        values << query.value(0).toString();
+    query.finish();
+    return values;
+}
+
+QStringList firstColumnTexts(QSqlQuery& query, const QString& connectionName, const QString& context)
+{
+    QStringList values;
+    while (nextRow(query, connectionName, context))
+        values << query.value(0).toString();
+    query.finish();
+    return values;
+}
+
 ChangeResult runChange(const QString& connectionName, const QString& sql, const QVariantList& values)
 {
     const QSqlDatabase db = openConnection(connectionName);

@@ -45,6 +45,10 @@ QSqlQuery& runQuery(const QString& connectionName, const QString& sql, const QVa
 bool nextRow(QSqlQuery& query, const QSqlDatabase& db, const QString& context);
 // The same for a statement of runQuery on the named connection.
 bool nextRow(QSqlQuery& query, const QString& connectionName, const QString& context);
+// The first column of every row the query has left, as texts, read as nextRow reads; the query
+// is finished after.
+QStringList firstColumnTexts(QSqlQuery& query, const QSqlDatabase& db, const QString& context);
+QStringList firstColumnTexts(QSqlQuery& query, const QString& connectionName, const QString& context);
 
 // What a change did: rows changed, for an INSERT on SQLite the rowid of the new row, and on
 // the server the first row its RETURNING clause gave.

@@ -38,12 +38,12 @@ LessonFollowUpScreen::LessonFollowUpScreen(QWidget* parent, const QString& capti
             [this](int curso, int leccion) { fillGrid(curso, leccion); });
 
     auto* buttons = new QHBoxLayout;
-    for (const RowButton& spec : bottomRow) {
-        if (spec.name.isEmpty()) {
+    for (const RowButton& rowButtonEntry : bottomRow) {
+        if (rowButtonEntry.name.isEmpty()) {
             buttons->addStretch(1);
             continue;
         }
-        m_rowButtons << button(spec.name, spec.caption);
+        m_rowButtons << button(rowButtonEntry.name, rowButtonEntry.caption);
         buttons->addWidget(m_rowButtons.last());
     }
     cmdImprimir = rowButton(QStringLiteral("cmdImprimir"));
