@@ -459,9 +459,10 @@ void checkWholeFile(Cliente& transfer, const QString& file)
     }
 }
 
-// Every row of the file against the rules of what comes from outside.
+// Every row of the file against the rules of what comes from outside, the student's row first.
 void checkRows(QList<Recordset>& sources, const QString& file)
 {
+    ImportedRows::OneStudentFile rules;
     for (int t = 0; t < Tables.size(); ++t) {
         Recordset& rs = sources[t];
         const QStringList names = rs.FieldNames();
@@ -470,7 +471,7 @@ void checkRows(QList<Recordset>& sources, const QString& file)
             QVariantList values;
             for (int i = 0; i < names.size(); ++i)
                 values << rs.Fields(i).Value();
-            if (const auto rejection = ImportedRows::Check(Tables[t], names, values, ++row))
+            if (const auto rejection = rules.Check(Tables[t], names, values, ++row))
                 throw Error(NotATransferFile, R::BadRow,
                             lines({MsgText(Msg::TransferBadRow, fileNameOf(file), rejection->table,
                                            QString::number(rejection->row), rejection->column,
