@@ -507,6 +507,54 @@ private slots:
         QCOMPARE(db.count("ALUMNOS", 8), 1);
     }
 
+    // Two students of one name are two students: what travels with him in the file (his password
+    // hash) tells them apart, never the name, nor a code another workstation gave too. The same
+    // student moving on replaces his own file without a question, and so does he after a
+    // password change on the workstation that holds his row.
+    void namesakesAreTwoStudentsAndOneStudentStaysHimself()
+    {
+        const QString anaPuig = QStringLiteral("Ana Puig");
+        const QString file = QStringLiteral("KX-ANA_P.MDB");
+        QTemporaryDir carried;
+        {
+            TransferFixture first;
+            first.addStudent(5, anaPuig, QStringLiteral("primera"), 2);
+            first.exec("UPDATE ALUMNOS SET Fecha_Alta='2026-09-14'");
+            first.addResults(5, 2);
+            QVERIFY(QFile::copy(StudentTransfer::Export(first.cliente, 5, anaPuig, first.mount("stick"), true),
+                                QDir(carried.path()).filePath(file)));
+        }
+        TransferFixture db;
+        const QString root = db.mount(QStringLiteral("stick"));
+        QVERIFY(QFile::copy(QDir(carried.path()).filePath(file), QDir(root).filePath(file)));
+        const QString onStick = QDir(root).filePath(file);
+        const QByteArray firstAnas = hashOf(onStick);
+
+        // Her namesake here, with the same code and no row of hers: refused, both files whole.
+        db.addStudent(5, anaPuig, QStringLiteral("segunda"), 2);
+        db.exec("UPDATE ALUMNOS SET Fecha_Alta='2026-10-01'");
+        const auto refusal = refusalOf([&] { StudentTransfer::Export(db.cliente, 5, anaPuig, root, true); });
+        QVERIFY(refusal);
+        QCOMPARE(refusal->reason(), Reason::OtherStudentsFile);
+        QCOMPARE(hashOf(onStick), firstAnas);
+        QCOMPARE(db.count("ALUMNOS", 5), 1);
+
+        // The first Ana comes to this workstation with another code and leaves again: her file.
+        const int moved = StudentTransfer::ImportFile(db.cliente, onStick, {}).code;
+        QVERIFY(moved > 5);
+        StudentTransfer::Export(db.cliente, moved, anaPuig, root, false);
+        QCOMPARE(FixtureDatabase::queryRow(onStick, "SELECT CODIGO, Fecha_Alta FROM ALUMNOS"),
+                 (QVariantList{moved, QStringLiteral("2026-09-14")}));
+
+        // Her password changed here: still her row, her file.
+        db.exec("UPDATE ALUMNOS SET Clave=? WHERE CODIGO=?", {TransferFixture::hashOf(QStringLiteral("nueva")), moved});
+        StudentTransfer::Export(db.cliente, moved, anaPuig, root, true);
+        QVERIFY(Passwords::Verify(QStringLiteral("nueva"),
+                                  FixtureDatabase::queryRow(onStick, "SELECT Clave FROM ALUMNOS").value(0).toString()));
+        QCOMPARE(db.count("ALUMNOS", moved), 0);
+        QCOMPARE(db.count("ALUMNOS", 5), 1); // the namesake stays
+    }
+
     // Work files an export cut short left behind go with the next export; a young one may be
     // another export under way, and nothing else is touched.
     void leftoverWorkFilesGo()
