@@ -1,13 +1,16 @@
 #include "administration/Importar.h"
 
 #include "administration/StudentTransfer.h"
+#include "administration/TransferFileChoice.h"
 #include "administration/TransferRetry.h"
 #include "administration/Volumes.h"
+#include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
 #include "localisation/OwnMessages.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/MsgBoxCodes.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -70,7 +73,7 @@ Importar::Importar(QWidget* parent)
         Gauge->setValue(0);
         const QString root = VolumeList::selectedRoot(Unitat);
         const QStringList files = StudentTransfer::TransferFiles(root);
-        const QString file = Archivo.isEmpty() ? files.value(0) : Archivo;
+        const QString file = file_.isEmpty() ? files.value(0) : file_;
         if (!files.contains(file)) {
             newCode_ = 0;
             return;
@@ -79,7 +82,7 @@ Importar::Importar(QWidget* parent)
                                                [this](const StudentTransfer::Error& refusal) {
                                                    return acceptUnverified(refusal);
                                                },
-                                               [this] { Gauge->setValue(Gauge->value() + 1); })
+                                               [this] { Gauge->setValue(Gauge->value() + 1); }, admits)
                        .code;
     };
     retry_->succeeded = [this] {
@@ -101,11 +104,18 @@ Importar::Importar(QWidget* parent)
         if (Automatic)
             alumno_ = newCode_;
         Gauge->setValue(Steps);
+        // Chosen among several students' files: the user reads whom he brought in.
+        if (chosen_)
+            MsgBox(MsgText(Msg::TransferImportedWhom, Nom_Alumno(newCode_).trimmed(), file_), vbInformation,
+                   windowTitle());
         accept();
     };
     retry_->failed = [this](const StudentTransfer::Error& error) {
         running_ = false;
-        MsgBox(QString::number(error.Number()) + QStringLiteral(" - ") + error.UserText(), 48, windowTitle());
+        if (error.reason() == StudentTransfer::Reason::WrongPassword)
+            oIdioma->MessageBox(QStringLiteral("La clave no es correcta"), 16, windowTitle(), 1);
+        else
+            MsgBox(QString::number(error.Number()) + QStringLiteral(" - ") + error.UserText(), 48, windowTitle());
         if (Automatic) {
             QDialog::reject();
             return;
@@ -153,11 +163,37 @@ bool Importar::acceptUnverified(const StudentTransfer::Error& refusal)
            == vbYes;
 }
 
+// Several students' files on the volume and none named by the caller: the user chooses whom to
+// import (the automatic import's caller chooses before). A volume that cannot be read is left
+// to the import, which says why.
+bool Importar::chooseFile(const QString& root)
+{
+    file_ = Archivo;
+    chosen_ = false;
+    if (Automatic || !Archivo.isEmpty())
+        return true;
+    QStringList files;
+    try {
+        files = StudentTransfer::TransferFiles(root);
+    } catch (const StudentTransfer::Error&) {
+        return true;
+    }
+    if (files.size() < 2)
+        return true;
+    TransferFileChoice choice(root, files, TransferFileChoice::Import, this);
+    if (choice.exec() != QDialog::Accepted || choice.chosenFile().isEmpty())
+        return false;
+    file_ = choice.chosenFile();
+    chosen_ = true;
+    return true;
+}
+
 void Importar::cmdImportar_Click()
 {
     if (running_)
         return;
-    if (VolumeList::selectedRoot(Unitat).isEmpty()) {
+    const QString root = VolumeList::selectedRoot(Unitat);
+    if (root.isEmpty()) {
         oIdioma->MessageBox(QStringLiteral("No se ha encontrado ningun archivo de tipo MDB") + QChar(13)
                                 + QStringLiteral("No se importaran los datos"),
                             48, windowTitle(), 61);
@@ -165,6 +201,8 @@ void Importar::cmdImportar_Click()
             QDialog::reject();
         return;
     }
+    if (!chooseFile(root))
+        return;
     running_ = true;
     cmdImportar->setEnabled(false);
     cmdCancelar->setEnabled(false);

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -12,8 +14,9 @@ class Error;
 }
 
 // Adds the student of a transfer file on a removable volume to the program as a new student,
-// with his results. Interactive from the File menu; automatic from the login's key diskette,
-// where a file that does not verify is refused (an unsealed one is taken where this
+// with his results. Interactive from the File menu, where a volume holding several students'
+// files lets the user choose one and then says whom it imported; automatic from the login's key
+// diskette, where a file that does not verify is refused (an unsealed one is taken where this
 // workstation has no school key either) and `Alumno` tells the new code.
 class Importar : public QDialog
 {
@@ -23,8 +26,12 @@ public:
     explicit Importar(QWidget* parent = nullptr);
 
     bool Automatic = false;
-    // The transfer file to read, by its name in the volume's root; empty: the first one found.
+    // The transfer file to read, by its name in the volume's root; empty: the only one found, or
+    // (interactive, several found) the one the user chooses.
     QString Archivo;
+    // When set, the password typed must open the file's student (given his stored hash), or
+    // nothing is imported and the user is told the password is wrong.
+    std::function<bool(const QString& passwordRecord)> admits;
     void Activar();
     void Traduccio();
     // After a successful automatic import: the new student's code; 0 otherwise.
@@ -45,10 +52,14 @@ protected:
 private:
     void cmdImportar_Click();
     bool acceptUnverified(const StudentTransfer::Error& refusal);
+    // The file of this run: Archivo, or the user's choice among several; false when he cancelled.
+    bool chooseFile(const QString& root);
 
     TransferRetry* retry_;
     int alumno_ = 0;
     int newCode_ = 0;
+    QString file_;
+    bool chosen_ = false;
     bool imported_ = false;
     bool running_ = false;
 };

@@ -1,5 +1,7 @@
 #include "administration/Passwords.h"
 
+#include <QRegularExpression>
+
 #include <sodium.h>
 
 #include <stdexcept>
@@ -19,6 +21,11 @@ void ensureSodium()
 // (the older 64 MiB ones) still verify and are renewed at the next good login.
 constexpr unsigned long long HashPasses = 2;
 constexpr size_t HashMemoryBytes = size_t(19) * 1024 * 1024;
+
+// The largest cost a stored hash may name: libsodium's moderate limits (256 MiB, three passes),
+// above every hash this program has made (19 MiB today, 64 MiB before).
+constexpr qint64 MostMemoryKiB = qint64(crypto_pwhash_MEMLIMIT_MODERATE / 1024);
+constexpr qint64 MostPasses = qint64(crypto_pwhash_OPSLIMIT_MODERATE);
 
 } // namespace
 
@@ -53,9 +60,21 @@ bool NeedsRehash(const QString& stored)
            == 1;
 }
 
+bool WithinLimits(const QString& stored)
+{
+    static const QRegularExpression cost(QStringLiteral(R"(^\$argon2id\$v=19\$m=(\d{1,10}),t=(\d{1,10}),p=(\d{1,3})\$)"));
+    const QRegularExpressionMatch match = cost.match(stored);
+    if (!IsHash(stored) || !match.hasMatch())
+        return false;
+    const qint64 memory = match.captured(1).toLongLong();
+    const qint64 passes = match.captured(2).toLongLong();
+    return memory >= 8 && memory <= MostMemoryKiB && passes >= 1 && passes <= MostPasses
+           && match.captured(3) == QLatin1String("1");
+}
+
 bool Verify(const QString& typed, const QString& stored)
 {
-    if (!IsHash(stored))
+    if (!IsHash(stored) || !WithinLimits(stored))
         return false;
     ensureSodium();
     const QByteArray hash = stored.toLatin1();

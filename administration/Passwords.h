@@ -13,8 +13,13 @@ namespace Passwords {
 QString Hash(const QString& password);
 
 // True when `typed` (trimmed) is the password behind `stored`. A Null or empty stored value,
-// or anything that is not such a hash, matches nothing.
+// anything that is not such a hash, and a hash beyond WithinLimits match nothing.
 bool Verify(const QString& typed, const QString& stored);
+
+// True when a hash's own cost is within what this program's hashes ever took (at most 256 MiB,
+// three passes, one lane): a hash from outside (a transfer file) names its own cost, and checking
+// a password against a larger one would take the workstation's memory or time.
+bool WithinLimits(const QString& stored);
 
 // True when a stored hash was made with other limits than Hash() uses today (such as the
 // older 64 MiB ones): the next good login stores a new hash of the typed password.

@@ -312,6 +312,18 @@ StudentRows readStudent(Cliente& main, int code, const Step& step)
     return rows;
 }
 
+// The exporting student as his file would hold him (the teacher: no row).
+TransferFileHolder::Student himself(StudentRows& rows, int code, const QString& cNombreAlumno)
+{
+    TransferFileHolder::Student me{cNombreAlumno, code, QString(), QString()};
+    Recordset& row = rows.tables[0];
+    if (!row.Eof()) {
+        me.passwordRecord = row.Fields(QStringLiteral("Clave")).toString();
+        me.registered = row.Fields(QStringLiteral("Fecha_Alta")).toString();
+    }
+    return me;
+}
+
 // Writes the transfer file at `path` (an empty file just made) and seals it with `key` (none:
 // the three tables alone).
 void writeFile(Cliente& main, const QString& path, StudentRows& rows, const QByteArray& key, const Step& step)
@@ -459,9 +471,10 @@ void checkWholeFile(Cliente& transfer, const QString& file)
     }
 }
 
-// Every row of the file against the rules of what comes from outside.
+// Every row of the file against the rules of what comes from outside, the student's row first.
 void checkRows(QList<Recordset>& sources, const QString& file)
 {
+    ImportedRows::OneStudentFile rules;
     for (int t = 0; t < Tables.size(); ++t) {
         Recordset& rs = sources[t];
         const QStringList names = rs.FieldNames();
@@ -470,7 +483,7 @@ void checkRows(QList<Recordset>& sources, const QString& file)
             QVariantList values;
             for (int i = 0; i < names.size(); ++i)
                 values << rs.Fields(i).Value();
-            if (const auto rejection = ImportedRows::Check(Tables[t], names, values, ++row))
+            if (const auto rejection = rules.Check(Tables[t], names, values, ++row))
                 throw Error(NotATransferFile, R::BadRow,
                             lines({MsgText(Msg::TransferBadRow, fileNameOf(file), rejection->table,
                                            QString::number(rejection->row), rejection->column,
@@ -554,11 +567,12 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
     // Two names alike in their first five letters share a file name: the other student's file
     // is his only copy, so it goes only when the user says so.
     if (!replaceAnother && QFileInfo::exists(target)) {
-        const std::optional<QStringList> holders = TransferFileHolder::Students(target);
-        if (!holders || !TransferFileHolder::IsOwn(*holders, code, cNombreAlumno))
+        const auto holders = TransferFileHolder::Students(target);
+        if (!holders || !TransferFileHolder::IsOwn(*holders, himself(rows, code, cNombreAlumno)))
             throw Error(FileAlreadyExists, R::OtherStudentsFile,
                         lines({holders && !holders->isEmpty()
-                                   ? MsgText(Msg::TransferFileOfAnother, fileNameOf(target), holders->join(QStringLiteral(", ")))
+                                   ? MsgText(Msg::TransferFileOfAnother, fileNameOf(target),
+                                             TransferFileHolder::Names(*holders).join(QStringLiteral(", ")))
                                    : MsgText(Msg::TransferNotTransferFile, fileNameOf(target)),
                                rowsStay()}));
     }
@@ -608,7 +622,8 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
     return target;
 }
 
-Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& acceptUnverified, const Step& step)
+Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& acceptUnverified, const Step& step,
+                  const Admits& admits)
 {
     const QString name = fileNameOf(file);
     const QFileInfo info(file);
@@ -669,6 +684,10 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
                         lines({MsgText(Msg::TransferSeveralStudents, name, QString::number(sources[0].RecordCount())),
                                nothingImported()}));
         checkRows(sources, file);
+        // Checked against the very row that comes in.
+        if (admits && !admits(sources[0].Fields(QStringLiteral("Clave")).toString()))
+            throw Error(NotValidPassword, R::WrongPassword,
+                        lines({MsgText(Msg::TransferWrongPassword, name), nothingImported()}));
 
         Import result;
         QString fileCode;

@@ -40,6 +40,7 @@ enum class Reason {
     BadRow,           // a value the rules of ImportedRows refuse
     SeveralStudentsInFile,
     Damaged,          // the file fails the engine's integrity check
+    WrongPassword,    // the password typed is not the file's student's
 };
 
 // A failure of an export or import: the number and the text the user is shown (in his
@@ -84,6 +85,7 @@ inline constexpr int NoTransferKey = 3265;
 inline constexpr int FileAlreadyExists = 58;
 inline constexpr int ChangedByAnother = 3197;
 inline constexpr int NotATransferFile = 3343;
+inline constexpr int NotValidPassword = 3029;
 
 // The largest transfer file read: a student's rows take a few hundred KB.
 inline constexpr qint64 MaxFileBytes = qint64(32) * 1024 * 1024;
@@ -150,12 +152,18 @@ QByteArray Mac(Cliente& transfer, const QByteArray& key);
 // why); true takes the file in all the same.
 using AcceptUnverified = std::function<bool(const Error& refusal)>;
 
+// Whether the password typed opens the file's student, given his stored password hash (the
+// file's ALUMNOS Clave as it is).
+using Admits = std::function<bool(const QString& passwordRecord)>;
+
 // Adds the transfer file's student as a new student with his results, in one transaction.
-// A file over MaxFileBytes is refused unread; every row is checked (ImportedRows) first.
+// A file over MaxFileBytes is refused unread; every row is checked (ImportedRows: each value,
+// and every result the one student's) first. With `admits`, the file's student must be opened
+// by the password typed (WrongPassword otherwise), before anything is written.
 // `acceptUnverified` is asked when the seal does not verify (missing: refused); an unsealed
 // file is taken without asking where this workstation has no school key either. The file is
 // read from a temporary copy, so a write-protected volume imports too.
 Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& acceptUnverified,
-                  const Step& step = {});
+                  const Step& step = {}, const Admits& admits = {});
 
 } // namespace StudentTransfer

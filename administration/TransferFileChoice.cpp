@@ -4,22 +4,26 @@
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
 #include "localisation/OwnMessages.h"
+#include "widgets/FieldLengths.h"
 
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TransferFileChoice::TransferFileChoice(const QString& root, const QStringList& files, QWidget* parent)
-    : QDialog(parent)
+TransferFileChoice::TransferFileChoice(const QString& root, const QStringList& files, Purpose purpose, QWidget* parent)
+    : QDialog(parent), Label2(nullptr), txtClave(nullptr)
 {
     setObjectName(QStringLiteral("TransferFileChoice"));
     setWindowTitle(parent ? parent->windowTitle() : QString());
     setModal(true);
 
-    Label1 = new QLabel(MsgText(Msg::TransferChooseStudent), this);
+    Label1 = new QLabel(purpose == Login ? MsgText(Msg::TransferChooseStudentPassword)
+                                         : MsgText(Msg::TransferChooseStudentToImport),
+                        this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     lstAlumnos = new QListWidget(this);
@@ -32,31 +36,57 @@ TransferFileChoice::TransferFileChoice(const QString& root, const QStringList& f
     cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
 
     for (const QString& file : files) {
-        const std::optional<QStringList> students = TransferFileHolder::Students(QDir(root).filePath(file));
-        const QString shown = students && !students->isEmpty() ? students->join(QStringLiteral(", ")).toUpper() : file;
+        const auto students = TransferFileHolder::Students(QDir(root).filePath(file));
+        const QString shown = students && !students->isEmpty()
+                                  ? TransferFileHolder::Names(*students).join(QStringLiteral(", ")).toUpper()
+                                  : file;
         auto* item = new QListWidgetItem(shown, lstAlumnos);
         item->setData(Qt::UserRole, file);
     }
     lstAlumnos->sortItems();
     lstAlumnos->setCurrentRow(0);
 
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(lstAlumnos);
+    if (purpose == Login) {
+        // The login screen's own password box and caption.
+        Label2 = new QLabel(translated && oIdioma->frmUsuario() ? oIdioma->frmUsuario()->Clave()
+                                                                 : QStringLiteral("Cla&ve"),
+                            this);
+        Label2->setObjectName(QStringLiteral("Label2"));
+        txtClave = new QLineEdit(this);
+        txtClave->setObjectName(QStringLiteral("txtClave"));
+        txtClave->setEchoMode(QLineEdit::Password);
+        txtClave->setMaxLength(FieldLengths::ShortText);
+        Label2->setBuddy(txtClave);
+        auto* password = new QHBoxLayout;
+        password->addWidget(Label2);
+        password->addWidget(txtClave, 1);
+        layout->addLayout(password);
+    } else {
+        connect(lstAlumnos, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdAceptar);
     buttons->addWidget(cmdCancelar);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(lstAlumnos);
     layout->addLayout(buttons);
     setMinimumWidth(380);
 
     connect(cmdAceptar, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdCancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(lstAlumnos, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    if (txtClave)
+        connect(lstAlumnos, &QListWidget::itemDoubleClicked, txtClave, [this] { txtClave->setFocus(); });
 }
 
 QString TransferFileChoice::chosenFile() const
 {
     const QListWidgetItem* item = lstAlumnos->currentItem();
     return result() == QDialog::Accepted && item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+QString TransferFileChoice::password() const
+{
+    return txtClave && result() == QDialog::Accepted ? txtClave->text() : QString();
 }

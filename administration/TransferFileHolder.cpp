@@ -10,7 +10,7 @@
 
 namespace TransferFileHolder {
 
-std::optional<QStringList> Students(const QString& file)
+std::optional<QList<Student>> Students(const QString& file)
 {
     const QFileInfo info(file);
     if (!info.isFile() || info.isSymLink() || info.size() > StudentTransfer::MaxFileBytes)
@@ -25,23 +25,43 @@ std::optional<QStringList> Students(const QString& file)
     try {
         Cliente transfer;
         transfer.ObrirBD(copy, QStringLiteral("ALUMNOS"));
-        QStringList names;
-        for (Recordset rs = transfer.ObrirRecordset(QStringLiteral("SELECT Nombre FROM ALUMNOS ORDER BY rowid"));
+        QList<Student> students;
+        for (Recordset rs = transfer.ObrirRecordset(
+                 QStringLiteral("SELECT Nombre, CODIGO, Clave, Fecha_Alta FROM ALUMNOS ORDER BY rowid"));
              !rs.Eof(); rs.MoveNext())
-            names << rs.Fields(0).toString();
+            students.append({rs.Fields(0).toString(), rs.Fields(1).Value(), rs.Fields(2).toString(), rs.Fields(3).toString()});
         transfer.TancarBD();
-        return names;
+        return students;
     } catch (const DatabaseError& error) {
         LogDatabaseError(error);
         return std::nullopt;
     }
 }
 
-bool IsOwn(const QStringList& students, int code, const QString& cNombreAlumno)
+QStringList Names(const QList<Student>& students)
 {
-    if (code < 1)
+    QStringList names;
+    for (const Student& student : students)
+        names << student.name;
+    return names;
+}
+
+bool IsOwn(const QList<Student>& students, const Student& me)
+{
+    bool numbered = false;
+    const qint64 code = me.code.toLongLong(&numbered);
+    if (!numbered || code < 1)
         return students.isEmpty();
-    return students.size() == 1 && students.first().trimmed().compare(cNombreAlumno.trimmed(), Qt::CaseInsensitive) == 0;
+    if (students.size() != 1)
+        return false;
+    const Student& inFile = students.first();
+    if (inFile.name.trimmed().compare(me.name.trimmed(), Qt::CaseInsensitive) != 0)
+        return false;
+    if (!me.passwordRecord.isEmpty() && inFile.passwordRecord == me.passwordRecord)
+        return true;
+    bool sameCode = false;
+    return inFile.code.toLongLong(&sameCode) == code && sameCode && !me.registered.trimmed().isEmpty()
+           && inFile.registered.trimmed() == me.registered.trimmed();
 }
 
 } // namespace TransferFileHolder

@@ -1,21 +1,41 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 
 // Whose data a transfer file on a volume holds, read from a copy so that the file itself is
 // never written, even when it is another program's. The export asks it before it replaces a
-// file of the student's name; the key-diskette login, to show the students of a volume by name.
+// file of the student's name; the key-diskette login and the File menu's import, to show the
+// students of a volume by name.
 namespace TransferFileHolder {
 
-// The names of the students the file holds (its ALUMNOS rows, in file order); nothing when it
-// cannot be read as a transfer file of this program (not one, damaged, too large, unreadable).
-std::optional<QStringList> Students(const QString& file);
+// A student as his row tells him apart: what travels with him from workstation to workstation
+// (his name, his password hash, unique to him by its own salt, his registration date) and his
+// code, which only one database keeps.
+struct Student
+{
+    QString name;
+    QVariant code;
+    QString passwordRecord;
+    QString registered;
+};
 
-// Whether those students are exactly this user: his own name alone (case and blanks around it
-// ignored), or no student for the teacher's file (code below 1).
-bool IsOwn(const QStringList& students, int code, const QString& cNombreAlumno);
+// The students the file holds (its ALUMNOS rows, in file order); nothing when it cannot be read
+// as a transfer file of this program (not one, damaged, too large, unreadable).
+std::optional<QList<Student>> Students(const QString& file);
+
+// Their names, in file order.
+QStringList Names(const QList<Student>& students);
+
+// Whether those students are exactly this one: for the teacher's file (code below 1) no
+// student. Otherwise one student of his name (case and blanks around it ignored) who is him:
+// his password hash (the same student on another workstation, where his code is another), or,
+// his password changed since, his code and registration date (the same row of this database).
+// Never by name alone: two students of one name are two students.
+bool IsOwn(const QList<Student>& students, const Student& me);
 
 } // namespace TransferFileHolder

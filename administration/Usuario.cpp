@@ -343,29 +343,39 @@ void Usuario::leerDisco()
         oIdioma->MessageBox(QStringLiteral("Alumno no encontrado"), 48, windowTitle(), 18);
         return;
     }
-    // A class sharing one stick leaves several students' files on it: each picks his own.
+    // A class sharing one stick leaves several students' files on it: the stick is nobody's key,
+    // so each picks his own and types his password.
     QStringList transfers;
     if (!read([&] { transfers = StudentTransfer::TransferFiles(root); }))
         return;
-    QString file;
     if (transfers.size() > 1) {
-        TransferFileChoice choice(root, transfers, this);
-        if (choice.exec() != QDialog::Accepted)
+        TransferFileChoice choice(root, transfers, TransferFileChoice::Login, this);
+        if (choice.exec() != QDialog::Accepted || choice.chosenFile().isEmpty())
             return;
-        file = choice.chosenFile();
+        Entrada_Disc(root, choice.chosenFile(), choice.password());
+        return;
     }
-    Entrada_Disc(root, file);
+    Entrada_Disc(root);
 }
 
-void Usuario::Entrada_Disc(const QString& root, const QString& file)
+void Usuario::Entrada_Disc(const QString& root, const QString& file, const std::optional<QString>& password)
 {
     int code = 0;
+    LoginRules::Check check;
     {
         Importar importar(this);
         if (!VolumeList::select(importar.Unitat, root))
             return;
         importar.Archivo = file;
         importar.Automatic = true;
+        if (password) {
+            Recordset config = oCliente->ObrirRecordset(QStringLiteral("SELECT CLAVE FROM CONFIG"));
+            const QString teacherHash = config.Eof() ? QString() : config.Fields(QStringLiteral("CLAVE")).toString();
+            importar.admits = [&check, typed = *password, teacherHash](const QString& passwordRecord) {
+                check = LoginRules::CheckPassword(1, typed, passwordRecord, teacherHash);
+                return check.accepted;
+            };
+        }
         importar.Activar();
         code = importar.Alumno();
     }
@@ -379,10 +389,11 @@ void Usuario::Entrada_Disc(const QString& root, const QString& file)
         return;
     cmbAlumnos->setCurrentIndex(index);
     m_alumno = code;
-    LoginRules::RecordAttendance(*oCliente, code);
+    if (!check.teacherPassword)
+        LoginRules::RecordAttendance(*oCliente, code);
     if (m_display)
         m_display->clearLists();
-    Iniciar_Sessio(code, false);
+    Iniciar_Sessio(code, check.teacherPassword);
 }
 
 void Usuario::cancelar()

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class LoginDisplay;
 class QComboBox;
@@ -50,8 +51,11 @@ public:
     // The session set-up after a login; closes the screen.
     void Iniciar_Sessio(int code, bool teacherPassword);
     // Imports the student of the transfer file on that volume (`file`, by its name in the root;
-    // empty: the first found) and logs him in; nothing when no file was imported.
-    void Entrada_Disc(const QString& root, const QString& file = QString());
+    // empty: the only one found) and logs him in; nothing when no file was imported. With a
+    // password, the file's student must be opened by it (his own, or the teacher's, which gives
+    // the teacher's rights as at the login), or nothing is imported.
+    void Entrada_Disc(const QString& root, const QString& file = QString(),
+                      const std::optional<QString>& password = std::nullopt);
 
     QLabel* lbClase;
     QComboBox* cmbClases;

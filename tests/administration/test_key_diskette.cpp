@@ -1,8 +1,8 @@
 // Key-diskette mode: the student's data saved on his volume at the exit and at the change of
 // student (never for the teacher, never with the mode off), and the login from a volume: a
 // key file selects the student, a transfer file is imported and logs him in (his own picked by
-// name among several); a failed save offers another drive; an export that removes the student's
-// rows ends his session.
+// name and opened by his password among several); a failed save offers another drive; an
+// export that removes the student's rows ends his session.
 #include "ModalHelper.h"
 #include "TransferFixture.h"
 #include "administration/DiscoLlave.h"
@@ -281,9 +281,24 @@ private slots:
         }
     }
 
-    // Several students' files on one stick: the student picks his own by name.
+    // Several students' files on one stick: the stick is nobody's key. The student picks his own
+    // by name and types his password (the teacher's opens it too, with the teacher's rights, as
+    // at the login); a classmate picked without his password is refused, nothing imported.
+    void severalFilesOnOneStick_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<bool>("teacher");
+        QTest::newRow("his own password") << "j" << true << false;
+        QTest::newRow("no password") << "" << false << false;
+        QTest::newRow("a classmate's password") << "ana" << false << false;
+        QTest::newRow("the teacher's password") << "GUARDIANES" << true << true;
+    }
     void severalFilesOnOneStick()
     {
+        QFETCH(QString, typed);
+        QFETCH(bool, loggedIn);
+        QFETCH(bool, teacher);
         DisketFixture db(true);
         db.addStudent(6, QStringLiteral("Jordi Vila"), QStringLiteral("j"), QVariant());
         db.addResults(6, 2);
@@ -294,14 +309,26 @@ private slots:
             for (int i = 0; i < choice->lstAlumnos->count(); ++i)
                 offered << choice->lstAlumnos->item(i)->text();
             choice->lstAlumnos->setCurrentRow(1);
+            QTest::keyClicks(choice->txtClave, typed);
             QTest::mouseClick(choice->cmdAceptar, Qt::LeftButton);
         });
         NoDisplay display;
-        QCOMPARE(loginFromDisk(display), int(Usuario::LoggedIn));
+        QCOMPARE(loginFromDisk(display), int(loggedIn ? Usuario::LoggedIn : Usuario::Cancelled));
         QCOMPARE(offered, (QStringList{QStringLiteral("ANA PUIG"), QStringLiteral("JORDI VILA")}));
-        QCOMPARE(cNombreAlumno, QStringLiteral("Jordi Vila"));
-        QCOMPARE(db.count("EJER_ALUM", nAlumnoActual), 2);
-        QCOMPARE(db.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 1);
+        if (loggedIn) {
+            QCOMPARE(cNombreAlumno, QStringLiteral("Jordi Vila"));
+            QCOMPARE(lProfesor, teacher);
+            QCOMPARE(db.count("EJER_ALUM", nAlumnoActual), 2);
+            QCOMPARE(db.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 1);
+            QCOMPARE(db.value("SELECT COUNT(*) FROM Asistencia WHERE Alumno=?", {nAlumnoActual}).toInt(), teacher ? 0 : 1);
+            QVERIFY(db.messages.shown.isEmpty());
+        } else {
+            QCOMPARE(db.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 0);
+            QCOMPARE(db.value("SELECT COUNT(*) FROM EJER_ALUM").toInt(), 0);
+            QCOMPARE(db.messages.shown.size(), 1);
+            QCOMPARE(db.messages.shown.first().text, QStringLiteral("La clave no es correcta"));
+            QCOMPARE(db.messages.shown.first().style, 16);
+        }
     }
 
     // The exit save that fails offers the drive choice again; No leaves the work here, told so.

@@ -25,6 +25,16 @@ QString moderateHash(const QString& password)
     return QString::fromLatin1(out);
 }
 
+// A hash of the smallest memory at the passes given.
+QString hashWithPasses(const QString& password, unsigned long long passes)
+{
+    const QByteArray plain = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, plain.constData(), plain.size(), passes, crypto_pwhash_MEMLIMIT_MIN) != 0)
+        return {};
+    return QString::fromLatin1(out);
+}
+
 void login(Usuario& screen, const QString& user, const QString& password)
 {
     const int index = screen.cmbAlumnos->findText(user);
@@ -122,6 +132,31 @@ private slots:
             Passwords::Hash(QStringLiteral("Mestre")));
         QCOMPARE(check.accepted, accepted);
         QCOMPARE(check.teacherPassword, teacherRights);
+    }
+
+    // A hash from outside (a transfer file) names its own cost: one above any this program made
+    // opens nothing, so that checking a password never takes the workstation's memory or time.
+    void hashesCostlierThanOursOpenNothing_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("this program's") << Passwords::Hash(QStringLiteral("ana1")) << true;
+        QTest::newRow("an earlier, costlier one") << moderateHash(QStringLiteral("ana1")) << true;
+        QTest::newRow("100 passes") << hashWithPasses(QStringLiteral("ana1"), 100) << false;
+        QTest::newRow("4 GiB") << QStringLiteral("$argon2id$v=19$m=4194304,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$"
+                                                 "aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g")
+                               << false;
+        QTest::newRow("four lanes") << QStringLiteral("$argon2id$v=19$m=19456,t=2,p=4$c2FsdHNhbHRzYWx0c2FsdA$"
+                                                      "aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g")
+                                    << false;
+    }
+    void hashesCostlierThanOursOpenNothing()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, opens);
+        QVERIFY(Passwords::IsHash(stored));
+        QCOMPARE(Passwords::WithinLimits(stored), opens);
+        QCOMPARE(Passwords::Verify(QStringLiteral("ana1"), stored), opens);
     }
 };
 

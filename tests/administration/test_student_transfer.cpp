@@ -7,10 +7,12 @@
 #include "administration/ExportDatos.h"
 #include "administration/Importar.h"
 #include "administration/StudentTransfer.h"
+#include "administration/TransferFileChoice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
 
@@ -318,6 +320,72 @@ private slots:
             QVERIFY(screen.Importado());
         }
         QCOMPARE(db.value("SELECT COUNT(*) FROM EJER_ALUM").toInt(), 3);
+    }
+
+    // Two students' files on one stick: the File menu's import asks whom to bring in, brings
+    // that one and says so; Cancelar brings nobody and leaves the screen open.
+    void teacherChoosesWhomToImportFromASharedStick_data()
+    {
+        QTest::addColumn<QString>("chosen"); // as the list shows him; empty: Cancelar
+        QTest::newRow("the first") << "ANA PÉREZ";
+        QTest::newRow("the second") << "JORDI VILA";
+        QTest::newRow("nobody") << "";
+    }
+    void teacherChoosesWhomToImportFromASharedStick()
+    {
+        QFETCH(QString, chosen);
+        TransferFixture db;
+        const QString root = db.mount("stick");
+        db.addStudent(5, Ana, "clau", 2);
+        db.addResults(5, 3);
+        db.addStudent(6, "Jordi Vila", "j", 2);
+        db.addResults(6, 2);
+        exportAna(db, root, true);
+        StudentTransfer::Export(db.cliente, 6, "Jordi Vila", root, true);
+        nAlumnoActual = -1;
+        QStringList offered;
+        bool stillOpen = false;
+        onModal<Importar>([root](Importar* s) {
+            VolumeList::select(s->Unitat, root);
+            QTest::mouseClick(s->cmdImportar, Qt::LeftButton);
+        });
+        onModal<TransferFileChoice>([&](TransferFileChoice* choice) {
+            for (int i = 0; i < choice->lstAlumnos->count(); ++i)
+                offered << choice->lstAlumnos->item(i)->text();
+            QVERIFY(!choice->txtClave); // the teacher is not asked a student's password
+            if (chosen.isEmpty()) {
+                QTest::mouseClick(choice->cmdCancelar, Qt::LeftButton);
+                // Back on the import screen, which is left as the user leaves it.
+                QTimer::singleShot(0, [&] {
+                    auto* screen = qobject_cast<Importar*>(QApplication::activeModalWidget());
+                    stillOpen = screen && screen->cmdImportar->isEnabled();
+                    if (screen)
+                        QTest::mouseClick(screen->cmdCancelar, Qt::LeftButton);
+                });
+                return;
+            }
+            choice->lstAlumnos->setCurrentItem(choice->lstAlumnos->findItems(chosen, Qt::MatchExactly).value(0));
+            QTest::mouseClick(choice->cmdAceptar, Qt::LeftButton);
+        });
+        Importar screen;
+        screen.Activar();
+        QCOMPARE(offered, (QStringList{"ANA PÉREZ", "JORDI VILA"}));
+        QCOMPARE(screen.Importado(), !chosen.isEmpty());
+        if (chosen.isEmpty()) {
+            QVERIFY(stillOpen);
+            QCOMPARE(db.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 0);
+            QVERIFY(db.messages.shown.isEmpty());
+            return;
+        }
+        const bool ana = chosen == QStringLiteral("ANA PÉREZ");
+        const QString name = ana ? Ana : QStringLiteral("Jordi Vila");
+        QCOMPARE(db.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 1);
+        QCOMPARE(db.value("SELECT Nombre FROM ALUMNOS").toString(), name);
+        QCOMPARE(db.value("SELECT COUNT(*) FROM EJER_ALUM").toInt(), ana ? 3 : 2);
+        QCOMPARE(db.messages.shown.size(), 1);
+        QCOMPARE(db.messages.shown.first().text,
+                 QStringLiteral("Se han importado los datos de %1, del archivo «%2».")
+                     .arg(name, ana ? QStringLiteral("KX-ANA_P.MDB") : QStringLiteral("KX-JORDI.MDB")));
     }
 
     void importWithoutFileSays61()

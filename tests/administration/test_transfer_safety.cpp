@@ -507,6 +507,54 @@ private slots:
         QCOMPARE(db.count("ALUMNOS", 8), 1);
     }
 
+    // Two students of one name are two students: what travels with him in the file (his password
+    // hash) tells them apart, never the name, nor a code another workstation gave too. The same
+    // student moving on replaces his own file without a question, and so does he after a
+    // password change on the workstation that holds his row.
+    void namesakesAreTwoStudentsAndOneStudentStaysHimself()
+    {
+        const QString anaPuig = QStringLiteral("Ana Puig");
+        const QString file = QStringLiteral("KX-ANA_P.MDB");
+        QTemporaryDir carried;
+        {
+            TransferFixture first;
+            first.addStudent(5, anaPuig, QStringLiteral("primera"), 2);
+            first.exec("UPDATE ALUMNOS SET Fecha_Alta='2026-09-14'");
+            first.addResults(5, 2);
+            QVERIFY(QFile::copy(StudentTransfer::Export(first.cliente, 5, anaPuig, first.mount("stick"), true),
+                                QDir(carried.path()).filePath(file)));
+        }
+        TransferFixture db;
+        const QString root = db.mount(QStringLiteral("stick"));
+        QVERIFY(QFile::copy(QDir(carried.path()).filePath(file), QDir(root).filePath(file)));
+        const QString onStick = QDir(root).filePath(file);
+        const QByteArray firstAnas = hashOf(onStick);
+
+        // Her namesake here, with the same code and no row of hers: refused, both files whole.
+        db.addStudent(5, anaPuig, QStringLiteral("segunda"), 2);
+        db.exec("UPDATE ALUMNOS SET Fecha_Alta='2026-10-01'");
+        const auto refusal = refusalOf([&] { StudentTransfer::Export(db.cliente, 5, anaPuig, root, true); });
+        QVERIFY(refusal);
+        QCOMPARE(refusal->reason(), Reason::OtherStudentsFile);
+        QCOMPARE(hashOf(onStick), firstAnas);
+        QCOMPARE(db.count("ALUMNOS", 5), 1);
+
+        // The first Ana comes to this workstation with another code and leaves again: her file.
+        const int moved = StudentTransfer::ImportFile(db.cliente, onStick, {}).code;
+        QVERIFY(moved > 5);
+        StudentTransfer::Export(db.cliente, moved, anaPuig, root, false);
+        QCOMPARE(FixtureDatabase::queryRow(onStick, "SELECT CODIGO, Fecha_Alta FROM ALUMNOS"),
+                 (QVariantList{moved, QStringLiteral("2026-09-14")}));
+
+        // Her password changed here: still her row, her file.
+        db.exec("UPDATE ALUMNOS SET Clave=? WHERE CODIGO=?", {TransferFixture::hashOf(QStringLiteral("nueva")), moved});
+        StudentTransfer::Export(db.cliente, moved, anaPuig, root, true);
+        QVERIFY(Passwords::Verify(QStringLiteral("nueva"),
+                                  FixtureDatabase::queryRow(onStick, "SELECT Clave FROM ALUMNOS").value(0).toString()));
+        QCOMPARE(db.count("ALUMNOS", moved), 0);
+        QCOMPARE(db.count("ALUMNOS", 5), 1); // the namesake stays
+    }
+
     // Work files an export cut short left behind go with the next export; a young one may be
     // another export under way, and nothing else is touched.
     void leftoverWorkFilesGo()
@@ -615,6 +663,50 @@ private slots:
                                       << "tabla EJER_ALUM, fila 3, campo fecha: no es una fecha";
         QTest::newRow("speed -5") << "UPDATE EJER_ALUM SET PPM=-5 WHERE rowid=1"
                                   << "tabla EJER_ALUM, fila 1, campo PPM: es negativo";
+        // Every row is the one student's: another's would come in under his name.
+        QTest::newRow("a result of another student") << "UPDATE EJER_ALUM SET Alumno=6 WHERE rowid=2"
+                                                     << "tabla EJER_ALUM, fila 2, campo Alumno: no es el código del "
+                                                        "alumno del archivo (5)";
+        QTest::newRow("errors of another student") << "UPDATE EJER_LETRAS SET Alumno=6 WHERE rowid=3"
+                                                   << "tabla EJER_LETRAS, fila 3, campo Alumno: no es el código";
+        QTest::newRow("a result of nobody") << "UPDATE EJER_ALUM SET Alumno=NULL WHERE rowid=1"
+                                            << "tabla EJER_ALUM, fila 1, campo Alumno: no es el código";
+        QTest::newRow("a result twice") << "UPDATE EJER_ALUM SET Ejercicio=1 WHERE rowid=3"
+                                        << "tabla EJER_ALUM, fila 3, campo Ejercicio: repite el resultado del mismo "
+                                           "curso, lección y ejercicio que la fila 1";
+        // Figures the program could have written.
+        QTest::newRow("speed Inf") << "UPDATE EJER_ALUM SET PPM_NETAS=9e999 WHERE rowid=2"
+                                   << "tabla EJER_ALUM, fila 2, campo PPM_NETAS: no es un número finito";
+        QTest::newRow("speed NaN") << "UPDATE EJER_ALUM SET PPM_BRUTAS='NaN' WHERE rowid=1"
+                                   << "tabla EJER_ALUM, fila 1, campo PPM_BRUTAS: no es un número finito";
+        QTest::newRow("speed 1e308") << "UPDATE EJER_ALUM SET PPM_BRUTAS=1e308 WHERE rowid=1"
+                                     << "tabla EJER_ALUM, fila 1, campo PPM_BRUTAS: pasa de 2147483647";
+        QTest::newRow("error limit -Inf") << "UPDATE ALUMNOS SET err_velo=-9e999"
+                                          << "tabla ALUMNOS, fila 1, campo err_velo: no es un número finito";
+        // Keys within range.
+        QTest::newRow("course -5") << "UPDATE EJER_ALUM SET Curso=-5 WHERE rowid=1"
+                                   << "tabla EJER_ALUM, fila 1, campo Curso: debe ser un número entero de 0 a 32767";
+        QTest::newRow("lesson 99999999999") << "UPDATE EJER_LETRAS SET Leccion=99999999999 WHERE rowid=2"
+                                            << "tabla EJER_LETRAS, fila 2, campo Leccion: debe ser un número entero";
+        QTest::newRow("exercise 'abc'") << "UPDATE EJER_ALUM SET Ejercicio='abc' WHERE rowid=3"
+                                        << "tabla EJER_ALUM, fila 3, campo Ejercicio: debe ser un número entero";
+        QTest::newRow("exercise 1.5") << "UPDATE EJER_ALUM SET Ejercicio=1.5 WHERE rowid=3"
+                                      << "tabla EJER_ALUM, fila 3, campo Ejercicio: debe ser un número entero";
+        QTest::newRow("a result without its course") << "UPDATE EJER_ALUM SET Curso=NULL WHERE rowid=2"
+                                                     << "tabla EJER_ALUM, fila 2, campo Curso: debe ser un número";
+        QTest::newRow("student's lesson -1") << "UPDATE ALUMNOS SET Leccion=-1"
+                                             << "tabla ALUMNOS, fila 1, campo Leccion: debe ser un número entero";
+        // Texts the program could have written.
+        QTest::newRow("a name with a null character") << "UPDATE ALUMNOS SET Nombre='Ana' || char(0) || 'x'"
+                                                      << "tabla ALUMNOS, fila 1, campo Nombre: contiene un carácter nulo";
+        QTest::newRow("a typed text with a null character")
+            << "UPDATE EJER_ALUM SET Texto='asdf' || char(0) WHERE rowid=2"
+            << "tabla EJER_ALUM, fila 2, campo Texto: contiene un carácter nulo";
+        // A password hash naming a cost that checking it would pay: 4 GiB.
+        QTest::newRow("a password hash of 4 GiB")
+            << "UPDATE ALUMNOS SET Clave='$argon2id$v=19$m=4194304,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$"
+               "aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g'"
+            << "tabla ALUMNOS, fila 1, campo Clave: no está guardada como este programa guarda las claves";
     }
     void hostileRowKeepsEverythingOut()
     {

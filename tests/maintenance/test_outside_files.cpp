@@ -64,6 +64,15 @@ void TestOutsideFiles::refusedWholeRowsUnchanged_data()
     QTest::newRow("transfer: two students")
         << "transfer" << QStringList{"INSERT INTO ALUMNOS (CODIGO, Nombre) VALUES (99, 'Intrusa')"} << "" << true
         << "contiene los datos de 2 alumnos";
+    QTest::newRow("transfer: results of another student")
+        << "transfer" << QStringList{"UPDATE EJER_ALUM SET Alumno=2 WHERE rowid>=(SELECT MAX(rowid) - 9 FROM EJER_ALUM)"}
+        << "" << true << "campo Alumno: no es el código del alumno del archivo (1)";
+    QTest::newRow("transfer: errors of another student")
+        << "transfer" << QStringList{"UPDATE EJER_LETRAS SET Alumno=2"} << "" << true
+        << "tabla EJER_LETRAS, fila 1, campo Alumno: no es el código del alumno del archivo (1)";
+    QTest::newRow("transfer: an infinite speed")
+        << "transfer" << QStringList{"UPDATE EJER_ALUM SET PPM_NETAS=9e999 WHERE rowid=(SELECT MAX(rowid) FROM EJER_ALUM)"}
+        << "" << true << "campo PPM_NETAS: no es un número finito";
 
     QTest::newRow("previous version: damaged") << "previous" << QStringList() << "Ejer_alum" << true
                                                << "está dañado o no es un archivo de este programa";

@@ -518,6 +518,14 @@ private slots:
         QTest::newRow("10 MB password") << QString("UPDATE Alumnos SET Clave=printf('%.*c', %1, 'c') WHERE CODIGO=8")
                                                .arg(10 * 1024 * 1024)
                                         << "tabla Alumnos, fila 2, campo Clave: tiene más de 255 caracteres";
+        // The rules of a transfer file's rows, where they fit a whole school's.
+        QTest::newRow("speed Inf") << "UPDATE Ejer_alum SET Errores=9e999"
+                                   << "tabla Ejer_alum, fila 1, campo Errores: no es un número finito";
+        QTest::newRow("lesson 99999999999") << "UPDATE Ejer_Letras SET Leccion=99999999999"
+                                            << "tabla Ejer_Letras, fila 1, campo Leccion: debe ser un número entero de 0 "
+                                               "a 32767";
+        QTest::newRow("a name with a null character") << "UPDATE Alumnos SET Nombre='Pe' || char(0) || 're' WHERE CODIGO=10"
+                                                      << "tabla Alumnos, fila 4, campo Nombre: contiene un carácter nulo";
     }
     void hostileRowsAreRefusedWhole()
     {
