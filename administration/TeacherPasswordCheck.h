@@ -51,7 +51,8 @@ private:
 };
 
 // For tests: the verification of one hash used instead of the real one (nullptr: the real
-// one again), so that a check can be held in progress for as long as a test needs.
+// one again), so that a check can be held in progress for as long as a test needs. It runs on
+// threads of this process, never in the worker processes.
 using Verifier = bool (*)(const QString& typed, const QString& hash);
 void setVerifier(Verifier verifier);
 

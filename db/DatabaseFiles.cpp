@@ -24,6 +24,7 @@
 #include <thread>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace DatabaseFiles {
@@ -157,13 +158,105 @@ bool folderReadable(const QString& folder)
            && ::access(QFile::encodeName(folder).constData(), R_OK | X_OK) == 0;
 }
 
-// A rollback journal still holding a change cut short: SQLite deletes the journal or zeroes its
-// header when a transaction ends, so a non-zero first byte means a save never finished.
+namespace {
+
+// A database file as the engine sees it, through a read-only engine connection of its own that
+// reads no page and takes no lock: its header and the engine's own test of a writer. Closing a
+// descriptor of the file drops every record lock the process holds on it; the engine keeps its
+// descriptors open while any of its connections in the process holds a lock on the file, so
+// this never drops a lock of the program's other connections, as a file opened and closed
+// beside the engine would.
+class EngineFile
+{
+public:
+    explicit EngineFile(const QString& path)
+    {
+        const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+        if (sqlite3_open_v2(name.constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+            || sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file_) != SQLITE_OK
+            || !file_ || !file_->pMethods)
+            file_ = nullptr;
+    }
+    ~EngineFile() { sqlite3_close(db_); }
+    EngineFile(const EngineFile&) = delete;
+    EngineFile& operator=(const EngineFile&) = delete;
+
+    bool isOpen() const { return file_ != nullptr; }
+
+    // Up to `bytes` bytes from the start of the file (fewer when it is shorter; none on a
+    // failed read).
+    QByteArray start(int bytes) const
+    {
+        sqlite3_int64 size = 0;
+        if (!file_ || file_->pMethods->xFileSize(file_, &size) != SQLITE_OK)
+            return {};
+        QByteArray read(int(std::min<sqlite3_int64>(size, bytes)), '\0');
+        if (!read.isEmpty() && file_->pMethods->xRead(file_, read.data(), int(read.size()), 0) != SQLITE_OK)
+            return {};
+        return read;
+    }
+
+    // Whether a connection, of this program or another, holds the write lock a save keeps
+    // from its first change to its end (RESERVED). True when the system cannot tell.
+    bool writerInside() const
+    {
+        int reserved = 1;
+        if (!file_ || file_->pMethods->xCheckReservedLock(file_, &reserved) != SQLITE_OK)
+            return true;
+        return reserved != 0;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_file* file_ = nullptr;
+};
+
+// The journal's identity and whether it holds a change: SQLite deletes the journal or zeroes
+// its header when a transaction ends, so a non-zero first byte means a save not finished.
+struct JournalState
+{
+    bool holdsChange = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+JournalState journalOf(const QString& path)
+{
+    JournalState state;
+    const int fd = ::open(QFile::encodeName(path + QStringLiteral("-journal")).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return state;
+    struct stat file{};
+    char first = 0;
+    state.holdsChange = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && ::pread(fd, &first, 1, 0) == 1
+                        && first != 0;
+    state.device = file.st_dev;
+    state.inode = file.st_ino;
+    ::close(fd); // the journal, not the database: the engine locks nothing on it
+    return state;
+}
+
+} // namespace
+
+bool journalHoldsChange(const QString& path)
+{
+    return journalOf(path).holdsChange;
+}
+
+// The engine's own test of a journal left behind: it holds a change and no connection holds the
+// write lock on the database. A save in progress keeps that lock from before its journal is
+// made until after it is gone, so a journal seen both before and after the lock was found free
+// was left by a save that never finished.
 bool hasHotJournal(const QString& path)
 {
-    QFile journal(path + QStringLiteral("-journal"));
-    char first = 0;
-    return journal.open(QIODevice::ReadOnly) && journal.getChar(&first) && first != 0;
+    const JournalState before = journalOf(path);
+    if (!before.holdsChange)
+        return false;
+    if (EngineFile(path).writerInside())
+        return false;
+    const JournalState after = journalOf(path);
+    return after.holdsChange && after.device == before.device && after.inode == before.inode;
 }
 
 QString invalidPathMessage(const QString& folder)
@@ -231,23 +324,23 @@ int checkFileOnDisk(const QString& path, Cliente::Access access, bool* writable,
         return fail(DatabaseError::FileNotFound,
                     QStringLiteral("Could not find file '%1'.").arg(QDir::toNativeSeparators(path)),
                     message);
-    QFile f(path);
-    if (!file.isFile() || !f.open(QIODevice::ReadOnly))
+    if (!file.isFile())
         return fail(DatabaseError::NotThisProgramsDatabase, notOursMessage(path), message);
-    const QByteArray header = f.read(100);
-    f.close();
+    // Read through the engine: the file opened and closed here would drop the locks of the
+    // program's connections to it.
+    const QByteArray header = EngineFile(path).start(100);
     if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0"))
         || qFromBigEndian<qint32>(header.constData() + 68) != Cliente::ApplicationId)
         return fail(DatabaseError::NotThisProgramsDatabase, notOursMessage(path), message);
-    // A file shorter than its header says is a cut copy, unless a save cut short is still to be
-    // rolled back (the first page is written before the pages it adds).
+    // A file shorter than its header says is a cut copy, unless its journal holds a save not
+    // finished, cut short or in progress (the first page is written before the pages it adds).
     const quint32 pageSize = qFromBigEndian<quint16>(header.constData() + 16) == 1
                                  ? 65536u
                                  : qFromBigEndian<quint16>(header.constData() + 16);
     const bool sizeValid = qFromBigEndian<quint32>(header.constData() + 92)
                            == qFromBigEndian<quint32>(header.constData() + 24);
     const quint64 pages = qFromBigEndian<quint32>(header.constData() + 28);
-    if (sizeValid && quint64(file.size()) < pages * pageSize && !hasHotJournal(path))
+    if (sizeValid && quint64(file.size()) < pages * pageSize && !journalHoldsChange(path))
         return fail(DatabaseError::NotThisProgramsDatabase,
                     notOursMessage(path) + QStringLiteral(" The file is cut short."), message);
 
@@ -262,27 +355,30 @@ int checkFileOnDisk(const QString& path, Cliente::Access access, bool* writable,
 
 // The check of the kind of database, on the connection that will be used. On a read-write
 // connection the first read rolls a hot journal back, so a save cut short is undone here.
+// Asked of the engine itself, whose result code tells a busy database from any other failure
+// (Qt keeps no code for a statement that could not be prepared).
 int checkConnection(const QSqlDatabase& db, const QString& path, const QString& requiredTable,
                     QString* message)
 {
     QSqlError error = db.lastError();
-    bool hasTable = false;
-    if (db.isOpen()) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral(
-            "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"));
-        q.addBindValue(requiredTable);
-        if (q.exec()) {
-            hasTable = q.next();
-            if (!hasTable && q.lastError().isValid())
-                error = q.lastError();
-        } else
-            error = q.lastError();
-        q.finish();
-        if (hasTable)
+    if (sqlite3* handle = db.isOpen() ? SqliteEngine::handle(db) : nullptr) {
+        sqlite3_stmt* statement = nullptr;
+        int result = sqlite3_prepare_v2(
+            handle, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE", -1, &statement,
+            nullptr);
+        if (result == SQLITE_OK) {
+            const QByteArray table = requiredTable.toUtf8();
+            result = sqlite3_bind_text(statement, 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
+            if (result == SQLITE_OK)
+                result = sqlite3_step(statement);
+        }
+        const QString text = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(statement);
+        if (result == SQLITE_ROW)
             return 0;
-        if (!error.isValid())
+        if (result == SQLITE_DONE)
             return fail(DatabaseError::NotThisProgramsDatabase, notOursMessage(path), message);
+        error = QSqlError(QString(), text, QSqlError::StatementError, QString::number(result));
     }
     const DatabaseError engine = SqliteEngine::errorFrom(error, path);
     if (engine.Number() == DatabaseError::RecordLocked)

@@ -48,7 +48,10 @@ bool folderUsable(const QString& folder);
 // The kernel's answer, which also knows read-only mounts and immutable files (root included).
 bool canWrite(const QString& path);
 bool folderReadable(const QString& folder);
-// A rollback journal beside `path` still holding a change cut short.
+// A rollback journal beside `path` holding a change not finished: cut short or in progress.
+bool journalHoldsChange(const QString& path);
+// A rollback journal beside `path` holding a change cut short: no connection of any program
+// holds the database's write lock (the engine's own test).
 bool hasHotJournal(const QString& path);
 QString invalidPathMessage(const QString& folder);
 // Stores `text` in *message (when given) and gives `number` back.

@@ -107,10 +107,27 @@ int lockMark(int fd, short type)
     return setLock(fd, type, FilePresence::MarkOffset, 1);
 }
 
-// The previous release's mark: a lock on the whole of its file.
+// The previous release's file beside the database: its programs lock the whole of it, shared
+// while inside and exclusive in a job. This release's programs lock only up to one byte far
+// out (OldFileOwnByte), which the previous release's locks cover: the shared mark that one
+// byte, a job the file up to it. Both releases' programs and jobs keep each other out as
+// before, and a lock past that byte is the previous release's.
+constexpr off_t OldFileOwnByte = off_t(1) << 62;
+
 int lockOldMark(int fd, short type)
 {
-    return setLock(fd, type, 0, 0);
+    switch (type) {
+    case F_WRLCK:
+        return setLock(fd, F_WRLCK, 0, OldFileOwnByte + 1);
+    case F_RDLCK:
+        // From exclusive, the byte turns shared before the rest is let go, so it stays locked
+        // throughout.
+        if (const int error = setLock(fd, F_RDLCK, OldFileOwnByte, 1))
+            return error;
+        return setLock(fd, F_UNLCK, 0, OldFileOwnByte);
+    default:
+        return setLock(fd, F_UNLCK, 0, 0);
+    }
 }
 
 // The first lock another description or process holds on `length` bytes from `start` that a
@@ -126,17 +143,19 @@ bool firstConflict(int fd, short type, off_t start, off_t length, struct flock* 
     return ::fcntl(fd, F_OFD_GETLK, found) == 0;
 }
 
+// SQLite's record locks on a database file: PENDING, RESERVED and the SHARED range, from 1 GiB.
+constexpr off_t EnginePendingByte = 0x40000000;
+constexpr off_t EngineLocksEnd = EnginePendingByte + 512;
+
 // Whether this process holds any of the engine's own locks on the file of `fd`: SQLite's
-// record locks (1 GiB to 1 GiB + 511) belong to the process, not to a description, and a
-// description lock conflicts with them even within one process, so they show here with this
-// process's id. When the system cannot tell, they are taken to be held.
+// record locks belong to the process, not to a description, and a description lock conflicts
+// with them even within one process, so they show here with this process's id. When the
+// system cannot tell, they are taken to be held.
 bool engineLocksHeld(int fd)
 {
-    constexpr off_t engineLocks = 0x40000000;
-    constexpr off_t end = engineLocks + 512;
-    for (off_t start = engineLocks; start < end;) {
+    for (off_t start = EnginePendingByte; start < EngineLocksEnd;) {
         struct flock found;
-        if (!firstConflict(fd, F_WRLCK, start, end - start, &found))
+        if (!firstConflict(fd, F_WRLCK, start, EngineLocksEnd - start, &found))
             return true;
         if (found.l_type == F_UNLCK)
             return false;
@@ -154,16 +173,36 @@ std::vector<int>& waitingToClose()
     return all;
 }
 
+// Closes `fd` unless that would drop a lock of the engine's; false when it is still open.
+// Every engine connection takes its first lock through the PENDING byte (a read lock on it
+// while taking SHARED), and its later locks only while it holds SHARED. Held exclusive by
+// this description, the byte keeps any connection of the program from taking a first lock
+// until the close, so no lock can come between the finding that none is held and the close.
+// Closing drops that hold with the description. Another program's connection that meets it
+// waits its busy wait for a moment, as for any other workstation's.
+bool closeUnlessEngineLocked(int fd)
+{
+    const int held = setLock(fd, F_WRLCK, EnginePendingByte, 1);
+    // Not while another connection holds or is taking the byte; never for a read-only
+    // descriptor, which cannot hold it: that one stays open until the program ends.
+    if (held != 0)
+        return false;
+    if (engineLocksHeld(fd)) {
+        setLock(fd, F_UNLCK, EnginePendingByte, 1);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 void closeThoseTheEngineLetGo()
 {
     auto& waiting = waitingToClose();
     for (auto it = waiting.begin(); it != waiting.end();) {
-        if (engineLocksHeld(*it)) {
+        if (closeUnlessEngineLocked(*it))
+            it = waiting.erase(it);
+        else
             ++it;
-            continue;
-        }
-        ::close(*it);
-        it = waiting.erase(it);
     }
 }
 
@@ -347,13 +386,25 @@ void FileMark::openOldMark()
     oldFd_ = fd;
 }
 
+// Whether a lock that conflicts with a lock of `type` on the previous release's file is the
+// previous release's (it reaches past this release's byte); false when that cannot be told.
+bool previousReleaseHolds(int fd, short type)
+{
+    struct flock found;
+    return firstConflict(fd, type, OldFileOwnByte + 1, 0, &found) && found.l_type != F_UNLCK;
+}
+
 void FileMark::shareOldMark()
 {
     openOldMark();
     if (oldProblem_.isEmpty()) {
         const int error = lockOldMark(oldFd_, F_RDLCK);
+        // A job of this release on another file of that name (the database replaced meanwhile)
+        // holds it too.
         if (isConflict(error))
-            throw somebodyInside(QStringLiteral("A program of the previous release has the database alone."));
+            throw somebodyInside(previousReleaseHolds(oldFd_, F_RDLCK)
+                                     ? QStringLiteral("A program of the previous release has the database alone.")
+                                     : QStringLiteral("Another program has the database alone."));
         if (error != 0)
             oldProblem_ = systemText(error);
     }
@@ -371,10 +422,17 @@ void FileMark::takeOldMarkAlone()
     // Nothing there can tell whether a program of the previous release is inside.
     if (!oldProblem_.isEmpty())
         throw unusable(file, oldProblem_);
+    // Held by a program of this release too while it is inside another file of that name (the
+    // database replaced by a new file meanwhile): its mark on the database is on that file.
+    const auto inside = [this] {
+        return somebodyInside(previousReleaseHolds(oldFd_, F_WRLCK)
+                                  ? QStringLiteral("A program of the previous release is inside the database.")
+                                  : QStringLiteral("Another program is inside the database."));
+    };
     if (oldWritable_) {
         const int error = lockOldMark(oldFd_, F_WRLCK);
         if (isConflict(error))
-            throw somebodyInside(QStringLiteral("A program of the previous release is inside the database."));
+            throw inside();
         if (error != 0)
             throw unusable(file, systemText(error));
         return;
@@ -385,7 +443,7 @@ void FileMark::takeOldMarkAlone()
     if (!firstConflict(oldFd_, F_WRLCK, 0, 0, &found))
         throw unusable(file, systemText(errno));
     if (found.l_type != F_UNLCK)
-        throw somebodyInside(QStringLiteral("A program of the previous release is inside the database."));
+        throw inside();
 }
 
 void FileMark::backToShared()

@@ -74,10 +74,13 @@ private:
 // drops it when the program ends, killed or not. It works wherever the engine's own locks do,
 // network folders included; where locks do not work, the database is not opened.
 //
-// The previous release marked "<database>-presence" beside the database instead. For as long
-// as rooms may run both releases side by side, a program of this release holds that file's
-// mark as well (a lock on the whole file, shared while inside, exclusive during a job) so the
-// previous release sees it, and a job checks it for programs of the previous release.
+// The previous release marked "<database>-presence" beside the database instead (a lock on the
+// whole file, shared while inside, exclusive during a job). For as long as rooms may run both
+// releases side by side, a program of this release holds that file's mark as well (shared on
+// one byte far out, exclusive up to it: the previous release's locks meet both) so the previous
+// release sees it, and a job checks it for programs of either release: a lock past that byte is
+// the previous release's, one within it a program of this release inside another file of that
+// name (the database replaced by a new file while it was inside).
 namespace FilePresence {
 
 // Where on the database file the mark sits: SQLite's lock bytes sit at 1 GiB to 1 GiB + 511,

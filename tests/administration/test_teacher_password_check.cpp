@@ -1,6 +1,6 @@
 // Whether a new teacher password is some student's: every stored hash is checked, in worker
 // processes spread over the cores, and the answer and the progress count must not depend on
-// how the work was split.
+// how the work was split; the workers carry none of the program's open files.
 #include "administration/Passwords.h"
 #include "administration/TeacherPasswordCheck.h"
 #include "core/ProgramState.h"
@@ -16,6 +16,10 @@
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestTeacherPasswordCheck : public QObject
 {
@@ -59,6 +63,48 @@ private slots:
     {
         std::atomic<bool> cancel{true};
         QVERIFY(!TeacherPasswordCheck::AnyMatches(QStringLiteral("ana1"), hashes, 2, nullptr, &cancel));
+    }
+
+    // The workers are programs of their own that carry none of the program's open files: the
+    // database's descriptor, and with it the mark of who is inside, never outlives a killed
+    // program in one of them.
+    void workersCarryNoOpenFile()
+    {
+        QTemporaryDir dir;
+        const QString path = FixtureDatabase::createFixtureDatabase(dir.filePath(QStringLiteral("Pulsoria.MDB")));
+        Cliente cliente;
+        cliente.ObrirBD(path);
+        struct stat database{};
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &database) == 0);
+        QStringList many;
+        for (int i = 0; i < 40; ++i)
+            many << hashes;
+        std::atomic<bool> cancel{false};
+        std::atomic<bool> done{false};
+        std::thread check([&] {
+            TeacherPasswordCheck::AnyMatches(QStringLiteral("Professor-2026"), many, 2, nullptr, &cancel);
+            done = true;
+        });
+        int workersSeen = 0;
+        QStringList carried;
+        while (!done) {
+            for (const QString& worker : workersOf(::getpid())) {
+                ++workersSeen;
+                const QDir open(QStringLiteral("/proc/%1/fd").arg(worker));
+                for (const QString& fd : open.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+                    struct stat file{};
+                    if (::stat(QFile::encodeName(open.filePath(fd)).constData(), &file) == 0
+                        && file.st_dev == database.st_dev && file.st_ino == database.st_ino)
+                        carried << worker;
+                }
+            }
+            if (workersSeen > 0)
+                cancel = true;
+            QThread::msleep(1);
+        }
+        check.join();
+        QVERIFY(workersSeen > 0);
+        QCOMPARE(carried, QStringList());
     }
 
     // The check started when the password field is left answers for the password typed then;
@@ -109,6 +155,7 @@ private slots:
                 shown = true;
                 if (auto* cancel = dialog->findChild<QPushButton*>())
                     cancel->click();
+                held = false; // the cancelled check's workers may end now
             }
         });
         watch.start(10);
@@ -120,7 +167,26 @@ private slots:
     }
 
 private:
-    // Holds the workers until `held` is cleared (worker processes are ended by the cancel).
+    // The worker processes of this program running now (a worker says so in its command line).
+    static QStringList workersOf(pid_t program)
+    {
+        QStringList workers;
+        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& entry : entries) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            QFile command(QStringLiteral("/proc/%1/cmdline").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly) || !command.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1 && fields[1].toInt() == program
+                && command.readAll().split('\0').contains("--pulsoria-password-worker"))
+                workers << entry;
+        }
+        return workers;
+    }
+
+    // Holds the workers until `held` is cleared (a verification of the test's own runs on threads).
     static inline std::atomic<bool> held{false};
     static bool heldVerification(const QString&, const QString&)
     {

@@ -347,6 +347,42 @@ private slots:
         QCOMPARE(savedClasses(keys), 0);
     }
 
+    // The refusal names who is inside: a program of this release still inside the file that
+    // had the database's name before a new file replaced it is not one of the previous release.
+    void theRefusalNamesWhoIsInside_data()
+    {
+        QTest::addColumn<QString>("inside");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("a program of this release, the database replaced since")
+            << "this" << "Another program is inside the database.";
+        QTest::newRow("a program of the previous release")
+            << "previous" << "A program of the previous release is inside the database.";
+    }
+    void theRefusalNamesWhoIsInside()
+    {
+        QFETCH(QString, inside);
+        QFETCH(QString, named);
+        std::unique_ptr<QProcess> other =
+            startChild({QLatin1String(inside == "this" ? InsideArgument : PreviousReleaseArgument), path_}, 0);
+        QCOMPARE(answerOf(*other), QStringLiteral("inside"));
+        if (inside == "this") {
+            const QString copy = dir_->filePath(QStringLiteral("copy.MDB"));
+            QVERIFY(QFile::copy(path_, copy));
+            QVERIFY(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path_).constData()) == 0);
+        }
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        QString refusal;
+        try {
+            cliente.UsoExclusiu();
+        } catch (const DatabaseError& e) {
+            refusal = QStringLiteral("%1 %2").arg(e.Number()).arg(e.Description());
+        }
+        QCOMPARE(refusal, QStringLiteral("%1 %2").arg(DatabaseError::DatabaseInUse).arg(named));
+        other->closeWriteChannel();
+        QVERIFY(other->waitForFinished(30000));
+    }
+
     // A program starting during the job is kept out, and enters once the job has ended.
     void aProgramStartingDuringTheJobWaits()
     {
