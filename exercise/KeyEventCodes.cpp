@@ -45,9 +45,9 @@ bool isOnePrintable(const QString& text)
     return text.size() == 1 && !isControl(text.at(0));
 }
 
-// A third-level shift (AltGr, as X11 reports it) that left the key's own letter, digit or
-// blank: the key has no third level, so AltGr was held as Alt.
-bool levelShiftAsAlt(int qtKey, const QString& text)
+// AltGr that left the key's own letter, digit or blank: the key has no third level, so AltGr
+// was held as Alt.
+bool noThirdLevel(int qtKey, const QString& text)
 {
     const bool plainKey = (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
                           || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || qtKey == Qt::Key_Space;
@@ -81,12 +81,14 @@ QList<int> characterCodes(int qtKey, Qt::KeyboardModifiers modifiers, const QStr
     // An Alt chord is a command (an access key, or one that found none), never typing.
     if (alt && !ctrl)
         return {};
-    // Ctrl+Alt is how Windows and remote sessions report AltGr: a character it gives types,
-    // the chord itself (a control character or nothing) does not.
+    // AltGr comes as the level shift (X11) or as Ctrl+Alt (Windows, remote sessions): the
+    // third-level character it gives types; on a key without one it is Alt.
+    const bool altGr = (alt && ctrl) || (modifiers & Qt::GroupSwitchModifier);
+    if (altGr && noThirdLevel(qtKey, text))
+        return {};
+    // A Ctrl+Alt chord that gives no character (a control character or nothing) types nothing.
     if (alt && ctrl)
         return isOnePrintable(text) ? committedCodes(text) : QList<int>{};
-    if (modifiers & Qt::GroupSwitchModifier && levelShiftAsAlt(qtKey, text))
-        return {};
     switch (qtKey) {
     case Qt::Key_Backspace: return {8};
     case Qt::Key_Tab:

@@ -117,6 +117,7 @@ void TestTypingBox::keyCodes_data()
     QTest::newRow("ctrl alt at") << int(Qt::Key_2) << ctrlAlt << "@" << QList<int>{64};
     QTest::newRow("ctrl alt euro") << int(Qt::Key_E) << ctrlAlt << "€" << QList<int>{128};
     QTest::newRow("ctrl alt letter") << int(Qt::Key_R) << ctrlAlt << "\x12" << QList<int>{};
+    QTest::newRow("ctrl alt, the key's own letter") << int(Qt::Key_R) << ctrlAlt << "r" << QList<int>{};
     QTest::newRow("ctrl alt, no text") << int(Qt::Key_R) << ctrlAlt << "" << QList<int>{};
     // AltGr as X11 reports it: the third level types; a key without one is Alt+key.
     const Qt::KeyboardModifiers level3(Qt::GroupSwitchModifier);
