@@ -311,6 +311,9 @@ private slots:
         Aprendizaje& a = open(1, 1);
         a.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&a));
+        // Enter belongs to the focused control: no button is the screen's default.
+        for (const QPushButton* b : a.findChildren<QPushButton*>())
+            QVERIFY2(!b->isDefault(), qPrintable(b->objectName()));
         const auto figures = [&a] {
             const Finestra_Resultats& p = *a.Finestra_Resultats;
             return QStringList{p.Temps(), p.lbPulsaciones->text(), p.lbPPMBrutas->text(), p.lbPPMNetas->text(),

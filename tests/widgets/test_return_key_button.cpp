@@ -88,15 +88,20 @@ private slots:
         QCOMPARE(clicked.size(), 1);
     }
 
-    // An Enter typed elsewhere (the line end that ended a run and moved the focus on) comes up
-    // on the button: that clicks nothing.
+    // An Enter typed elsewhere (the line end that ended a run and moved the focus on, the key
+    // that closed a message box) comes up on the button, held or not: that clicks nothing.
     void aReleaseWithoutItsPressClicksNothing()
     {
         Screen s;
         QSignalSpy clicked(s.first, &QPushButton::clicked);
         s.send(s.field, QEvent::KeyPress, Qt::Key_Return);
+        for (int i = 0; i < 3; ++i) {
+            s.send(s.first, QEvent::KeyRelease, Qt::Key_Return, true);
+            s.send(s.first, QEvent::KeyPress, Qt::Key_Return, true);
+        }
         s.send(s.first, QEvent::KeyRelease, Qt::Key_Return);
         QCOMPARE(clicked.size(), 0);
+        QVERIFY(!s.first->isDown());
     }
 
     // No button is the default, so Enter in a field clicks none.
