@@ -240,8 +240,8 @@ void Alumnos::connectEvents()
             connect(field, &TxtBoxDB::GotFocus, field, [field] { field->Text1->selectAll(); });
             connect(field, &TxtBoxDB::KeyPress, field,
                     [](int* key) {
-                        // The decimal separator is typed as a comma.
-                        if (*key == '.')
+                        // The decimal separator is typed as the language writes it.
+                        if (*key == '.' && LimitForm::DropsPoint())
                             *key = 0;
                     },
                     Qt::DirectConnection);

@@ -30,6 +30,11 @@ QString Normalise(const QString& entry, const QLocale& locale)
     return Format(Value(entry), locale);
 }
 
+bool DropsPoint(const QLocale& locale)
+{
+    return locale.decimalPoint() != QLatin1String(".");
+}
+
 double Stored(const QString& fieldText, const QLocale& locale)
 {
     const QString text = fieldText.trimmed();

@@ -25,6 +25,10 @@ QString Format(double value, const QLocale& locale = programLocale());
 // What leaving a limit field does: the entry rewritten in the form.
 QString Normalise(const QString& entry, const QLocale& locale = programLocale());
 
+// Whether a typed point is dropped: where the language writes its decimals after a comma the
+// separator is typed as a comma; where it writes a point (English), the point types.
+bool DropsPoint(const QLocale& locale = programLocale());
+
 // The number to store for a field holding the form: 0 when empty, else the value it shows
 // (read back with the locale, so 100,00 stores 100).
 double Stored(const QString& fieldText, const QLocale& locale = programLocale());

@@ -18,6 +18,7 @@
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 #include "widgets/FieldLengths.h"
+#include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 #include "localisation/MsgBoxCodes.h"
 
@@ -112,14 +113,20 @@ void SettingsScreen::buildControls()
     txtTelefono = edit(this, "txtTelefono");
     txtEmail = edit(this, "txtEmail");
     QLineEdit* centreFields[] = {txtNombre, txtDireccion, txtPoblacion, txtProvincia, txtTelefono, txtEmail};
-    auto* centreForm = new QFormLayout;
+    // Two columns of three, so that the whole screen shows on a 1024x768 desktop.
+    auto* centreForm = new QGridLayout;
     for (int i = 1; i <= 6; ++i) {
         centreLabels[i] = named(new QLabel(QString::fromUtf8(centreCaptions[i - 1]), this),
                                 QStringLiteral("Label%1").arg(i));
         centreLabels[i]->setBuddy(centreFields[i - 1]);
-        centreForm->addRow(centreLabels[i], centreFields[i - 1]);
+        const int row = (i - 1) % 3;
+        const int column = (i - 1) / 3 * 2;
+        centreForm->addWidget(centreLabels[i], row, column);
+        centreForm->addWidget(centreFields[i - 1], row, column + 1);
     }
-    cmdLogo = named(new QPushButton(QStringLiteral("&Logotipo"), this), QStringLiteral("cmdLogo"));
+    centreForm->setColumnStretch(1, 1);
+    centreForm->setColumnStretch(3, 1);
+    cmdLogo = namedButton(QStringLiteral("cmdLogo"), QStringLiteral("&Logotipo"), this);
     imgFondo = named(new QLabel(this), QStringLiteral("imgFondo"));
     imgFondo->setFixedSize(120, 90);
     imgFondo->setFrameShape(QFrame::Box);
@@ -189,7 +196,10 @@ void SettingsScreen::buildControls()
     cmbIdioma = named(new QComboBox(this), QStringLiteral("cmbIdioma"));
     Label9 = label(this, "Label9", "Sistema Op.:");
     cmbSistema = named(new QComboBox(this), QStringLiteral("cmbSistema"));
+    // The keys, limits and times on the left; the options with the keyboard, the language and
+    // the system under them on the right.
     auto* environment = new QFormLayout;
+    auto* system = new QFormLayout;
     const std::pair<QLabel*, QWidget*> rows[] = {
         {lbProfesor, txtClave}, {Label10, txtCoeficiente}, {Label12, txtPenaliza},
         {Label13, txtTiempo},   {Label15, txtTieBd},       {Label16, txtTieAlb},
@@ -197,7 +207,8 @@ void SettingsScreen::buildControls()
         {Label14, cmbIdioma},   {Label9, cmbSistema}};
     for (const auto& [caption, field] : rows) {
         caption->setBuddy(field);
-        environment->addRow(caption, field);
+        const bool right = field == cmbTeclado || field == cmbIdioma || field == cmbSistema;
+        (right ? system : environment)->addRow(caption, field);
         if (field == txtClave) {
             // The check code beside the key, so that workstations are compared at a glance.
             auto* key = new QHBoxLayout;
@@ -211,9 +222,14 @@ void SettingsScreen::buildControls()
     Opcions->setHeaderHidden(true);
     Opcions->setRootIsDecorated(false);
     Opcions->setMinimumWidth(330);
+    auto* options = new QVBoxLayout;
+    options->addWidget(Opcions, 1);
+    options->addLayout(system);
+    // Tab follows the columns: the options before the lists under them.
+    setTabOrder(txtTiePC, Opcions);
     auto* environmentBox = new QHBoxLayout(Frame2);
     environmentBox->addLayout(environment);
-    environmentBox->addWidget(Opcions, 1);
+    environmentBox->addLayout(options, 1);
 
     Frame5 = named(new QGroupBox(QString::fromUtf8("Señalización de los dedos en cursos de aprendizaje"), this),
                    QStringLiteral("Frame5"));
@@ -230,7 +246,7 @@ void SettingsScreen::buildControls()
         shFondo[i]->setFrameShape(QFrame::Box);
         shFondo[i]->setAutoFillBackground(true);
         setColour(i, PaleYellow);
-        cmdFondo[i] = named(new QPushButton(QStringLiteral("..."), this), QStringLiteral("cmdFondo_%1").arg(i));
+        cmdFondo[i] = namedButton(QStringLiteral("cmdFondo_%1").arg(i), QStringLiteral("..."), this);
         cmdFondo[i]->setFixedWidth(28);
         colours->addWidget(fingers[i - 1]);
         colours->addWidget(shFondo[i]);
@@ -239,12 +255,10 @@ void SettingsScreen::buildControls()
     }
     colours->addStretch();
 
-    cmdAceptar = named(new QPushButton(QStringLiteral("&Aceptar"), this), QStringLiteral("cmdAceptar"));
-    cmdAceptar->setToolTip(QStringLiteral("Aplicar la configuracion"));
-    cmdCancelar = named(new QPushButton(QStringLiteral("&Cancelar"), this), QStringLiteral("cmdCancelar"));
-    cmdCancelar->setToolTip(QStringLiteral("Cancelar la configuracion"));
-    cmdAceptar->setAutoDefault(false);
-    cmdCancelar->setAutoDefault(false);
+    cmdAceptar = namedButton(QStringLiteral("cmdAceptar"), QStringLiteral("&Aceptar"),
+                             QStringLiteral("Aplicar la configuracion"), this);
+    cmdCancelar = namedButton(QStringLiteral("cmdCancelar"), QStringLiteral("&Cancelar"),
+                              QStringLiteral("Cancelar la configuracion"), this);
     imgTitol = named(new QLabel(this), QStringLiteral("imgTitol"));
     // 1530 x 7290 twips at the usual 15 twips per pixel.
     imgTitol->setFixedWidth(102);
@@ -254,17 +268,17 @@ void SettingsScreen::buildControls()
     DialegColor = named(new QColorDialog(this), QStringLiteral("DialegColor"));
     DialegColor->setOption(QColorDialog::DontUseNativeDialog);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdAceptar);
-    buttons->addWidget(cmdCancelar);
+    // The buttons beside the finger colours, at the foot.
+    auto* foot = new QHBoxLayout;
+    foot->addWidget(Frame5, 1);
+    foot->addWidget(cmdAceptar, 0, Qt::AlignBottom);
+    foot->addWidget(cmdCancelar, 0, Qt::AlignBottom);
     auto* body = new QVBoxLayout;
     body->addWidget(Frame4);
     body->addWidget(Frame1);
-    body->addWidget(Frame2);
-    body->addWidget(Frame5);
-    body->addLayout(buttons);
-    // Taller than a 1024x768 desktop with its title bar: the controls scroll there.
+    body->addWidget(Frame2, 1);
+    body->addLayout(foot);
+    // Whole on a 1024x768 desktop with its title bar; on a smaller one the controls scroll.
     auto* layout = new QHBoxLayout(scrollingContent(this));
     layout->addWidget(imgTitol);
     layout->addLayout(body, 1);
@@ -337,8 +351,8 @@ bool SettingsScreen::eventFilter(QObject* watched, QEvent* event)
             focusNextChild();
             return true;
         }
-        // The decimal separator of the coefficient is typed as a comma.
-        if (field == txtCoeficiente && key->text() == QLatin1String("."))
+        // The decimal separator of the coefficient is typed as the language writes it.
+        if (field == txtCoeficiente && key->text() == QLatin1String(".") && LimitForm::DropsPoint())
             return true;
         break;
     }
@@ -430,6 +444,10 @@ void SettingsScreen::putFields(const CentreFields& f)
     Opcions->clear();
     for (const OptionEntry& entry : f.options)
         Load_Node(entry.caption, entry.ticked, entry.key);
+    // Every option shows without scrolling.
+    const int rows = Opcions->topLevelItemCount();
+    if (rows > 0)
+        Opcions->setMinimumHeight(Opcions->sizeHintForRow(0) * rows + 2 * Opcions->frameWidth());
     selectKeyboard(f.teclado);
 }
 

@@ -111,12 +111,8 @@ void DataEntryTest::buildControls(MonotonicClock* clock)
     Label5 = namedLabel(QStringLiteral("Label5"), QString(), this);
     Label5->setWordWrap(true);
 
-    cmdIniciar = new QPushButton(QString::fromUtf8(m_kind.startCaption), this);
-    cmdIniciar->setObjectName(QStringLiteral("cmdIniciar"));
-    cmdIniciar->setAutoDefault(false);
-    cmdSalir = new QPushButton(QStringLiteral("&Salir"), this);
-    cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
-    cmdSalir->setAutoDefault(false);
+    cmdIniciar = namedButton(QStringLiteral("cmdIniciar"), QString::fromUtf8(m_kind.startCaption), this);
+    cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
     connect(cmdIniciar, &QPushButton::clicked, this, &DataEntryTest::cmdIniciar_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &DataEntryTest::cmdSalir_Click);
 
@@ -323,7 +319,7 @@ void DataEntryTest::stopRun()
     grGrid2->setFocusPolicy(Qt::StrongFocus);
     Guardar_Resultado();
     runStopped();
-    // The entry box is gone: Space or Enter starts the next run.
+    // The entry box is gone: Space or Enter on the start button starts the next run.
     cmdIniciar->setFocus();
 }
 

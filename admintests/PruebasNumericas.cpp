@@ -8,6 +8,7 @@
 #include "exercise/TypingBox.h"
 #include "localisation/CIdioma.h"
 #include "widgets/GridHelpers.h"
+#include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QGridLayout>
@@ -76,14 +77,10 @@ PruebasNumericas::PruebasNumericas(QWidget* parent, MonotonicClock* clock) : Dat
     options->addWidget(Label4[0], 4, 0);
     options->addWidget(txtejercicios, 4, 1);
 
-    cmdPruebas = new QPushButton(QStringLiteral("&Seguimiento de Pruebas Numéricas"), this);
-    cmdPruebas->setObjectName(QStringLiteral("cmdPruebas"));
-    cmdGrafica = new QPushButton(QStringLiteral("&Gráfica Pruebas Numéricas"), this);
-    cmdGrafica->setObjectName(QStringLiteral("cmdGrafica"));
-    for (QPushButton* b : {cmdPruebas, cmdGrafica}) {
-        b->setAutoDefault(false);
-        addButton(b);
-    }
+    cmdPruebas = namedButton(QStringLiteral("cmdPruebas"), QStringLiteral("&Seguimiento de Pruebas Numéricas"), this);
+    cmdGrafica = namedButton(QStringLiteral("cmdGrafica"), QStringLiteral("&Gráfica Pruebas Numéricas"), this);
+    addButton(cmdPruebas);
+    addButton(cmdGrafica);
     connect(cmdPruebas, &QPushButton::clicked, this, [this] { openResults(TestResultMember::PruebasNumericas, false); });
     connect(cmdGrafica, &QPushButton::clicked, this, [this] { openResults(TestResultMember::PruebasNumericas, true); });
 }

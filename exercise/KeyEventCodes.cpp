@@ -2,6 +2,8 @@
 
 #include "keyboard/Cp1252.h"
 
+#include <algorithm>
+
 namespace {
 
 struct KeyNumber
@@ -21,16 +23,35 @@ constexpr KeyNumber keyNumbers[] = {
     {Qt::Key_Delete, 46},    {Qt::Key_NumLock, 144}, {Qt::Key_ScrollLock, 145},
 };
 
+bool isControl(QChar c)
+{
+    return c.unicode() < 32 || c.unicode() == 127;
+}
+
 void appendText(QList<int>& codes, const QString& text)
 {
     for (QChar c : text) {
-        const ushort u = c.unicode();
-        // Control characters in a key's text (Delete's 127 and the like) are no characters.
-        if (u < 32 || u == 127)
+        // Control characters in a text (Delete's 127 and the like) are no characters.
+        if (isControl(c))
             continue;
         const int code = cp1252Code(c);
         codes.append(code < 0 ? nonTypingCharacter : code);
     }
+}
+
+// A text of one printable character.
+bool isOnePrintable(const QString& text)
+{
+    return text.size() == 1 && !isControl(text.at(0));
+}
+
+// AltGr that left the key's own letter, digit or blank: the key has no third level, so AltGr
+// was held as Alt.
+bool noThirdLevel(int qtKey, const QString& text)
+{
+    const bool plainKey = (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+                          || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || qtKey == Qt::Key_Space;
+    return plainKey && isOnePrintable(text) && text.at(0).toUpper().unicode() == qtKey;
 }
 
 } // namespace
@@ -57,6 +78,17 @@ QList<int> characterCodes(int qtKey, Qt::KeyboardModifiers modifiers, const QStr
 {
     const bool ctrl = modifiers & Qt::ControlModifier;
     const bool alt = modifiers & Qt::AltModifier;
+    // An Alt chord is a command (an access key, or one that found none), never typing.
+    if (alt && !ctrl)
+        return {};
+    // AltGr comes as the level shift (X11) or as Ctrl+Alt (Windows, remote sessions): the
+    // third-level character it gives types; on a key without one it is Alt.
+    const bool altGr = (alt && ctrl) || (modifiers & Qt::GroupSwitchModifier);
+    if (altGr && noThirdLevel(qtKey, text))
+        return {};
+    // A Ctrl+Alt chord that gives no character (a control character or nothing) types nothing.
+    if (alt && ctrl)
+        return isOnePrintable(text) ? committedCodes(text) : QList<int>{};
     switch (qtKey) {
     case Qt::Key_Backspace: return {8};
     case Qt::Key_Tab:
@@ -66,10 +98,19 @@ QList<int> characterCodes(int qtKey, Qt::KeyboardModifiers modifiers, const QStr
     case Qt::Key_Escape: return {27};
     default: break;
     }
-    if (ctrl && !alt) {
+    if (ctrl) {
         if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
             return {qtKey - Qt::Key_A + 1};
         return {};
+    }
+    // A key whose text is a control character alone (Linefeed) is that character's key, a
+    // wrong one wherever a character is due; Delete stays an editing key.
+    if (qtKey != Qt::Key_Delete && !text.isEmpty()
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 32; })) {
+        QList<int> codes;
+        for (QChar c : text)
+            codes.append(c.unicode());
+        return codes;
     }
     QList<int> codes;
     appendText(codes, text);

@@ -19,8 +19,11 @@ int shiftState(Qt::KeyboardModifiers modifiers);
 // The character codes a key press delivers, in order. Backspace (8), Tab (9), Enter (13),
 // Ctrl+Enter (10), Escape (27) and Ctrl+letter (1–26) come from the key and its modifiers,
 // never from the text; other keys deliver the Windows-1252 codes of their text
-// (nonTypingCharacter for a character outside it). A key with no text (a dead key, a
-// modifier, an arrow) delivers nothing.
+// (nonTypingCharacter for a character outside it), and a key whose text is control
+// characters alone (Linefeed) delivers their codes. A key with no text (a dead key, a
+// modifier, an arrow), Delete and every Alt chord deliver nothing. AltGr types its third
+// level whether it comes as Ctrl+Alt (Windows, remote sessions) or as the level shift of
+// X11; where the key has no third level (AltGr+R giving "r"), AltGr is Alt.
 QList<int> characterCodes(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text);
 
 // The codes of a text committed by an input method (a composed or dead-key character).

@@ -3,6 +3,7 @@
 #include "db/Cliente.h"
 #include "core/CourseLauncher.h"
 #include "widgets/CourseListIcons.h"
+#include "widgets/NamedControls.h"
 #include "core/ProgramState.h"
 #include "core/TimeHelpers.h"
 #include "localisation/CIdioma.h"
@@ -124,14 +125,9 @@ Lecciones::Lecciones(QWidget* parent) : QDialog(parent)
     middle->addWidget(Label3);
     middle->addWidget(Arbre, 1);
 
-    cmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
-    cmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
-    // Enter belongs to the tree (it opens the exercise under the cursor), not to a default
-    // button.
-    cmdAceptar->setAutoDefault(false);
-    cmdCancelar->setAutoDefault(false);
+    // Enter in the tree opens the exercise under the cursor; no button is the default.
+    cmdAceptar = namedButton(QStringLiteral("cmdAceptar"), QStringLiteral("&Aceptar"), this);
+    cmdCancelar = namedButton(QStringLiteral("cmdCancelar"), QStringLiteral("&Cancelar"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdAceptar);

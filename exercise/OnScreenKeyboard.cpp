@@ -43,6 +43,21 @@ const KeyboardLayoutTable& referenceKeyboard()
     return keyboard;
 }
 
+// A caption drawn whole: a text wider than its box (a long translation such as "CAPS" over
+// its lamp) is drawn in a smaller font instead of being cut.
+void drawFitted(QPainter& p, const QRect& box, int flags, const QString& text)
+{
+    const QFont font = p.font();
+    const int wide = p.fontMetrics().horizontalAdvance(text);
+    if (wide > box.width() && font.pixelSize() > 0) {
+        QFont smaller = font;
+        smaller.setPixelSize(qMax(1, font.pixelSize() * box.width() / wide));
+        p.setFont(smaller);
+    }
+    p.drawText(box, flags, text);
+    p.setFont(font);
+}
+
 QString fingerName(int finger)
 {
     switch (finger) {
@@ -268,7 +283,7 @@ void OnScreenKeyboard::paintKey(QPainter& p, int keyId, const QRect& cap, const 
     p.drawPath(shape);
     if (!caption.isEmpty()) {
         p.setPen(Qt::black);
-        p.drawText(cap, Qt::AlignCenter, caption);
+        drawFitted(p, cap, Qt::AlignCenter, caption);
     }
 }
 
@@ -303,7 +318,7 @@ void OnScreenKeyboard::paintEvent(QPaintEvent*)
     for (std::size_t i = 0; i < OnScreenKeyboardLayout::lamps().size(); ++i) {
         const OnScreenKeyboardLayout::Lamp& lamp = OnScreenKeyboardLayout::lamps()[i];
         p.setPen(Qt::black);
-        p.drawText(lamp.captionRect, Qt::AlignLeft | Qt::AlignVCenter,
+        drawFitted(p, lamp.captionRect, Qt::AlignLeft | Qt::AlignVCenter,
                    i == 1 ? m_captions.value(590, QString::fromUtf8(lamp.caption))
                           : QString::fromUtf8(lamp.caption));
         p.setPen(QPen(capBorder, 8));

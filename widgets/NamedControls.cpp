@@ -1,7 +1,8 @@
 #include "widgets/NamedControls.h"
 
+#include "widgets/ReturnKeyButton.h"
+
 #include <QLabel>
-#include <QPushButton>
 
 QLabel* namedLabel(const QString& name, const QString& text, QWidget* parent)
 {
@@ -12,9 +13,8 @@ QLabel* namedLabel(const QString& name, const QString& text, QWidget* parent)
 
 QPushButton* namedButton(const QString& name, const QString& text, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new ReturnKeyButton(text, parent);
     button->setObjectName(name);
-    button->setAutoDefault(false);
     return button;
 }
 

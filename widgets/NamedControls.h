@@ -7,7 +7,8 @@ class QPushButton;
 class QWidget;
 
 // Controls that carry their control name (their objectName), as the screens build them. A
-// button never becomes its dialog's default: Enter belongs to the screen's own fields.
+// button is a ReturnKeyButton: Enter presses it while it has the focus, as Space does, and it
+// never becomes its dialog's default (Enter typed in a field belongs to that field).
 QLabel* namedLabel(const QString& name, const QString& text, QWidget* parent);
 QPushButton* namedButton(const QString& name, const QString& text, QWidget* parent);
 QPushButton* namedButton(const QString& name, const QString& text, const QString& tip, QWidget* parent);

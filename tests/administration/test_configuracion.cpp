@@ -93,6 +93,7 @@ private slots:
     void locateModeAsksOnlyForTheFile();
     void timeLimits_data();
     void fitsASmallDesktop();
+    void wholeOn1024x768();
     void timeLimits();
     void schoolTransferKey();
 };
@@ -555,6 +556,29 @@ void TestConfiguracion::fitsASmallDesktop()
     screen.Activar();
     QVERIFY(inside);
     QVERIFY(reached);
+}
+
+// On a 1024x768 desktop, below a title bar, the whole screen shows at once: every control at its
+// least size, the options without a scroll bar, the buttons without scrolling.
+void TestConfiguracion::wholeOn1024x768()
+{
+    AdminFixture db;
+    db.addConfig(QStringLiteral("Mestre"));
+    Configuracion screen;
+    QSize least;
+    bool optionsWhole = false;
+    whenShown([&] {
+        least = screen.findChild<QWidget*>(QStringLiteral("contenido"))->minimumSizeHint();
+        screen.resize(least);
+        const QTreeWidget* options = screen.Opcions;
+        optionsWhole = options->viewport()->rect().contains(
+            options->visualItemRect(options->topLevelItem(options->topLevelItemCount() - 1)));
+        QTest::mouseClick(screen.cmdCancelar, Qt::LeftButton);
+    });
+    screen.Activar();
+    QVERIFY2(least.width() <= 1024 && least.height() <= 768 - 32,
+             qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+    QVERIFY(optionsWhole);
 }
 
 QTEST_MAIN(TestConfiguracion)

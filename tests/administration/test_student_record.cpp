@@ -16,6 +16,8 @@ private slots:
     void limitForm();
     void limitStored_data();
     void limitStored();
+    void pointIsTypedWhereTheLanguageWritesIt_data();
+    void pointIsTypedWhereTheLanguageWritesIt();
     void passwordsAreHashes();
     void teacherRights_data();
     void teacherRights();
@@ -69,6 +71,27 @@ void TestStudentRecord::limitStored()
     QFETCH(QString, field);
     QFETCH(double, stored);
     QCOMPARE(LimitForm::Stored(field, spanish), stored);
+}
+
+// English writes its decimals after a point, so there the point types ("1.5" shows 01.50, not
+// 15.00); in a comma language the separator is typed as a comma.
+void TestStudentRecord::pointIsTypedWhereTheLanguageWritesIt_data()
+{
+    QTest::addColumn<int>("idioma");
+    QTest::addColumn<bool>("dropped");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Spanish") << 0 << true << "15,00";
+    QTest::newRow("Catalan") << 1 << true << "15,00";
+    QTest::newRow("English") << 2 << false << "01.50";
+}
+
+void TestStudentRecord::pointIsTypedWhereTheLanguageWritesIt()
+{
+    QFETCH(int, idioma);
+    const QLocale locale = languageLocale(idioma);
+    QTEST(LimitForm::DropsPoint(locale), "dropped");
+    const QString typed = LimitForm::DropsPoint(locale) ? QStringLiteral("15") : QStringLiteral("1.5");
+    QTEST(LimitForm::Normalise(typed, locale), "shown");
 }
 
 void TestStudentRecord::passwordsAreHashes()

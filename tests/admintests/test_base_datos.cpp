@@ -405,6 +405,61 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), s.cmdIniciar);
     }
 
+    // Every kind of end leaves the focus on the start button, where Space, Return or the
+    // keypad's Enter starts the next run. The Enter that ends a run (it commits the last field
+    // or comes after the limit) comes up on that button and starts nothing.
+    void eachEndLeavesTheNextStartToSpaceOrEnter_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("key");
+        const std::pair<const char*, Qt::Key> keys[] = {
+            {"Space", Qt::Key_Space}, {"Return", Qt::Key_Return}, {"keypad Enter", Qt::Key_Enter}};
+        for (const char* end : {"stop by the mouse", "time limit", "Enter after the limit", "no more records"})
+            for (const auto& [keyName, key] : keys)
+                QTest::addRow("%s, %s", end, keyName) << QString::fromLatin1(end) << int(key);
+    }
+
+    void eachEndLeavesTheNextStartToSpaceOrEnter()
+    {
+        QFETCH(QString, end);
+        QFETCH(int, key);
+        insert(record1);
+        BaseDatos& s = open();
+        s.txtTiempo->setText(QStringLiteral("00:01:00"));
+        start();
+        QVERIFY(running());
+        // An Enter pressed in the entry box, let go wherever the focus then is.
+        const auto enterInTheBox = [&s] {
+            QTest::keyPress(s.txtInput, Qt::Key_Return);
+            QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        if (end == QLatin1String("stop by the mouse")) {
+            type(QStringLiteral("1"));
+            QTest::mouseClick(s.cmdIniciar, Qt::LeftButton);
+        } else if (end == QLatin1String("time limit")) {
+            clock_.advanceSeconds(61);
+            s.Finestra_Resultats->xCronometro->Timer1_Timer();
+        } else if (end == QLatin1String("Enter after the limit")) {
+            type(QStringLiteral("1"));
+            s.Finestra_Resultats->TiempoSuperado = true;
+            enterInTheBox();
+        } else {
+            for (const QString& field : record1.mid(0, record1.size() - 1))
+                type(field + QStringLiteral("\r"));
+            type(record1.last());
+            enterInTheBox();
+            QCOMPARE(presenter_->shown,
+                     QStringList{QStringLiteral("No hay más registros de Base de datos para copiar")});
+        }
+        QVERIFY(!running());
+        QCOMPARE(rows().size(), 1);
+        QCOMPARE(QApplication::focusWidget(), s.cmdIniciar);
+
+        QTest::keyClick(s.cmdIniciar, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QVERIFY(running());
+        QCOMPARE(QApplication::focusWidget(), s.txtInput);
+    }
+
     void keyAfterTheLimitStopsUncounted()
     {
         insert(record1);

@@ -268,32 +268,52 @@ private slots:
     // Every end of a run: a limit shows the run's final figures (those the stop keeps) before
     // its box, whether or not a key was typed; afterwards the focus is on the start button,
     // or on the errors after a completed run and on the start button once they are closed;
-    // Space then starts the next run.
-    void eachEndOfARunLeavesTheNextStartToSpace_data()
+    // Space, Return or the keypad's Enter then does what the focused button does.
+    void eachEndOfARunLeavesTheNextStartToSpaceOrEnter_data()
     {
         QTest::addColumn<QString>("end");
         QTest::addColumn<QStringList>("atTheBox");  // time, keystrokes, gross, net, errors, coefficient
         QTest::addColumn<QString>("focusAfter");
+        QTest::addColumn<int>("key");
         const QStringList noBox;
-        QTest::newRow("limit while typing")
-            << "limit" << QStringList{"00:05:00", "4", "0,8", "0,8", "0", "0,00 %"} << "cmdIniciar";
-        QTest::newRow("limit before any key")
-            << "limit, no key" << QStringList{"00:05:00", "0", "0,0", "0,0", "0", ""} << "cmdIniciar";
-        QTest::newRow("stop by Alt+R") << "Alt+R" << noBox << "cmdIniciar";
-        QTest::newRow("stop by the mouse") << "mouse" << noBox << "cmdIniciar";
-        QTest::newRow("completed run") << "completed" << noBox << "cmdErrores";
+        const struct
+        {
+            const char* name;
+            const char* end;
+            QStringList atTheBox;
+            const char* focusAfter;
+        } ends[] = {
+            {"limit while typing", "limit", {"00:05:00", "4", "0,8", "0,8", "0", "0,00 %"}, "cmdIniciar"},
+            {"limit before any key", "limit, no key", {"00:05:00", "0", "0,0", "0,0", "0", ""}, "cmdIniciar"},
+            {"stop by Alt+R", "Alt+R", noBox, "cmdIniciar"},
+            {"stop by the mouse", "mouse", noBox, "cmdIniciar"},
+            {"completed run", "completed", noBox, "cmdErrores"},
+        };
+        const std::pair<const char*, Qt::Key> keys[] = {
+            {"Space", Qt::Key_Space}, {"Return", Qt::Key_Return}, {"keypad Enter", Qt::Key_Enter}};
+        for (const auto& e : ends)
+            for (const auto& [keyName, key] : keys)
+                QTest::addRow("%s, %s", e.name, keyName)
+                    << QString::fromLatin1(e.end) << e.atTheBox << QString::fromLatin1(e.focusAfter) << int(key);
     }
 
-    void eachEndOfARunLeavesTheNextStartToSpace()
+    void eachEndOfARunLeavesTheNextStartToSpaceOrEnter()
     {
         QFETCH(QString, end);
         QFETCH(QStringList, atTheBox);
         QFETCH(QString, focusAfter);
+        QFETCH(int, key);
+        const auto press = [key](QWidget* w) {
+            QTest::keyClick(w, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        };
         RecordingResultOpener opener;
         ResultScreenOpener::install(&opener);
         Aprendizaje& a = open(1, 1);
         a.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&a));
+        // Enter belongs to the focused control: no button is the screen's default.
+        for (const QPushButton* b : a.findChildren<QPushButton*>())
+            QVERIFY2(!b->isDefault(), qPrintable(b->objectName()));
         const auto figures = [&a] {
             const Finestra_Resultats& p = *a.Finestra_Resultats;
             return QStringList{p.Temps(), p.lbPulsaciones->text(), p.lbPPMBrutas->text(), p.lbPPMNetas->text(),
@@ -328,14 +348,59 @@ private slots:
         QVERIFY(QApplication::focusWidget());
         QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
         if (focusAfter == QLatin1String("cmdErrores")) {
-            QTest::keyClick(a.cmdErrores, Qt::Key_Space);
+            press(a.cmdErrores);
             QCOMPARE(opener.requests.size(), 1);
+            QCOMPARE(opener.requests.first().screen, ResultScreen::Errores);
             QCOMPARE(QApplication::focusWidget(), a.cmdIniciar);
         }
 
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        press(QApplication::focusWidget());
         QVERIFY(running());
         QCOMPARE(QApplication::focusWidget(), a.txtCopia);
+    }
+
+    // Alt chords are commands: where no access key takes one (here it reaches the typing box
+    // itself), it types nothing and counts nothing. AltGr's third level types as the key it is,
+    // and a key whose text is a control character (Linefeed) is a wrong key.
+    void altChordsTypeNothing_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("keystrokes");
+        QTest::addColumn<int>("errors");
+        QTest::addColumn<QString>("typed");
+        const int alt = Qt::AltModifier;
+        QTest::newRow("Alt+R") << int(Qt::Key_R) << alt << "r" << 0 << 0 << "";
+        QTest::newRow("Alt+D") << int(Qt::Key_D) << alt << "d" << 0 << 0 << "";
+        QTest::newRow("Alt+Ñ") << int(Qt::Key_Ntilde) << alt << "ñ" << 0 << 0 << "";
+        QTest::newRow("Alt+Space") << int(Qt::Key_Space) << alt << " " << 0 << 0 << "";
+        QTest::newRow("AltGr+R without a third level") << int(Qt::Key_R) << int(Qt::GroupSwitchModifier) << "r"
+                                                      << 0 << 0 << "";
+        QTest::newRow("AltGr @, the third level") << int(Qt::Key_At) << int(Qt::GroupSwitchModifier) << "@"
+                                                  << 1 << 1 << "@";
+        QTest::newRow("AltGr @ as Ctrl+Alt") << int(Qt::Key_2) << int(Qt::ControlModifier | Qt::AltModifier) << "@"
+                                             << 1 << 1 << "@";
+        QTest::newRow("Linefeed") << 0x0a << 0 << "\n" << 1 << 1 << "\n";
+        QTest::newRow("the letter due") << int(Qt::Key_A) << 0 << "a" << 1 << 0 << "a";
+    }
+
+    void altChordsTypeNothing()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        Aprendizaje& a = open(1, 1);
+        a.chBloqueo->setChecked(false);
+        start();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers), text);
+        QApplication::sendEvent(a.txtCopia, &press);
+        QApplication::sendEvent(a.txtCopia, &release);
+        QVERIFY(running());
+        QTEST(int(a.Finestra_Resultats->Pulsacions()), "keystrokes");
+        QTEST(int(a.Finestra_Resultats->Fallos()), "errors");
+        QTEST(a.txtCopia->toPlainText(), "typed");
     }
 
     void aFailedSaveRollsBackAndSaysSo()

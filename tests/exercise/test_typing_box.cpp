@@ -103,6 +103,34 @@ void TestTypingBox::keyCodes_data()
     QTest::newRow("arrow") << int(Qt::Key_Left) << none << "" << QList<int>{};
     QTest::newRow("delete") << int(Qt::Key_Delete) << none << "\x7f" << QList<int>{};
     QTest::newRow("escape") << int(Qt::Key_Escape) << none << "\x1b" << QList<int>{27};
+    // A key whose text is a control character alone is that character's key.
+    QTest::newRow("linefeed") << 0x0a << none << "\n" << QList<int>{10};
+    // Alt chords are commands, whatever text they carry.
+    const Qt::KeyboardModifiers alt(Qt::AltModifier);
+    QTest::newRow("alt letter") << int(Qt::Key_D) << alt << "d" << QList<int>{};
+    QTest::newRow("alt enye") << int(Qt::Key_Ntilde) << alt << "ñ" << QList<int>{};
+    QTest::newRow("alt space") << int(Qt::Key_Space) << alt << " " << QList<int>{};
+    QTest::newRow("alt enter") << int(Qt::Key_Return) << alt << "\r" << QList<int>{};
+    QTest::newRow("alt backspace") << int(Qt::Key_Backspace) << alt << "\b" << QList<int>{};
+    // AltGr as Ctrl+Alt (Windows, remote sessions): its character types, the chord does not.
+    const Qt::KeyboardModifiers ctrlAlt(Qt::ControlModifier | Qt::AltModifier);
+    QTest::newRow("ctrl alt at") << int(Qt::Key_2) << ctrlAlt << "@" << QList<int>{64};
+    QTest::newRow("ctrl alt euro") << int(Qt::Key_E) << ctrlAlt << "€" << QList<int>{128};
+    QTest::newRow("ctrl alt letter") << int(Qt::Key_R) << ctrlAlt << "\x12" << QList<int>{};
+    QTest::newRow("ctrl alt, the key's own letter") << int(Qt::Key_R) << ctrlAlt << "r" << QList<int>{};
+    QTest::newRow("ctrl alt, no text") << int(Qt::Key_R) << ctrlAlt << "" << QList<int>{};
+    // AltGr as X11 reports it: the third level types; a key without one is Alt+key.
+    const Qt::KeyboardModifiers level3(Qt::GroupSwitchModifier);
+    QTest::newRow("altgr at") << int(Qt::Key_At) << level3 << "@" << QList<int>{64};
+    QTest::newRow("altgr at on the digit") << int(Qt::Key_2) << level3 << "@" << QList<int>{64};
+    QTest::newRow("altgr euro") << 0x20ac << level3 << "€" << QList<int>{128};
+    QTest::newRow("altgr pilcrow") << int(Qt::Key_R) << level3 << "¶" << QList<int>{182};
+    QTest::newRow("altgr without a third level") << int(Qt::Key_R) << level3 << "r" << QList<int>{};
+    QTest::newRow("altgr digit without a third level") << int(Qt::Key_2) << level3 << "2" << QList<int>{};
+    QTest::newRow("altgr space") << int(Qt::Key_Space) << level3 << " " << QList<int>{};
+    QTest::newRow("altgr shifted capital eth") << int(Qt::Key_D)
+                                               << Qt::KeyboardModifiers(Qt::GroupSwitchModifier | Qt::ShiftModifier)
+                                               << "Ð" << QList<int>{208};
 }
 
 void TestTypingBox::keyCodes()
