@@ -493,7 +493,7 @@ private slots:
         QCOMPARE(caption("Detalle", "Etiqueta2"), QStringLiteral("KEYSTROKES OF THE TEXT PER LINE"));
         QCOMPARE(caption("Detalle", "Etiqueta8"), QStringLiteral("Error Rate %"));
         QCOMPARE(caption("Final", "Etiqueta31"), QStringLiteral("TIME"));
-        QCOMPARE(caption("Final", "Etiqueta36"), QStringLiteral("RATE(ERR.)%"));
+        QCOMPARE(caption("Final", "Etiqueta36"), QStringLiteral("ERROR RATE %"));
     }
 
     // The document: Spanish in every language, the per-line table and the totals.
