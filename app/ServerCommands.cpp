@@ -1,5 +1,6 @@
 #include "app/ServerCommands.h"
 
+#include "app/CommandLine.h"
 #include "app/ServerFailureText.h"
 
 #include "db/DatabaseError.h"
@@ -12,14 +13,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
+#include <algorithm>
 
-int currentLanguage()
-{
-    bool ok = false;
-    const int idioma = SettingsFile::ReadProperty(QStringLiteral("IDIOMA")).trimmed().toInt(&ok);
-    return ok ? idioma : 0;
-}
+namespace {
 
 // The error's number and the engine's own words, for whoever supports the school.
 QString engineDetail(const DatabaseError& e)
@@ -53,20 +49,20 @@ QString LanguageDatabaseName(CIdioma& idioma)
     return name.trimmed().isEmpty() ? QStringLiteral("Pulsoria.MDB") : name;
 }
 
-std::optional<int> RunServerCommand(const QStringList& arguments, const QString& shippedFolder,
-                                    QTextStream& out, QTextStream& err)
+namespace {
+
+int runJob(const QStringList& arguments, const QString& shippedFolder, QTextStream& out, QTextStream& err)
 {
     const bool setup = arguments.contains(QStringLiteral("--server-setup"));
     const bool import = arguments.contains(QStringLiteral("--server-import"));
-    if (!setup && !import)
-        return std::nullopt;
-    const int idioma = currentLanguage();
+    const int idioma = SettingsLanguage();
     QStringList rest = arguments;
     rest.removeAll(QStringLiteral("--server-setup"));
     rest.removeAll(QStringLiteral("--server-import"));
     const bool replace = rest.removeAll(QStringLiteral("--replace")) > 0;
-    if ((setup && import) || (setup && !rest.isEmpty()) || (import && rest.size() != 1)) {
-        err << MsgTextIn(idioma, Msg::ServerUsage) << Qt::endl;
+    if ((setup == import) || (setup && !rest.isEmpty()) || (import && rest.size() != 1)
+        || (import && rest.first().startsWith(QLatin1String("--")))) {
+        err << CommandLineUsage(idioma);
         return 2;
     }
 
@@ -121,7 +117,7 @@ std::optional<int> RunServerCommand(const QStringList& arguments, const QString&
                              QDir::toNativeSeparators(sources[i].file))
                 << Qt::endl;
             for (const auto& table : loaded[i].tables) {
-                out << MsgTextIn(idioma, Msg::ServerTableLine, table.table, QString::number(table.rows)) << Qt::endl;
+                out << MsgCountIn(idioma, Msg::ServerTableLine, table.rows, table.table) << Qt::endl;
                 ++tables;
                 rows += table.rows;
             }
@@ -135,4 +131,25 @@ std::optional<int> RunServerCommand(const QStringList& arguments, const QString&
             << engineDetail(e) << Qt::endl;
         return 1;
     }
+}
+
+} // namespace
+
+std::optional<int> RunServerCommand(const QStringList& arguments, const QString& shippedFolder,
+                                    QTextStream& out, QTextStream& err)
+{
+    if (std::none_of(arguments.cbegin(), arguments.cend(),
+                     [](const QString& argument) { return argument.startsWith(QLatin1String("--server-")); }))
+        return std::nullopt;
+    // The messages' line breaks are carriage returns; a terminal gets newlines.
+    QString said, failed;
+    QTextStream job(&said), jobErr(&failed);
+    const int code = runJob(arguments, shippedFolder, job, jobErr);
+    job.flush();
+    jobErr.flush();
+    out << ConsoleText(said);
+    out.flush();
+    err << ConsoleText(failed);
+    err.flush();
+    return code;
 }

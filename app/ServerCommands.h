@@ -16,8 +16,9 @@ class CIdioma;
 //                                               into its language's schema
 // Both work in one transaction, print what they did (tables and rows) to `out` and fail with a
 // clear message on `err` in the user's language, leaving the server as it was; a server that
-// already holds data is refused unless --replace is given.
-// Returns the exit code, or nothing when `arguments` (without the program's name) name no job.
+// already holds data is refused unless --replace is given. Lines end in newlines.
+// Returns the exit code, or nothing when no argument (the program's name left out) starts with
+// --server-; another --server- option or a wrong combination gets the usage on `err` and 2.
 std::optional<int> RunServerCommand(const QStringList& arguments, const QString& shippedFolder,
                                     QTextStream& out, QTextStream& err);
 

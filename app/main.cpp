@@ -1,5 +1,6 @@
 #include "db/DatabaseError.h"
 #include "core/DatabaseErrorMessage.h"
+#include "app/CommandLine.h"
 #include "app/ServerCommands.h"
 #include "app/Startup.h"
 #include "localisation/MessagePresenter.h"
@@ -42,26 +43,45 @@ QIcon programIcon()
     return icon;
 }
 
-} // namespace
-
 // The client/server mode's command-line jobs run without a window (no display needed).
-std::optional<int> runCommand(int argc, char* argv[])
+int runCommand(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pulsoria"));
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     QTextStream out(stdout), err(stderr);
-    return RunServerCommand(arguments, Startup().shippedFolder(), out, err);
+    return RunServerCommand(arguments, Startup().shippedFolder(), out, err).value_or(2);
 }
+
+// The usage asked for, without a window (the settings give its language).
+int showUsage(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pulsoria"));
+    QTextStream(stdout) << CommandLineUsage(SettingsLanguage());
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        if (qstrncmp(argv[i], "--server-", 9) == 0)
-            return runCommand(argc, argv).value_or(2);
+        arguments << QString::fromLocal8Bit(argv[i]);
+    switch (ReadCommandLine(arguments)) {
+    case CommandLineRequest::Usage: return showUsage(argc, argv);
+    case CommandLineRequest::ServerJob: return runCommand(argc, argv);
+    case CommandLineRequest::Window: break;
+    }
 
     PulsoriaApplication app(argc, argv);
+    // Qt has taken its own options (-platform, -style, -session ...); the program has none left.
+    if (QCoreApplication::arguments().size() > 1) {
+        QTextStream(stderr) << CommandLineUsage(SettingsLanguage());
+        return 2;
+    }
     QApplication::setApplicationName(QStringLiteral("pulsoria"));
     // The desktop entry, the metainfo and the icon share this name; the windows carry the icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(PULSORIA_APP_ID));

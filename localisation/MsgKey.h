@@ -7,3 +7,12 @@ struct MsgKey
 {
     int index;
 };
+
+// A message that counts: {1} of its texts is the count. `other` is the row that says every
+// count but one, `one` the row that says one (its key followed by "WhenOne" in own_messages.tsv).
+template <int Inserts>
+struct MsgCountKey
+{
+    int other;
+    int one;
+};

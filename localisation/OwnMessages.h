@@ -7,6 +7,7 @@
 //
 //     MsgBox(MsgText(Msg::ExportNoVolume), vbExclamation, windowTitle());
 //     MsgText(Msg::BackupFailed, file)          // "{1}" of the texts becomes `file`
+//     MsgCount(Msg::SchoolYearDeletedStudents, n)   // "1 alumno", "2 alumnos": {1} is n
 //
 // Line breaks in the texts are carriage returns, as in the numbered catalogue.
 #include "localisation/OwnMessageKeys.h"
@@ -51,4 +52,23 @@ template <int N, typename... Inserts>
 QString MsgText(MsgKey<N> key, const Inserts&... inserts)
 {
     return MsgTextIn(runningLanguage(), key, inserts...);
+}
+
+// A message that counts, in `language`: {1} is `count`, said by the row for one when it is 1 and
+// by the other row for every other count (0 included, as Spanish, Catalan and English say it);
+// the inserts that follow are {2}, {3} ...
+template <int N, typename... Inserts>
+    requires(N >= 1 && sizeof...(Inserts) == N - 1 && (std::convertible_to<const Inserts&, QString> && ...))
+QString MsgCountIn(int language, MsgCountKey<N> key, qint64 count, const Inserts&... inserts)
+{
+    const std::array<QString, N> values{QString::number(count), QString(inserts)...};
+    return ownMessageText(language, count == 1 ? key.one : key.other, values);
+}
+
+// The counting message in the language of the running program.
+template <int N, typename... Inserts>
+    requires(N >= 1 && sizeof...(Inserts) == N - 1 && (std::convertible_to<const Inserts&, QString> && ...))
+QString MsgCount(MsgCountKey<N> key, qint64 count, const Inserts&... inserts)
+{
+    return MsgCountIn(runningLanguage(), key, count, inserts...);
 }

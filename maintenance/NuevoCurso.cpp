@@ -107,10 +107,11 @@ void NuevoCurso::cmdAceptar_Click()
 QString NuevoCurso::summary(const SchoolYearReset::Emptied& emptied, bool studentsDeleted, const QString& backup)
 {
     const QString deleted =
-        MsgText(Msg::SchoolYearDeletedWork, QString::number(emptied.results), QString::number(emptied.letterErrors),
-                QString::number(emptied.editorTexts), QString::number(emptied.messages))
+        MsgText(Msg::SchoolYearDeletedWork, MsgCount(Msg::SchoolYearResults, emptied.results),
+                MsgCount(Msg::SchoolYearLetterErrors, emptied.letterErrors),
+                MsgCount(Msg::SchoolYearEditorTexts, emptied.editorTexts), MsgCount(Msg::SchoolYearMessages, emptied.messages))
         + QLatin1Char(' ')
-        + (studentsDeleted ? MsgText(Msg::SchoolYearDeletedStudents, QString::number(emptied.students))
+        + (studentsDeleted ? MsgCount(Msg::SchoolYearDeletedStudents, emptied.students)
                            : MsgText(Msg::SchoolYearKeptStudents));
     return MsgText(Msg::SchoolYearDone) + QStringLiteral("\r\r") + deleted + QLatin1Char(' ')
            + MsgText(Msg::SchoolYearKept) + QStringLiteral("\r\r")

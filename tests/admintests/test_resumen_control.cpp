@@ -480,7 +480,7 @@ private slots:
         auto summary = summaryOf({{"1", "100", "1", "200,00", "198,00", "1,00"}});
         QCOMPARE(summary->windowTitle(), QStringLiteral("Control test summary"));
         QCOMPARE(gridRow(summary->grResumen, 0),
-                 (QStringList{"Line", "Keystrokes", "Errors", "Gross KPM", "Net KPM", "Rate(Err.)%"}));
+                 (QStringList{"Line", "Keystrokes", "Errors", "Gross KPM", "Net KPM", "Error Rate %"}));
         QCOMPARE(summary->cmdBrutas->text(), QStringLiteral("Gross KPM Diagram"));
         std::shared_ptr<Report> report = summary->Construir_report();
         const auto caption = [&](const char* section, const char* control) {
@@ -491,9 +491,9 @@ private slots:
         QCOMPARE(caption("Cabecera", "lbLeccion"), QStringLiteral("CONTROL TEST"));
         QCOMPARE(caption("Cabecera", "Etiqueta17"), QStringLiteral("COPIED TEXT"));
         QCOMPARE(caption("Detalle", "Etiqueta2"), QStringLiteral("KEYSTROKES OF THE TEXT PER LINE"));
-        QCOMPARE(caption("Detalle", "Etiqueta8"), QStringLiteral("Rate(Err.)%"));
+        QCOMPARE(caption("Detalle", "Etiqueta8"), QStringLiteral("Error Rate %"));
         QCOMPARE(caption("Final", "Etiqueta31"), QStringLiteral("TIME"));
-        QCOMPARE(caption("Final", "Etiqueta36"), QStringLiteral("RATE(ERR.)%"));
+        QCOMPARE(caption("Final", "Etiqueta36"), QStringLiteral("ERROR RATE %"));
     }
 
     // The document: Spanish in every language, the per-line table and the totals.

@@ -259,7 +259,7 @@ private slots:
             << QStringList{"ERRORES POR DEDOS", "ERRORES POR FILAS", "ERRORES POR LETRAS"};
         QTest::newRow("English")
             << 2
-            << QStringList{"Errors per finger diagram", "Errors per row diagram", "Errors per letter"}
+            << QStringList{"Errors per finger chart", "Errors per row chart", "Errors per letter"}
             << QStringList{"Lit", "Rin", "Mid", "Ind", "Thu", "Thu", "Ind", "Mid", "Rin", "Lit"}
             << QStringList{"Numeric", "Top", "Home", "Bottom"}
             << QStringList{"ERRORS PER FINGER", "ERRORS PER ROW", "ERRORS PER LETTER"};
@@ -307,8 +307,8 @@ private slots:
             QCOMPARE(buttons, QStringList({"Gráfica Errores &dedos", "Gráfica Errores &filas",
                                            "Gráfica Errores &letras"}));
         else
-            QCOMPARE(buttons, QStringList({"&Finger errors diagram", "&Row errors diagram",
-                                           "&Letter errors diagram"}));
+            QCOMPARE(buttons, QStringList({"&Finger errors chart", "&Row errors chart",
+                                           "&Letter errors chart"}));
         QCOMPARE(labels.at(0).left(5), QStringLiteral(" 3 - "));
         QCOMPARE(labels.at(2), QStringLiteral(" 1 - Ana Puig"));
         QCOMPARE(labels.at(3), QStringLiteral(" 1 - Uno"));

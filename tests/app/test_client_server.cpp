@@ -1,6 +1,7 @@
 // Client/server mode from the outside: pulsoria --server-setup and --server-import on an empty
 // server, on one that holds data, on one that cannot be reached and with a bad file (always all
-// or nothing), and a start of the program on the server.
+// or nothing), and a start of the program on the server; the program's command line.
+#include "app/CommandLine.h"
 #include "app/ServerCommands.h"
 #include "app/Splash.h"
 #include "app/Startup.h"
@@ -15,6 +16,7 @@
 #include <QSqlError>
 
 #include <QLabel>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -112,11 +114,106 @@ private slots:
     }
     void cleanup() { SettingsFile::setFolders(QString(), QString()); }
 
+    // Only a --server- argument is a server job; one nobody knows, or a wrong combination, gets
+    // the usage on standard error and code 2.
     void otherArgumentsAreNoJob()
     {
         QCOMPARE(command({QStringLiteral("--version")}).code, -1);
-        QCOMPARE(command({QStringLiteral("--server-setup"), QStringLiteral("extra")}).code, 2);
-        QCOMPARE(command({QStringLiteral("--server-import")}).code, 2);
+        QCOMPARE(command({QStringLiteral("--replace")}).code, -1);
+        for (const QStringList& wrong : {QStringList{QStringLiteral("--server-setup"), QStringLiteral("extra")},
+                                         QStringList{QStringLiteral("--server-import")},
+                                         QStringList{QStringLiteral("--server-restore")},
+                                         QStringList{QStringLiteral("--server-setup"), QStringLiteral("--server-import"),
+                                                     QStringLiteral("Pulsoria.MDB")},
+                                         QStringList{QStringLiteral("--server-import"), QStringLiteral("--server-x")}}) {
+            const Run run = command(wrong);
+            QCOMPARE(run.code, 2);
+            QCOMPARE(run.err, CommandLineUsage(0));
+            QVERIFY(run.out.isEmpty());
+        }
+    }
+
+    // The program itself, in the settings' language: --help prints the usage and ends well
+    // without a window; an option nobody knows prints it on standard error and ends with 2.
+    void commandLineUsage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("idioma");
+        QTest::addColumn<int>("code");
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << 0;
+        QTest::newRow("-h, Catalan") << QStringList{"-h"} << 1 << 0;
+        QTest::newRow("--help after a job, English") << QStringList{"--server-setup", "--help"} << 2 << 0;
+        QTest::newRow("a server job nobody knows") << QStringList{"--server-restore"} << 0 << 2;
+        QTest::newRow("two jobs, Catalan") << QStringList{"--server-setup", "--server-import", "Pulsoria.MDB"} << 1 << 2;
+        QTest::newRow("an option nobody knows, English") << QStringList{"--version"} << 2 << 2;
+        QTest::newRow("--replace alone") << QStringList{"--replace"} << 0 << 2;
+        QTest::newRow("a file") << QStringList{"Pulsoria.MDB"} << 0 << 2;
+    }
+    void commandLineUsage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, idioma);
+        QFETCH(int, code);
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("config/pulsoria"))));
+        QFile settings(home.filePath(QStringLiteral("config/pulsoria/Pulsoria.INI")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[PROPIEDADES]\nIDIOMA=" + QByteArray::number(idioma) + "\n");
+        settings.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(PULSORIA_PROGRAM), arguments);
+        QVERIFY(program.waitForFinished(120000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(program.exitCode() == code, qPrintable(err));
+        const QString usage = CommandLineUsage(idioma);
+        if (code == 0) {
+            QCOMPARE(out, usage);
+        } else {
+            QVERIFY2(out.isEmpty(), qPrintable(out));
+            QVERIFY2(err.endsWith(usage), qPrintable(err));
+        }
+        // Nothing was started: no database was laid out.
+        QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("data/pulsoria"))));
+    }
+
+    // The usage is the manual page's synopsis, form by form.
+    void usageIsTheManualsSynopsis()
+    {
+        QFile page(QStringLiteral(PULSORIA_SOURCE_DIR "/data/desktop/pulsoria.1"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(page.readAll()).split(QLatin1Char('\n'));
+        const qsizetype start = lines.indexOf(QStringLiteral(".SH SYNOPSIS"));
+        QVERIFY(start >= 0);
+        QStringList forms{QString()};
+        for (qsizetype i = start + 1; i < lines.size() && !lines[i].startsWith(QLatin1String(".SH")); ++i) {
+            QString line = lines[i];
+            line.replace(QLatin1String("\\-"), QLatin1String("-"));
+            if (line == QLatin1String(".br")) {
+                forms << QString();
+                continue;
+            }
+            // .B and .I set their words in one font; .RB and .BI alternate fonts, words joined.
+            const qsizetype blank = line.indexOf(QLatin1Char(' '));
+            const QString macro = line.left(blank);
+            QString words = line.mid(blank + 1);
+            if (macro == QLatin1String(".RB") || macro == QLatin1String(".BI") || macro == QLatin1String(".IR"))
+                words.remove(QLatin1Char(' '));
+            forms.last() += (forms.last().isEmpty() ? QString() : QStringLiteral(" ")) + words;
+        }
+        QStringList usage = CommandLineUsage(2).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(!usage.isEmpty() && usage.first().startsWith(QLatin1String("Usage: ")));
+        usage.first().remove(0, 7);
+        for (QString& form : usage)
+            form = form.trimmed();
+        QCOMPARE(usage, forms);
     }
 
     void noServerNamed()
@@ -190,6 +287,9 @@ private slots:
             QVERIFY(run.out.isEmpty());
             const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             QVERIFY2(lines.value(0).startsWith(said), qPrintable(run.err));
+            // Each sentence of the message on a line of its own: a terminal takes newlines.
+            QVERIFY2(!run.err.contains(QLatin1Char('\r')), qPrintable(run.err));
+            QVERIFY2(lines.size() >= 3, qPrintable(run.err));
             QVERIFY(!run.err.contains(QStringLiteral("secreta")));
             for (const QString& line : lines) {
                 if (line.startsWith(QStringLiteral("pulsoria: database error")))
@@ -315,7 +415,9 @@ private slots:
             run = command(job);
             QCOMPARE(run.code, 1);
             QVERIFY2(run.err.startsWith(refusal), qPrintable(run.err));
-            QVERIFY2(run.err.contains(QStringLiteral("solo su propietario, «%1», puede prepararlos o sustituirlos.").arg(owner)),
+            // The refusal and what to do, each on its line.
+            QVERIFY2(run.err.contains(QStringLiteral("solo su propietario, «%1», puede prepararlos o sustituirlos.\nRepita la orden")
+                                          .arg(owner)),
                      qPrintable(run.err));
             QVERIFY(run.err.contains(QStringLiteral("No se ha cambiado nada en el servidor.")));
             QCOMPARE(rows(), before);

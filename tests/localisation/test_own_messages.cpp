@@ -22,13 +22,26 @@ private slots:
     void followsTheRunningProgram();
     void numberedMessagesHaveCatalanAndEnglish();
     void oneKindOfQuotationMarksAndTheFormalCatalan();
+    void oneProductNameAndNoHiAfterOn();
+    void countingMessagesSayOneApart_data();
+    void countingMessagesSayOneApart();
     void screenTextsLackEnglishOnlyOnPurpose();
     void noTwoItemsOfAMenuReadAlike_data();
     void noTwoItemsOfAMenuReadAlike();
 
 private:
     static QList<int> insertsOf(const QString& text);
+    static QString rowText(const char* key, int language);
 };
+
+// The text of the row `key` in `language`, as the table holds it.
+QString TestOwnMessages::rowText(const char* key, int language)
+{
+    for (const OwnMessage& message : ownMessages())
+        if (qstrcmp(message.key, key) == 0)
+            return QString::fromUtf8(message.text[language]);
+    return QString();
+}
 
 QList<int> TestOwnMessages::insertsOf(const QString& text)
 {
@@ -123,6 +136,55 @@ void TestOwnMessages::oneKindOfQuotationMarksAndTheFormalCatalan()
                 QVERIFY2(!vos.match(text).hasMatch(), where + ": " + vos.match(text).captured(0).toUtf8());
         }
     }
+}
+
+// The product is "Pulsoria" or "Pulsoria Pro", never in capitals (its files' names aside). In
+// Catalan "on" already says where: "on es pot escriure", never "on s'hi pot escriure".
+void TestOwnMessages::oneProductNameAndNoHiAfterOn()
+{
+    static const QRegularExpression capitals(QStringLiteral(R"(\bPULSORIA\b(?!\.[A-Z])|\bPulsoria PRO\b)"));
+    static const QRegularExpression hiAfterOn(QStringLiteral(R"(\bon (s'|n')?hi\b)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    for (const OwnMessage& message : ownMessages()) {
+        for (int language = 0; language < 3; ++language) {
+            const QString text = QString::fromUtf8(message.text[language]);
+            const QByteArray where = QByteArray(message.key) + " language " + QByteArray::number(language);
+            QVERIFY2(!capitals.match(text).hasMatch(), where);
+            if (language == 1)
+                QVERIFY2(!hiAfterOn.match(text).hasMatch(), where);
+        }
+    }
+}
+
+void TestOwnMessages::countingMessagesSayOneApart_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("one");
+    for (int language = 0; language < 3; ++language) {
+        const QByteArray name = QByteArray::number(language);
+        QTest::newRow(name + ", none") << language << 0 << false;
+        QTest::newRow(name + ", one") << language << 1 << true;
+        QTest::newRow(name + ", two") << language << 2 << false;
+        QTest::newRow(name + ", twenty-one") << language << 21 << false;
+    }
+}
+
+// A message that counts takes its "WhenOne" row for one and its own for every other count,
+// with the count as {1} and the other inserts after it.
+void TestOwnMessages::countingMessagesSayOneApart()
+{
+    QFETCH(int, language);
+    QFETCH(int, count);
+    QFETCH(bool, one);
+    const QString row = rowText(one ? "ServerTableLineWhenOne" : "ServerTableLine", language);
+    QVERIFY(!row.isEmpty());
+    QCOMPARE(MsgCountIn(language, Msg::ServerTableLine, count, QStringLiteral("ALUMNOS")),
+             QString(row).replace(QStringLiteral("{1}"), QString::number(count)).replace(QStringLiteral("{2}"),
+                                                                                         QStringLiteral("ALUMNOS")));
+    QCOMPARE(MsgCountIn(language, Msg::SchoolYearDeletedStudents, count),
+             rowText(one ? "SchoolYearDeletedStudentsWhenOne" : "SchoolYearDeletedStudents", language)
+                 .replace(QStringLiteral("{1}"), QString::number(count)));
 }
 
 // The data file itself: an empty English text is there on purpose (origin "none") or not at all.

@@ -94,15 +94,25 @@ private slots:
         QTest::addColumn<QList<int>>("progress");
         QTest::addColumn<int>("students");
         QTest::addColumn<int>("userAfter");
-        QTest::newRow("students kept") << false << QList<int>{1, 2, 3, 5, 6} << 2 << 1;
-        QTest::newRow("students deleted") << true << QList<int>{1, 2, 3, 4, 5, 6} << 0 << -1;
+        QTest::addColumn<bool>("oneStudent");
+        QTest::addColumn<QString>("studentsSaid");
+        QTest::newRow("students kept") << false << QList<int>{1, 2, 3, 5, 6} << 2 << 1 << false
+                                       << "Los alumnos se conservan, cada uno en su curso, lección y ejercicio.";
+        QTest::newRow("students deleted") << true << QList<int>{1, 2, 3, 4, 5, 6} << 0 << -1 << false
+                                          << "También se han borrado 2 alumnos.";
+        QTest::newRow("the one student deleted") << true << QList<int>{1, 2, 3, 4, 5, 6} << 0 << -1 << true
+                                                 << "También se ha borrado 1 alumno.";
     }
     void resetEmptiesTheStudentsWork()
     {
         QFETCH(bool, tick);
         QFETCH(int, students);
         QFETCH(int, userAfter);
+        QFETCH(bool, oneStudent);
+        QFETCH(QString, studentsSaid);
         MaintenanceDatabase db;
+        if (oneStudent)
+            db.cliente.Execute(QStringLiteral("DELETE FROM ALUMNOS WHERE CODIGO <> 1"));
         nAlumnoActual = 1;  // a student with the teacher's rights
         const QList<int> keptBefore = db.census(kept);
         db.messages.answers = {vbYes};
@@ -121,14 +131,12 @@ private slots:
         // The end: what was emptied and kept, and where the backup made first is.
         const QString archive = withFileExtension(Nom_Copia_Diaria(false), "zip");
         const QString summary = db.messages.shown[1].text;
-        QVERIFY2(summary.startsWith(QString("El nuevo curso está preparado.\r\rSe han borrado %1 resultados de "
-                                            "ejercicios, %2 errores por letra, %3 textos del editor y %4 mensajes. ")
-                                        .arg(results)
-                                        .arg(letters)
-                                        .arg(texts)
-                                        .arg(messages)),
+        // Each count in its own number: the fixture holds one letter error, editor text and message.
+        QCOMPARE((QList<int>{results, letters, texts, messages}), (QList<int>{2, 1, 1, 1}));
+        QVERIFY2(summary.startsWith(QString("El nuevo curso está preparado.\r\rSe han borrado 2 resultados de "
+                                            "ejercicios, 1 error por letra, 1 texto del editor y 1 mensaje. ")
+                                    + studentsSaid),
                  qPrintable(summary));
-        QVERIFY(summary.contains(tick ? "También se han borrado 2 alumnos." : "Los alumnos se conservan"));
         QVERIFY(summary.endsWith("La copia de seguridad de los datos anteriores está en:\r"
                                  + QDir::toNativeSeparators(archive)));
         QCOMPARE(db.messages.shown[1].style, vbOKOnly + vbInformation);

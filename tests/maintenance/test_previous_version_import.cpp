@@ -449,8 +449,8 @@ private slots:
         QTest::newRow("write refused at the last table") << "trigger" << "";
         QTest::newRow("busy target") << "busy" << "";
         QTest::newRow("source is the target") << "same" << "es el mismo";
-        QTest::newRow("target not ours") << "foreign" << "no es una base de datos de PULSORIA PRO";
-        QTest::newRow("source not a database") << "text" << "no es una base de datos de PULSORIA Pro 5.0";
+        QTest::newRow("target not ours") << "foreign" << "no es una base de datos de Pulsoria Pro 6.0 en la que se pueda escribir";
+        QTest::newRow("source not a database") << "text" << "no es una base de datos de Pulsoria Pro 5.0";
         QTest::newRow("source cut short") << "cut" << "está dañado o no es un archivo de este programa";
     }
 
