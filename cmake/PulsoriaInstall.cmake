@@ -1,6 +1,8 @@
 # What `cmake --install` lays down (directories: cmake/PulsoriaInstallDirs.cmake):
 #   bin/pulsoria                        RUNPATH: its private library folder, relative to itself
 #   lib/<multiarch>/pulsoria/           libtastora.so, liblexora.so (RUNPATH $ORIGIN), plug-ins/
+#   lib/<multiarch>/pulsoria/plugins/   the plug-ins, and pulsoria-jet-reader, the Access reader's
+#                                       helper program, which the jet plug-in finds beside itself
 #   share/pulsoria/                     the program folder (data/CMakeLists.txt)
 #   share/applications/<id>.desktop, share/metainfo/<id>.metainfo.xml,
 #   share/icons/hicolor/{scalable,NxN}/apps/<id>.{svg,png}, share/man/man1/pulsoria.1
@@ -13,7 +15,9 @@ set_target_properties(tastora lexora PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS pulsoria RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tastora lexora LIBRARY DESTINATION ${PULSORIA_INSTALL_PRIVATE_LIBDIR})
 # The plug-ins (MODULE libraries loaded with QPluginLoader) install into
-# PULSORIA_INSTALL_PLUGINDIR (plugins/CMakeLists.txt); they link only system libraries.
+# PULSORIA_INSTALL_PLUGINDIR (plugins/CMakeLists.txt); they link only system libraries. The jet
+# plug-in's helper program goes beside them; it too links only system libraries.
+install(TARGETS pulsoria-jet-reader RUNTIME DESTINATION ${PULSORIA_INSTALL_PLUGINDIR})
 
 set(desktop_source ${CMAKE_SOURCE_DIR}/data/desktop)
 set(desktop_build ${CMAKE_BINARY_DIR}/desktop)

@@ -7,7 +7,8 @@
 // The rarely used parts of the program live in plug-ins that are loaded when one of their
 // screens first needs them, so that starting the program loads none of their libraries:
 // charts (Qt Charts), sound (Qt Multimedia), the program update's FTP client (libcurl), the
-// previous version's Access reader (libmdb), the word-processor documents (libodfgen).
+// previous version's Access reader (libmdb, run in a helper program beside it), the
+// word-processor documents (libodfgen).
 // A plug-in is the file "libpulsoria-<name>.so", looked for beside the program, in the plug-in
 // folder of an installation (lib/<multiarch>/pulsoria/plugins), and in the build folder's
 // plugins/ when the program runs from its build folder. Its instance implements the part's

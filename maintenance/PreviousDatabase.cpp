@@ -228,7 +228,8 @@ PreviousJetTexts jetTexts(const QString& path)
             MsgText(Msg::PreviousDamaged, QDir::toNativeSeparators(path)),
             [](const QString& table, qint64 row, const QString& field) {
                 return MsgText(Msg::PreviousBadDate, table, QString::number(row), field);
-            }};
+            },
+            Plugins::NotInstalledText(Plugins::Part::PreviousVersion)};
 }
 
 } // namespace

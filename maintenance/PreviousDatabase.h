@@ -99,6 +99,7 @@ struct PreviousJetTexts
     QString damaged;                                     // a page or a table cannot be read whole
     // A date that cannot be read: the table's name, the row (from 1) and the field's name.
     std::function<QString(const QString&, qint64, const QString&)> badDate;
+    QString notInstalled; // the plug-in's helper program is missing or cannot be started
 };
 
 // The Access plug-in's instance (Plugins::load<PreviousJetReader>("jet")): opens Jet files.
@@ -106,7 +107,8 @@ struct PreviousJetTexts
 // it gives throws the same from Columns and Rows: a page the table's map names that is not one
 // of its data pages or lies past the file's end, rows fewer than its pages hold or than it
 // declares, a memo or OLE value that does not add up, a file cut short, a date out of Jet's
-// range. Nothing read before such an error may be used.
+// range, and whatever makes libmdb run past its bounds of memory and time (it runs in a helper
+// program, never in this one). Nothing read before such an error may be used.
 class PreviousJetReader
 {
 public:
@@ -116,7 +118,7 @@ public:
     virtual std::unique_ptr<PreviousDatabase> OpenImage(const QByteArray& image, const PreviousJetTexts& texts) = 0;
 };
 
-#define PreviousJetReader_iid "org.pulsoria.PreviousJetReader/1"
+#define PreviousJetReader_iid "org.pulsoria.PreviousJetReader/2"
 Q_DECLARE_INTERFACE(PreviousJetReader, PreviousJetReader_iid)
 
 // The Jet reader, exposed for the tests: opens a file image held in memory.

@@ -55,6 +55,9 @@ struct Table
     QString name;
     QList<Column> columns;
     QList<QVariantList> rows;
+    // The table's properties as the catalogue's LvProp holds them (a KKD or MR2 block); none
+    // when empty.
+    QByteArray properties = {};
 };
 
 struct File
@@ -231,7 +234,8 @@ public:
                          {QStringLiteral("LvProp"), Type::Ole}},
                         {}};
         for (int i = 0; i < tables.size(); ++i)
-            catalogue.rows.append({3 + i, tables[i].name, 1, 0, QVariant()});
+            catalogue.rows.append({3 + i, tables[i].name, 1, 0,
+                                   tables[i].properties.isEmpty() ? QVariant() : QVariant(tables[i].properties)});
         tables_ = QList<Table>{catalogue} + tables;
         pages_.resize(2 + tables_.size() + mapPages);
         pages_[0] = headerPage();

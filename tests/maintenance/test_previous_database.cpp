@@ -5,6 +5,7 @@
 
 #include "data/JetFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -12,7 +13,12 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -63,6 +69,48 @@ JetFile::Table jetTable(const QList<QVariantList>& rows)
             rows};
 }
 
+QByteArray le16(quint32 value)
+{
+    QByteArray bytes(2, '\0');
+    qToLittleEndian<quint16>(quint16(value), bytes.data());
+    return bytes;
+}
+
+QByteArray le32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian<quint32>(value, bytes.data());
+    return bytes;
+}
+
+// A record of a property block: its length (`claimed`, or the record's own), its type, its bytes.
+QByteArray propertyRecord(quint16 type, const QByteArray& bytes, std::optional<quint32> claimed = std::nullopt)
+{
+    return le32(claimed.value_or(quint32(6 + bytes.size()))) + le16(type) + bytes;
+}
+
+// A table's properties as Access keeps them (a KKD block): a record of the names used, then a
+// record of one set of values, here a whole number named Caption.
+QByteArray propertyNames()
+{
+    const QByteArray name = QStringLiteral("Caption").toUtf8();
+    QByteArray utf16;
+    for (const char c : name)
+        utf16 += le16(quint32(c));
+    return propertyRecord(0x80, le16(quint32(utf16.size())) + utf16);
+}
+
+QByteArray propertyValues(std::optional<quint32> claimed = std::nullopt)
+{
+    const QByteArray value = le16(12) + QByteArray(1, '\0') + QByteArray(1, char(0x04)) + le16(0) + le16(4) + le32(42);
+    return propertyRecord(0x00, le16(quint32(6 + value.size())) + le16(0) + le16(0) + value, claimed);
+}
+
+QByteArray properties()
+{
+    return QByteArrayLiteral("KKD") + QByteArray(1, '\0') + propertyNames() + propertyValues();
+}
+
 QList<QList<PreviousValue>> allRows(PreviousDatabase& db, const QString& table)
 {
     QList<QList<PreviousValue>> all;
@@ -95,6 +143,57 @@ JetFile::Table manyRows(int count)
         table.rows.append({i, QDateTime(QDate(2005, 3, 4), QTime(0, 0)).addDays(i), QString(40, QChar(u'a' + i % 26))});
     return table;
 }
+
+double seconds(const rusage& usage)
+{
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The test's own bound while it reads a damaged file, so that a reader that lost its bounds
+// fails the test instead of taking the machine: the test is killed past a minute of processor
+// time or refused memory past a gigabyte more than it has (soft bounds only, which its
+// helpers inherit and may set lower); helpers that took more than their own bounds allow fail it.
+class ReaderBound
+{
+public:
+    ReaderBound()
+    {
+        getrusage(RUSAGE_CHILDREN, &helpers_);
+        getrlimit(RLIMIT_AS, &memory_);
+        getrlimit(RLIMIT_CPU, &time_);
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        const qint64 pages = statm.open(QIODevice::ReadOnly) ? statm.readLine().split(' ').value(0).toLongLong() : 0;
+        rlimit memory = memory_;
+        memory.rlim_cur = std::min<rlim_t>(memory_.rlim_max, rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 30));
+        setrlimit(RLIMIT_AS, &memory);
+        rusage used{};
+        getrusage(RUSAGE_SELF, &used);
+        rlimit time = time_;
+        time.rlim_cur = std::min<rlim_t>(time_.rlim_max, rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 60);
+        setrlimit(RLIMIT_CPU, &time);
+    }
+    ~ReaderBound()
+    {
+        setrlimit(RLIMIT_AS, &memory_);
+        setrlimit(RLIMIT_CPU, &time_);
+    }
+    ReaderBound(const ReaderBound&) = delete;
+    ReaderBound& operator=(const ReaderBound&) = delete;
+
+    // Whether the helpers ended since kept well within their own bounds (processor time and
+    // memory, whatever the machine's load).
+    bool helpersKeptTheirBounds() const
+    {
+        rusage helpers{};
+        getrusage(RUSAGE_CHILDREN, &helpers);
+        return seconds(helpers) - seconds(helpers_) < 30 && helpers.ru_maxrss < 768 * 1024;
+    }
+
+private:
+    rusage helpers_{};
+    rlimit memory_{};
+    rlimit time_{};
+};
 
 } // namespace
 
@@ -200,7 +299,9 @@ private slots:
         };
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("PULSORIA.MDB"));
-        writeFile(path, JetFile::write({jetTable(rows), manyRows(300)}).bytes);
+        JetFile::Table ejercicios = jetTable(rows);
+        ejercicios.properties = properties();
+        writeFile(path, JetFile::write({ejercicios, manyRows(300)}).bytes);
 
         auto db = PreviousDatabase::Open(path);
         QCOMPARE(db->Tables(), (QStringList{"Ejercicios", "Ejer_alum"}));
@@ -307,12 +408,24 @@ private slots:
         QTest::newRow("a memo's chain cut short") << "memo chain";
         QTest::newRow("a memo's chain back on itself") << "memo loop";
         QTest::newRow("the catalogue's data page zeroed") << "catalogue";
+        // libmdb would loop on these without end: growing until the machine swaps, or writing
+        // warnings as long as it is let.
+        QTest::newRow("a table's properties looping, growing") << "properties loop";
+        QTest::newRow("a table's properties looping") << "properties loop, nothing grows";
+        QTest::newRow("a table's properties on a chain back on itself") << "properties chain loop";
     }
 
     void damagedAccessFileIsRefused()
     {
         QFETCH(QString, damage);
         JetFile::Table table = jetTable({{5, QStringLiteral("memo"), true, QVariant(), 0.0, longText(20'000), QVariant(), 1}});
+        const QByteArray kkd = QByteArrayLiteral("KKD") + QByteArray(1, '\0');
+        if (damage == QStringLiteral("properties loop")) // a record of values that claims no length
+            table.properties = kkd + propertyNames() + propertyValues(0);
+        else if (damage == QStringLiteral("properties loop, nothing grows")) // a record of no length
+            table.properties = kkd + propertyRecord(0x99, {}, 0);
+        else if (damage == QStringLiteral("properties chain loop")) // long enough for a chain of two pieces
+            table.properties = properties() + propertyRecord(0x99, QByteArray(8000 - properties().size() - 6, '\x20'));
         JetFile::File file = JetFile::write({table, manyRows(400)});
         const QList<int> pages = file.dataPages.value(QStringLiteral("Ejer_alum"));
         QVERIFY(pages.size() >= 4);
@@ -342,24 +455,32 @@ private slots:
         else if (damage == QStringLiteral("memo chain")) // the second piece names no next one
             file.bytes.replace(qsizetype(memoFirst + 1) * JetFile::PageSize + JetFile::PageSize - 4004, 4,
                                QByteArray(4, '\0'));
-        else if (damage == QStringLiteral("memo loop")) { // the second piece names the first
-            QByteArray first(4, '\0');
-            qToLittleEndian<quint32>(quint32(memoFirst) << 8, first.data());
-            file.bytes.replace(qsizetype(memoFirst + 1) * JetFile::PageSize + JetFile::PageSize - 4004, 4, first);
-        }
-        else
+        else if (damage == QStringLiteral("memo loop")) // the second piece names the first
+            file.bytes.replace(qsizetype(memoFirst + 1) * JetFile::PageSize + JetFile::PageSize - 4004, 4,
+                               le32(quint32(memoFirst) << 8));
+        else if (damage == QStringLiteral("properties chain loop")) { // the same, in the catalogue's row
+            const int propertiesFirst = file.dataPages.value(QStringLiteral("MSysObjects")).first() - 2;
+            file.bytes.replace(qsizetype(propertiesFirst + 1) * JetFile::PageSize + JetFile::PageSize - 4004, 4,
+                               le32(quint32(propertiesFirst) << 8));
+        } else if (!damage.startsWith(QStringLiteral("properties")))
             file.zeroPage(file.dataPages.value(QStringLiteral("MSysObjects")).first());
 
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("PULSORIA.MDB"));
+        writeFile(path, file.bytes);
+        const ReaderBound bound;
         try {
-            auto db = OpenJetBuffer(file.bytes);
+            auto db = PreviousDatabase::Open(path);
             for (const QString& name : {QStringLiteral("Ejercicios"), QStringLiteral("Ejer_alum")}) {
                 db->Columns(name);
                 allRows(*db, name);
             }
             QFAIL("accepted");
         } catch (const PreviousDatabaseError& error) {
-            QVERIFY2(error.Description().contains(QStringLiteral("está dañada")), qPrintable(error.Description()));
+            const QString named = QStringLiteral("«%1» está dañada").arg(QDir::toNativeSeparators(path));
+            QVERIFY2(error.Description().contains(named), qPrintable(error.Description()));
         }
+        QVERIFY(bound.helpersKeptTheirBounds());
     }
 
     void missingFileIsRefused()
