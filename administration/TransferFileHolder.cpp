@@ -2,11 +2,11 @@
 
 #include "administration/StudentTransfer.h"
 #include "core/DatabaseErrorMessage.h"
+#include "core/FailureClass.h"
 #include "db/Cliente.h"
+#include "db/OutsideFile.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace TransferFileHolder {
 
@@ -15,22 +15,21 @@ std::optional<QStringList> Students(const QString& file)
     const QFileInfo info(file);
     if (!info.isFile() || info.isSymLink() || info.size() > StudentTransfer::MaxFileBytes)
         return std::nullopt;
-    QTemporaryDir work;
-    const QString copy = work.filePath(QStringLiteral("holder.mdb"));
-    if (!work.isValid() || !QFile::copy(file, copy) || QFileInfo(copy).size() > StudentTransfer::MaxFileBytes)
-        return std::nullopt;
-    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (Cliente::CheckDatabaseFile(copy, nullptr, QStringLiteral("ALUMNOS")) != 0)
-        return std::nullopt;
     try {
+        // Through the gate like every file of a volume: bounded in size and work, checked whole
+        // before a name is read.
+        const std::unique_ptr<OutsideFile::CheckedCopy> copy = StudentTransfer::CheckedFile(file);
         Cliente transfer;
-        transfer.ObrirBD(copy, QStringLiteral("ALUMNOS"));
+        transfer.OpenOutsideCopy(*copy);
         QStringList names;
         for (Recordset rs = transfer.ObrirRecordset(QStringLiteral("SELECT Nombre FROM ALUMNOS ORDER BY rowid"));
              !rs.Eof(); rs.MoveNext())
             names << rs.Fields(0).toString();
         transfer.TancarBD();
         return names;
+    } catch (const StudentTransfer::Error& error) {
+        LogFailureDetail(file, error.Description());
+        return std::nullopt;
     } catch (const DatabaseError& error) {
         LogDatabaseError(error);
         return std::nullopt;
