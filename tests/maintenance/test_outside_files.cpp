@@ -14,13 +14,18 @@
 #include "db/SchemaCheck.h"
 #include "db/Transaction.h"
 #include "maintenance/PreviousVersionImport.h"
+#include "maintenance/RecuperarCopia.h"
 #include "data/DamagedPage.h"
 #include "data/ReadOnlyFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QtEndian>
 #include <QtTest>
 
 #include <optional>
@@ -285,7 +290,7 @@ void TestOutsideFiles::refusedWholeRowsUnchanged_data()
         << "EJER_LETRAS no es una tabla corriente";
     QTest::newRow("restore: a trigger") << "restore" << QStringList{trigger} << none << "" << true
                                         << "Contiene un desencadenador, planted";
-    QTest::newRow("restore: damaged") << "restore" << none << none << "EJER_ALUM" << true << "3049";
+    QTest::newRow("restore: damaged") << "restore" << none << none << "EJER_ALUM" << true << "está dañada";
     // A copy of an earlier release: no language mark, a key table without Centro. Still whole.
     QTest::newRow("restore: an earlier release's copy")
         << "restore"
@@ -464,13 +469,30 @@ void TestOutsideFiles::refusedWholeRowsUnchanged()
         if (kind == QStringLiteral("restore another account")) {
             const int number = restoreAsTheTeacher(db, copy);
             outcome = {number != 0, QString::number(number)};
-        } else {
+        } else if (kind == QStringLiteral("restore read-only")) {
+            // Straight to the data path, which took its source for a file to write.
             try {
                 db.cliente.RestaurarBD(copy, QStringLiteral("Pulsoria.MDB"));
-            } catch (const SchemaMismatch& e) {
-                outcome = {true, SchemaProblemText(e.problem())};
             } catch (const DatabaseError& e) {
                 outcome = {true, QString::number(e.Number())};
+            }
+        } else {
+            // The restore screen, as the teacher runs it: the chosen file, Yes to both questions
+            // (and to a copy that tells no language being this database's).
+            db.messages.answers = {vbYes, vbYes, vbYes};
+            RecuperarCopia screen;
+            QTimer::singleShot(0, [&] {
+                screen.txtFichero->setText(copy);
+                QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+                outcome.refused = screen.isVisible();
+                if (outcome.refused)
+                    screen.close();
+            });
+            screen.Activar();
+            if (outcome.refused && db.messages.shown.size() > 2) {
+                outcome.said = db.messages.shown.last().text;
+                // Naming the user's file.
+                QVERIFY2(outcome.said.contains(QDir::toNativeSeparators(copy)), qPrintable(outcome.said));
             }
         }
         readOnly.reset();
