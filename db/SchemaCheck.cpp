@@ -484,7 +484,10 @@ std::optional<SchemaProblem> problemOf(const QSqlDatabase& db, const ExpectedSch
 std::optional<SchemaProblem> counterProblemOf(const QSqlDatabase& db, const ExpectedSchema& expected)
 {
     using K = SchemaProblem::Kind;
-    if (!hasTable(db, QStringLiteral("sqlite_sequence")))
+    // A schema matched by names (the previous version's) has keys the import gives anew.
+    const bool byDefinitions = std::any_of(expected.tables.cbegin(), expected.tables.cend(),
+                                           [](const ExpectedSchema::Table& table) { return !table.columnDefinitions.isEmpty(); });
+    if (!byDefinitions || !hasTable(db, QStringLiteral("sqlite_sequence")))
         return std::nullopt;
     QSqlQuery q = Statements::run(db, QStringLiteral("SELECT name, typeof(seq), seq FROM sqlite_sequence"));
     QStringList counted;

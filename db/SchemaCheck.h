@@ -97,10 +97,10 @@ std::optional<SchemaProblem> problemOf(const QSqlDatabase& db, const ExpectedSch
 // The program's codes are 32-bit numbers: a counter at or past this gives no new key.
 inline constexpr qint64 KeyCeiling = 2147483647;
 
-// After problemOf found nothing (it reads rows of the engine's own table): a key counter, or a
-// key, of a table with AUTOINCREMENT at or past KeyCeiling (rows deleted after their insert
-// leave a counter above the largest key, which is normal), or a counter of a table the program
-// keeps none for.
+// After problemOf found nothing (it reads rows of the engine's own table), for a schema matched
+// definition for definition: a key counter, or a key, of a table with AUTOINCREMENT at or past
+// KeyCeiling (rows deleted after their insert leave a counter above the largest key, which is
+// normal), or a counter of a table the program keeps none for.
 std::optional<SchemaProblem> counterProblemOf(const QSqlDatabase& db, const ExpectedSchema& expected);
 
 } // namespace SchemaCheck

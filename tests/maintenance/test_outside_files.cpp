@@ -193,7 +193,7 @@ int restoreAsTheTeacher(MaintenanceDatabase& db, const QString& copy)
 QByteArray contentsOf(const QString& file, qint64 bytes = -1)
 {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly))
         return QByteArray();
     return bytes < 0 ? f.readAll() : f.read(bytes);
 }
@@ -220,8 +220,9 @@ private slots:
 
 void TestOutsideFiles::refusedWholeRowsUnchanged_data()
 {
-    // transfer, names (the key-diskette list's), previous, access, access cut; restore, and
-    // restore of a copy in WAL, with a hot journal, read-only, another account's
+    // transfer, transfer fifo, names (the key-diskette list's), previous, access, access cut;
+    // restore, and restore of a copy in WAL, with a hot journal, with a FIFO for a journal,
+    // read-only, another account's
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("statements"); // run on the file
     QTest::addColumn<QStringList>("redefined");  // an object of the file, then each text of its definition and what it becomes
@@ -254,6 +255,9 @@ void TestOutsideFiles::refusedWholeRowsUnchanged_data()
     QTest::newRow("transfer: a view that recurses for ever")
         << "transfer" << QStringList{"DROP TABLE EJER_LETRAS", forEver} << none << "" << true
         << "EJER_LETRAS no es una tabla corriente";
+    // Opened to read, a FIFO waits for a writer for ever.
+    QTest::newRow("transfer: a FIFO by a transfer file's name") << "transfer fifo" << none << none << "" << true
+                                                                << "no es un archivo de datos de alumno";
     QTest::newRow("transfer: two students")
         << "transfer" << QStringList{"INSERT INTO ALUMNOS (CODIGO, Nombre) VALUES (99, 'Intrusa')"} << none << "" << true
         << "contiene los datos de 2 alumnos";
@@ -339,6 +343,8 @@ void TestOutsideFiles::refusedWholeRowsUnchanged_data()
         << "restore wal" << QStringList{"UPDATE EJER_ALUM SET Texto = 'del diario' WHERE rowid = 1"} << none << "" << false << "";
     QTest::newRow("restore: a copy with a save cut short")
         << "restore hot journal" << QStringList{"UPDATE EJER_ALUM SET Texto = 'a medias'"} << none << "" << false << "";
+    QTest::newRow("restore: a FIFO for the copy's journal")
+        << "restore journal fifo" << none << none << "" << true << "no se cerró correctamente";
     QTest::newRow("restore: a read-only copy on a read-only medium")
         << "restore read-only" << none << none << "" << false << "";
     QTest::newRow("restore: another account's copy") << "restore another account" << none << none << "" << false << "";
@@ -382,7 +388,7 @@ void TestOutsideFiles::refusedWholeRowsUnchanged()
 
     Outcome outcome;
     QElapsedTimer timer;
-    if (kind == QStringLiteral("transfer") || kind == QStringLiteral("names")) {
+    if (kind.startsWith(QLatin1String("transfer")) || kind == QStringLiteral("names")) {
         TransferKey::Store(db.cliente, QByteArray(32, 'K'));
         const QString root = db.dir.filePath(QStringLiteral("stick"));
         QVERIFY(QDir().mkpath(root));
@@ -392,6 +398,8 @@ void TestOutsideFiles::refusedWholeRowsUnchanged()
             redefine(file, redefined);
         if (!damagedTable.isEmpty())
             DamagedPage::damageMiddleOf(file, damagedTable);
+        if (kind == QStringLiteral("transfer fifo"))
+            QVERIFY(QFile::remove(file) && ::mkfifo(QFile::encodeName(file).constData(), 0644) == 0);
         timer.start();
         if (kind == QStringLiteral("names")) {
             const std::optional<QStringList> names = TransferFileHolder::Students(file);
@@ -457,6 +465,8 @@ void TestOutsideFiles::refusedWholeRowsUnchanged()
             redefine(copy, redefined);
         if (!damagedTable.isEmpty())
             DamagedPage::damageMiddleOf(copy, damagedTable);
+        if (kind == QStringLiteral("restore journal fifo"))
+            QVERIFY(::mkfifo(QFile::encodeName(copy + QStringLiteral("-journal")).constData(), 0644) == 0);
         if (QTest::currentTestFailed())
             return;
         const QList<QByteArray> copyBefore = filesOf(copy);
