@@ -7,6 +7,7 @@
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
 #include "db/Cliente.h"
+#include "db/OutsideFile.h"
 #include "db/SchemaCheck.h"
 #include "db/Statements.h"
 #include "db/Transaction.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <sodium.h>
 
@@ -324,20 +324,28 @@ TransferFileHolder::Student himself(StudentRows& rows, int code, const QString& 
     return me;
 }
 
+// A table of the transfer file: only the main table's columns and declared types, no key,
+// index, default or counter.
+QString transferTable(const QString& table, const QList<Column>& columns)
+{
+    QStringList definitions;
+    for (const Column& column : columns)
+        definitions << Statements::quoted(column.name) + QLatin1Char(' ') + column.type;
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(table, definitions.join(QStringLiteral(", ")));
+}
+
+// The seal's table; earlier versions' files have no CODIGO, the earliest none at all.
+const QString SealTableStatement = QStringLiteral("CREATE TABLE KX_FIRMA (MAC TEXT, CODIGO TEXT)");
+
 // Writes the transfer file at `path` (an empty file just made) and seals it with `key` (none:
 // the three tables alone).
 void writeFile(Cliente& main, const QString& path, StudentRows& rows, const QByteArray& key, const Step& step)
 {
-    // Only the main tables' columns and declared types: no key, index, default or counter.
     QStringList statements;
-    for (const QString& table : Tables) {
-        QStringList definitions;
-        for (const Column& column : columnsOf(main, table))
-            definitions << Statements::quoted(column.name) + QLatin1Char(' ') + column.type;
-        statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(table, definitions.join(QStringLiteral(", ")));
-    }
+    for (const QString& table : Tables)
+        statements << transferTable(table, columnsOf(main, table));
     if (!key.isEmpty())
-        statements << QStringLiteral("CREATE TABLE %1 (MAC TEXT, CODIGO TEXT)").arg(SealTable);
+        statements << SealTableStatement;
     Cliente::CrearBD(path, statements);
     advance(step, 5);
 
@@ -367,14 +375,10 @@ void writeFile(Cliente& main, const QString& path, StudentRows& rows, const QByt
 // by the school's key, or unsealed where there is none), with the rows that were written.
 bool readsBack(Cliente& main, const QString& path, const QList<int>& counts, bool sealed)
 {
-    QString problem;
-    if (Cliente::CheckDatabaseFile(path, &problem, QStringLiteral("ALUMNOS"), Cliente::Access::ReadOnly) != 0) {
-        LogFailureDetail(QStringLiteral("transfer file read back %1").arg(native(path)), problem);
-        return false;
-    }
     try {
+        const std::unique_ptr<OutsideFile::CheckedCopy> copy = CheckedFile(path);
         Cliente transfer;
-        transfer.ObrirBD(path, QStringLiteral("ALUMNOS"));
+        transfer.OpenOutsideCopy(*copy);
         QString code;
         bool good = checkSeal(main, transfer, &code) == (sealed ? Seal::Verified : Seal::Unsealed);
         for (int t = 0; good && t < Tables.size(); ++t) {
@@ -384,6 +388,9 @@ bool readsBack(Cliente& main, const QString& path, const QList<int>& counts, boo
         }
         transfer.TancarBD();
         return good;
+    } catch (const Error& error) {
+        LogFailureDetail(QStringLiteral("transfer file read back %1").arg(native(path)), error.Description());
+        return false;
     } catch (const DatabaseError& error) {
         LogDatabaseError(error);
         return false;
@@ -407,68 +414,9 @@ void removeStudent(Cliente& main, int code, const QList<int>& counts)
     transaction.Commit();
 }
 
-// Copies at most `limit` bytes of `from`; false when it holds more or cannot be read or written.
-bool copyBounded(const QString& from, const QString& to, qint64 limit, bool* tooLarge)
-{
-    QFile in(from);
-    QFile out(to);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-        return false;
-    qint64 total = 0;
-    QByteArray block;
-    while (!(block = in.read(1 << 16)).isEmpty()) {
-        total += block.size();
-        if (total > limit) {
-            *tooLarge = true;
-            return false;
-        }
-        if (out.write(block) != block.size())
-            return false;
-    }
-    return in.error() == QFileDevice::NoError && out.flush();
-}
-
 QString megabytes(qint64 bytes)
 {
     return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024));
-}
-
-// What a transfer file holds: its three tables with the main tables' columns, and the seal
-// (none in the files of the earliest versions, no check code in those of later ones).
-ExpectedSchema transferSchema()
-{
-    ExpectedSchema schema;
-    for (const QString& table : Tables) {
-        const ExpectedSchema::Table* own = SchemaCheck::program().table(table);
-        if (!own)
-            throw DatabaseError(DatabaseError::EngineError, QStringLiteral("The schema has no table %1.").arg(table));
-        schema.tables << ExpectedSchema::Table{table, own->columns, {}, false};
-    }
-    schema.tables << ExpectedSchema::Table{SealTable, {QStringLiteral("MAC"), QStringLiteral("CODIGO")},
-                                           {QStringLiteral("CODIGO")}, true};
-    return schema;
-}
-
-// The work copy checked whole before a row of it is read: a file that fails is refused,
-// whatever the teacher would answer about its seal.
-void checkWholeFile(Cliente& transfer, const QString& file)
-{
-    const QString name = fileNameOf(file);
-    try {
-        transfer.CheckOutsideFile(transferSchema(), file);
-    } catch (const SchemaMismatch& mismatch) {
-        LogDatabaseError(mismatch);
-        throw Error(NotATransferFile, R::NotTransferFile,
-                    lines({MsgText(Msg::TransferNotTransferFile, name), SchemaProblemText(mismatch.problem()),
-                           nothingImported()}));
-    } catch (const DatabaseError& error) {
-        LogDatabaseError(error);
-        if (error.Number() != DatabaseError::DatabaseDamaged)
-            throw;
-        throw Error(NotATransferFile, R::Damaged,
-                    lines({FailureSentence(FailureClass::Damaged, file), nothingImported()}), Error::Other,
-                    FailureClass::Damaged);
-    }
 }
 
 // Every row of the file against the rules of what comes from outside, the student's row first.
@@ -496,6 +444,65 @@ void checkRows(QList<Recordset>& sources, const QString& file)
 }
 
 } // namespace
+
+const ExpectedSchema& FileSchema()
+{
+    static const ExpectedSchema schema = [] {
+        QStringList statements;
+        for (const QString& table : Tables) {
+            const ExpectedSchema::Table* own = SchemaCheck::program().table(table);
+            if (!own)
+                throw DatabaseError(DatabaseError::EngineError, QStringLiteral("The schema has no table %1.").arg(table));
+            QList<Column> columns;
+            for (qsizetype i = 0; i < own->columns.size(); ++i)
+                columns.append({own->columns[i], own->columnTypes.value(i)});
+            statements << transferTable(table, columns);
+        }
+        statements << SealTableStatement;
+        ExpectedSchema expected = SchemaCheck::fromStatements(statements);
+        ExpectedSchema::Table* seal = expected.table(SealTable);
+        seal->optional = true;
+        seal->optionalColumns << QStringLiteral("CODIGO");
+        return expected;
+    }();
+    return schema;
+}
+
+std::unique_ptr<OutsideFile::CheckedCopy> CheckedFile(const QString& file)
+{
+    const QString name = fileNameOf(file);
+    try {
+        return std::make_unique<OutsideFile::CheckedCopy>(file, FileSchema(), OutsideFile::Rules{true, MaxFileBytes, {}});
+    } catch (const SchemaMismatch& mismatch) {
+        LogDatabaseError(mismatch);
+        throw Error(NotATransferFile, R::NotTransferFile,
+                    lines({MsgText(Msg::TransferNotTransferFile, name), SchemaProblemText(mismatch.problem()),
+                           nothingImported()}));
+    } catch (const OutsideFile::FileTooLarge& large) {
+        LogDatabaseError(large);
+        throw Error(NotATransferFile, R::TooLarge,
+                    lines({MsgText(Msg::TransferTooLarge, name, megabytes(MaxFileBytes + 1), megabytes(MaxFileBytes)),
+                           nothingImported()}));
+    } catch (const DatabaseError& error) {
+        LogDatabaseError(error);
+        switch (error.Number()) {
+        case DatabaseError::NotClosedProperly:
+            throw Error(DatabaseError::NotClosedProperly, R::Damaged,
+                        lines({MsgText(Msg::OutsideNotClosedProperly, native(file)), nothingImported()}), Error::Other,
+                        FailureClass::Damaged);
+        case DatabaseError::DatabaseDamaged:
+            throw Error(NotATransferFile, R::Damaged, lines({FailureSentence(FailureClass::Damaged, file), nothingImported()}),
+                        Error::Other, FailureClass::Damaged);
+        case DatabaseError::NotThisProgramsDatabase:
+            throw Error(NotATransferFile, R::NotTransferFile,
+                        lines({MsgText(Msg::TransferNotTransferFile, name), nothingImported()}));
+        case DatabaseError::FileNotFound:
+            throw Error(FileNotFound, R::FileMissing, MsgText(Msg::TransferFileMissing, native(file)), Error::NotFound);
+        default:
+            throw Error(PathFileAccessError, R::FileUnreadable, MsgText(Msg::TransferFileUnreadable, native(file)));
+        }
+    }
+}
 
 QString FileName(const QString& cNombreAlumno)
 {
@@ -636,34 +643,12 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
                            nothingImported()}));
 
     try {
-        QTemporaryDir work;
-        const QString copy = work.filePath(QStringLiteral("transfer.mdb"));
-        // A save into the file cut short leaves its journal beside it; a copy without the
-        // journal would be read half-written. Rolled back where the volume allows, else said.
-        if (Cliente::CheckDatabaseFile(file, nullptr, QStringLiteral("ALUMNOS"), Cliente::Access::ReadOnly)
-            == DatabaseError::NotClosedProperly)
-            throw Error(DatabaseError::NotClosedProperly, R::Database,
-                        lines({DatabaseErrorText(DatabaseError(DatabaseError::NotClosedProperly, file)),
-                               nothingImported()}));
-        bool tooLarge = false;
-        if (!work.isValid() || !copyBounded(file, copy, MaxFileBytes, &tooLarge)) {
-            if (tooLarge)
-                throw Error(NotATransferFile, R::TooLarge,
-                            lines({MsgText(Msg::TransferTooLarge, name, megabytes(MaxFileBytes + 1), megabytes(MaxFileBytes)),
-                                   nothingImported()}));
-            throw Error(PathFileAccessError, R::FileUnreadable, MsgText(Msg::TransferFileUnreadable, native(file)));
-        }
-        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // The file is only read, whatever the volume; a save into it cut short is rolled back
+        // in the private copy.
+        const std::unique_ptr<OutsideFile::CheckedCopy> copy = CheckedFile(file);
         advance(step, 3);
-
-        QString problem;
-        if (Cliente::CheckDatabaseFile(copy, &problem, QStringLiteral("ALUMNOS")) != 0) {
-            LogFailureDetail(QStringLiteral("transfer file %1").arg(native(file)), problem);
-            throw Error(NotATransferFile, R::NotTransferFile, lines({MsgText(Msg::TransferNotTransferFile, name), nothingImported()}));
-        }
         Cliente transfer;
-        transfer.ObrirBD(copy, QStringLiteral("ALUMNOS"));
-        checkWholeFile(transfer, file);
+        transfer.OpenOutsideCopy(*copy);
         advance(step);
 
         QList<Recordset> sources;

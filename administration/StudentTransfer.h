@@ -7,9 +7,14 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 class Cliente;
+struct ExpectedSchema;
+namespace OutsideFile {
+class CheckedCopy;
+}
 
 // A student's data on a removable volume: the transfer file "KX-<name>.MDB" (an SQLite
 // database of this program holding ALUMNOS, EJER_ALUM and EJER_LETRAS with the main tables'
@@ -101,6 +106,19 @@ QStringList TransferFiles(const QString& root);
 // The files of a volume's root whose names end in `suffix` (case ignored), by name; throws
 // Error when the root cannot be read.
 QStringList FilesEndingIn(const QString& root, const QString& suffix);
+
+// What a transfer file holds, definition for definition: its three tables with the main
+// tables' columns and declared types and nothing else, and the seal (none in the files of the
+// earliest versions, no check code in those of later ones).
+const ExpectedSchema& FileSchema();
+
+// A transfer file through the gate (OutsideFile::CheckedCopy): its private copy, a save into it
+// cut short rolled back there, checked whole against FileSchema before a row of it is read, no
+// larger than MaxFileBytes; the file itself is only read. Throws Error naming the file, ending
+// with "nothing imported": NotTransferFile (what is wrong with its schema said), Damaged,
+// TooLarge, FileMissing, FileUnreadable, and NotClosedProperly for a journal that cannot be
+// rolled back in a copy.
+std::unique_ptr<OutsideFile::CheckedCopy> CheckedFile(const QString& file);
 
 // Progress: called once per step of the work.
 using Step = std::function<void()>;

@@ -2,11 +2,11 @@
 
 #include "administration/StudentTransfer.h"
 #include "core/DatabaseErrorMessage.h"
+#include "core/FailureClass.h"
 #include "db/Cliente.h"
+#include "db/OutsideFile.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace TransferFileHolder {
 
@@ -15,16 +15,12 @@ std::optional<QList<Student>> Students(const QString& file)
     const QFileInfo info(file);
     if (!info.isFile() || info.isSymLink() || info.size() > StudentTransfer::MaxFileBytes)
         return std::nullopt;
-    QTemporaryDir work;
-    const QString copy = work.filePath(QStringLiteral("holder.mdb"));
-    if (!work.isValid() || !QFile::copy(file, copy) || QFileInfo(copy).size() > StudentTransfer::MaxFileBytes)
-        return std::nullopt;
-    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (Cliente::CheckDatabaseFile(copy, nullptr, QStringLiteral("ALUMNOS")) != 0)
-        return std::nullopt;
     try {
+        // Through the gate like every file of a volume: bounded in size and work, checked whole
+        // before a name is read.
+        const std::unique_ptr<OutsideFile::CheckedCopy> copy = StudentTransfer::CheckedFile(file);
         Cliente transfer;
-        transfer.ObrirBD(copy, QStringLiteral("ALUMNOS"));
+        transfer.OpenOutsideCopy(*copy);
         QList<Student> students;
         for (Recordset rs = transfer.ObrirRecordset(
                  QStringLiteral("SELECT Nombre, CODIGO, Clave, Fecha_Alta FROM ALUMNOS ORDER BY rowid"));
@@ -32,6 +28,9 @@ std::optional<QList<Student>> Students(const QString& file)
             students.append({rs.Fields(0).toString(), rs.Fields(1).Value(), rs.Fields(2).toString(), rs.Fields(3).toString()});
         transfer.TancarBD();
         return students;
+    } catch (const StudentTransfer::Error& error) {
+        LogFailureDetail(file, error.Description());
+        return std::nullopt;
     } catch (const DatabaseError& error) {
         LogDatabaseError(error);
         return std::nullopt;

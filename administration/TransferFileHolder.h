@@ -7,10 +7,11 @@
 
 #include <optional>
 
-// Whose data a transfer file on a volume holds, read from a copy so that the file itself is
-// never written, even when it is another program's. The export asks it before it replaces a
-// file of the student's name; the key-diskette login and the File menu's import, to show the
-// students of a volume by name.
+// Whose data a transfer file on a volume holds, read through the gate (StudentTransfer::
+// CheckedFile) so that the file itself is never written, even when it is another program's,
+// and nothing of a file that is not a whole transfer file of the program is read. The export
+// asks it before it replaces a file of the student's name; the key-diskette login and the File
+// menu's import, to show the students of a volume by name.
 namespace TransferFileHolder {
 
 // A student as his row tells him apart: what travels with him from workstation to workstation

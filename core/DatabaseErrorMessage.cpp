@@ -73,6 +73,10 @@ QString SchemaProblemText(const SchemaProblem& problem)
     case K::UnknownColumn: return MsgText(Msg::SchemaUnknownColumn, problem.object, problem.detail);
     case K::View: return MsgText(Msg::SchemaView, problem.object);
     case K::Trigger: return MsgText(Msg::SchemaTrigger, problem.object);
+    case K::ChangedColumn: return MsgText(Msg::SchemaChangedColumn, problem.object, problem.detail);
+    case K::ChangedTable: return MsgText(Msg::SchemaChangedTable, problem.object);
+    case K::ChangedIndex: return MsgText(Msg::SchemaChangedIndex, problem.object);
+    case K::CounterAtEnd: return MsgText(Msg::SchemaCounterAtEnd, problem.object, problem.detail);
     case K::OtherObject: break;
     }
     return MsgText(Msg::SchemaOtherObject, problem.object);

@@ -102,9 +102,21 @@ void Cliente::ObrirBD(const QString& path, const QString& requiredTable)
     engine_->open(*this, path, requiredTable);
 }
 
-void Cliente::CheckOutsideFile(const ExpectedSchema& expected, const QString& shownAs)
+void Cliente::OpenOutsideCopy(const OutsideFile::CheckedCopy& copy)
 {
-    engine_->checkOutsideFile(*this, expected, shownAs);
+    TancarBD();
+    engine_ = &DatabaseEngine::file();
+    QSqlDatabase db = addConnection(connectionName_, copy.path(), "ro", busyTimeoutMs_);
+    if (!openWaitingForLocks(db, busyTimeoutMs_)) {
+        const DatabaseError error = SqliteEngine::errorFrom(db.lastError(), copy.file());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+        throw error;
+    }
+    workLimit_ = OutsideFile::confine(db, copy.size());
+    Statements::ensureNameCollation(connectionName_, nameLocale_);
+    path_ = copy.path();
+    requiredTable_.clear(); // no database of the program's: no job, no mark
 }
 
 Recordset Cliente::ObrirRecordset(const QString& sqlOrTable, const QVariantList& values)
@@ -207,40 +219,42 @@ void Cliente::RestaurarBD(const QString& source, const QString& markByName, qint
     if (samePath(source, path_))
         throw DatabaseError(DatabaseError::EngineError,
                             QStringLiteral("The file to restore is the database in use."));
+    // Nobody else inside before the copy is even read.
     const ExclusiveUse alone = UsoExclusiu();
-    QString problem;
-    if (const int number = CheckDatabaseFile(source, &problem, requiredTable_))
-        throw DatabaseError(number, problem);
-    try {
-        checkWholeCopy(source);
-    } catch (const SchemaMismatch&) {
-        throw;
-    } catch (const DatabaseError& e) {
-        // A copy the engine cannot even read through is damaged as well; a failing disk is said.
-        if (e.Number() == DatabaseError::DiskIoError)
-            throw;
-        throw DatabaseError(DatabaseError::DatabaseDamaged, e.Description());
-    }
+    const OutsideFile::CheckedCopy copy(source, SchemaCheck::program());
+    RestaurarBD(copy, markByName, reserveBytes);
+}
+
+void Cliente::RestaurarBD(const OutsideFile::CheckedCopy& source, const QString& markByName, qint64 reserveBytes)
+{
+    if (!IsOpen())
+        throw DatabaseError(DatabaseError::ObjectClosed, QStringLiteral("No database is open."));
+    if (transactionDepth_ > 0)
+        throw DatabaseError(DatabaseError::EngineError,
+                            QStringLiteral("The database cannot be restored inside a transaction."));
+    if (samePath(source.file(), path_))
+        throw DatabaseError(DatabaseError::EngineError,
+                            QStringLiteral("The file to restore is the database in use."));
+    const ExclusiveUse alone = UsoExclusiu();
+    const QString shown = QDir::toNativeSeparators(source.file());
     const QString mark = MarcaIdioma();
     if (!mark.isEmpty()) {
-        QString copyMark = MarcaIdiomaDe(source);
+        QString copyMark = source.languageMark();
         if (copyMark.isEmpty())
             copyMark = markByName;
         if (copyMark.isEmpty())
-            throw DatabaseError(DatabaseError::UnmarkedCopy,
-                                QStringLiteral("Nothing tells the language of '%1'.").arg(QDir::toNativeSeparators(source)));
+            throw DatabaseError(DatabaseError::UnmarkedCopy, QStringLiteral("Nothing tells the language of '%1'.").arg(shown));
         if (!LanguageMark::Same(copyMark, mark))
             throw DatabaseError(DatabaseError::OtherLanguageCopy,
-                                QStringLiteral("'%1' is a copy of %2, not of %3.")
-                                    .arg(QDir::toNativeSeparators(source), copyMark, mark));
+                                QStringLiteral("'%1' is a copy of %2, not of %3.").arg(shown, copyMark, mark));
     }
     // About the copy's size in all, besides the reserve for the other workstations' saves.
     const qint64 available = engine_->freeBytes(*this);
-    const qint64 needed = QFileInfo(source).size() + reserveBytes;
+    const qint64 needed = source.size() + reserveBytes;
     if (available >= 0 && available < needed)
         throw DatabaseError(DatabaseError::DiskFull,
                             QStringLiteral("Restoring '%1' needs %2 bytes free on the database's disk; %3 are.")
-                                .arg(QDir::toNativeSeparators(source))
+                                .arg(shown)
                                 .arg(needed)
                                 .arg(available));
     engine_->restore(*this, source, mark);

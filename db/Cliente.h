@@ -13,8 +13,8 @@
 
 #include <memory>
 
-struct ExpectedSchema;
 namespace OutsideFile {
+class CheckedCopy;
 class WorkLimit;
 }
 
@@ -72,12 +72,12 @@ public:
     // ServerUnreachable, ServerLoginRefused, or ServerNotSetUp when the schema holds no tables.
     void ObrirBD(const QString& path, const QString& requiredTable = QStringLiteral("CONFIG"));
 
-    // The open file came from outside (a transfer file's work copy): checks it whole before any
-    // row of it is read (OutsideFile::checkWhole: the engine's full integrity check, then
-    // `expected`), and bounds the work of every statement on it from now until TancarBD, so no
-    // file can hang the program. Throws DatabaseDamaged or SchemaMismatch naming `shownAs`,
-    // the user's file.
-    void CheckOutsideFile(const ExpectedSchema& expected, const QString& shownAs);
+    // Opens the private copy of a file from outside that has passed the gate (a transfer file:
+    // OutsideFile::CheckedCopy) to read its rows through recordsets: read-only, on a connection
+    // confined as the gate's own (OutsideFile::confine: nothing the file chooses runs), every
+    // statement bounded by the copy's size, until TancarBD. A database already open is closed
+    // first.
+    void OpenOutsideCopy(const OutsideFile::CheckedCopy& copy);
 
     // Opens a recordset on a SELECT (or WITH) statement or on a table name, with the values
     // for its "?" placeholders. See Recordset for what can be changed through it.
@@ -133,15 +133,20 @@ public:
 
     // Replaces the contents of the open database with those of `source` (an SQLite database of
     // this program, not the open file itself), keeping it open. Only a whole copy of this
-    // database goes in, checked before any page is copied; the database is unchanged after any
-    // failure, which throws:
+    // database goes in: the private copy the gate makes of `source` and checks
+    // (OutsideFile::CheckedCopy: its journal first, a save cut short rolled back and a
+    // write-ahead log taken in, so what goes in is in the rollback journal's format with the
+    // program's application id) before any page is copied; `source` itself is only read. The
+    // database is unchanged after any failure, which throws:
     // - DatabaseInUse while another program is inside (the restore takes UsoExclusiu) or
     //   another workstation holds the database; LockFileUnusable when that cannot be told;
-    // - NotThisProgramsDatabase (and the checks' other numbers) for a file that is not ours;
+    // - NotThisProgramsDatabase (and the gate's other numbers: NotClosedProperly ...) for a file
+    //   that is not ours;
     // - DatabaseDamaged for a copy that fails the engine's full integrity check;
     // - SchemaMismatch (NotThisProgramsDatabase) for a copy that holds anything but the
-    //   program's schema (SchemaCheck::program: a table missing, a view, a trigger ...); a copy
-    //   of an earlier release, which lacks what the program adds itself, is whole;
+    //   program's schema, definition for definition (SchemaCheck::program: a table missing, a
+    //   column defined otherwise, a view, a trigger, a key counter at its end ...); a copy of an
+    //   earlier release, which lacks what the program adds itself, is whole;
     // - OtherLanguageCopy for a copy whose language mark (stored, else `markByName`: the mark
     //   its backup name gives, or the one the user accepted) is not this database's;
     //   UnmarkedCopy when neither tells (this database's own mark unknown: not checked);
@@ -153,14 +158,19 @@ public:
     // afresh afterwards (AnalitzarTaules).
     void RestaurarBD(const QString& source, const QString& markByName = QString(),
                      qint64 reserveBytes = DiskReserveBytes);
+    // The same with a copy that has passed the gate already (the restore screen reads its
+    // language mark first).
+    void RestaurarBD(const OutsideFile::CheckedCopy& source, const QString& markByName = QString(),
+                     qint64 reserveBytes = DiskReserveBytes);
     // Free space a restore leaves on the database's disk, for the other workstations' saves.
     static constexpr qint64 DiskReserveBytes = 64LL * 1024 * 1024;
 
     // The language mark of the open database (see LanguageMark): the stored one, else the one
     // its file name gives; empty when neither tells.
     QString MarcaIdioma() const;
-    // The language mark stored in a database file, read without writing; empty when it has
-    // none or cannot be read.
+    // The language mark stored in a database file of the program's own, read without writing;
+    // empty when it has none or cannot be read. A file from outside gives its mark through the
+    // gate (OutsideFile::CheckedCopy::languageMark).
     static QString MarcaIdiomaDe(const QString& path);
     // Refreshes the query planner's statistics of the open database where the work of this
     // connection showed them missing or stale (SQLite's PRAGMA optimize, on a sample of each
@@ -209,9 +219,10 @@ public:
     // number (FileNotFound, InvalidPath, NotThisProgramsDatabase, ReadOnlyDatabase, and for
     // ReadOnly: NotClosedProperly) and the engine's detail in *message.
     // ReadWrite (a database to be opened or replaced): the file and its folder must be
-    // writable, and a save cut short is rolled back. ReadOnly (a source only read: a transfer
-    // file, an import, a backup being restored): nothing is written, except that a save cut
-    // short is rolled back where the place is writable; where it is not, NotClosedProperly.
+    // writable, and a save cut short is rolled back. ReadOnly (a file of the program only read):
+    // nothing is written, except that a save cut short is rolled back where the place is
+    // writable; where it is not, NotClosedProperly. A file from outside is read through the
+    // gate (OutsideFile::CheckedCopy), never checked here.
     // A foreign file is never touched, and nothing is created beside it.
     static int CheckDatabaseFile(const QString& path, QString* message = nullptr,
                                  const QString& requiredTable = QStringLiteral("CONFIG"),

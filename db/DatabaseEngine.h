@@ -17,7 +17,9 @@
 
 class Cliente;
 class Presence;
-struct ExpectedSchema;
+namespace OutsideFile {
+class CheckedCopy;
+}
 
 // One column of a table, as declared.
 struct TableColumn
@@ -107,15 +109,14 @@ public:
     virtual int checkBeforeOpen(const QString& path, QString* message) const = 0;
     // Opens `path` for `cliente` (see Cliente::ObrirBD), its presence mark included.
     virtual void open(Cliente& cliente, const QString& path, const QString& requiredTable) const = 0;
-    virtual void checkOutsideFile(Cliente& cliente, const ExpectedSchema& expected, const QString& shownAs) const = 0;
     virtual int executeErasing(Cliente& cliente, const QString& sql, const QVariantList& values) const = 0;
     // See Cliente::CompactarBD: false when nothing could be compacted.
     virtual bool compact(Cliente& cliente, const QString& targetPath) const = 0;
     // Free bytes where the database lives, -1 where the program cannot tell.
     virtual qint64 freeBytes(const Cliente& cliente) const = 0;
-    // Replaces the rows of the open database with those of `source` (checked whole already),
+    // Replaces the rows of the open database with those of `source` (the gate's checked copy),
     // with the program alone inside; `mark` is the database's language mark.
-    virtual void restore(Cliente& cliente, const QString& source, const QString& mark) const = 0;
+    virtual void restore(Cliente& cliente, const OutsideFile::CheckedCopy& source, const QString& mark) const = 0;
     virtual bool optimize(Cliente& cliente) const = 0;
     virtual void analyseAll(Cliente& cliente) const = 0;
     virtual bool analyseTables(Cliente& cliente, const QStringList& tables) const = 0;

@@ -1,8 +1,6 @@
 #include "db/DatabaseFiles.h"
 
 #include "db/LanguageMark.h"
-#include "db/OutsideFile.h"
-#include "db/SchemaCheck.h"
 #include "db/ServerSchema.h"
 #include "db/SqliteEngine.h"
 #include "db/Statements.h"
@@ -391,17 +389,6 @@ int checkConnection(const QSqlDatabase& db, const QString& path, const QString& 
                     message);
     return fail(DatabaseError::NotThisProgramsDatabase,
                 notOursMessage(path) + QLatin1Char(' ') + engine.Description(), message);
-}
-
-// The engine's full check of a copy and its schema against the program's, on a connection
-// that only reads it, under a bound of work.
-void checkWholeCopy(const QString& source)
-{
-    ScopedConnection copy(source, "ro");
-    if (!copy.isOpen())
-        throw SqliteEngine::errorFrom(copy.error(), source);
-    const OutsideFile::WorkLimit limit(copy.db(), QFileInfo(source).size());
-    OutsideFile::checkWhole(copy.db(), source, SchemaCheck::program());
 }
 
 // The built-in schema for a new SQLite file: CrearBD stamps the application id itself and runs

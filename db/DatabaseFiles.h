@@ -68,9 +68,6 @@ void markLanguageFromName(const QSqlDatabase& db, const QString& path);
 // save cut short back on a read-write one). 0 or the DatabaseError number.
 int checkFileOnDisk(const QString& path, Cliente::Access access, bool* writable, QString* message);
 int checkConnection(const QSqlDatabase& db, const QString& path, const QString& requiredTable, QString* message);
-// The engine's full check of a copy and its schema against the program's, read only, under a
-// bound of work.
-void checkWholeCopy(const QString& source);
 
 // The built-in schema for a new SQLite file (for CrearBD, without its own BEGIN and COMMIT).
 QStringList fileSchemaStatements();

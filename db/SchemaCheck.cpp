@@ -1,15 +1,19 @@
 #include "db/SchemaCheck.h"
 
 #include "db/ServerSchema.h"
+#include "db/SqlTokens.h"
+#include "db/SqliteEngine.h"
 #include "db/Statements.h"
 
 #include <QAtomicInt>
 #include <QDir>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -27,13 +31,27 @@ constexpr LaterAddition LaterAdditions[] = {
     {"CLAVE_TRASPASO", "Centro"},
 };
 
-// The engine's own tables, which any database of the program may hold (counters, statistics).
-bool isEngineTable(const QString& name)
+// The engine's own tables, which any database of the program may hold (counters, statistics),
+// each as the engine itself defines it.
+struct EngineTable
 {
-    static const QStringList own{QStringLiteral("sqlite_sequence"), QStringLiteral("sqlite_stat1"),
-                                 QStringLiteral("sqlite_stat2"), QStringLiteral("sqlite_stat3"),
-                                 QStringLiteral("sqlite_stat4")};
-    return own.contains(name, Qt::CaseInsensitive);
+    const char* name;
+    const char* sql;
+};
+constexpr EngineTable EngineTables[] = {
+    {"sqlite_sequence", "CREATE TABLE sqlite_sequence(name,seq)"},
+    {"sqlite_stat1", "CREATE TABLE sqlite_stat1(tbl,idx,stat)"},
+    {"sqlite_stat2", "CREATE TABLE sqlite_stat2(tbl,idx,sampleno,sample)"},
+    {"sqlite_stat3", "CREATE TABLE sqlite_stat3(tbl,idx,neq,nlt,ndlt,sample)"},
+    {"sqlite_stat4", "CREATE TABLE sqlite_stat4(tbl,idx,neq,nlt,ndlt,sample)"},
+};
+
+const EngineTable* engineTable(const QString& name)
+{
+    for (const EngineTable& table : EngineTables)
+        if (name.compare(QLatin1String(table.name), Qt::CaseInsensitive) == 0)
+            return &table;
+    return nullptr;
 }
 
 bool sameName(const QString& a, const QString& b)
@@ -41,22 +59,94 @@ bool sameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Every column of a table, hidden and generated ones included, with whether it is a plain one.
-struct FileColumn
+bool hasTable(const QSqlDatabase& db, const QString& table)
 {
-    QString name;
-    bool plain;
+    QSqlQuery q = Statements::run(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
+                                  {table});
+    const bool found = Statements::nextRow(q, db, table);
+    q.finish();
+    return found;
+}
+
+bool sameColumns(const QStringList& a, const QStringList& b)
+{
+    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), sameName);
+}
+
+// A CREATE TABLE text in tokens: its name, the items between its parentheses (columns and table
+// constraints) and the options after them. `plain` only for "CREATE TABLE name (…)" of the file
+// itself: no virtual table, no other schema's name, no "AS SELECT".
+struct CreateTable
+{
+    bool plain = false;
+    QList<QStringList> items;
+    QStringList options;
 };
 
-QList<FileColumn> columnsOf(const QSqlDatabase& db, const QString& table)
+CreateTable splitCreateTable(const QString& sql)
 {
-    QSqlQuery q = Statements::run(db, QStringLiteral("SELECT name, hidden FROM pragma_table_xinfo(?) ORDER BY cid"),
-                                     {table});
-    QList<FileColumn> columns;
-    while (Statements::nextRow(q, db, table))
-        columns.append({q.value(0).toString(), q.value(1).toInt() == 0});
+    const QStringList tokens = SqlTokens::of(sql);
+    CreateTable create;
+    if (tokens.size() < 5 || tokens[0] != QLatin1String("K:CREATE") || tokens[1] != QLatin1String("K:TABLE")
+        || SqlTokens::nameOf(tokens[2]).isEmpty() || tokens[3] != QLatin1String("P:("))
+        return create;
+    int depth = 0;
+    QStringList item;
+    qsizetype i = 3;
+    for (; i < tokens.size(); ++i) {
+        const QString& token = tokens[i];
+        if (token == QLatin1String("P:(") && depth++ == 0)
+            continue;
+        if (token == QLatin1String("P:)") && --depth == 0)
+            break;
+        if (token == QLatin1String("P:,") && depth == 1) {
+            create.items << item;
+            item.clear();
+            continue;
+        }
+        item << token;
+    }
+    if (i >= tokens.size())
+        return create;
+    create.items << item;
+    create.options = tokens.mid(i + 1);
+    create.plain = true;
+    return create;
+}
+
+bool isTableConstraint(const QStringList& item)
+{
+    static const QStringList starts{QStringLiteral("K:CONSTRAINT"), QStringLiteral("K:PRIMARY"),
+                                    QStringLiteral("K:UNIQUE"), QStringLiteral("K:CHECK"), QStringLiteral("K:FOREIGN")};
+    return item.isEmpty() || starts.contains(item.first());
+}
+
+// One table of an open database as this check compares it: each column's definition in tokens
+// with what the engine reports of it, and the table's own definition.
+struct TableFacts
+{
+    bool created = false;    // a plain CREATE TABLE text (see CreateTable)
+    bool rowidTable = false; // no WITHOUT ROWID; no option but STRICT
+    QStringList columns;
+    QStringList columnTypes;
+    QStringList columnDefinitions;
+    QList<bool> computed;    // per column: generated, read by evaluating an expression
+    QString definition;
+    bool counter = false;
+};
+
+QString indexKeys(const QSqlDatabase& db, const QString& index)
+{
+    QSqlQuery q = Statements::run(db, QStringLiteral("SELECT cid, name, \"desc\", coll, key FROM pragma_index_xinfo(?) "
+                                                     "ORDER BY seqno"),
+                                  {index});
+    QStringList keys;
+    while (Statements::nextRow(q, db, index))
+        keys << QStringLiteral("%1:%2:%3:%4:%5")
+                    .arg(q.value(0).toString(), q.value(1).toString().toUpper(), q.value(2).toString(),
+                         q.value(3).toString().toUpper(), q.value(4).toString());
     q.finish();
-    return columns;
+    return keys.join(QLatin1Char(','));
 }
 
 // The key columns of an index, in order; an expression among them reads as an empty name.
@@ -69,35 +159,112 @@ QStringList indexColumns(const QSqlDatabase& db, const QString& index)
     return Statements::firstColumnTexts(q, db, index);
 }
 
-bool isPartial(const QSqlDatabase& db, const QString& table, const QString& index)
+struct IndexListing
 {
-    QSqlQuery q = Statements::run(db, QStringLiteral("SELECT partial FROM pragma_index_list(?) WHERE name = ?"),
-                                     {table, index});
-    const bool partial = Statements::nextRow(q, db, index) && q.value(0).toInt() != 0;
+    QString name;
+    QString unique;
+    QString origin;
+    QString partial;
+};
+
+QList<IndexListing> indexesOf(const QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery q = Statements::run(db, QStringLiteral("SELECT name, \"unique\", origin, partial FROM pragma_index_list(?) "
+                                                     "ORDER BY name"),
+                                  {table});
+    QList<IndexListing> indexes;
+    while (Statements::nextRow(q, db, table))
+        indexes.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
     q.finish();
-    return partial;
+    return indexes;
 }
 
-bool sameColumns(const QStringList& a, const QStringList& b)
+TableFacts factsOf(const QSqlDatabase& db, const QString& table, const QString& sql)
 {
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i)
-        if (!sameName(a[i], b[i]))
-            return false;
-    return true;
+    TableFacts facts;
+    const CreateTable create = splitCreateTable(sql);
+    if (!create.plain)
+        return facts; // nothing more is asked of the engine about it
+    facts.created = true;
+    facts.rowidTable = std::all_of(create.options.cbegin(), create.options.cend(),
+                                   [](const QString& token) { return token == QLatin1String("K:STRICT"); });
+
+    QHash<QString, QStringList> columnTokens;
+    QStringList constraints;
+    for (const QStringList& item : create.items) {
+        if (isTableConstraint(item))
+            constraints << item.join(QLatin1Char(' '));
+        else
+            columnTokens.insert(SqlTokens::nameOf(item.first()), item.mid(1));
+    }
+
+    sqlite3* handle = SqliteEngine::handle(db);
+    if (!handle)
+        throw DatabaseError(DatabaseError::EngineError, QStringLiteral("No engine handle."));
+    const QByteArray tableName = table.toUtf8();
+    QSqlQuery columns = Statements::run(db, QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk, hidden "
+                                                           "FROM pragma_table_xinfo(?) ORDER BY cid"),
+                                        {table});
+    while (Statements::nextRow(columns, db, table)) {
+        const QString name = columns.value(0).toString();
+        const char* collation = nullptr;
+        int autoincrement = 0;
+        const QByteArray columnName = name.toUtf8();
+        if (sqlite3_table_column_metadata(handle, "main", tableName.constData(), columnName.constData(), nullptr,
+                                          &collation, nullptr, nullptr, &autoincrement)
+            != SQLITE_OK)
+            throw DatabaseError(DatabaseError::DatabaseDamaged, QString::fromUtf8(sqlite3_errmsg(handle)));
+        const int hidden = columns.value(5).toInt();
+        const auto tokens = columnTokens.constFind(name.toUpper());
+        facts.columns << name;
+        facts.columnTypes << columns.value(1).toString().toUpper();
+        facts.computed << (hidden != 0);
+        facts.counter = facts.counter || autoincrement != 0;
+        facts.columnDefinitions
+            << QStringLiteral("%1 | type=%2 notnull=%3 default=%4 key=%5 hidden=%6 collate=%7 autoincrement=%8")
+                   .arg(tokens == columnTokens.cend() ? QStringLiteral("?") : tokens->join(QLatin1Char(' ')),
+                        columns.value(1).toString().toUpper(), columns.value(2).toString(),
+                        columns.value(3).isNull() ? QStringLiteral("none") : columns.value(3).toString(),
+                        columns.value(4).toString(), QString::number(hidden),
+                        QString::fromUtf8(collation ? collation : "").toUpper(), QString::number(autoincrement));
+    }
+    columns.finish();
+
+    QString kind, withoutRowid, strict;
+    QSqlQuery listed = Statements::run(db, QStringLiteral("SELECT type, wr, strict FROM pragma_table_list(?) "
+                                                          "WHERE schema = 'main'"),
+                                       {table});
+    if (Statements::nextRow(listed, db, table)) {
+        kind = listed.value(0).toString();
+        withoutRowid = listed.value(1).toString();
+        strict = listed.value(2).toString();
+    }
+    listed.finish();
+    // The engine's own indexes of the table's keys and UNIQUE constraints.
+    QStringList keyIndexes;
+    for (const IndexListing& index : indexesOf(db, table))
+        if (index.origin != QLatin1String("c"))
+            keyIndexes << QStringLiteral("%1/%2/%3(%4)").arg(index.origin, index.unique, index.partial, indexKeys(db, index.name));
+    QSqlQuery references = Statements::run(db, QStringLiteral("SELECT COUNT(*) FROM pragma_foreign_key_list(?)"), {table});
+    const QString referenceCount = Statements::nextRow(references, db, table) ? references.value(0).toString() : QString();
+    references.finish();
+    facts.definition = QStringLiteral("kind=%1 withoutRowid=%2 strict=%3 | options: %4 | constraints: %5 | keys: %6 | references=%7")
+                           .arg(kind, withoutRowid, strict, create.options.join(QLatin1Char(' ')),
+                                constraints.join(QStringLiteral(" ; ")), keyIndexes.join(QLatin1Char(' ')), referenceCount);
+    return facts;
 }
 
-bool plainTableText(const QString& sql)
+// An index made by a CREATE INDEX text: its tokens with what the engine reports of it.
+QString indexDefinition(const QSqlDatabase& db, const QString& table, const QString& index, const QString& sql)
 {
-    static const QRegularExpression plain(QStringLiteral(R"(^\s*CREATE\s+TABLE\b)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression withoutRowid(QStringLiteral(R"(\bWITHOUT\s+ROWID\s*$)"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-    return plain.match(sql).hasMatch() && !withoutRowid.match(sql.trimmed()).hasMatch();
+    QString listing = QStringLiteral("unlisted");
+    for (const IndexListing& listed : indexesOf(db, table))
+        if (listed.name == index)
+            listing = QStringLiteral("unique=%1 origin=%2 partial=%3").arg(listed.unique, listed.origin, listed.partial);
+    return QStringLiteral("%1 keys=%2 | %3").arg(listing, indexKeys(db, index), SqlTokens::of(sql).join(QLatin1Char(' ')));
 }
 
-ExpectedSchema readProgramSchema()
+ExpectedSchema readSchema(const QStringList& statements)
 {
     static QAtomicInt counter;
     const QString name = QStringLiteral("pulsoria-schema-%1").arg(counter.fetchAndAddRelaxed(1));
@@ -107,40 +274,54 @@ ExpectedSchema readProgramSchema()
         db.setDatabaseName(QStringLiteral(":memory:"));
         if (!db.open())
             throw DatabaseError(DatabaseError::EngineError, QStringLiteral("The built-in schema cannot be read."));
-        try {
-            for (const QString& statement : ServerSchema::fileStatements())
-                Statements::run(db, statement);
-        } catch (const ServerSchema::SchemaRuleError& e) {
-            throw DatabaseError(DatabaseError::EngineError, e.message);
-        }
+        for (const QString& statement : statements)
+            Statements::run(db, statement);
         QSqlQuery tables = Statements::run(
-            db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY rowid"));
-        for (const QString& table : Statements::firstColumnTexts(tables, db, QStringLiteral("schema"))) {
-            ExpectedSchema::Table expected{table, {}, {}, false};
-            for (const FileColumn& column : columnsOf(db, table))
-                expected.columns << column.name;
-            for (const LaterAddition& addition : LaterAdditions) {
-                if (!sameName(QLatin1String(addition.table), table))
-                    continue;
-                if (addition.column)
-                    expected.optionalColumns << QLatin1String(addition.column);
-                else
-                    expected.optional = true;
-            }
-            schema.tables << expected;
+            db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' "
+                               "ORDER BY rowid"));
+        QList<QPair<QString, QString>> made;
+        while (Statements::nextRow(tables, db, QStringLiteral("schema")))
+            made.append({tables.value(0).toString(), tables.value(1).toString()});
+        tables.finish();
+        for (const auto& [table, sql] : made) {
+            const TableFacts facts = factsOf(db, table, sql);
+            schema.tables << ExpectedSchema::Table{table,         facts.columns,           {},
+                                                   false,         facts.columnTypes,       facts.columnDefinitions,
+                                                   facts.definition, facts.counter};
         }
         QSqlQuery indexes = Statements::run(
-            db, QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"));
-        QList<QPair<QString, QString>> named;
+            db, QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"));
+        QList<std::array<QString, 3>> named;
         while (Statements::nextRow(indexes, db, QStringLiteral("schema")))
-            named.append({indexes.value(0).toString(), indexes.value(1).toString()});
+            named.append({indexes.value(0).toString(), indexes.value(1).toString(), indexes.value(2).toString()});
         indexes.finish();
-        for (const auto& [index, table] : named)
-            schema.indexes.append({index, table, indexColumns(db, index)});
+        for (const auto& [index, table, sql] : named)
+            schema.indexes.append({index, table, indexColumns(db, index), indexDefinition(db, table, index, sql)});
         Statements::forget(name);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+    return schema;
+}
+
+ExpectedSchema readProgramSchema()
+{
+    QStringList statements;
+    try {
+        statements = ServerSchema::fileStatements();
+    } catch (const ServerSchema::SchemaRuleError& e) {
+        throw DatabaseError(DatabaseError::EngineError, e.message);
+    }
+    ExpectedSchema schema = readSchema(statements);
+    for (const LaterAddition& addition : LaterAdditions) {
+        ExpectedSchema::Table* table = schema.table(QLatin1String(addition.table));
+        if (!table)
+            continue;
+        if (addition.column)
+            table->optionalColumns << QLatin1String(addition.column);
+        else
+            table->optional = true;
+    }
     return schema;
 }
 
@@ -149,6 +330,14 @@ ExpectedSchema readProgramSchema()
 const ExpectedSchema::Table* ExpectedSchema::table(const QString& name) const
 {
     for (const Table& t : tables)
+        if (sameName(t.name, name))
+            return &t;
+    return nullptr;
+}
+
+ExpectedSchema::Table* ExpectedSchema::table(const QString& name)
+{
+    for (Table& t : tables)
         if (sameName(t.name, name))
             return &t;
     return nullptr;
@@ -170,6 +359,11 @@ const ExpectedSchema& program()
 {
     static const ExpectedSchema schema = readProgramSchema();
     return schema;
+}
+
+ExpectedSchema fromStatements(const QStringList& statements)
+{
+    return readSchema(statements);
 }
 
 std::optional<SchemaProblem> problemOf(const QSqlDatabase& db, const ExpectedSchema& expected)
@@ -197,51 +391,132 @@ std::optional<SchemaProblem> problemOf(const QSqlDatabase& db, const ExpectedSch
             return SchemaProblem{K::OtherObject, entry.name, {}};
     }
 
-    QList<const Entry*> tables;
+    // Every table, before the engine is asked anything of it: a plain table of the file itself.
+    QHash<QString, TableFacts> found;
     for (const Entry& entry : entries) {
         if (entry.type != QLatin1String("table"))
             continue;
-        if (isEngineTable(entry.name))
+        if (const EngineTable* own = engineTable(entry.name)) {
+            if (SqlTokens::of(entry.sql) != SqlTokens::of(QLatin1String(own->sql)))
+                return SchemaProblem{K::OtherObject, entry.name, {}};
             continue;
-        if (!plainTableText(entry.sql))
-            return SchemaProblem{expected.table(entry.name) ? K::NotATable : K::OtherObject, entry.name, {}};
-        if (!expected.table(entry.name) && !expected.otherTables)
+        }
+        const ExpectedSchema::Table* wanted = expected.table(entry.name);
+        if (!wanted && !expected.otherTables)
             return SchemaProblem{K::OtherObject, entry.name, {}};
-        tables << &entry;
+        const TableFacts facts = factsOf(db, entry.name, entry.sql);
+        if (!facts.created)
+            return SchemaProblem{wanted ? K::NotATable : K::OtherObject, entry.name, {}};
+        if (!wanted || wanted->columnDefinitions.isEmpty()) {
+            // By names: a plain table whose rows are stored, never computed.
+            if (!facts.rowidTable)
+                return SchemaProblem{wanted ? K::NotATable : K::OtherObject, entry.name, {}};
+            for (qsizetype i = 0; i < facts.columns.size(); ++i)
+                if (facts.computed[i])
+                    return SchemaProblem{K::UnknownColumn, entry.name, facts.columns[i]};
+        }
+        found.insert(entry.name.toUpper(), facts);
     }
+
     for (const ExpectedSchema::Table& table : expected.tables) {
-        const auto found = std::find_if(tables.cbegin(), tables.cend(),
-                                        [&](const Entry* entry) { return sameName(entry->name, table.name); });
-        if (found == tables.cend()) {
+        const auto file = found.constFind(table.name.toUpper());
+        if (file == found.cend()) {
             if (table.optional)
                 continue;
             return SchemaProblem{K::MissingTable, table.name, {}};
         }
-        const QList<FileColumn> columns = columnsOf(db, (*found)->name);
-        for (const FileColumn& column : columns) {
-            const bool known = table.columns.isEmpty() || table.columns.contains(column.name, Qt::CaseInsensitive);
-            if (!column.plain || !known)
-                return SchemaProblem{K::UnknownColumn, table.name, column.name};
+        if (table.columnDefinitions.isEmpty()) {
+            for (const QString& column : file->columns)
+                if (!table.columns.isEmpty() && !table.columns.contains(column, Qt::CaseInsensitive))
+                    return SchemaProblem{K::UnknownColumn, table.name, column};
+            for (const QString& wanted : table.columns)
+                if (!file->columns.contains(wanted, Qt::CaseInsensitive)
+                    && !table.optionalColumns.contains(wanted, Qt::CaseInsensitive))
+                    return SchemaProblem{K::MissingColumn, table.name, wanted};
+            continue;
         }
-        for (const QString& wanted : table.columns) {
-            const bool present = std::any_of(columns.cbegin(), columns.cend(),
-                                             [&](const FileColumn& column) { return sameName(column.name, wanted); });
-            if (!present && !table.optionalColumns.contains(wanted, Qt::CaseInsensitive))
+        // Definition for definition, in order; a copy of an earlier release may lack the
+        // optional columns.
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < table.columns.size(); ++i) {
+            const QString& wanted = table.columns[i];
+            if (at < file->columns.size() && sameName(file->columns[at], wanted)) {
+                if (file->columnDefinitions[at] != table.columnDefinitions[i])
+                    return SchemaProblem{K::ChangedColumn, table.name, wanted};
+                ++at;
+            } else if (file->columns.contains(wanted, Qt::CaseInsensitive)) {
+                return SchemaProblem{K::ChangedTable, table.name, {}}; // in another order
+            } else if (!table.optionalColumns.contains(wanted, Qt::CaseInsensitive)) {
                 return SchemaProblem{K::MissingColumn, table.name, wanted};
+            }
         }
+        if (at < file->columns.size())
+            return SchemaProblem{K::UnknownColumn, table.name, file->columns[at]};
+        if (file->definition != table.definition)
+            return SchemaProblem{K::ChangedTable, table.name, {}};
     }
     // Any other table is plain (checked above); its columns are never read.
 
     for (const Entry& entry : entries) {
         if (entry.type != QLatin1String("index") || entry.sql.isEmpty())
-            continue; // the engine's own index of a key or a UNIQUE column
+            continue; // the engine's own index of a key or a UNIQUE constraint: part of its table's definition
+        const auto wanted = std::find_if(expected.indexes.cbegin(), expected.indexes.cend(),
+                                         [&](const ExpectedSchema::Index& index) { return sameName(index.name, entry.name); });
+        if (wanted != expected.indexes.cend() && !wanted->definition.isEmpty()) {
+            if (indexDefinition(db, entry.table, entry.name, entry.sql) != wanted->definition)
+                return SchemaProblem{K::ChangedIndex, entry.name, {}};
+            continue;
+        }
         const QStringList columns = indexColumns(db, entry.name);
-        const bool onColumns = !columns.contains(QString()) && !isPartial(db, entry.table, entry.name);
-        const bool known = std::any_of(expected.indexes.cbegin(), expected.indexes.cend(), [&](const ExpectedSchema::Index& index) {
-            return sameName(index.name, entry.name) && sameName(index.table, entry.table) && sameColumns(index.columns, columns);
+        const QList<IndexListing> listing = indexesOf(db, entry.table);
+        const bool partial = std::any_of(listing.cbegin(), listing.cend(), [&](const IndexListing& listed) {
+            return listed.name == entry.name && listed.partial != QLatin1String("0");
         });
+        const bool onColumns = !columns.contains(QString()) && !partial;
+        const bool known = wanted != expected.indexes.cend() && sameName(wanted->table, entry.table)
+                           && sameColumns(wanted->columns, columns);
         if (!onColumns || (!known && !expected.otherIndexes))
             return SchemaProblem{K::OtherObject, entry.name, {}};
+    }
+    return std::nullopt;
+}
+
+std::optional<SchemaProblem> counterProblemOf(const QSqlDatabase& db, const ExpectedSchema& expected)
+{
+    using K = SchemaProblem::Kind;
+    // A schema matched by names (the previous version's) has keys the import gives anew.
+    const bool byDefinitions = std::any_of(expected.tables.cbegin(), expected.tables.cend(),
+                                           [](const ExpectedSchema::Table& table) { return !table.columnDefinitions.isEmpty(); });
+    if (!byDefinitions || !hasTable(db, QStringLiteral("sqlite_sequence")))
+        return std::nullopt;
+    QSqlQuery q = Statements::run(db, QStringLiteral("SELECT name, typeof(seq), seq FROM sqlite_sequence"));
+    QStringList counted;
+    std::optional<SchemaProblem> problem;
+    while (!problem && Statements::nextRow(q, db, QStringLiteral("sqlite_sequence"))) {
+        const QString name = q.value(0).toString();
+        const ExpectedSchema::Table* table = expected.table(name);
+        const bool whole = q.value(1).toString() == QLatin1String("integer");
+        const qint64 value = q.value(2).toLongLong();
+        if (!table || !table->counter || counted.contains(name, Qt::CaseInsensitive) || !whole || value < 0
+            || value >= KeyCeiling)
+            problem = SchemaProblem{K::CounterAtEnd, name, q.value(2).toString()};
+        counted << name;
+    }
+    q.finish();
+    if (problem)
+        return problem;
+    // The keys themselves: the next one follows the largest.
+    for (const ExpectedSchema::Table& table : expected.tables) {
+        if (!table.counter || !hasTable(db, table.name))
+            continue;
+        // The name is the program's own.
+        QSqlQuery largest = Statements::run(db, QStringLiteral("SELECT max(rowid) FROM %1").arg(Statements::quoted(table.name)));
+        const bool past = Statements::nextRow(largest, db, table.name) && !largest.value(0).isNull()
+                          && largest.value(0).toLongLong() >= KeyCeiling;
+        const QString value = largest.value(0).toString();
+        largest.finish();
+        if (past)
+            return SchemaProblem{K::CounterAtEnd, table.name, value};
     }
     return std::nullopt;
 }

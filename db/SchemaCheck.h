@@ -10,23 +10,32 @@
 #include <optional>
 
 // What a file from outside (a backup being restored, a transfer file, a previous version's
-// database) must hold before a row of it is read: its tables, each a real table with its
-// columns, and nothing the program does not know (no view, trigger or virtual table; an index
-// only where allowed). Only what the program's own schema describes comes in.
+// database) may hold before a row of it is read. A schema the program writes itself (its own
+// database, a transfer file) is matched definition for definition: each table's columns in
+// order with their types, keys, AUTOINCREMENT, NOT NULL, DEFAULT, COLLATE, CHECK, UNIQUE and
+// generated columns, its table constraints, STRICT and WITHOUT ROWID, each index's uniqueness
+// and columns. Both what the engine reports of each (its pragmas and column metadata) and the
+// tokens of each CREATE text (SqlTokens) must be the program's own. A previous version's schema
+// is matched by names: plain tables only. Never a view, trigger or virtual table.
 struct ExpectedSchema
 {
     struct Table
     {
         QString name;
-        QStringList columns;         // every one expected; empty: any columns
-        QStringList optionalColumns; // of those, the ones a copy of an earlier release may lack
-        bool optional = false;       // a copy of an earlier release may lack the whole table
+        QStringList columns;           // every one expected, in order; empty: any plain columns
+        QStringList optionalColumns;   // of those, the ones a copy of an earlier release may lack
+        bool optional = false;         // a copy of an earlier release may lack the whole table
+        QStringList columnTypes;       // one per column: its declared type, upper-cased
+        QStringList columnDefinitions; // one per column, what the engine reports and its tokens; empty: by names
+        QString definition;            // the table's own: kind, options, table constraints, key indexes
+        bool counter = false;          // a column of it is AUTOINCREMENT
     };
     struct Index
     {
         QString name;
         QString table;
         QStringList columns;
+        QString definition; // empty: any index on plain columns (otherIndexes)
     };
     QList<Table> tables;
     QList<Index> indexes;     // allowed where present, never required
@@ -34,6 +43,7 @@ struct ExpectedSchema
     bool otherIndexes = false; // plain indexes (on columns, whole tables) beyond the list too
 
     const Table* table(const QString& name) const;
+    Table* table(const QString& name);
 };
 
 // One thing a file holds against the schema, to be told to the user.
@@ -47,6 +57,10 @@ struct SchemaProblem
         View,          // a view `object`
         Trigger,       // a trigger `object`
         OtherObject,   // a table, index or other object `object` the program does not know
+        ChangedColumn, // the column `detail` of `object` is defined otherwise than the program does
+        ChangedTable,  // `object` has constraints or options the program never gives it
+        ChangedIndex,  // the index `object` is defined otherwise than the program does
+        CounterAtEnd,  // the key counter of `object` stands at `detail`, past what the program's keys reach
     };
     Kind kind = Kind::OtherObject;
     QString object;
@@ -66,13 +80,27 @@ private:
 
 namespace SchemaCheck {
 
-// The program's own schema (data/schema/pulsoria.sql, built in): every table with its columns
-// and every index. The tables and columns that later releases added, and that the program
-// adds itself when it first needs them, are optional, so a copy of an earlier release passes.
+// The program's own schema (data/schema/pulsoria.sql, built in), definition for definition. The
+// tables and columns that later releases added, and that the program adds itself when it first
+// needs them, are optional, so a copy of an earlier release passes.
 const ExpectedSchema& program();
 
+// The schema `statements` (the program's own CREATE TABLE and CREATE INDEX texts) make,
+// definition for definition, read from an empty database in memory.
+ExpectedSchema fromStatements(const QStringList& statements);
+
 // The first thing the file of that open connection holds against `expected`, or none. Reads
-// only the file's schema (sqlite_schema and the tables' column lists), never a row.
+// only the file's schema (sqlite_schema, the engine's pragmas and column metadata), never a row,
+// and runs nothing the file defines.
 std::optional<SchemaProblem> problemOf(const QSqlDatabase& db, const ExpectedSchema& expected);
+
+// The program's codes are 32-bit numbers: a counter at or past this gives no new key.
+inline constexpr qint64 KeyCeiling = 2147483647;
+
+// After problemOf found nothing (it reads rows of the engine's own table), for a schema matched
+// definition for definition: a key counter, or a key, of a table with AUTOINCREMENT at or past
+// KeyCeiling (rows deleted after their insert leave a counter above the largest key, which is
+// normal), or a counter of a table the program keeps none for.
+std::optional<SchemaProblem> counterProblemOf(const QSqlDatabase& db, const ExpectedSchema& expected);
 
 } // namespace SchemaCheck

@@ -5,6 +5,7 @@
 #include "db/DatabaseCopy.h"
 #include "db/DatabaseFiles.h"
 #include "db/NameCollation.h"
+#include "db/OutsideFile.h"
 #include "db/Presence.h"
 #include "db/ServerConnection.h"
 #include "db/ServerPresence.h"
@@ -473,11 +474,6 @@ void ServerEngine::reconnect(Cliente& cliente)
     throw failure;
 }
 
-void ServerEngine::checkOutsideFile(Cliente&, const ExpectedSchema&, const QString&) const
-{
-    throw DatabaseError(DatabaseError::EngineError, QStringLiteral("Only a file is checked whole."));
-}
-
 // A server keeps no freed row in its dumps.
 int ServerEngine::executeErasing(Cliente& cliente, const QString& sql, const QVariantList& values) const
 {
@@ -542,25 +538,20 @@ qint64 ServerEngine::freeBytes(const Cliente&) const
 
 // Every table's rows replaced in one transaction, with nobody else inside: no workstation
 // meets half a restore or saves a result into rows about to be replaced.
-void ServerEngine::restore(Cliente& cliente, const QString& source, const QString&) const
+void ServerEngine::restore(Cliente& cliente, const OutsideFile::CheckedCopy& source, const QString&) const
 {
     const ExclusiveUse alone = cliente.UsoExclusiu();
-    ScopedConnection file(source, "ro");
-    if (!file.isOpen())
-        throw SqliteEngine::errorFrom(file.error(), source);
     try {
         Transaction replace(cliente);
         DatabaseCopy::emptyTables(cliente.connectionName_);
-        DatabaseCopy::copyRows(file.db().connectionName(), cliente.connectionName_);
+        DatabaseCopy::copyRows(source.connectionName(), cliente.connectionName_);
         replace.Commit();
     } catch (const DatabaseError& e) {
-        Statements::forget(file.db().connectionName());
         if (e.Number() == DatabaseError::RecordLocked)
             throw DatabaseError(DatabaseError::DatabaseInUse,
                                 QStringLiteral("The database is in use by another workstation."));
         throw;
     }
-    Statements::forget(file.db().connectionName());
 }
 
 // The server's own autovacuum keeps the planner's statistics.

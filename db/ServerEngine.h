@@ -45,11 +45,10 @@ public:
     bool clientServer() const override;
     int checkBeforeOpen(const QString& path, QString* message) const override;
     void open(Cliente& cliente, const QString& path, const QString& requiredTable) const override;
-    void checkOutsideFile(Cliente& cliente, const ExpectedSchema& expected, const QString& shownAs) const override;
     int executeErasing(Cliente& cliente, const QString& sql, const QVariantList& values) const override;
     bool compact(Cliente& cliente, const QString& targetPath) const override;
     qint64 freeBytes(const Cliente& cliente) const override;
-    void restore(Cliente& cliente, const QString& source, const QString& mark) const override;
+    void restore(Cliente& cliente, const OutsideFile::CheckedCopy& source, const QString& mark) const override;
     bool optimize(Cliente& cliente) const override;
     void analyseAll(Cliente& cliente) const override;
     bool analyseTables(Cliente& cliente, const QStringList& tables) const override;

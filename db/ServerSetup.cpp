@@ -6,16 +6,12 @@
 #include "db/ServerPresence.h"
 #include "db/ServerSchema.h"
 #include "db/DatabaseEngine.h"
-#include "db/SqliteEngine.h"
 #include "db/Statements.h"
 
-#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QUrl>
 
 #include <atomic>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -26,10 +22,8 @@ std::atomic<int> setupCounter{0};
 struct JobConnection
 {
     QString name;
-    std::unique_ptr<OutsideFile::WorkLimit> limit; // a file's, dropped before it closes
     ~JobConnection()
     {
-        limit.reset();
         Statements::forget(name);
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -38,24 +32,6 @@ struct JobConnection
         QSqlDatabase::removeDatabase(name);
     }
 };
-
-// The file read without writing anything beside it, checked whole against the program's schema
-// before a row of it is read, and read under a bound of work.
-void openFile(JobConnection& connection, const QString& file)
-{
-    QString problem;
-    if (const int number = Cliente::CheckDatabaseFile(file, &problem, QStringLiteral("CONFIG"),
-                                                      Cliente::Access::ReadOnly))
-        throw DatabaseError(number, problem);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection.name);
-    db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded)
-                       + QStringLiteral("?mode=ro"));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-    if (!db.open())
-        throw SqliteEngine::errorFrom(db.lastError(), file);
-    connection.limit = std::make_unique<OutsideFile::WorkLimit>(db, QFileInfo(file).size());
-    OutsideFile::checkWhole(db, file, SchemaCheck::program());
-}
 
 bool exists(const QSqlDatabase& server, const QString& sql, const QVariantList& values)
 {
@@ -177,10 +153,11 @@ QList<Loaded> Load(const QString& uri, const QList<Source>& sources, bool replac
     Statements::run(db, QStringLiteral("BEGIN"));
     try {
         for (const Source& source : sources) {
-            JobConnection file{QStringLiteral("pulsoria-setup-file-%1").arg(++setupCounter), {}};
-            openFile(file, source.file);
+            // The file is only read, through the gate: its private copy, checked whole against
+            // the program's schema before a row of it is read.
+            const OutsideFile::CheckedCopy file(source.file, SchemaCheck::program());
             prepareSchema(server.name, source.schema, replace);
-            loaded.append({source.schema, DatabaseCopy::copyRows(file.name, server.name)});
+            loaded.append({source.schema, DatabaseCopy::copyRows(file.connectionName(), server.name)});
             // Statements prepared for this schema's tables must not serve the next one.
             Statements::forget(server.name);
         }

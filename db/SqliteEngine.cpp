@@ -316,15 +316,6 @@ void SqliteEngine::open(Cliente& cliente, const QString& path, const QString& re
     }
 }
 
-void SqliteEngine::checkOutsideFile(Cliente& cliente, const ExpectedSchema& expected, const QString& shownAs) const
-{
-    const QSqlDatabase db = Statements::openConnection(cliente.connectionName_);
-    if (!handle(db))
-        throw DatabaseError(DatabaseError::EngineError, QStringLiteral("Only a file is checked whole."));
-    cliente.workLimit_ = std::make_unique<OutsideFile::WorkLimit>(db, QFileInfo(cliente.path_).size());
-    OutsideFile::checkWhole(db, shownAs, expected);
-}
-
 int SqliteEngine::executeErasing(Cliente& cliente, const QString& sql, const QVariantList& values) const
 {
     const QSqlDatabase db = Statements::openConnection(cliente.connectionName_);
@@ -399,25 +390,20 @@ qint64 SqliteEngine::freeBytes(const Cliente& cliente) const
     return FreeBytesAt(QFileInfo(cliente.path_).absolutePath());
 }
 
-// The engine's online backup copies the file page by page into the open database under its
-// write lock: the file stays in place, so this and other workstations' connections stay valid
-// and see the restored rows. A failure leaves the database as it was.
-void SqliteEngine::restore(Cliente& cliente, const QString& source, const QString& mark) const
+// The engine's online backup copies the gate's copy page by page into the open database under
+// its write lock: the file stays in place, so this and other workstations' connections stay
+// valid and see the restored rows. The copy is in the rollback journal's format (its header's
+// bytes 18 and 19), which the pages carry into the database. A failure leaves the database as
+// it was.
+void SqliteEngine::restore(Cliente& cliente, const OutsideFile::CheckedCopy& source, const QString& mark) const
 {
     ScopedConnection live(cliente.path_, "rw", cliente.busyTimeoutMs_);
     if (!live.isOpen())
         throw errorFrom(live.error(), cliente.path_);
     sqlite3* target = handle(live.db());
-    if (!target)
+    sqlite3* from = handle(source.db());
+    if (!target || !from)
         throw DatabaseError(DatabaseError::EngineError, QStringLiteral("No engine handle."));
-
-    sqlite3* from = nullptr;
-    const QByteArray sourceName = QFile::encodeName(QFileInfo(source).absoluteFilePath());
-    const int opened = sqlite3_open_v2(sourceName.constData(), &from, SQLITE_OPEN_READONLY, nullptr);
-    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(from, sqlite3_close);
-    if (opened != SQLITE_OK)
-        throw DatabaseError(DatabaseError::NotThisProgramsDatabase,
-                            QString::fromUtf8(sqlite3_errstr(opened)));
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", from, "main");
     if (!backup)
         throw DatabaseError(DatabaseError::EngineError, QString::fromUtf8(sqlite3_errmsg(target)));

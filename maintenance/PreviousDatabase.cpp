@@ -7,7 +7,6 @@
 #include "localisation/OwnMessages.h"
 #include "maintenance/ImportTables.h"
 
-#include <QAtomicInt>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,24 +71,16 @@ PreviousValue typed(const QVariant& raw, PreviousValue::Type type)
     return {T::Text, raw.toString()};
 }
 
-// A previous-version database kept as SQLite, opened read-only on a connection of its own
-// (it is not a database of this program, so the program's data path does not open it).
+// A previous-version database kept as SQLite, read through the gate on its checked copy's
+// connection (it is not a database of this program, so the program's data path does not open it).
 class SqlitePreviousDatabase final : public PreviousDatabase
 {
 public:
     explicit SqlitePreviousDatabase(const QString& path)
     {
-        static QAtomicInt counter;
-        connection_ = QStringLiteral("previous-database-%1").arg(counter.fetchAndAddRelaxed(1));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!db.open()) {
-            LogFailureDetail(path, db.lastError().text());
-            fail(FailureSentence(ClassOf(Failure::sqlite(db.lastError().nativeErrorCode().toInt(), path)), path));
-        }
         path_ = path;
-        checkWhole(db);
+        checkWhole();
+        const QSqlDatabase db = copy_->db();
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))) {
             LogFailureDetail(path, query.lastError().text());
@@ -156,10 +147,11 @@ private:
         throw PreviousDatabaseError(message);
     }
 
-    // The file checked whole before a row of it is read, its statements bounded from now on:
-    // the engine's full integrity check, then nothing that is not a plain table or index (the
-    // previous version's tables are checked by name; their columns are matched when copied).
-    void checkWhole(const QSqlDatabase& db)
+    // The file through the gate before a row of it is read (its private copy, a save cut short
+    // rolled back there, the engine's full integrity check), its statements bounded from then
+    // on; nothing that is not a plain table or index (the previous version's tables are checked
+    // by name; their columns are matched when copied).
+    void checkWhole()
     {
         ExpectedSchema expected;
         for (const ImportTable& table : ImportTables::copied())
@@ -167,13 +159,15 @@ private:
         expected.otherTables = true;
         expected.otherIndexes = true;
         try {
-            limit_ = std::make_unique<OutsideFile::WorkLimit>(db, QFileInfo(path_).size());
-            OutsideFile::checkWhole(db, path_, expected);
+            copy_ = std::make_unique<OutsideFile::CheckedCopy>(path_, expected, OutsideFile::Rules{false, -1, {}});
+            connection_ = copy_->connectionName();
         } catch (const SchemaMismatch& mismatch) {
             LogFailureDetail(path_, mismatch.Description());
             fail(MsgText(Msg::PreviousNotOurSchema, QDir::toNativeSeparators(path_), SchemaProblemText(mismatch.problem())));
         } catch (const DatabaseError& error) {
             LogFailureDetail(path_, error.Description());
+            if (error.Number() == DatabaseError::NotClosedProperly)
+                fail(MsgText(Msg::OutsideNotClosedProperly, QDir::toNativeSeparators(path_)));
             fail(FailureSentence(ClassOf(Failure::database(error, path_)), path_));
         }
     }
@@ -188,11 +182,7 @@ private:
 
     void close()
     {
-        limit_.reset(); // before its connection closes
-        if (connection_.isEmpty())
-            return;
-        QSqlDatabase::database(connection_, false).close();
-        QSqlDatabase::removeDatabase(connection_);
+        copy_.reset();
         connection_.clear();
     }
 
@@ -207,7 +197,7 @@ private:
     QString connection_;
     QString path_;
     QStringList tables_;
-    std::unique_ptr<OutsideFile::WorkLimit> limit_;
+    std::unique_ptr<OutsideFile::CheckedCopy> copy_;
 };
 
 } // namespace

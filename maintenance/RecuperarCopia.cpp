@@ -8,6 +8,7 @@
 #include "core/ProgramState.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
+#include "db/OutsideFile.h"
 #include "db/SchemaCheck.h"
 #include "localisation/MessagePresenter.h"
 #include "localisation/OwnMessages.h"
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -242,20 +244,19 @@ void RecuperarCopia::restore()
         else if (!QDir().mkpath(work))
             throw RestoreRefused{failedAt(file, ClassOf(Failure::at(work)), work)};
         step(2);
-        // Linux names keep their case: the archive is unpacked from the name ZIP opens.
-        const QString copy = QDir(work).filePath(type == QStringLiteral("ZIP") ? QStringLiteral("recupera.zip")
-                                                                               : QStringLiteral("recupera.MDB"));
         requireRoomFor(file, work, archiveLimits.reserve);
         step(4);
-        if (!QFile::copy(file, copy)) {
-            // The chosen file was there a moment ago: the work folder's disk tells why.
-            const FailureClass atWork = ClassOf(Failure::at(copy));
-            throw RestoreRefused{atWork == FailureClass::Other ? utf8(MissingText) : failedAt(file, atWork, work)};
-        }
-        step(6);
-        QString database = copy;
+        // A database is read where it is, through the gate below; an archive is unpacked from
+        // a copy (Linux names keep their case: from the name ZIP opens).
+        QString database = file;
         QString inArchive;
         if (type == QStringLiteral("ZIP")) {
+            const QString copy = QDir(work).filePath(QStringLiteral("recupera.zip"));
+            if (!QFile::copy(file, copy)) {
+                // The chosen file was there a moment ago: the work folder's disk tells why.
+                const FailureClass atWork = ClassOf(Failure::at(copy));
+                throw RestoreRefused{atWork == FailureClass::Other ? utf8(MissingText) : failedAt(file, atWork, work)};
+            }
             ZIP().Descomprimir(copy, work, archiveLimits);
             QFile::remove(copy);
             const BackupChoices::DatabaseChoice choice = BackupChoices::databaseInArchive(work, file);
@@ -264,17 +265,26 @@ void RecuperarCopia::restore()
             database = choice.file;
             inArchive = database;
         }
-        step(8);
-        QString problem;
-        if (Cliente::CheckDatabaseFile(database, &problem) != 0) {
-            LogFailureDetail(file, problem);
-            throw RestoreRefused{failedAt(file, FailureClass::Damaged, file)};
+        step(6);
+        // The gate's private copy, with the journal beside the file, checked whole before a
+        // page of it is used; the chosen file itself is only read. The copy is made in the work
+        // folder: a full disk there is that folder's.
+        std::optional<OutsideFile::CheckedCopy> checked;
+        try {
+            checked.emplace(database, SchemaCheck::program(), OutsideFile::Rules{true, -1, work});
+        } catch (const DatabaseError& error) {
+            if (error.Number() != DatabaseError::DiskFull)
+                throw;
+            LogDatabaseError(error);
+            throw RestoreRefused{failedAt(file, FailureClass::DiskFull, work)};
         }
+        const OutsideFile::CheckedCopy& copy = *checked;
+        step(8);
         // A copy that carries no mark goes by its backup name; when neither tells, the teacher
         // decides, No being the default.
         const QString liveMark = oCliente->MarcaIdioma();
         QString byName = markByName(file, inArchive);
-        copyMark = Cliente::MarcaIdiomaDe(database);
+        copyMark = copy.languageMark();
         if (copyMark.isEmpty())
             copyMark = byName;
         if (copyMark.isEmpty() && !liveMark.isEmpty()) {
@@ -283,7 +293,7 @@ void RecuperarCopia::restore()
                 throw RestoreRefused{};
             byName = liveMark;
         }
-        oCliente->RestaurarBD(database, byName, diskReserve);
+        oCliente->RestaurarBD(copy, byName, diskReserve);
         step(10);
         QDir(work).removeRecursively();
         accept();
@@ -309,6 +319,11 @@ void RecuperarCopia::restore()
             break;
         case DatabaseError::DatabaseDamaged:
             fail(MsgText(Msg::RestoreDamaged, QDir::toNativeSeparators(file)), windowTitle());
+            break;
+        case DatabaseError::NotClosedProperly:
+            fail(MsgText(Msg::RestoreFailed, QDir::toNativeSeparators(file)) + QStringLiteral("\r\r")
+                     + MsgText(Msg::OutsideNotClosedProperly, QDir::toNativeSeparators(file)),
+                 windowTitle());
             break;
         case DatabaseError::OtherLanguageCopy:
             fail(MsgText(Msg::RestoreOtherLanguage, QDir::toNativeSeparators(file), copyMark,

@@ -489,16 +489,14 @@ private slots:
         QCOMPARE(number, DatabaseError::DatabaseDamaged);
     }
 
-    // A file from outside runs under a bound of work: a statement that would run for ever stops
-    // and reads as a file that is not the program's.
+    // A file from outside is read under a bound of work: a statement that would run for ever
+    // stops and reads as a file that is not the program's.
     void aStatementOverAnOutsideFileStopsAtItsBoundOfWork()
     {
         if (!FixtureDatabase::testServer().isEmpty())
             QSKIP("Outside files are files.");
-        ExpectedSchema any;
-        any.otherTables = true;
-        any.otherIndexes = true;
-        cliente_.CheckOutsideFile(any, path_);
+        const OutsideFile::CheckedCopy copy(path_, SchemaCheck::program());
+        cliente_.OpenOutsideCopy(copy);
         QElapsedTimer timer;
         timer.start();
         int number = 0;

@@ -193,7 +193,8 @@ private slots:
                 imported = e.Number();
             }
         }
-        QCOMPARE(imported, DatabaseError::NotClosedProperly);
+        // Rolled back in the import's own copy: what is left is read, and refused as what it is.
+        QCOMPARE(imported, StudentTransfer::NotATransferFile);
         QCOMPARE(opened, DatabaseError::ReadOnlyDatabase);
         QCOMPARE(checkedAsSource, DatabaseError::NotClosedProperly);
         QCOMPARE(contentsOf(path_), database);
