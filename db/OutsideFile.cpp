@@ -3,6 +3,7 @@
 #include "db/Cliente.h"
 #include "db/DatabaseFiles.h"
 #include "db/LanguageMark.h"
+#include "db/Presence.h"
 #include "db/SqliteEngine.h"
 #include "db/Statements.h"
 
@@ -90,9 +91,13 @@ QString notOurs(const QString& file, const QString& why)
 struct Descriptor
 {
     int fd = -1;
+    // The user's file, which may be a database the program has open by another name.
+    bool besideEngine = false;
     ~Descriptor()
     {
-        if (fd >= 0)
+        if (besideEngine)
+            FilePresence::closeBesideEngine(fd);
+        else if (fd >= 0)
             ::close(fd);
     }
 };
@@ -123,7 +128,7 @@ bool copyFile(const QString& from, const QString& to, qint64 maxBytes, const QSt
     };
     if (!isRegularFile(status))
         refuseKind();
-    Descriptor in{::open(source.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    Descriptor in{::open(source.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), true};
     if (in.fd < 0) {
         if (journal)
             notClosedProperly(file, QString::fromLocal8Bit(std::strerror(errno)));

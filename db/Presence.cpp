@@ -523,4 +523,20 @@ std::shared_ptr<Presence> Enter(const QString& databasePath)
     return mark;
 }
 
+void closeBesideEngine(int fd)
+{
+    if (fd < 0)
+        return;
+    const std::lock_guard<std::recursive_mutex> hold(marksMutex());
+    struct stat file{};
+    bool inside = ::fstat(fd, &file) != 0;
+    if (!inside)
+        if (const auto it = marks().find({file.st_dev, file.st_ino}); it != marks().end())
+            inside = !it->second.expired();
+    if (inside || engineLocksHeld(fd))
+        closeAfterEngine(fd);
+    else
+        ::close(fd);
+}
+
 } // namespace FilePresence

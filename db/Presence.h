@@ -98,4 +98,11 @@ QString LockFile(const QString& databasePath);
 // runs until it can be (LockFileUnusable).
 std::shared_ptr<Presence> Enter(const QString& databasePath);
 
+// Closes a descriptor the program opened itself on a file it chose to read (a file from outside,
+// which may be the database itself under any name). Closing any descriptor of a file drops the
+// engine's locks on it in the whole program, so where the file is a database the program is
+// inside, or one the engine holds a lock on, the descriptor waits and closes as a mark's does
+// (one opened only for reading stays open until the program ends).
+void closeBesideEngine(int fd);
+
 } // namespace FilePresence

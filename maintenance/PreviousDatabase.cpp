@@ -4,6 +4,7 @@
 #include "core/FailureClass.h"
 #include "core/Plugins.h"
 #include "db/OutsideFile.h"
+#include "db/Presence.h"
 #include "localisation/OwnMessages.h"
 #include "maintenance/ImportTables.h"
 
@@ -14,6 +15,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -236,13 +243,17 @@ PreviousDatabase::Kind PreviousDatabase::KindOf(const QByteArray& header)
 
 std::unique_ptr<PreviousDatabase> PreviousDatabase::Open(const QString& path)
 {
-    QFile file(path);
     if (!QFileInfo(path).isFile())
         throw PreviousDatabaseError(FailureSentence(FailureClass::NotFound, path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw PreviousDatabaseError(FailureSentence(ClassOf(Failure::file(file.error(), path)), path));
-    const QByteArray header = file.read(32);
-    file.close();
+    // The chosen file may be a database the program has open: its descriptor closes beside
+    // the engine's locks, never over them.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        throw PreviousDatabaseError(FailureSentence(ClassOf(Failure::system(errno, path)), path));
+    QByteArray header(32, '\0');
+    const ssize_t got = ::read(fd, header.data(), size_t(header.size()));
+    FilePresence::closeBesideEngine(fd);
+    header.truncate(std::max<ssize_t>(got, 0));
     switch (KindOf(header)) {
     case Kind::Sqlite:
         return std::make_unique<SqlitePreviousDatabase>(path);

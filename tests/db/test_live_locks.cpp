@@ -4,6 +4,7 @@
 // busy, or opens once the save is done; never that the file was not closed properly.
 #include "core/DatabaseErrorMessage.h"
 #include "db/Cliente.h"
+#include "db/OutsideFile.h"
 #include "db/Transaction.h"
 #include "ErrorOf.h"
 #include "data/FixtureDatabase.h"
@@ -129,7 +130,8 @@ private slots:
         for (const char* kind : {"CONFIG", "ALUMNOS"}) {
             const char* as = qstrcmp(kind, "CONFIG") == 0 ? "the program's database" : "a transfer file";
             for (const char* beside : {"check", "check as a source", "check the program's database",
-                                       "open and close", "open and close as a transfer file", "read its mark"})
+                                       "open and close", "open and close as a transfer file", "read its mark",
+                                       "read as a file from outside"})
                 QTest::addRow("saving into %s, %s", as, beside) << kind << beside;
         }
     }
@@ -150,6 +152,14 @@ private slots:
             QCOMPARE(Cliente::CheckProgramDatabase(path_), 0);
         } else if (beside == "read its mark") {
             Cliente::MarcaIdiomaDe(path_);
+        } else if (beside == "read as a file from outside") {
+            // Chosen as a backup to restore or a file to import: copied and checked, never
+            // closed over the save's locks. (Its journal holds our own save: refused, or the
+            // state before it.)
+            try {
+                OutsideFile::CheckedCopy copy(path_, SchemaCheck::program());
+            } catch (const DatabaseError&) {
+            }
         } else {
             Cliente other;
             other.ObrirBD(path_, beside == "open and close" ? QStringLiteral("CONFIG") : QStringLiteral("ALUMNOS"));

@@ -411,8 +411,8 @@ void TestOutsideFiles::refusedWholeRowsUnchanged()
             QVERIFY(QFile::remove(file) && ::mkfifo(QFile::encodeName(file).constData(), 0644) == 0);
         timer.start();
         if (kind == QStringLiteral("names")) {
-            const std::optional<QStringList> names = TransferFileHolder::Students(file);
-            outcome = {!names, names ? names->join(u',').left(100) : QString()};
+            const auto students = TransferFileHolder::Students(file);
+            outcome = {!students, students ? TransferFileHolder::Names(*students).join(u',').left(100) : QString()};
         } else {
             try {
                 // The teacher answers Yes to the question about a changed file: still refused.
