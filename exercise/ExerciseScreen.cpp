@@ -6,6 +6,7 @@
 #include "widgets/Botonera.h"
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
+#include "core/DatabaseErrorMessage.h"
 #include "core/ErrorLimits.h"
 #include "core/ErrorSound.h"
 #include "core/KeyHandling.h"
@@ -1025,9 +1026,16 @@ void ExerciseScreen::cmdSalir_Click()
     leaving();
     Finestra_Resultats->setActivar(false);
     m_running = false;
-    if (refrescarCursos())
-        refrescarCursos()();
     accept();
+    // Leaving never waits on the data: lists that cannot be read now are the main window's to
+    // refresh once the data answers again.
+    if (refrescarCursos()) {
+        try {
+            refrescarCursos()();
+        } catch (const DatabaseError& e) {
+            LogDatabaseError(e);
+        }
+    }
 }
 
 void ExerciseScreen::closeEvent(QCloseEvent* event)
