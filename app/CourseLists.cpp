@@ -138,6 +138,13 @@ CourseLists::CourseLists(QWidget* host) : QObject(host)
 
 void CourseLists::refreshAfterExercise()
 {
+    // A server known to be away is not waited on: the lists are read once it is back.
+    if (oCliente && !oCliente->ServidorRespon()) {
+        returnsAtFailure_ = oCliente->RetornsServidor();
+        failedAt_.start();
+        refreshLater_->start();
+        return;
+    }
     try {
         Refrescar_Cursos();
         refreshLater_->stop();

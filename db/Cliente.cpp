@@ -344,8 +344,11 @@ void Cliente::setBusyTimeout(int milliseconds)
 
 bool Cliente::IsOpen() const
 {
-    return QSqlDatabase::contains(connectionName_)
-           && QSqlDatabase::database(connectionName_, false).isOpen();
+    if (QSqlDatabase::contains(connectionName_) && QSqlDatabase::database(connectionName_, false).isOpen())
+        return true;
+    // The program's data on a server stays open while its session is away: the next statement
+    // makes it again (or says why it cannot).
+    return presence_ && engine_->clientServer();
 }
 
 QStringList Cliente::Taules() const

@@ -194,6 +194,8 @@ public:
     // How long a statement waits for another workstation's lock (from the next ObrirBD on).
     void setBusyTimeout(int milliseconds);
 
+    // True from ObrirBD to TancarBD; on a server also while the session is away (a restart, a
+    // server gone), which the next statement makes again or fails with the server's error.
     bool IsOpen() const;
     // Whether the open database answers as far as the program can tell without waiting: a file
     // always; a server while this program's mark on its data stands (a mark lost with a server

@@ -32,6 +32,7 @@
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -41,6 +42,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -1027,15 +1029,16 @@ void ExerciseScreen::cmdSalir_Click()
     Finestra_Resultats->setActivar(false);
     m_running = false;
     accept();
-    // Leaving never waits on the data: lists that cannot be read now are the main window's to
-    // refresh once the data answers again.
-    if (refrescarCursos()) {
-        try {
-            refrescarCursos()();
-        } catch (const DatabaseError& e) {
-            LogDatabaseError(e);
-        }
-    }
+    // Leaving never waits on the data: the lists are refreshed once the screen has gone, and
+    // lists that cannot be read then are the main window's to refresh once the data answers.
+    if (const std::function<void()> refresh = refrescarCursos())
+        QTimer::singleShot(0, qApp, [refresh] {
+            try {
+                refresh();
+            } catch (const DatabaseError& e) {
+                LogDatabaseError(e);
+            }
+        });
 }
 
 void ExerciseScreen::closeEvent(QCloseEvent* event)
