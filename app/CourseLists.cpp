@@ -2,6 +2,7 @@
 
 #include "db/Cliente.h"
 #include "core/CourseLauncher.h"
+#include "core/DatabaseErrorMessage.h"
 #include "widgets/CourseListIcons.h"
 #include "core/ErrorLimits.h"
 #include "core/LanguageLocale.h"
@@ -13,12 +14,14 @@
 #include "exercise/ExerciseScreen.h"
 #include "localisation/CIdioma.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <array>
@@ -26,6 +29,10 @@
 namespace {
 
 constexpr int TagRole = Qt::UserRole;
+// How often a refresh that found the data silent looks whether it answers again, and how long
+// it leaves a server that never went away but did not answer before trying it once more.
+constexpr int RefreshRetryMs = 2000;
+constexpr int SilentServerRetryMs = 60000;
 
 CourseLists* currentLists = nullptr;
 
@@ -117,9 +124,57 @@ CourseLists::CourseLists(QWidget* host) : QObject(host)
             [this](QTreeWidgetItem* node) { lstCursos_NodeClick(node); });
     connect(lstTextos, &QTreeWidget::itemClicked, this, [this] { lstTextos_Click(); });
 
+    refreshLater_ = new QTimer(this);
+    refreshLater_->setInterval(RefreshRetryMs);
+    connect(refreshLater_, &QTimer::timeout, this, &CourseLists::retryRefresh);
+
     currentLists = this;
     // The exercise screens refresh these lists when they close.
-    ExerciseScreen::setRefrescarCursos(&Refrescar_Cursos);
+    ExerciseScreen::setRefrescarCursos([] {
+        if (currentLists)
+            currentLists->refreshAfterExercise();
+    });
+}
+
+void CourseLists::refreshAfterExercise()
+{
+    // A server known to be away is not waited on: the lists are read once it is back.
+    if (oCliente && !oCliente->ServidorRespon()) {
+        returnsAtFailure_ = oCliente->RetornsServidor();
+        failedAt_.start();
+        refreshLater_->start();
+        return;
+    }
+    try {
+        Refrescar_Cursos();
+        refreshLater_->stop();
+    } catch (const DatabaseError& e) {
+        refreshLater_->stop();
+        // Any other failure is said, as a read of the main window's says it.
+        if (e.Number() != DatabaseError::ConnectionLost && e.Number() != DatabaseError::ServerUnreachable
+            && e.Number() != DatabaseError::ServerNotReady) {
+            ShowDatabaseError(e, QStringLiteral("Pulsoria Pro"));
+            return;
+        }
+        LogDatabaseError(e);
+        returnsAtFailure_ = oCliente ? oCliente->RetornsServidor() : 0;
+        failedAt_.start();
+        refreshLater_->start();
+    }
+}
+
+void CourseLists::retryRefresh()
+{
+    if (!oCliente) {
+        refreshLater_->stop();
+        return;
+    }
+    if (!oCliente->ServidorRespon() || QApplication::activeModalWidget() || oCliente->InTransaction())
+        return;
+    // Back since the failure, or silent without ever going away: then only now and then.
+    if (oCliente->RetornsServidor() == returnsAtFailure_ && failedAt_.elapsed() < SilentServerRetryMs)
+        return;
+    refreshAfterExercise();
 }
 
 CourseLists::~CourseLists()

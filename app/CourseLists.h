@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 
@@ -7,6 +8,7 @@
 
 class QLabel;
 class QTextEdit;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -47,6 +49,12 @@ public:
     // Empties both lists, the model text and aExercicis (the teacher's view).
     void clear();
 
+    // The lists after an exercise screen has closed (Refrescar_Cursos): refilled now or, while
+    // the server does not answer, once it answers again, looked at every few seconds (never
+    // while a window is modal or a transaction open; a server that stayed silent is tried again
+    // only now and then, since every try waits for it). Any other failure is shown. Never throws.
+    void refreshAfterExercise();
+
     // One entry per item of lstTextos, in the same order (entry 0 is the first item).
     const QList<DoneExercise>& aExercicis() const { return aExercicis_; }
 
@@ -72,7 +80,12 @@ private:
     void showModelText();
     void repeatExercise();
 
+    void retryRefresh();
+
     QList<DoneExercise> aExercicis_;
+    QTimer* refreshLater_ = nullptr; // runs while a refresh waits for the data to answer
+    unsigned returnsAtFailure_ = 0;   // Cliente::RetornsServidor when the refresh failed
+    QElapsedTimer failedAt_;
 };
 
 // Refills the main window's lists after an exercise screen has closed; only while a student

@@ -11,6 +11,7 @@
 #include "core/Backup.h"
 #include "db/Cliente.h"
 #include "core/CourseLauncher.h"
+#include "core/DatabaseErrorMessage.h"
 #include "app/CourseLists.h"
 #include "app/ExitBackupProgress.h"
 #include "app/MailIcon.h"
@@ -547,11 +548,23 @@ void Principal::exitItem()
     hooks.alumnoActual = [] { return nAlumnoActual; };
     hooks.salidaHecha = [] { return lSalidaHecha; };
     hooks.setSalidaHecha = [](bool done) { lSalidaHecha = done; };
-    hooks.guardarDisket = [this] { Guardar_Disket(this); };
+    // The program leaves whatever the data does: a step that cannot read it (a server gone) is
+    // said, and the exit goes on.
+    hooks.guardarDisket = [this] {
+        try {
+            Guardar_Disket(this);
+        } catch (const DatabaseError& e) {
+            ShowDatabaseError(e, QStringLiteral("Pulsoria Pro"));
+        }
+    };
     hooks.backupOfDay = [this] { BackupOfDayWithProgress(this); };
     hooks.tancarBD = [] {
         if (oCliente) {
-            oCliente->OptimitzarBD(); // keeps the planner's statistics in step with the data
+            try {
+                oCliente->OptimitzarBD(); // keeps the planner's statistics in step with the data
+            } catch (const DatabaseError& e) {
+                LogDatabaseError(e);
+            }
             oCliente->TancarBD();
         }
     };

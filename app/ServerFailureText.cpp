@@ -12,6 +12,8 @@ QString ServerFailureText(const DatabaseError& error, int idioma, const QString&
         return MsgTextIn(idioma, Msg::ServerUnreachable, server, number);
     case DatabaseError::ServerLoginRefused:
         return MsgTextIn(idioma, Msg::ServerLoginRefused, server, number);
+    case DatabaseError::ServerNotReady:
+        return MsgTextIn(idioma, Msg::ServerNotReady, server, number);
     case DatabaseError::ServerNotSetUp:
         return MsgTextIn(idioma, Msg::ServerNotSetUp, server, number);
     case DatabaseError::ServerAddressPassword:

@@ -255,6 +255,15 @@ bool Startup::openDatabase()
                     return false;
                 continue;
             }
+            // A server starting up or shutting down answers in a moment: the user tries again.
+            if (e.Number() == DatabaseError::ServerNotReady && !servidor.isEmpty()) {
+                LogDatabaseError(e);
+                if (MsgBox(ServerFailureText(e, oIdioma->Idioma(), ServerConnection(servidor).DisplayName()),
+                           vbRetryCancel + vbExclamation, QStringLiteral("Pulsoria Pro"))
+                    != vbRetry)
+                    return false;
+                continue;
+            }
             const QString text = servidor.isEmpty()
                                      ? QString()
                                      : ServerFailureText(e, oIdioma->Idioma(), ServerConnection(servidor).DisplayName());

@@ -156,7 +156,9 @@ QString reasonOf(const std::exception& error, const QString& file)
 {
     if (const auto* database = dynamic_cast<const DatabaseError*>(&error)) {
         const FailureClass failureClass = ClassOf(Failure::database(*database, file));
-        if (failureClass == FailureClass::InUse || failureClass == FailureClass::Damaged)
+        // The data itself, or the server that holds it, not the copy's place.
+        if (failureClass == FailureClass::InUse || failureClass == FailureClass::Damaged
+            || failureClass == FailureClass::Unreachable || failureClass == FailureClass::AccountRefused)
             return DatabaseErrorText(*database);
         LogDatabaseError(*database);
         return FailureSentence(failureClass, file);

@@ -30,6 +30,8 @@ const Cause Causes[] = {
     {{DatabaseError::LockFileUnusable}, Msg::DatabaseLockFileUnusable},
     {{DatabaseError::ServerUnreachable, DatabaseError::ServerLoginRefused}, Msg::DatabaseServerUnreachable},
     {{DatabaseError::ConnectionLost}, Msg::DatabaseConnectionLost},
+    {{DatabaseError::ServerNotReady}, Msg::DatabaseServerNotReady},
+    {{DatabaseError::ServerKeysMissing}, Msg::DatabaseServerKeysMissing},
     {{DatabaseError::DuplicateKey}, Msg::DatabaseDuplicateKey},
     {{}, Msg::DatabaseOther},
 };

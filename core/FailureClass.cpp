@@ -156,6 +156,7 @@ FailureClass ofDatabase(int number)
     case DatabaseError::NotThisProgramsDatabase:
         return FailureClass::Damaged;
     case DatabaseError::ServerUnreachable:
+    case DatabaseError::ServerNotReady:
     case DatabaseError::ConnectionLost:
         return FailureClass::Unreachable;
     case DatabaseError::ServerLoginRefused:

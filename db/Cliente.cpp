@@ -178,6 +178,7 @@ void Cliente::TancarBD()
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
         if (transactionDepth_ > 0 && db.isOpen()) {
+            const AnswerDeadline deadline = DatabaseEngine::of(db).answerDeadline(db.driver());
             QSqlQuery rollback(db);
             rollback.exec(QStringLiteral("ROLLBACK"));
         }
@@ -190,12 +191,36 @@ void Cliente::TancarBD()
     presence_.reset();
 }
 
+bool Cliente::ServidorRespon() const
+{
+    // A server connection that went with the server is made again at the next statement.
+    return presence_ ? presence_->stands() : IsOpen();
+}
+
+unsigned Cliente::RetornsServidor() const
+{
+    return presence_ ? presence_->retaken() : 0;
+}
+
+Cliente::CommitOutcome Cliente::ResultatDarrerCommit()
+{
+    if (unansweredCommit_.isEmpty())
+        return CommitOutcome::NotKept;
+    const QSqlDatabase db = Statements::openConnection(connectionName_);
+    const std::optional<bool> kept = DatabaseEngine::of(db).committed(db, unansweredCommit_);
+    if (!kept)
+        throw DatabaseError(DatabaseError::ConnectionLost,
+                            QStringLiteral("The server has not yet ended the transaction whose COMMIT got no answer."));
+    unansweredCommit_.clear();
+    return *kept ? CommitOutcome::Kept : CommitOutcome::NotKept;
+}
+
 ExclusiveUse Cliente::UsoExclusiu()
 {
-    if (!IsOpen() || !isProgramDatabase(requiredTable_))
+    if (!presence_ || !isProgramDatabase(requiredTable_))
         throw DatabaseError(DatabaseError::ObjectClosed, QStringLiteral("No database of the program is open."));
-    if (!presence_)
-        throw DatabaseError(DatabaseError::ObjectClosed, QStringLiteral("No database of the program is open."));
+    // Open, or a server connection lost meanwhile made again (throws when it cannot be).
+    Statements::openConnection(connectionName_);
     return ExclusiveUse(presence_);
 }
 
@@ -211,8 +236,8 @@ bool Cliente::CompactarBD(const QString& target)
 
 void Cliente::RestaurarBD(const QString& source, const QString& markByName, qint64 reserveBytes)
 {
-    if (!IsOpen())
-        throw DatabaseError(DatabaseError::ObjectClosed, QStringLiteral("No database is open."));
+    // Open, or a server connection lost meanwhile made again (throws when it cannot be).
+    Statements::openConnection(connectionName_);
     if (transactionDepth_ > 0)
         throw DatabaseError(DatabaseError::EngineError,
                             QStringLiteral("The database cannot be restored inside a transaction."));
@@ -333,8 +358,11 @@ void Cliente::setBusyTimeout(int milliseconds)
 
 bool Cliente::IsOpen() const
 {
-    return QSqlDatabase::contains(connectionName_)
-           && QSqlDatabase::database(connectionName_, false).isOpen();
+    if (QSqlDatabase::contains(connectionName_) && QSqlDatabase::database(connectionName_, false).isOpen())
+        return true;
+    // The program's data on a server stays open while its session is away: the next statement
+    // makes it again (or says why it cannot).
+    return presence_ && engine_->clientServer();
 }
 
 QStringList Cliente::Taules() const

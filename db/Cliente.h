@@ -204,7 +204,16 @@ public:
     // How long a statement waits for another workstation's lock (from the next ObrirBD on).
     void setBusyTimeout(int milliseconds);
 
+    // True from ObrirBD to TancarBD; on a server also while the session is away (a restart, a
+    // server gone), which the next statement makes again or fails with the server's error.
     bool IsOpen() const;
+    // Whether the open database answers as far as the program can tell without waiting: a file
+    // always; a server while this program's mark on its data stands (a mark lost with a server
+    // that went away is taken again within about a second of its return).
+    bool ServidorRespon() const;
+    // How many times the program's mark on the open server's data has been taken again after the
+    // server went away (0 for a file): a change tells that the server has answered again since.
+    unsigned RetornsServidor() const;
     // The tables of the open database, and the columns of one as declared (none for a table
     // that does not exist), whichever engine holds them.
     QStringList Taules() const;
@@ -213,6 +222,17 @@ public:
     QString Path() const;
     // True while a Transaction of this component is active.
     bool InTransaction() const;
+
+    // After a Transaction's Commit threw ConnectionLost without an answer to the COMMIT (the
+    // server silent past the program's bound, or the connection cut while it was on its way):
+    // whether that transaction was kept, asked of the server once it answers, and forgotten once
+    // told. Kept: its changes are in the database, and the work must not be done again; NotKept:
+    // nothing of it landed (or no COMMIT went unanswered), and the work may be done again.
+    // Throws ConnectionLost (or the reconnection's error) while the server cannot tell yet: it
+    // does not answer, or it has not yet ended that transaction. Until told, every Transaction of
+    // this component asks first, and no other is begun.
+    enum class CommitOutcome { Kept, NotKept };
+    CommitOutcome ResultatDarrerCommit();
 
     // Checks that a file is an SQLite database of this program (header, application id and
     // `requiredTable`) without keeping it open. Returns 0 when it is, else the DatabaseError
@@ -251,6 +271,7 @@ private:
     QString path_;
     QString requiredTable_ = QStringLiteral("CONFIG");
     int transactionDepth_ = 0;
+    QString unansweredCommit_; // the engine's mark of a transaction whose COMMIT got no answer
     int busyTimeoutMs_ = BusyTimeoutMs;
     std::shared_ptr<Presence> presence_;
     std::unique_ptr<OutsideFile::WorkLimit> workLimit_;

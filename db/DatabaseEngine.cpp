@@ -17,8 +17,13 @@ void DatabaseEngine::attach(QSqlDatabase& db) const
 
 const DatabaseEngine& DatabaseEngine::of(const QSqlDatabase& db)
 {
-    if (db.isValid())
-        if (const auto marked = db.driver()->property(EngineProperty).value<quintptr>())
+    return of(db.isValid() ? db.driver() : nullptr);
+}
+
+const DatabaseEngine& DatabaseEngine::of(const QSqlDriver* driver)
+{
+    if (driver)
+        if (const auto marked = driver->property(EngineProperty).value<quintptr>())
             return *reinterpret_cast<const DatabaseEngine*>(marked);
     return file();
 }

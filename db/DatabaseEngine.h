@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/AnswerDeadline.h"
 #include "db/DatabaseError.h"
 #include "db/Statements.h"
 
@@ -14,6 +15,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 class Cliente;
 class Presence;
@@ -50,6 +52,7 @@ public:
     // The engine of an open connection (a connection it cannot find is a file's).
     static const DatabaseEngine& of(const QSqlDatabase& db);
     static const DatabaseEngine& of(const QString& connectionName);
+    static const DatabaseEngine& of(const QSqlDriver* driver);
     // Marks a connection just opened as this engine's.
     void attach(QSqlDatabase& db) const;
 
@@ -69,6 +72,16 @@ public:
     virtual DatabaseError errorFrom(const QSqlDatabase& db, const QSqlError& error, const QString& context) const = 0;
     // Marks closed a session the server has ended while it was idle.
     virtual void noticeEndedSession(const QSqlDatabase& db) const = 0;
+    // While the returned deadline lives, a wait of the connection of `driver` for the engine's
+    // answer ends within the connection's bound, the connection lost past it (AnswerDeadline);
+    // a file's connection waits on nobody.
+    virtual AnswerDeadline answerDeadline(const QSqlDriver* driver) const = 0;
+    // What tells, should the COMMIT of the open transaction of `db` get no answer, whether it was
+    // kept (the server's id of the transaction); empty where a COMMIT always answers (a file).
+    virtual QString commitMark(const QSqlDatabase& db) const = 0;
+    // Whether the transaction of `mark` was kept, asked on `db`; nothing while the engine cannot
+    // tell yet (the transaction still being ended).
+    virtual std::optional<bool> committed(const QSqlDatabase& db, const QString& mark) const = 0;
     // True while the connection is inside a transaction the engine has not ended.
     virtual bool inTransaction(const QSqlDatabase& db) const = 0;
     // The statement that begins a transaction that will write.

@@ -43,6 +43,8 @@ public:
     static constexpr int ServerDriverMissing = 3906;   // Qt's driver for the server is not installed
     static constexpr int ServerNotOwner = 3907;        // the login does not own the server's data
     static constexpr int ConnectionLost = 3908;     // the server's session ended and could not be made again
+    static constexpr int ServerNotReady = 3909;     // the server is starting up or shutting down
+    static constexpr int ServerKeysMissing = 3910;  // a server schema of an earlier release: its owner opens it once
 
     DatabaseError(int number, const QString& description)
         : std::runtime_error(description.toStdString()), number_(number), description_(description)

@@ -38,6 +38,13 @@ public:
     // write), LockFileUnusable or the server's error when the mark cannot be taken.
     virtual void retakeBeforeWrite() = 0;
 
+    // Whether this program holds its mark as far as it can tell without waiting; false while a
+    // mark it lost could not be taken again yet (a server that went away). True by default.
+    virtual bool stands() const { return true; }
+    // How many times this program has taken its mark again after losing it (a server back
+    // after going away); 0 by default.
+    virtual unsigned retaken() const { return 0; }
+
     // The writes of the connection `connectionName` are guarded by `presence`: every change on
     // it first calls retakeBeforeWrite (Statements::runChange, Transaction). Until
     // unguardWrites(connectionName); the mark itself stays its owner's.

@@ -152,6 +152,7 @@ struct RecordsetData
     std::optional<SingleTable> source;
     QStringList identity; // the columns that name a row of the table (rowid, a key)
     QString notUpdatable; // why a single-table recordset cannot write its rows, or empty
+    int notUpdatableNumber = DatabaseError::NotUpdatable; // the error that says so
     QStringList columns; // per field: the table column it writes, or empty
     QVector<int> positions; // per field: its column in the statement's result
 
@@ -194,7 +195,7 @@ struct RecordsetData
     void requireUpdatable() const
     {
         if (!updatable)
-            throw DatabaseError(DatabaseError::NotUpdatable,
+            throw DatabaseError(notUpdatableNumber,
                                 notUpdatable.isEmpty() ? QStringLiteral("This recordset cannot be updated.")
                                                        : notUpdatable);
     }
@@ -416,6 +417,7 @@ Recordset Recordset::open(const QString& connectionName, const QString& sqlOrTab
         d->identity = DatabaseEngine::of(connectionName).rowIdentity(connectionName, d->source->table);
         if (d->identity.isEmpty()) {
             d->updatable = false;
+            d->notUpdatableNumber = DatabaseError::ServerKeysMissing;
             d->notUpdatable = QStringLiteral("Table %1 on the server has no key to write its rows by; the owner of "
                                              "the data opens the program once to add it.")
                                   .arg(d->source->table);

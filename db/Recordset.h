@@ -69,7 +69,9 @@ private:
 // - Recordsets from Cliente::ObrirRecordset on one table (a table name, or a SELECT from one
 //   table without DISTINCT, GROUP BY, UNION, joins or aggregates) are updatable: AddNew, Edit,
 //   Update and Delete write that table at once, each value as a bound parameter. Other queries
-//   are read-only (Updatable() false; writes throw NotUpdatable).
+//   are read-only (Updatable() false; writes throw NotUpdatable). A table of a server schema
+//   set up by an earlier release, before every table had a key, is read-only too until the
+//   owner of the data opens the program once (writes throw ServerKeysMissing).
 // - A detached recordset (constructed from a field list) has no table behind it: rows are
 //   added, edited and deleted in memory only (printouts build their data this way).
 // - Moves follow the classic rules: MoveNext at EOF, MovePrevious at BOF, MoveFirst/MoveLast

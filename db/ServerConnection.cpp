@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
@@ -23,15 +24,24 @@ QString conninfoValue(const QString& value)
 }
 
 // What the program sets unless the URI says otherwise: a server that does not answer is given
-// up on within seconds instead of the network's minutes, and the server's list of sessions
+// up on within seconds instead of the network's minutes (a connection that takes too long, a
+// link cut under an idle session or under data on its way), and the server's list of sessions
 // names the workstation each comes from.
 QList<std::pair<QString, QString>> defaults()
 {
     // The server keeps 63 bytes of a name.
     const QString name = QStringLiteral("pulsoria %1").arg(QSysInfo::machineHostName()).left(63);
     return {{QStringLiteral("connect_timeout"), QStringLiteral("10")},
+            {QStringLiteral("keepalives"), QStringLiteral("1")},
+            {QStringLiteral("keepalives_idle"), QStringLiteral("10")},
+            {QStringLiteral("keepalives_interval"), QStringLiteral("5")},
+            {QStringLiteral("keepalives_count"), QStringLiteral("3")},
+            {QStringLiteral("tcp_user_timeout"), QStringLiteral("10000")},
             {QStringLiteral("application_name"), name.trimmed()}};
 }
+
+// Where the driver of a connection keeps how long it waits for one answer.
+constexpr char AnswerBoundProperty[] = "pulsoriaAnswerBoundMs";
 
 } // namespace
 
@@ -91,8 +101,26 @@ QString ServerConnection::SchemaFor(const QString& path)
     return name;
 }
 
-QSqlDatabase ServerConnection::Open(const QString& connectionName, const QString& schema,
-                                    int lockTimeoutMs) const
+QByteArray ServerConnection::Options(int connectSeconds) const
+{
+    // The last value of a key is the one libpq keeps.
+    return (connectSeconds > 0 ? options_ + QStringLiteral(" connect_timeout='%1'").arg(connectSeconds) : options_)
+        .toUtf8();
+}
+
+int ServerConnection::Ping(int connectSeconds) const
+{
+    return ClientLibrary::get()->ping(Options(connectSeconds).constData());
+}
+
+int ServerConnection::AnswerBoundOf(const QSqlDriver* driver)
+{
+    const int bound = driver ? driver->property(AnswerBoundProperty).toInt() : 0;
+    return bound > 0 ? bound : AnswerBoundMs;
+}
+
+QSqlDatabase ServerConnection::Open(const QString& connectionName, const QString& schema, int lockTimeoutMs,
+                                    int answerBoundMs, int connectSeconds) const
 {
     if (!IsValid())
         throw AddressError();
@@ -102,9 +130,19 @@ QSqlDatabase ServerConnection::Open(const QString& connectionName, const QString
         throw DatabaseError(DatabaseError::ServerDriverMissing,
                             QStringLiteral("The PostgreSQL driver of Qt (package libqt6sql6-psql) is not installed."));
     }
-    db.setConnectOptions(options_);
-    if (db.open()) {
+    db.setConnectOptions(QString::fromUtf8(Options(connectSeconds)));
+    bool open = db.open();
+    QString detail;
+    int ping = PQPING_OK;
+    if (!open) {
+        detail = db.lastError().databaseText().trimmed();
+        ping = Ping(connectSeconds);
+        // Refused by a server that accepts connections now: its last moment of starting up.
+        open = ping == PQPING_OK && db.open();
+    }
+    if (open) {
         DatabaseEngine::server().attach(db);
+        db.driver()->setProperty(AnswerBoundProperty, answerBoundMs);
         try {
             Statements::run(db, QStringLiteral("SET search_path TO %1").arg(Statements::quoted(schema)));
             Statements::run(db, QStringLiteral("SET lock_timeout = %1").arg(qMax(1, lockTimeoutMs)));
@@ -116,23 +154,26 @@ QSqlDatabase ServerConnection::Open(const QString& connectionName, const QString
         }
         return db;
     }
-    const QString detail = db.lastError().databaseText().trimmed();
+    if (ping == PQPING_OK)
+        detail = db.lastError().databaseText().trimmed();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName);
-    throw ConnectionFailure(detail);
+    throw ConnectionFailure(detail, ping);
 }
 
-DatabaseError ServerConnection::ConnectionFailure(const QString& detail) const
+DatabaseError ServerConnection::ConnectionFailure(const QString& detail, int ping) const
 {
-    // Open() has already loaded libpq, or no connection was tried.
-    switch (ClientLibrary::get()->ping(options_.toUtf8().constData())) {
+    switch (ping) {
     case PQPING_OK:
         return DatabaseError(DatabaseError::ServerLoginRefused,
                              QStringLiteral("The server %1 refused the connection: %2").arg(displayName_, detail));
+    case PQPING_REJECT:
+        return DatabaseError(DatabaseError::ServerNotReady,
+                             QStringLiteral("The server %1 is starting up or shutting down: %2").arg(displayName_, detail));
     case PQPING_NO_ATTEMPT:
         return DatabaseError(DatabaseError::ServerAddressUnusable,
                              QStringLiteral("The server address %1 cannot be used: %2").arg(displayName_, detail));
-    default: // no answer, or a server starting up or shutting down
+    default:
         return DatabaseError(DatabaseError::ServerUnreachable,
                              QStringLiteral("The server %1 cannot be reached: %2").arg(displayName_, detail));
     }

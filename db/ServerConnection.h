@@ -3,6 +3,7 @@
 #include "db/DatabaseError.h"
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QString>
 
 // The PostgreSQL server named by the settings key SERVIDOR: a libpq connection URI (or
@@ -16,6 +17,20 @@
 class ServerConnection
 {
 public:
+    // How long the program waits on a server. A server that does not answer in time is given up
+    // on (the connection lost), so no window waits on it for long; the address may set libpq's
+    // own limits (connect_timeout, keepalives, tcp_user_timeout) otherwise.
+    //
+    // One answer of the server on the program's connections (AnswerDeadline); a statement waiting
+    // for another workstation's lock gives up sooner (lock_timeout).
+    static constexpr int AnswerBoundMs = 15000;
+    // One answer on the owner's setup and import, which fill whole tables in one transaction.
+    static constexpr int SetupAnswerBoundMs = 10 * 60 * 1000;
+    // A connection made again after the server ended it: every attempt together, each attempt
+    // waiting at most ReconnectSeconds to connect (libpq counts that per address of the host).
+    static constexpr int ReconnectBudgetMs = 4000;
+    static constexpr int ReconnectSeconds = 2;
+
     explicit ServerConnection(const QString& uri);
 
     // False for a text libpq cannot read, or one that holds a password, or where libpq is not
@@ -32,18 +47,33 @@ public:
     static QString SchemaFor(const QString& path);
 
     // Opens a connection under `connectionName` with the schema's tables first in its search
-    // path and lock waits bounded by `lockTimeoutMs`. Throws ServerUnreachable (no answer),
-    // ServerLoginRefused (the server answered but refused the user, password or database) or
-    // ServerAddressUnusable (an address libpq cannot use), ServerDriverMissing (no Qt driver) or
-    // AddressError() for an invalid address; the description names the server, never the password.
-    QSqlDatabase Open(const QString& connectionName, const QString& schema, int lockTimeoutMs) const;
+    // path, lock waits bounded by `lockTimeoutMs` and every wait for an answer by `answerBoundMs`
+    // (DatabaseEngine::answerDeadline); `connectSeconds` above 0 bounds the connection itself
+    // instead of the address's connect_timeout. Throws ServerUnreachable (no answer),
+    // ServerNotReady (the server is starting up or shutting down), ServerLoginRefused (the server
+    // answered but refused the user, password or database) or ServerAddressUnusable (an address
+    // libpq cannot use), ServerDriverMissing (no Qt driver) or AddressError() for an invalid
+    // address; the description names the server, never the password.
+    QSqlDatabase Open(const QString& connectionName, const QString& schema, int lockTimeoutMs,
+                      int answerBoundMs = AnswerBoundMs, int connectSeconds = 0) const;
+
+    // How long a connection this class opened waits for one answer (the answerBoundMs it was
+    // opened with), from its driver.
+    static int AnswerBoundOf(const QSqlDriver* driver);
 
     // The address as libpq's key=value text, with the program's defaults (connection time limit,
-    // application_name naming the program and the workstation), for a connection of libpq's own.
-    QByteArray Options() const { return options_.toUtf8(); }
-    // The error for a connection that failed with libpq's `detail`: ServerLoginRefused,
-    // ServerUnreachable or ServerAddressUnusable, as Open throws them.
-    DatabaseError ConnectionFailure(const QString& detail) const;
+    // keepalives, application_name naming the program and the workstation), for a connection of
+    // libpq's own; `connectSeconds` above 0 bounds the connection instead.
+    QByteArray Options(int connectSeconds = 0) const;
+    // Whether the server accepts connections now (libpq's PQping: PQPING_OK, PQPING_REJECT for
+    // a server starting up or shutting down, PQPING_NO_RESPONSE, PQPING_NO_ATTEMPT).
+    int Ping(int connectSeconds = 0) const;
+    // The error for a connection that failed with libpq's `detail` while the server answered
+    // `ping` after it: ServerLoginRefused, ServerNotReady, ServerUnreachable or
+    // ServerAddressUnusable, as Open throws them. A connection refused by a server that accepts
+    // them a moment later (PQPING_OK) is tried once more before it counts as a refused login:
+    // the refusal may have been the server's last moment of starting up.
+    DatabaseError ConnectionFailure(const QString& detail, int ping) const;
 
 private:
     QString uri_;

@@ -23,6 +23,7 @@
 #include <QTemporaryFile>
 #include <QTime>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -69,8 +70,18 @@ private:
     QString name_;
 };
 
-// A server restarting is back within seconds: a few tries, the first at once.
-constexpr int ReconnectWaitsMs[] = {0, 250, 500, 1000};
+// Qt's driver's libpq session behind a driver of the server's.
+PGconn* sessionOf(const QSqlDriver* driver)
+{
+    if (!driver)
+        return nullptr;
+    const QVariant handle = driver->handle();
+    // The driver names the type as libpq declares it (struct pg_conn), or by its typedef.
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
 
 } // namespace
 
@@ -136,6 +147,10 @@ DatabaseError ServerEngine::postgresErrorFrom(const QSqlError& error, const QStr
     if (state.startsWith(QLatin1String("XX00")))
         return DatabaseError(DatabaseError::DatabaseDamaged,
                              QStringLiteral("The server reports damaged data: %1 [%2]").arg(text, context.simplified()));
+    // Refused while starting up: the server is there, and answers in a moment.
+    if (state == QLatin1String("57P03"))
+        return DatabaseError(DatabaseError::ServerNotReady,
+                             QStringLiteral("The server is starting up or shutting down: %1").arg(text));
     if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"))
         || error.type() == QSqlError::ConnectionError)
         return DatabaseError(DatabaseError::ConnectionLost,
@@ -207,9 +222,15 @@ void ServerEngine::readChange(QSqlQuery& query, const QSqlDatabase& db, const QS
 DatabaseError ServerEngine::errorFrom(const QSqlDatabase& db, const QSqlError& error, const QString& context) const
 {
     // A statement that failed without the server's own code: the connection itself is gone.
-    if (error.nativeErrorCode().isEmpty() && !db.isOpen())
+    if (error.nativeErrorCode().isEmpty() && !db.isOpen()) {
+        if (AnswerDeadline::passedInThisThread())
+            return DatabaseError(DatabaseError::ConnectionLost,
+                                 QStringLiteral("The server did not answer within %1 s; the connection was dropped [%2]")
+                                     .arg(ServerConnection::AnswerBoundOf(db.driver()) / 1000)
+                                     .arg(context.simplified()));
         return DatabaseError(DatabaseError::ConnectionLost,
                              QStringLiteral("The connection to the server was lost: %1").arg(error.text()));
+    }
     return postgresErrorFrom(error, context);
 }
 
@@ -218,17 +239,48 @@ DatabaseError ServerEngine::errorFrom(const QSqlDatabase& db, const QSqlError& e
 // before the statement instead of failing it. Reading an idle session never waits.
 void ServerEngine::noticeEndedSession(const QSqlDatabase& db) const
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
-        return;
-    PGconn* session = *static_cast<PGconn* const*>(handle.constData());
+    PGconn* session = sessionOf(db.driver());
     const ClientLibrary* pq = ClientLibrary::get();
-    if (!session || !pq || pq->transactionStatus(session) != PQTRANS_IDLE)
+    if (!session || !pq || pq->status(session) != CONNECTION_OK)
+        return;
+    // Idle, or past a query the driver has not yet told libpq it has finished reading (it
+    // does so at its next statement): what has arrived is only taken into libpq's buffer.
+    const PGTransactionStatusType state = pq->transactionStatus(session);
+    if (state != PQTRANS_IDLE && state != PQTRANS_ACTIVE)
         return;
     // The ending's message, then the end of the stream: a few reads at most.
     for (int read = 0; read < 3 && pq->status(session) == CONNECTION_OK; ++read)
         if (pq->consumeInput(session) == 0)
             break;
+}
+
+AnswerDeadline ServerEngine::answerDeadline(const QSqlDriver* driver) const
+{
+    PGconn* session = sessionOf(driver);
+    const ClientLibrary* pq = ClientLibrary::get();
+    if (!session || !pq || pq->status(session) != CONNECTION_OK)
+        return {};
+    return AnswerDeadline(pq->socket(session), ServerConnection::AnswerBoundOf(driver));
+}
+
+// The server's id of the transaction, which it keeps telling the fate of.
+QString ServerEngine::commitMark(const QSqlDatabase& db) const
+{
+    QSqlQuery id = Statements::run(db, QStringLiteral("SELECT txid_current()"));
+    const QStringList ids = Statements::firstColumnTexts(id, db, QStringLiteral("txid_current"));
+    return ids.value(0);
+}
+
+std::optional<bool> ServerEngine::committed(const QSqlDatabase& db, const QString& mark) const
+{
+    QSqlQuery status = Statements::run(db, QStringLiteral("SELECT txid_status(?)"), {mark.toLongLong()});
+    const QStringList answer = Statements::firstColumnTexts(status, db, QStringLiteral("txid_status"));
+    const QString fate = answer.value(0);
+    if (fate == QLatin1String("in progress"))
+        return std::nullopt;
+    // A transaction so old that the server no longer tells (null) has long been settled; it is
+    // not done again either way.
+    return fate != QLatin1String("aborted");
 }
 
 // A failed COMMIT ends the server's transaction itself.
@@ -437,9 +489,18 @@ void ServerEngine::reconnect(Cliente& cliente)
                                            "its changes were not kept."));
     const QString& name = cliente.connectionName_;
     const ServerConnection server(Cliente::Servidor());
+    // A server restarting is back within seconds: tries, the first at once, for a few seconds in
+    // all, each connection bounded, so no window waits on a server that is not there.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ServerConnection::ReconnectBudgetMs);
     DatabaseError failure(DatabaseError::ConnectionLost, QStringLiteral("The connection to the server was lost."));
-    for (const int waitMs : ReconnectWaitsMs) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    for (int attempt = 0;; ++attempt) {
+        if (attempt > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+            if (left.count() <= 0)
+                break;
+            std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(250 * attempt)));
+        }
         Statements::forget(name);
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -447,14 +508,20 @@ void ServerEngine::reconnect(Cliente& cliente)
         }
         QSqlDatabase::removeDatabase(name);
         try {
-            server.Open(name, ServerConnection::SchemaFor(cliente.path_), cliente.busyTimeoutMs_);
+            server.Open(name, ServerConnection::SchemaFor(cliente.path_), cliente.busyTimeoutMs_,
+                        ServerConnection::AnswerBoundMs, ServerConnection::ReconnectSeconds);
         } catch (const DatabaseError& e) {
-            if (e.Number() != DatabaseError::ServerUnreachable)
+            if (e.Number() == DatabaseError::ServerNotReady)
+                failure = e;
+            else if (e.Number() == DatabaseError::ServerUnreachable)
+                failure = DatabaseError(DatabaseError::ConnectionLost,
+                                        QStringLiteral("The connection to the server was lost and cannot be made "
+                                                       "again: %1")
+                                            .arg(e.Description()));
+            else
                 throw;
-            failure = DatabaseError(DatabaseError::ConnectionLost,
-                                    QStringLiteral("The connection to the server was lost and cannot be made "
-                                                   "again: %1")
-                                        .arg(e.Description()));
+            if (Clock::now() >= until)
+                break;
             continue;
         }
         try {
@@ -465,9 +532,18 @@ void ServerEngine::reconnect(Cliente& cliente)
                 cliente.presence_->retakeBeforeWrite();
         } catch (...) {
             Statements::forget(name);
-            QSqlDatabase db = QSqlDatabase::database(name, false);
-            db.close();
-            throw;
+            {
+                QSqlDatabase db = QSqlDatabase::database(name, false);
+                db.close();
+            }
+            try {
+                throw;
+            } catch (const DatabaseError& e) {
+                // The server went again before the mark could be taken.
+                if (e.Number() == DatabaseError::ServerUnreachable)
+                    throw DatabaseError(DatabaseError::ConnectionLost, e.Description());
+                throw;
+            }
         }
         return;
     }

@@ -6,19 +6,24 @@
 // rowid as the server's key of a keyless table, the last id, the language's collation), the
 // primary key (the server's own on a keyless table) as the identity of a row, the server's
 // aggregates and collations, the server's own upkeep for compaction, rows replaced in one
-// transaction for a restore, the presence mark of the server's advisory locks, and a session
-// the server ended made again before the next statement.
+// transaction for a restore, the presence mark of the server's advisory locks, a session the
+// server ended made again before the next statement, every wait for an answer bounded
+// (AnswerDeadline), and the transaction's id that tells whether a COMMIT without an answer was
+// kept.
 class ServerEngine final : public DatabaseEngine
 {
 public:
     // A server's failure to a DatabaseError with the program's numbers (lock waits and
     // conflicts RecordLocked, unique violations DuplicateKey, a full disk DiskFull, a session
-    // that ended ConnectionLost, no rights ReadOnlyDatabase, a refused login ServerLoginRefused).
+    // that ended ConnectionLost, a server starting up ServerNotReady, no rights ReadOnlyDatabase,
+    // a refused login ServerLoginRefused).
     static DatabaseError postgresErrorFrom(const QSqlError& error, const QString& context);
     // The SQL text as the server must see it (without the names' collation).
     static QString translate(const QString& sql);
     // Makes the component's server connection again after the server ended it, and takes its
-    // presence mark again (see Cliente::ObrirBD).
+    // presence mark again (see Cliente::ObrirBD). Every attempt together waits at most a few
+    // seconds (ServerConnection::ReconnectBudgetMs); then ConnectionLost, or ServerNotReady while
+    // the server is starting up or shutting down.
     static void reconnect(Cliente& cliente);
 
     QString engineSql(const QSqlDatabase& db, const QString& sql) const override;
@@ -28,6 +33,9 @@ public:
                     Statements::ChangeResult& result) const override;
     DatabaseError errorFrom(const QSqlDatabase& db, const QSqlError& error, const QString& context) const override;
     void noticeEndedSession(const QSqlDatabase& db) const override;
+    AnswerDeadline answerDeadline(const QSqlDriver* driver) const override;
+    QString commitMark(const QSqlDatabase& db) const override;
+    std::optional<bool> committed(const QSqlDatabase& db, const QString& mark) const override;
     bool inTransaction(const QSqlDatabase& db) const override;
     QString beginWrite() const override;
     void addTextSum(const QString& connectionName, const char* name, Statements::TextToNumber toNumber) const override;

@@ -16,10 +16,22 @@
 // The connection names the workstation (application_name), so the server's list of sessions,
 // and a refusal's description, tell who is inside.
 // A session that ends (the server restarted, the session terminated) takes the mark with it:
-// retakeBeforeWrite notices that before the next write and makes both again, or refuses the
-// write while another program has the data alone; a job that can neither hand its lock back
-// nor take the shared mark again leaves that to the next write, never going on unmarked.
+// every program notices that within about a second, whether or not it writes (a thread of the
+// mark looks at its session every CheckIntervalMs, without a round trip while the server sends
+// nothing), and makes both again as soon as the server lets it; retakeBeforeWrite does the same
+// before every write, which is refused while another program has the data alone. A job that can
+// neither hand its lock back nor take the shared mark again leaves that to the next try, never
+// going on unmarked. So that every program inside before a restart is back before anything
+// replaces the data, no job runs until the server has been up ComebackSeconds.
+// Every wait on the server is bounded: each answer by ServerConnection::AnswerBoundMs, each
+// connection made again by ServerConnection::ReconnectSeconds.
 namespace ServerPresence {
+
+// How often a program looks at its mark's session.
+constexpr int CheckIntervalMs = 1000;
+// For how long after the server has started no job that must be alone runs (DatabaseInUse):
+// the programs inside before the restart take their marks again meanwhile.
+constexpr int ComebackSeconds = 30;
 
 // The advisory key of a language's schema: the two-number form of the server's advisory
 // locks, the program's number and a number of the schema's name (both positive).
@@ -32,8 +44,9 @@ Key KeyOf(const QString& schema);
 
 // This program's shared mark on `schema` of the server `uri` (the same object for every
 // Cliente of the program on that schema; it lasts while any holds it). Throws DatabaseError:
-// DatabaseInUse while another program has the data alone; ServerUnreachable or
-// ServerLoginRefused when no connection can be made.
+// DatabaseInUse while another program has the data alone; ServerUnreachable, ServerNotReady or
+// ServerLoginRefused when no connection can be made. Its TakeAlone throws DatabaseInUse while
+// another program is inside or the server started less than ComebackSeconds ago.
 std::shared_ptr<Presence> Enter(const QString& uri, const QString& schema);
 
 } // namespace ServerPresence

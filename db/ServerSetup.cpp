@@ -12,6 +12,9 @@
 #include <QSqlRecord>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -86,6 +89,18 @@ void checkOwner(const QSqlDatabase& server, const QList<ServerSetup::Source>& so
     }
 }
 
+// A server that has just started gives the programs that were inside before time to take their
+// marks again (ServerPresence::ComebackSeconds) before any data is replaced: on the command line
+// that time is waited for rather than refused.
+void awaitReturningPrograms(const QSqlDatabase& server)
+{
+    const QVariantList left = firstRow(
+        server, QStringLiteral("SELECT CEIL(GREATEST(0, ? - EXTRACT(EPOCH FROM now() - pg_postmaster_start_time())))"),
+        {ServerPresence::ComebackSeconds});
+    if (const int seconds = left.value(0).toInt(); seconds > 0)
+        std::this_thread::sleep_for(std::chrono::seconds(seconds) + std::chrono::milliseconds(200));
+}
+
 // Makes the schema ready to receive the file: its tables made, or emptied when `replace`.
 // Tables already there are emptied, not made anew, as a restore does (checkOwner has made sure
 // the login owns them).
@@ -142,9 +157,10 @@ QList<Loaded> Load(const QString& uri, const QList<Source>& sources, bool replac
     const ServerConnection connection(uri);
     const JobConnection server{QStringLiteral("pulsoria-setup-%1").arg(++setupCounter)};
     connection.Open(server.name, sources.isEmpty() ? QStringLiteral("public") : sources.first().schema,
-                    Cliente::BusyTimeoutMs);
+                    Cliente::BusyTimeoutMs, ServerConnection::SetupAnswerBoundMs);
     const QSqlDatabase db = Statements::openConnection(server.name);
     checkOwner(db, sources);
+    awaitReturningPrograms(db);
     // No workstation inside any language being filled, and none let in until the end.
     std::vector<ExclusiveUse> alone;
     for (const Source& source : sources)

@@ -47,7 +47,10 @@ public:
 // A schema whose tables already hold rows is refused with ServerNotEmpty unless `replace`,
 // which replaces their rows as a restore does. Any failure (server unreachable, login refused,
 // missing rights, a file that is not a database of this program) throws DatabaseError and
-// leaves the server as it was.
+// leaves the server as it was. On a server that started less than
+// ServerPresence::ComebackSeconds ago, the rest of that time is waited for first (the programs
+// inside before take their marks again). Every answer of the server is waited for at most
+// ServerConnection::SetupAnswerBoundMs.
 QList<Loaded> Load(const QString& uri, const QList<Source>& sources, bool replace);
 
 } // namespace ServerSetup

@@ -177,6 +177,22 @@ DatabaseError SqliteEngine::errorFrom(const QSqlDatabase& db, const QSqlError& e
 
 void SqliteEngine::noticeEndedSession(const QSqlDatabase&) const {}
 
+// A file's engine works in this process: it answers, or fails with its own error.
+AnswerDeadline SqliteEngine::answerDeadline(const QSqlDriver*) const
+{
+    return {};
+}
+
+QString SqliteEngine::commitMark(const QSqlDatabase&) const
+{
+    return {};
+}
+
+std::optional<bool> SqliteEngine::committed(const QSqlDatabase&, const QString&) const
+{
+    return false;
+}
+
 bool SqliteEngine::inTransaction(const QSqlDatabase& db) const
 {
     sqlite3* connection = handle(db);

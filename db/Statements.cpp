@@ -91,6 +91,7 @@ bool inTransaction(const QSqlDatabase& db)
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     const DatabaseEngine& engine = DatabaseEngine::of(db);
+    const AnswerDeadline deadline = engine.answerDeadline(db.driver());
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!engine.prepares(values)) {
@@ -116,9 +117,11 @@ QSqlQuery& preparedStatement(const QSqlDatabase& db, const QString& sql)
     ConnectionCache& cache = caches()[db.connectionName()];
     auto it = cache.statements.find(sql);
     if (it == cache.statements.end()) {
+        const DatabaseEngine& engine = DatabaseEngine::of(db);
+        const AnswerDeadline deadline = engine.answerDeadline(db.driver());
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        if (!query.prepare(DatabaseEngine::of(db).engineSql(db, sql)))
+        if (!query.prepare(engine.engineSql(db, sql)))
             throw errorFrom(db, query.lastError(), sql);
         if (cache.statements.size() >= MaxStatements)
             cache.statements.clear();
@@ -147,7 +150,9 @@ QSqlQuery& runQuery(const QString& connectionName, const QString& sql, const QVa
 {
     const QSqlDatabase db = openConnection(connectionName);
     QSqlQuery& query = preparedStatement(db, sql);
-    bindAll(query, DatabaseEngine::of(db), values);
+    const DatabaseEngine& engine = DatabaseEngine::of(db);
+    bindAll(query, engine, values);
+    const AnswerDeadline deadline = engine.answerDeadline(db.driver());
     if (!query.exec()) {
         const QSqlError error = query.lastError();
         query.finish();
@@ -158,6 +163,7 @@ QSqlQuery& runQuery(const QString& connectionName, const QString& sql, const QVa
 
 bool nextRow(QSqlQuery& query, const QSqlDatabase& db, const QString& context)
 {
+    const AnswerDeadline deadline = DatabaseEngine::of(query.driver()).answerDeadline(query.driver());
     if (query.next())
         return true;
     raiseFailedStep(query, db, context);
@@ -166,6 +172,7 @@ bool nextRow(QSqlQuery& query, const QSqlDatabase& db, const QString& context)
 
 bool nextRow(QSqlQuery& query, const QString& connectionName, const QString& context)
 {
+    const AnswerDeadline deadline = DatabaseEngine::of(query.driver()).answerDeadline(query.driver());
     if (query.next())
         return true;
     // The connection as it is: never made again while its statement is being read.
@@ -199,6 +206,7 @@ ChangeResult runChange(const QString& connectionName, const QString& sql, const 
     QSqlQuery& query = preparedStatement(db, sql);
     const DatabaseEngine& engine = DatabaseEngine::of(db);
     bindAll(query, engine, values);
+    const AnswerDeadline deadline = engine.answerDeadline(db.driver());
     const bool ok = query.exec();
     ChangeResult result;
     if (ok) {
@@ -278,7 +286,12 @@ QString nameCollationOf(const QString& connectionName)
 
 void forget(const QString& connectionName)
 {
-    caches().remove(connectionName);
+    {
+        // Its statements are let go on the server (a round trip each).
+        const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        const AnswerDeadline deadline = DatabaseEngine::of(db).answerDeadline(db.driver());
+        caches().remove(connectionName);
+    }
     // The connection may be gone already: neither engine keeps anything of the name.
     DatabaseEngine::file().forget(connectionName);
     DatabaseEngine::server().forget(connectionName);

@@ -17,7 +17,9 @@ struct TableColumn;
 // Shared plumbing of Cliente, Recordset and Transaction, for both engines: one place that binds
 // values, runs a statement and turns an engine failure into a DatabaseError with the program's
 // numbers. The statements are the program's SQLite texts; the connection's engine
-// (db/DatabaseEngine.h) maps them where it must.
+// (db/DatabaseEngine.h) maps them where it must. Every wait for the engine's answer (a
+// statement, a step of its rows, the statements let go) lasts at most the connection's bound
+// (DatabaseEngine::answerDeadline): a server silent past it fails it with ConnectionLost.
 namespace Statements {
 
 // The open connection of that name, or ObjectClosed. A connection with a way to be made again

@@ -16,9 +16,15 @@ QString savepoint(int level)
 Transaction::Transaction(Cliente& cliente) : cliente_(cliente), level_(cliente.transactionDepth_)
 {
     QSqlDatabase db = Statements::openConnection(cliente_.connectionName_);
-    // A program that lost its mark on the database takes it again, or writes nothing.
-    if (level_ == 0)
+    if (level_ == 0) {
+        // A program that lost its mark on the database takes it again, or writes nothing.
         Statements::beforeWrite(cliente_.connectionName_);
+        // Nothing more is written while a COMMIT that got no answer may still land.
+        if (!cliente_.unansweredCommit_.isEmpty()) {
+            cliente_.ResultatDarrerCommit();
+            db = Statements::openConnection(cliente_.connectionName_);
+        }
+    }
     try {
         // A busy database is found before any change (see DatabaseEngine::beginWrite).
         try {
@@ -39,6 +45,19 @@ Transaction::Transaction(Cliente& cliente) : cliente_(cliente), level_(cliente.t
         throw;
     }
     ++cliente_.transactionDepth_;
+    // What tells, should the COMMIT get no answer, whether the server kept the changes.
+    if (level_ == 0) {
+        try {
+            mark_ = DatabaseEngine::of(db).commitMark(db);
+        } catch (...) {
+            try {
+                Rollback();
+            } catch (const DatabaseError&) {
+                // The session that failed took the transaction with it.
+            }
+            throw;
+        }
+    }
 }
 
 Transaction::~Transaction()
@@ -64,6 +83,17 @@ void Transaction::Commit()
         Statements::run(db, level_ == 0 ? QStringLiteral("COMMIT")
                                            : QStringLiteral("RELEASE ") + savepoint(level_));
     } catch (const DatabaseError& failure) {
+        if (level_ == 0 && !mark_.isEmpty() && failure.Number() == DatabaseError::ConnectionLost) {
+            // The COMMIT went and no answer came: the server may have kept the changes. It is
+            // asked before anything more is written, and the work is not done again blindly.
+            done_ = true;
+            cliente_.transactionDepth_ = level_;
+            cliente_.unansweredCommit_ = mark_;
+            throw DatabaseError(DatabaseError::ConnectionLost,
+                                QStringLiteral("No answer came to the COMMIT; whether the changes were kept is asked "
+                                               "of the server before anything more is written: %1")
+                                    .arg(failure.Description()));
+        }
         // A COMMIT that failed on a full disk or a write error may already have been undone by
         // the engine; a busy one leaves the transaction open. Only an open one is rolled back
         // here, and the user hears the COMMIT's own cause, not the rollback's.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class Cliente;
 
 // One unit of work on the database: every change made through the Cliente (its Execute and the
@@ -14,7 +16,9 @@ class Cliente;
 // The outermost transaction takes the database's write lock at once (another workstation
 // writing makes the constructor throw DatabaseError::DatabaseInUse after the busy timeout);
 // a transaction opened inside another one is a savepoint of it. Recordsets keep the rows they
-// read: after a rollback, open them again.
+// read: after a rollback, open them again. A Commit that throws ConnectionLost because the
+// COMMIT got no answer may have been kept by the server: Cliente::ResultatDarrerCommit tells,
+// and no other transaction of the Cliente begins before it has.
 class Transaction
 {
 public:
@@ -32,4 +36,5 @@ private:
     Cliente& cliente_;
     int level_;
     bool done_ = false;
+    QString mark_; // the engine's mark of the outermost transaction (DatabaseEngine::commitMark)
 };

@@ -6,6 +6,7 @@
 #include "widgets/Botonera.h"
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
+#include "core/DatabaseErrorMessage.h"
 #include "core/ErrorLimits.h"
 #include "core/ErrorSound.h"
 #include "core/KeyHandling.h"
@@ -31,6 +32,7 @@
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -40,6 +42,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -1025,9 +1028,17 @@ void ExerciseScreen::cmdSalir_Click()
     leaving();
     Finestra_Resultats->setActivar(false);
     m_running = false;
-    if (refrescarCursos())
-        refrescarCursos()();
     accept();
+    // Leaving never waits on the data: the lists are refreshed once the screen has gone, and
+    // lists that cannot be read then are the main window's to refresh once the data answers.
+    if (const std::function<void()> refresh = refrescarCursos())
+        QTimer::singleShot(0, qApp, [refresh] {
+            try {
+                refresh();
+            } catch (const DatabaseError& e) {
+                LogDatabaseError(e);
+            }
+        });
 }
 
 void ExerciseScreen::closeEvent(QCloseEvent* event)

@@ -78,8 +78,9 @@ public:
     // nothing is stored.
     void Final_Cronometro() override;
 
-    // The main window's refresh of its course list, run when the screen closes through
-    // cmdSalir (installed by the main window).
+    // The main window's refresh of its course list, run once the screen has closed through
+    // cmdSalir and the event loop runs again (installed by the main window); a failure to read
+    // is the main window's, never a reason to stay.
     static void setRefrescarCursos(std::function<void()> refresh);
 
     // The font the student's copy is typed in.

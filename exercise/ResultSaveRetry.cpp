@@ -1,6 +1,7 @@
 #include "exercise/ResultSaveRetry.h"
 
 #include "core/DatabaseErrorMessage.h"
+#include "db/Cliente.h"
 #include "db/DatabaseError.h"
 #include "exercise/ResultSaving.h"
 #include "localisation/MessagePresenter.h"
@@ -24,5 +25,15 @@ bool saveWithRetry(const std::function<void()>& save, const QString& title)
 bool saveExerciseResultWithRetry(Cliente& cliente, const ExerciseResult& result, int studentCode,
                                     const QString& title)
 {
-    return saveWithRetry([&] { saveExerciseResult(cliente, result, studentCode); }, title);
+    bool again = false;
+    return saveWithRetry(
+        [&] {
+            // An attempt whose COMMIT got no answer may have been kept: the server is asked
+            // first, and a result kept is not stored twice.
+            if (again && cliente.ResultatDarrerCommit() == Cliente::CommitOutcome::Kept)
+                return;
+            again = true;
+            saveExerciseResult(cliente, result, studentCode);
+        },
+        title);
 }

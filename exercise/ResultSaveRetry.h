@@ -14,6 +14,8 @@ struct ExerciseResult;
 // gives it up (false). `title` is the box's title.
 bool saveWithRetry(const std::function<void()>& save, const QString& title);
 
-// An exercise attempt stored through saveWithRetry.
+// An exercise attempt stored through saveWithRetry. A Retry after a COMMIT that got no answer
+// (a server silent or gone in the middle of the save) asks the server whether that save was kept
+// before saving again: the result is stored once.
 bool saveExerciseResultWithRetry(Cliente& cliente, const ExerciseResult& result, int studentCode,
                                     const QString& title);

@@ -3,12 +3,22 @@
 #include "core/DatabaseErrorMessage.h"
 #include "data/FixtureDatabase.h"
 #include "db/DatabaseError.h"
+#include "db/ServerConnection.h"
+#include "db/ServerEngine.h"
 #include "db/Statements.h"
 
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// libpq's answers to PQping (PGPing).
+enum Ping { PingOk = 0, PingReject = 1, PingNoResponse = 2 };
+
+} // namespace
 
 class TestDatabaseErrorMessage : public QObject
 {
@@ -41,6 +51,10 @@ private slots:
                                                   << "connection to the data server was lost" << "try again";
         QTest::newRow("lost connection, Catalan") << int(DatabaseError::ConnectionLost) << 1
                                                   << "perdut la connexió" << "torni-ho a provar";
+        QTest::newRow("server starting up, Spanish") << int(DatabaseError::ServerNotReady) << 0
+                                                     << "todavía no responde" << "vuelva a intentarlo";
+        QTest::newRow("schema of an earlier release, English")
+            << int(DatabaseError::ServerKeysMissing) << 2 << "earlier release" << "must open the program once";
         QTest::newRow("language out of range is Spanish") << int(DatabaseError::DiskFull) << 7
                                                           << "El disco está lleno." << "Libere espacio";
     }
@@ -58,6 +72,41 @@ private slots:
         QVERIFY(text.endsWith(QStringLiteral("(error %1)").arg(number)));
         QVERIFY(!text.contains(QLatin1String("SELECT")));
         QVERIFY(!text.contains(QLatin1String("file is not a database")));
+    }
+
+    // A server refusing while it starts up or shuts down is one that answers in a moment, never
+    // a refused login: from a statement's code or from what the server says when asked at once
+    // after a connection failed.
+    void serverAnswersBecomeCauses_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("ping");
+        QTest::addColumn<int>("number");
+        QTest::newRow("statement: starting up") << "57P03" << -1 << int(DatabaseError::ServerNotReady);
+        QTest::newRow("statement: session ended by a shutdown") << "57P01" << -1 << int(DatabaseError::ConnectionLost);
+        QTest::newRow("statement: wrong password") << "28P01" << -1 << int(DatabaseError::ServerLoginRefused);
+        QTest::newRow("connection: starting up or shutting down") << QString() << int(PingReject)
+                                                                  << int(DatabaseError::ServerNotReady);
+        QTest::newRow("connection: nobody answers") << QString() << int(PingNoResponse)
+                                                    << int(DatabaseError::ServerUnreachable);
+        QTest::newRow("connection: refused by a server that answers") << QString() << int(PingOk)
+                                                                     << int(DatabaseError::ServerLoginRefused);
+    }
+    void serverAnswersBecomeCauses()
+    {
+        QFETCH(QString, state);
+        QFETCH(int, ping);
+        QFETCH(int, number);
+        if (ping < 0) {
+            const QSqlError error(QStringLiteral("QPSQL: Unable to create query"), QStringLiteral("FATAL: ..."),
+                                  QSqlError::StatementError, state);
+            QCOMPARE(ServerEngine::postgresErrorFrom(error, QStringLiteral("SELECT 1")).Number(), number);
+            return;
+        }
+        const ServerConnection server(QStringLiteral("postgresql://pulsoria@aula-server/pulsoria"));
+        if (!server.IsValid())
+            QSKIP("libpq is not installed");
+        QCOMPARE(server.ConnectionFailure(QStringLiteral("FATAL: ..."), ping).Number(), number);
     }
 
     void engineCodesBecomeCauses()

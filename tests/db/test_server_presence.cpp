@@ -34,6 +34,20 @@ public:
 
     bool enter() { return ask("SELECT pg_try_advisory_lock_shared(CAST(? AS integer), CAST(? AS integer))"); }
     bool takeAlone() { return ask("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))"); }
+    // Waits in the server's queue for the data alone (up to the connection's lock timeout): once
+    // queued, nobody entering after is let in before it.
+    bool waitAlone()
+    {
+        return ask("SELECT true FROM (SELECT pg_advisory_lock(CAST(? AS integer), CAST(? AS integer))) AS granted");
+    }
+    // Whether a job could run now: its try of the data alone, given back at once when granted.
+    bool jobCouldRun()
+    {
+        if (!takeAlone())
+            return false;
+        ask("SELECT pg_advisory_unlock(CAST(? AS integer), CAST(? AS integer))");
+        return true;
+    }
     QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
     void leave()
     {
@@ -150,9 +164,10 @@ private slots:
     }
 
     // The mark's own session ended (the server restarted it, an administrator terminated it),
-    // within a job or not: while another workstation has the data alone the program's writes
-    // are refused, none lost under the other's job; once it has gone, the next write takes the
-    // mark again first, so the other's next job finds the program inside.
+    // within a job or not, and another workstation's job took the data alone at once: the
+    // program cannot take its mark again, and its writes are refused, none lost under the
+    // other's job; once the job has gone, the mark is back, so the other's next job finds the
+    // program inside.
     void aLostMarkIsRetakenBeforeTheNextWrite_data()
     {
         QTest::addColumn<bool>("duringAJob");
@@ -180,9 +195,10 @@ private slots:
             std::optional<ExclusiveUse> alone;
             if (duringAJob)
                 alone.emplace(cliente.UsoExclusiu());
-            endTheMarksSession();
+            // Queued at once behind the ended session, before the program can come back.
             OtherWorkstation job(schema_);
-            QTRY_VERIFY(job.takeAlone());
+            endTheMarksSession();
+            QVERIFY(job.waitAlone());
             // This program's job ends: it can neither hand the lock back nor take the shared mark.
             alone.reset();
             QCOMPARE(save(1001), DatabaseError::DatabaseInUse);
@@ -192,6 +208,30 @@ private slots:
         OtherWorkstation later(schema_);
         QVERIFY(!later.takeAlone());
         QVERIFY(later.enter());
+    }
+
+    // The mark's session ends while the program neither reads nor writes (a student typing):
+    // within seconds the program holds the mark again on a session of its own, so a job of
+    // another workstation finds it inside.
+    void aLostMarkIsTakenAgainWithoutAWrite()
+    {
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        OtherWorkstation admin(schema_);
+        const auto markSession = [&] {
+            QSqlQuery q = askAboutTheKey(admin.db(), QStringLiteral("SELECT l.pid FROM pg_locks l"),
+                                         QStringLiteral("l.mode = 'ShareLock' AND l.granted"));
+            const int pid = q.next() ? q.value(0).toInt() : 0;
+            q.finish();
+            return pid;
+        };
+        const int before = markSession();
+        QVERIFY(before != 0);
+        QSqlQuery ended = Statements::run(admin.db(), QStringLiteral("SELECT pg_terminate_backend(?)"), {before});
+        QVERIFY(ended.next() && ended.value(0).toBool());
+        ended.finish();
+        QTRY_VERIFY_WITH_TIMEOUT(markSession() != 0 && markSession() != before, 30000);
+        QVERIFY(!admin.jobCouldRun());
     }
 
     // The server's list of sessions names the workstation of each program inside.

@@ -559,7 +559,7 @@ private slots:
         QCOMPARE(opener.requests[0].screen, ResultScreen::Valoracion);
         QCOMPARE(opener.requests[0].leccion, 2);
         QVERIFY(!a.isVisible());
-        QVERIFY(refreshed);
+        QTRY_VERIFY(refreshed);
     }
 
     // Back from a screen it opened, the screen's focus is on its start button: Enter starts

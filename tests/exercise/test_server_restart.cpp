@@ -1,26 +1,50 @@
-// The data server restarted while a student types: the save that meets the stopped server says
-// the connection was lost (never to restore a backup); once the server is back, Reintentar
-// takes the program's inside mark again before it writes (and writes nothing while another
-// program has the data alone), then stores the kept result. Runs in the server pass
-// (pg_virtualenv), stopping and starting the throw-away server itself, with no other test running.
+// The data server restarts, hangs or goes away while the program works. Runs in the server pass
+// (pg_virtualenv), stopping, starting and freezing (SIGSTOP) the throw-away server itself, with
+// no other test running:
+// - a save that meets the stopped server says the connection was lost (never to restore a
+//   backup); once the server is back, Reintentar stores the kept result, the program inside
+//   again (a program that finds another's job holding the data alone when it comes back writes
+//   nothing: tests/db/test_server_presence.cpp);
+// - an idle program (another process, reading nothing, writing nothing) is inside again soon
+//   after a restart: a restore from another workstation is refused right after the restart and
+//   throughout, and the idle program's result lands once, in the school's data;
+// - a server whose processes hang during a save: the lost-connection box comes within seconds,
+//   and Reintentar once the server goes on stores the result once; a COMMIT that got no answer
+//   is asked about, never done again blindly;
+// - a server gone for good: Salir leaves the exercise screen, the main window's lists are
+//   refreshed once it answers again, and the program closes.
+#include "FakeClock.h"
+#include "app/CourseLists.h"
+#include "data/FixtureDatabase.h"
+#include "data/ProgramFixture.h"
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
+#include "db/ErrorOf.h"
 #include "db/ServerConnection.h"
 #include "db/ServerPresence.h"
 #include "db/Statements.h"
-#include "data/FixtureDatabase.h"
+#include "db/Transaction.h"
+#include "exercise/Alfanumerico.h"
 #include "exercise/ResultSaveRetry.h"
 #include "exercise/ResultSaving.h"
 #include "localisation/OwnMessages.h"
 #include "localisation/RecordingPresenter.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
+
+#include <signal.h>
 
 namespace {
 
@@ -46,9 +70,15 @@ ExerciseResult attempt(int exercise)
     return r;
 }
 
-// The pass's cluster, as pg_ctlcluster names it (version and name), found by the port libpq's
-// environment gives; empty where there is none (not inside pg_virtualenv).
-QStringList passCluster()
+// The pass's cluster as pg_ctlcluster names it (version and name) and its data folder, found by
+// the port libpq's environment gives; empty where there is none (not inside pg_virtualenv).
+struct Cluster
+{
+    QStringList name;
+    QString dataFolder;
+};
+
+Cluster passCluster()
 {
     QProcess list;
     list.start(QStringLiteral("pg_lsclusters"), {QStringLiteral("-h")});
@@ -57,45 +87,80 @@ QStringList passCluster()
     const QString port = qEnvironmentVariable("PGPORT", QStringLiteral("5432"));
     for (const QString& line : QString::fromLocal8Bit(list.readAllStandardOutput()).split(QLatin1Char('\n'))) {
         const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (fields.size() >= 4 && fields.at(2) == port && fields.at(3) == QLatin1String("online"))
-            return {fields.at(0), fields.at(1)};
+        if (fields.size() >= 6 && fields.at(2) == port && fields.at(3) == QLatin1String("online"))
+            return {{fields.at(0), fields.at(1)}, fields.at(5)};
     }
     return {};
 }
 
-bool clusterDoes(const QStringList& cluster, const QString& action)
+bool clusterDoes(const Cluster& cluster, const QString& action)
 {
-    QStringList arguments = cluster;
+    QStringList arguments = cluster.name;
     arguments << action;
     if (action == QLatin1String("stop"))
         arguments << QStringLiteral("-m") << QStringLiteral("fast");
     return QProcess::execute(QStringLiteral("pg_ctlcluster"), arguments) == 0;
 }
 
-// Another program with the data of `schema` alone (a restore elsewhere) while it lives.
-class OtherProgramAlone
+// Every process stopped by a StoppedServer and not yet let go on: cleanup() lets them go on
+// whatever a test did.
+QList<pid_t>& stoppedProcesses()
+{
+    static QList<pid_t> all;
+    return all;
+}
+
+void letStoppedGoOn()
+{
+    for (const pid_t pid : std::as_const(stoppedProcesses()))
+        ::kill(pid, SIGCONT);
+    stoppedProcesses().clear();
+}
+
+// The server as a hung machine leaves it while this lives (or until goOn()): the postmaster and
+// every process it started stopped (SIGSTOP), their sockets open, nothing answering.
+class StoppedServer
 {
 public:
-    explicit OtherProgramAlone(const QString& schema)
+    explicit StoppedServer(const Cluster& cluster)
     {
-        const ServerPresence::Key key = ServerPresence::KeyOf(schema);
-        QSqlDatabase db = ServerConnection(Cliente::Servidor()).Open(name_, QStringLiteral("public"), 5000);
-        Statements::run(db, QStringLiteral("SELECT pg_advisory_lock(?, ?)"), {key.program, key.schema}).finish();
-    }
-    ~OtherProgramAlone()
-    {
-        Statements::forget(name_);
-        {
-            QSqlDatabase db = QSqlDatabase::database(name_, false);
-            // Given back at once, not when the server has finished the session.
-            QSqlQuery(db).exec(QStringLiteral("SELECT pg_advisory_unlock_all()"));
-            db.close();
+        QFile pidFile(cluster.dataFolder + QStringLiteral("/postmaster.pid"));
+        if (!pidFile.open(QIODevice::ReadOnly))
+            return;
+        const pid_t postmaster = QString::fromLatin1(pidFile.readLine()).trimmed().toInt();
+        if (postmaster <= 0)
+            return;
+        // The postmaster first, so that it starts nothing more.
+        QList<pid_t> processes{postmaster};
+        ::kill(postmaster, SIGSTOP);
+        stoppedProcesses() << postmaster;
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool number = false;
+            const pid_t pid = entry.toInt(&number);
+            if (!number)
+                continue;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // pid (name) state ppid ...: the name may hold blanks and parentheses.
+            const QByteArray text = stat.readAll();
+            const QList<QByteArray> after = text.mid(text.lastIndexOf(')') + 2).split(' ');
+            if (after.size() > 1 && after.at(1).toInt() == postmaster) {
+                ::kill(pid, SIGSTOP);
+                stoppedProcesses() << pid;
+            }
         }
-        QSqlDatabase::removeDatabase(name_);
+        stopped_ = true;
     }
+    ~StoppedServer() { goOn(); }
+    StoppedServer(const StoppedServer&) = delete;
+    StoppedServer& operator=(const StoppedServer&) = delete;
+
+    bool stopped() const { return stopped_; }
+    void goOn() { letStoppedGoOn(); }
 
 private:
-    QString name_ = QStringLiteral("other-alone-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool stopped_ = false;
 };
 
 // Whether another program would find somebody inside `schema`: its try of the exclusive lock,
@@ -118,12 +183,63 @@ bool somebodyInside(const QString& schema)
     return refused;
 }
 
-int stored(Cliente& cliente)
+int stored(Cliente& cliente, int exercise = 0)
 {
-    return cliente.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_ALUM WHERE Curso=? AND Alumno=?"), {3, 1})
+    return cliente
+        .ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_ALUM WHERE Curso=? AND Alumno=? AND (?=0 OR Ejercicio=?)"),
+                        {3, 1, exercise, exercise})
         .Fields(0)
         .toInt();
 }
+
+// Seconds since the server (re)started, as the server tells.
+double serverAge(const QString& path)
+{
+    return FixtureDatabase::queryRow(path, QStringLiteral("SELECT EXTRACT(EPOCH FROM now() - pg_postmaster_start_time())"))
+        .value(0)
+        .toDouble();
+}
+
+// The idle program of anIdleProgramIsInsideAgainBeforeAJobRuns: this executable started again
+// with PULSORIA_IDLE_PROGRAM (the database file's path) and PULSORIA_IDLE_SERVER. It opens the
+// data, says "inside", and then does nothing but what its standard input asks, a line each:
+// "save N" stores attempt N and answers "saved" or "error <number>". It ends with its input.
+int idleProgram()
+{
+    Cliente::setServidor(qEnvironmentVariable("PULSORIA_IDLE_SERVER"));
+    Cliente cliente;
+    QTextStream out(stdout);
+    try {
+        cliente.ObrirBD(qEnvironmentVariable("PULSORIA_IDLE_PROGRAM"));
+    } catch (const DatabaseError& e) {
+        out << "error " << e.Number() << Qt::endl;
+        return 1;
+    }
+    out << "inside" << Qt::endl;
+    QTextStream in(stdin);
+    QString line;
+    while (in.readLineInto(&line)) {
+        if (!line.startsWith(QLatin1String("save ")))
+            continue;
+        try {
+            saveExerciseResult(cliente, attempt(line.mid(5).toInt()), 1);
+            out << "saved" << Qt::endl;
+        } catch (const DatabaseError& e) {
+            out << "error " << e.Number() << Qt::endl;
+        }
+    }
+    return 0;
+}
+
+// The program that has an exercise screen open, for salirLeavesWithTheServerGone.
+class OpenProgram : public ProgramFixture
+{
+public:
+    using ProgramFixture::closeProgram;
+    using ProgramFixture::execute;
+    using ProgramFixture::openProgram;
+    using ProgramFixture::messages_;
+};
 
 } // namespace
 
@@ -132,15 +248,41 @@ class TestServerRestart : public QObject
     Q_OBJECT
 
     QTemporaryDir dir_;
+    Cluster cluster_;
+
+    // The next line the idle program writes, within `ms`.
+    static QString answerOf(QProcess& program, int ms = 60000)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!program.canReadLine() && waited.elapsed() < ms)
+            program.waitForReadyRead(1000);
+        return QString::fromLocal8Bit(program.readLine()).trimmed();
+    }
 
 private slots:
-    void resultSavedOnceTheServerIsBack()
+    void initTestCase()
     {
         if (FixtureDatabase::testServer().isEmpty())
             QSKIP("no test server (scripts/test runs this inside one)");
-        const QStringList cluster = passCluster();
-        if (cluster.isEmpty())
+        cluster_ = passCluster();
+        if (cluster_.name.isEmpty())
             QSKIP("the test server is not a cluster pg_ctlcluster can restart");
+    }
+
+    void cleanup()
+    {
+        // Whatever a test did, the server goes on and runs.
+        letStoppedGoOn();
+        if (passCluster().name.isEmpty())
+            clusterDoes(cluster_, QStringLiteral("start"));
+    }
+
+    // The server stops while a student types; her save meets it stopped: the box says the
+    // connection was lost (never to restore a backup), and Reintentar once the server is back
+    // stores the kept result, the program inside again.
+    void resultSavedOnceTheServerIsBack()
+    {
         const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("reinicio.MDB")));
         const QString schema = ServerConnection::SchemaFor(path);
         Cliente cliente;
@@ -148,39 +290,21 @@ private slots:
         saveExerciseResult(cliente, attempt(1), 1);
         QCOMPARE(stored(cliente), 1);
 
-        QVERIFY(clusterDoes(cluster, QStringLiteral("stop")));
+        QVERIFY(clusterDoes(cluster_, QStringLiteral("stop")));
         RecordingPresenter presenter;
-        presenter.answers = {vbRetry, vbRetry};
+        presenter.answers = {vbRetry};
         presenter.fallbackAnswer = vbCancel;
         bool started = false;
-        int storedMeanwhile = -1;
-        std::unique_ptr<OtherProgramAlone> other;
         presenter.whileShown = [&](const RecordingPresenter::Shown&) {
-            if (presenter.shown.size() == 1) {
-                // The server is back, but a restore elsewhere has the data alone: the first
-                // Reintentar cannot take the mark again and writes nothing.
-                started = clusterDoes(cluster, QStringLiteral("start"));
-                if (started)
-                    other = std::make_unique<OtherProgramAlone>(schema);
-            } else if (presenter.shown.size() == 2) {
-                storedMeanwhile = FixtureDatabase::queryRow(path, QStringLiteral("SELECT COUNT(*) FROM EJER_ALUM WHERE Curso=3"))
-                                      .value(0)
-                                      .toInt();
-                other.reset();
-            }
+            if (presenter.shown.size() == 1)
+                started = clusterDoes(cluster_, QStringLiteral("start"));
         };
         const bool saved = saveExerciseResultWithRetry(cliente, attempt(2), 1, QStringLiteral("Velocidad"));
-        if (!started)
-            clusterDoes(cluster, QStringLiteral("start"));
         QVERIFY(started);
         QVERIFY(saved);
 
-        // A box for the lost connection, with no advice to restore a backup; then one for the
-        // program that had the data alone, while nothing was written.
-        QCOMPARE(presenter.shown.size(), 2);
-        QVERIFY2(presenter.shown.at(1).text.contains(QStringLiteral("(error %1)").arg(DatabaseError::DatabaseInUse)),
-                 qPrintable(presenter.shown.at(1).text));
-        QCOMPARE(storedMeanwhile, 1);
+        // One box, for the lost connection, with no advice to restore a backup.
+        QCOMPARE(presenter.shown.size(), 1);
         const QString text = presenter.shown.first().text;
         QVERIFY2(text.contains(MsgText(Msg::ResultNotSaved)), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("(error %1)").arg(DatabaseError::ConnectionLost)), qPrintable(text));
@@ -200,7 +324,184 @@ private slots:
         cliente.TancarBD();
         QVERIFY(!somebodyInside(schema));
     }
+
+    // A student's program sits idle (she types: nothing read, nothing written) when the server
+    // restarts. A restore from the teacher's workstation is refused right after the restart,
+    // while the programs that were inside come back, and after that because she is inside
+    // again; her result lands once, in the school's data. Once she has left, the job runs.
+    void anIdleProgramIsInsideAgainBeforeAJobRuns()
+    {
+        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("inactivo.MDB")));
+        Cliente teacher;
+        teacher.ObrirBD(path);
+        const QString backup = dir_.filePath(QStringLiteral("copia.mdb"));
+        QFile::remove(backup);
+        teacher.CompactarBD(backup);
+        const int before = stored(teacher);
+
+        QProcess student;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PULSORIA_IDLE_PROGRAM"), path);
+        environment.insert(QStringLiteral("PULSORIA_IDLE_SERVER"), Cliente::Servidor());
+        student.setProcessEnvironment(environment);
+        student.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(student.waitForStarted());
+        QCOMPARE(answerOf(student), QStringLiteral("inside"));
+
+        QVERIFY(clusterDoes(cluster_, QStringLiteral("stop")));
+        QVERIFY(clusterDoes(cluster_, QStringLiteral("start")));
+        // Right after the restart, before the student's program can have noticed anything.
+        QCOMPARE(errorOf([&] { teacher.RestaurarBD(backup); }), DatabaseError::DatabaseInUse);
+        // Throughout the time the programs have to come back, and after it.
+        int tries = 0;
+        while (serverAge(path) < ServerPresence::ComebackSeconds + 4) {
+            QCOMPARE(errorOf([&] { const ExclusiveUse alone = teacher.UsoExclusiu(); }), DatabaseError::DatabaseInUse);
+            ++tries;
+            QTest::qWait(2000);
+        }
+        QVERIFY(tries > 1);
+        QCOMPARE(errorOf([&] { teacher.RestaurarBD(backup); }), DatabaseError::DatabaseInUse);
+
+        student.write("save 2\n");
+        QCOMPARE(answerOf(student), QStringLiteral("saved"));
+        QCOMPARE(stored(teacher, 2), 1);
+        QCOMPARE(stored(teacher), before + 1);
+
+        student.closeWriteChannel();
+        QVERIFY(student.waitForFinished(60000));
+        QTRY_COMPARE_WITH_TIMEOUT(errorOf([&] { const ExclusiveUse alone = teacher.UsoExclusiu(); }), 0, 30000);
+    }
+
+    // The server's processes stop answering in the middle of a save (a hung machine: its
+    // sockets stay open, so no keepalive fires): the lost-connection box comes within seconds,
+    // not minutes, and Reintentar once the server goes on stores the result once.
+    void aHungServerDuringASaveIsGivenUpOnWithinSeconds()
+    {
+        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("parado.MDB")));
+        Cliente cliente;
+        cliente.ObrirBD(path);
+        saveExerciseResult(cliente, attempt(1), 1);
+
+        RecordingPresenter presenter;
+        presenter.answers = {vbRetry};
+        presenter.fallbackAnswer = vbCancel;
+        QElapsedTimer waited;
+        qint64 boxAfterMs = -1;
+        StoppedServer stopped(cluster_);
+        QVERIFY(stopped.stopped());
+        presenter.whileShown = [&](const RecordingPresenter::Shown&) {
+            if (presenter.shown.size() == 1) {
+                boxAfterMs = waited.elapsed();
+                stopped.goOn();
+            }
+        };
+        waited.start();
+        const bool saved = saveExerciseResultWithRetry(cliente, attempt(2), 1, QStringLiteral("Velocidad"));
+        QVERIFY(saved);
+        QCOMPARE(presenter.shown.size(), 1);
+        // The program's bound on an answer and on connecting again, with room for a loaded machine.
+        QVERIFY2(boxAfterMs >= 0 && boxAfterMs < 60000, qPrintable(QString::number(boxAfterMs)));
+        const QString text = presenter.shown.first().text;
+        QVERIFY2(text.contains(MsgText(Msg::ResultNotSaved)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("(error %1)").arg(DatabaseError::ConnectionLost)), qPrintable(text));
+        QCOMPARE(stored(cliente, 2), 1);
+        QCOMPARE(stored(cliente), 2);
+    }
+
+    // The server stops answering after the COMMIT has gone: whether the changes were kept is
+    // asked of the server once it answers (they were: it did the COMMIT when it went on), and
+    // meanwhile nothing more is written, so the work is never done twice.
+    void aCommitWithoutAnswerIsAskedAboutNotDoneAgain()
+    {
+        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("commit.MDB")));
+        Cliente cliente;
+        cliente.ObrirBD(path);
+        const QString inserted = QStringLiteral("SELECT COUNT(*) FROM CLASES WHERE Clase=77");
+        {
+            Transaction save(cliente);
+            cliente.Execute(QStringLiteral("INSERT INTO CLASES (Clase, Nombre) VALUES (77, 'Sin respuesta')"));
+            StoppedServer stopped(cluster_);
+            QVERIFY(stopped.stopped());
+            QCOMPARE(errorOf([&] { save.Commit(); }), DatabaseError::ConnectionLost);
+            // While nobody can tell, no other transaction begins.
+            QCOMPARE(errorOf([&] { Transaction other(cliente); }), DatabaseError::ConnectionLost);
+            stopped.goOn();
+        }
+        // Asked until the server tells (it may still be ending the transaction at first).
+        std::optional<Cliente::CommitOutcome> outcome;
+        QElapsedTimer asking;
+        asking.start();
+        while (!outcome && asking.elapsed() < 30000) {
+            try {
+                outcome = cliente.ResultatDarrerCommit();
+            } catch (const DatabaseError& e) {
+                QCOMPARE(e.Number(), DatabaseError::ConnectionLost);
+                QTest::qWait(500);
+            }
+        }
+        QVERIFY(outcome.has_value());
+        QCOMPARE(*outcome, Cliente::CommitOutcome::Kept);
+        QCOMPARE(cliente.ObrirRecordset(inserted).Fields(0).toInt(), 1);
+        // Told once: the next transaction begins as any other.
+        QCOMPARE(cliente.ResultatDarrerCommit(), Cliente::CommitOutcome::NotKept);
+        Transaction next(cliente);
+        next.Commit();
+    }
+
+    // The server is gone for good: Salir leaves the exercise screen at once, without a box, and
+    // the main window's lists are refreshed once the server answers again; with the server gone
+    // again, the program closes.
+    void salirLeavesWithTheServerGone()
+    {
+        OpenProgram program;
+        program.openProgram();
+        program.execute(QStringLiteral("INSERT INTO LECCIONES (Curso, codigo, Nombre) VALUES (2, 1, 'Cifras')"));
+        program.execute(QStringLiteral("INSERT INTO EJERCICIOS (Curso, Leccion, Ejercicio, Comentario, Texto, tiempo, "
+                                       "Velocidad, PPM) VALUES (2, 1, 1, 'Cifras', '12 34', '00:02:00', 0, 0)"));
+        QWidget window;
+        // The main window's lists, which the exercise screens refresh when they close.
+        auto* lists = new CourseLists(&window);
+        lists->clear();
+        FakeClock clock;
+        {
+            Alfanumerico screen(nullptr, &clock);
+            screen.Alumno = 1;
+            screen.Curso = 2;
+            screen.Leccion = 1;
+            screen.Ejercicio = 1;
+            QVERIFY(screen.Preparar());
+            screen.show();
+            QVERIFY(clusterDoes(cluster_, QStringLiteral("stop")));
+            QElapsedTimer waited;
+            waited.start();
+            screen.cmdSalir->click();
+            QVERIFY(!screen.isVisible());
+            QCOMPARE(screen.result(), int(QDialog::Accepted));
+            QVERIFY(waited.elapsed() < 30000);
+        }
+        QCOMPARE(lists->lstCursos->topLevelItemCount(), 0);
+        QVERIFY(clusterDoes(cluster_, QStringLiteral("start")));
+        QTRY_VERIFY_WITH_TIMEOUT(lists->lstCursos->topLevelItemCount() > 0, 30000);
+        QVERIFY2(program.messages_->shown.isEmpty(), qPrintable(program.messages_->shown.value(0).text));
+
+        QVERIFY(clusterDoes(cluster_, QStringLiteral("stop")));
+        program.closeProgram();
+        QVERIFY(!oCliente);
+        QVERIFY(clusterDoes(cluster_, QStringLiteral("start")));
+    }
 };
 
-QTEST_MAIN(TestServerRestart)
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsSet("PULSORIA_IDLE_PROGRAM")) {
+        QCoreApplication app(argc, argv);
+        return idleProgram();
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestServerRestart test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "test_server_restart.moc"

@@ -366,7 +366,7 @@ private slots:
                                 "¿ Desea ver la valoración de la lección ?"));
         QCOMPARE(presenter_->shown[0].style, vbYesNo + vbInformation);
         QVERIFY(!v.isVisible());
-        QVERIFY(refreshed);
+        QTRY_VERIFY(refreshed);
         QVERIFY(!v.Finestra_Resultats->Activar());
     }
 

@@ -3,6 +3,7 @@
 // new school year and the purge as one transaction, compaction by the server.
 #include "core/Backup.h"
 #include "core/Compaction.h"
+#include "core/DatabaseErrorMessage.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
 #include "db/ServerConnection.h"
@@ -237,31 +238,37 @@ private slots:
     // Under the workstations' login, which may change rows and owns nothing, the server keeps the
     // tables itself: the teacher is told so, never that a compaction was done. The login saves
     // results into every kind of table all the same.
-    void compactionUnderALoginThatOwnsNothing()
+    // The workstations' login of the README, which may change the rows of this test's schema
+    // and owns nothing (its password the test server's own); false where the server gives none.
+    bool workstationsLogin()
     {
         const QString password = qEnvironmentVariable("PGPASSWORD");
         if (password.isEmpty())
-            QSKIP("the test server gives no password for a second login");
+            return false;
+        const QString name = QStringLiteral("roles-") + QUuid::createUuid().toString(QUuid::Id128);
+        QSqlDatabase db = ServerConnection(Cliente::Servidor()).Open(name, ServerConnection::SchemaFor(path_), 5000);
+        Statements::run(db, QStringLiteral("SELECT set_config('pulsoria.password', ?, false)"), {password}).finish();
+        for (const char* sql :
+             {"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'pulsoria_puesto') THEN "
+              "EXECUTE format('CREATE ROLE pulsoria_puesto LOGIN PASSWORD %L', current_setting('pulsoria.password')); "
+              "END IF; END $$",
+              "GRANT USAGE ON SCHEMA aula TO pulsoria_puesto",
+              "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA aula TO pulsoria_puesto",
+              "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA aula TO pulsoria_puesto"})
+            Statements::run(db, QString::fromLatin1(sql));
+        Statements::forget(name);
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        return true;
+    }
+
+    void compactionUnderALoginThatOwnsNothing()
+    {
+        QCOMPARE(ServerConnection::SchemaFor(path_), QStringLiteral("aula"));
         const QString owner = Cliente::Servidor();
-        const QString schema = ServerConnection::SchemaFor(path_);
-        {
-            const QString name = QStringLiteral("roles-") + QUuid::createUuid().toString(QUuid::Id128);
-            QSqlDatabase db = ServerConnection(owner).Open(name, schema, 5000);
-            Statements::run(db, QStringLiteral("SELECT set_config('pulsoria.password', ?, false)"), {password}).finish();
-            for (const char* sql :
-                 {"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'pulsoria_puesto') THEN "
-                  "EXECUTE format('CREATE ROLE pulsoria_puesto LOGIN PASSWORD %L', current_setting('pulsoria.password')); "
-                  "END IF; END $$",
-                  "GRANT USAGE ON SCHEMA aula TO pulsoria_puesto",
-                  "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA aula TO pulsoria_puesto",
-                  "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA aula TO pulsoria_puesto"})
-                Statements::run(db, QString::fromLatin1(sql));
-            Statements::forget(name);
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-        }
-        QCOMPARE(schema, QStringLiteral("aula"));
+        if (!workstationsLogin())
+            QSKIP("the test server gives no password for a second login");
         Cliente::setServidor(owner + QStringLiteral("?user=pulsoria_puesto"));
         RecordingPresenter presenter;
         try {
@@ -280,6 +287,44 @@ private slots:
         QCOMPARE(presenter.shown.first().text, MsgText(Msg::CompactionByServer));
         QCOMPARE(cliente_.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS WHERE Ejercicio=?"), {77})
                      .Fields(0).toInt(), 2);
+    }
+
+    // A schema set up by an earlier release, before every table had a key of its own: under the
+    // workstations' login, which may not add the keys, a save to such a table (the settings)
+    // says that the owner must open the program once, never to restore a backup; once the owner
+    // has opened it, the save goes through.
+    void anEarlierSchemaAsksTheOwnerToOpenTheProgram()
+    {
+        const QString owner = Cliente::Servidor();
+        cliente_.TancarBD();
+        FixtureDatabase::queryRow(path_, QStringLiteral("ALTER TABLE CONFIG DROP COLUMN pulsoria_row"));
+        if (!workstationsLogin())
+            QSKIP("the test server gives no password for a second login");
+        const auto saveSettings = [&] {
+            Cliente::setServidor(owner + QStringLiteral("?user=pulsoria_puesto"));
+            try {
+                Cliente workstation;
+                workstation.ObrirBD(path_);
+                Recordset config = workstation.ObrirRecordset(QStringLiteral("SELECT * FROM CONFIG"));
+                config.Edit();
+                config.Fields(QStringLiteral("Nombre")) = QStringLiteral("Escola del Mar");
+                config.Update();
+            } catch (const DatabaseError& e) {
+                Cliente::setServidor(owner);
+                return e;
+            }
+            Cliente::setServidor(owner);
+            return DatabaseError(0, QString());
+        };
+        const DatabaseError refused = saveSettings();
+        QCOMPARE(refused.Number(), DatabaseError::ServerKeysMissing);
+        for (int idioma = 0; idioma < 3; ++idioma)
+            QCOMPARE(DatabaseErrorText(refused, idioma),
+                     MsgTextIn(idioma, Msg::DatabaseServerKeysMissing, QString::number(refused.Number())));
+        cliente_.ObrirBD(path_);
+        QCOMPARE(saveSettings().Number(), 0);
+        QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT Nombre FROM CONFIG")).value(0).toString(),
+                 QStringLiteral("Escola del Mar"));
     }
 };
 
