@@ -156,12 +156,17 @@ void Alumnos::buildControls()
         accessGrid->addWidget(chAcceso[i], (i - 1) % 5, (i - 1) / 5);
     }
 
+    // Made column by column, so that Tab and Enter go down the four coefficients and then down
+    // the four penalties: across the rows, the value typed for the next penalty landed in the
+    // next coefficient, and the penalties saved as 00,00.
     auto* limits = new QGridLayout;
     for (int i = 1; i <= 4; ++i) {
         txtCoeficiente[i] = makeField(this, QStringLiteral("txtCoeficiente_%1").arg(i));
-        txtPenaliza[i] = makeField(this, QStringLiteral("txtPenaliza_%1").arg(i));
         limits->addWidget(new QLabel(utf8(StudentRecord::CoefficientLabels[i - 1]), this), i - 1, 0);
         limits->addWidget(txtCoeficiente[i], i - 1, 1);
+    }
+    for (int i = 1; i <= 4; ++i) {
+        txtPenaliza[i] = makeField(this, QStringLiteral("txtPenaliza_%1").arg(i));
         limits->addWidget(new QLabel(utf8(StudentRecord::PenaltyLabels[i - 1]), this), i - 1, 2);
         limits->addWidget(txtPenaliza[i], i - 1, 3);
     }

@@ -74,6 +74,8 @@ class TestAlumnos : public QObject
 private slots:
     void teacherCreatesAStudent();
     void editKeepsTheRegistrationDate();
+    void limitsTypedDownTheColumnsAreSaved_data();
+    void limitsTypedDownTheColumnsAreSaved();
     void deleteRemovesTheStudentsRows_data();
     void deleteRemovesTheStudentsRows();
     void blankNameIsRefused();
@@ -161,6 +163,69 @@ void TestAlumnos::editKeepsTheRegistrationDate()
     QCOMPARE(row.value(3).toInt(), 5);
     QCOMPARE(row.value(4).toInt(), 1);
     QCOMPARE(row.value(5).toDouble(), 5.0);
+}
+
+// The teacher clicks the first coefficient and types the eight limits one after another, moving
+// on with Enter or Tab as the fields invite, then saves: down the coefficients, then down the
+// penalties, each field shows and stores the value typed for it (across the rows, the value meant
+// for the next penalty went into the next coefficient and the penalties saved as 00,00).
+void TestAlumnos::limitsTypedDownTheColumnsAreSaved_data()
+{
+    QTest::addColumn<int>("idioma");
+    QTest::addColumn<bool>("adding");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("typed");
+    const QStringList comma{QStringLiteral("7,5"), QStringLiteral("2"), QStringLiteral("12,25"),
+                            QStringLiteral("0,5"), QStringLiteral("2"), QStringLiteral("3"),
+                            QStringLiteral("1"), QStringLiteral("12")};
+    QStringList point = comma;
+    point.replaceInStrings(QStringLiteral(","), QStringLiteral("."));
+    QTest::newRow("Spanish, editing, Enter") << 0 << false << int(Qt::Key_Return) << comma;
+    QTest::newRow("Spanish, new student, Tab") << 0 << true << int(Qt::Key_Tab) << comma;
+    QTest::newRow("Catalan, editing, Tab") << 1 << false << int(Qt::Key_Tab) << comma;
+    QTest::newRow("English, new student, Enter") << 2 << true << int(Qt::Key_Return) << point;
+}
+
+void TestAlumnos::limitsTypedDownTheColumnsAreSaved()
+{
+    QFETCH(int, idioma);
+    QFETCH(bool, adding);
+    QFETCH(int, key);
+    QFETCH(QStringList, typed);
+    AdminFixture db(idioma);
+    fill(db);
+    const QLocale locale = languageLocale(idioma);
+    const QList<double> limits{7.5, 2, 12.25, 0.5, 2, 3, 1, 12}; // coefficients, then penalties
+    Alumnos screen;
+    QStringList shown;
+    whenShown([&] {
+        press(screen, adding ? BotonsBD::Nuevo : BotonsBD::Editar);
+        if (adding)
+            type(screen.txtFields[2], QStringLiteral("Pere"));
+        QTest::mouseClick(screen.txtCoeficiente[1]->Text1, Qt::LeftButton);
+        QCoreApplication::processEvents(); // the click's selection of the whole text
+        for (const QString& value : typed) {
+            QTest::keyClicks(QApplication::focusWidget(), value);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        }
+        press(screen, BotonsBD::Actualizar);
+        for (const auto* column : {&screen.txtCoeficiente, &screen.txtPenaliza})
+            for (int i = 1; i <= 4; ++i)
+                shown << (*column)[i]->Text();
+        leave(screen);
+    });
+    screen.Activar();
+    QStringList expected;
+    for (double limit : limits)
+        expected << LimitForm::Format(limit, locale);
+    QCOMPARE(shown, expected);
+    const QVariantList row = FixtureDatabase::queryRow(
+        db.path, QStringLiteral("SELECT err_apren, err_alfa, err_velo, err_dicta, pen_apren, pen_alfa, "
+                                "pen_velo, pen_dicta FROM ALUMNOS WHERE CODIGO=?"),
+        {adding ? 3 : 1});
+    for (int i = 0; i < limits.size(); ++i)
+        QCOMPARE(row.value(i).toDouble(), limits[i]);
+    QVERIFY(db.messages.shown.isEmpty());
 }
 
 void TestAlumnos::deleteRemovesTheStudentsRows_data()
