@@ -544,6 +544,10 @@ void Principal::Sortir(bool lNoEsfaCopia)
 
 void Principal::exitItem()
 {
+    // Leaving never waits on a server that no longer answers: asked once, briefly; one that is
+    // silent is left, and each step below that needs it says at once that it could not be done.
+    if (!lSalidaHecha && oCliente)
+        oCliente->PrepareToLeave();
     StartAndExitHooks hooks;
     hooks.alumnoActual = [] { return nAlumnoActual; };
     hooks.salidaHecha = [] { return lSalidaHecha; };

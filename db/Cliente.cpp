@@ -166,29 +166,69 @@ void Cliente::setNameLocale(const QLocale& locale)
 void Cliente::TancarBD()
 {
     Statements::setReconnect(connectionName_, {});
-    if (!QSqlDatabase::contains(connectionName_)) {
-        // A server connection that could not be made again: the mark goes all the same.
-        transactionDepth_ = 0;
-        Presence::unguardWrites(connectionName_);
-        presence_.reset();
-        return;
-    }
-    workLimit_.reset(); // before its connection closes
-    Statements::forget(connectionName_);
-    {
-        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-        if (transactionDepth_ > 0 && db.isOpen()) {
-            const AnswerDeadline deadline = DatabaseEngine::of(db).answerDeadline(db.driver());
-            QSqlQuery rollback(db);
-            rollback.exec(QStringLiteral("ROLLBACK"));
-        }
-        db.close();
-    }
+    // (A server connection that could not be made again is gone already: the mark goes all the same.)
+    closeConnection(ClosingAnswerBoundMs);
     transactionDepth_ = 0;
-    QSqlDatabase::removeDatabase(connectionName_);
     Presence::unguardWrites(connectionName_);
     // After the engine has closed the file (see FilePresence).
     presence_.reset();
+    serverLeft_ = false;
+}
+
+void Cliente::closeConnection(int boundMs)
+{
+    if (!QSqlDatabase::contains(connectionName_))
+        return;
+    workLimit_.reset(); // before its connection closes
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        {
+            // Past the bound the session is dropped, and the server ends its work itself. (The
+            // bound goes before the connection closes its socket.)
+            const AnswerDeadline bound = DatabaseEngine::of(db).answerDeadline(db.driver(), boundMs);
+            Statements::forget(connectionName_);
+            if (transactionDepth_ > 0 && db.isOpen()) {
+                QSqlQuery rollback(db);
+                rollback.exec(QStringLiteral("ROLLBACK"));
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+DatabaseError Cliente::serverLeftError()
+{
+    return DatabaseError(DatabaseError::ConnectionLost,
+                         QStringLiteral("The server did not answer as the program was leaving; it was left."));
+}
+
+bool Cliente::PrepareToLeave()
+{
+    if (!presence_ || !engine_->clientServer())
+        return true;
+    if (serverLeft_)
+        return false;
+    // A mark lost and not taken again within the last second: the server is gone, and no
+    // connection is tried again for it.
+    if (presence_->stands()) {
+        try {
+            const QSqlDatabase db = Statements::openConnection(connectionName_);
+            const AnswerDeadline bound = engine_->answerDeadline(db.driver(), LeavingAnswerBoundMs);
+            Statements::run(db, QStringLiteral("SELECT 1")).finish();
+            return true;
+        } catch (const DatabaseError& e) {
+            // Answered, if only to refuse something: the server is there.
+            if (e.Number() != DatabaseError::ConnectionLost && e.Number() != DatabaseError::ServerUnreachable
+                && e.Number() != DatabaseError::ServerNotReady)
+                return true;
+        }
+    }
+    serverLeft_ = true;
+    Statements::setReconnect(connectionName_, [] { throw serverLeftError(); });
+    // Its session was dropped at the bound, or is let go now without waiting for any answer.
+    closeConnection(1);
+    return false;
 }
 
 bool Cliente::ServidorRespon() const
@@ -228,6 +268,9 @@ bool Cliente::CompactarBD(const QString& target)
 {
     if (path_.isEmpty())
         throw DatabaseError(DatabaseError::ObjectClosed, QStringLiteral("No database was opened."));
+    // Not even a connection of the job's own for a server left.
+    if (serverLeft_)
+        throw serverLeftError();
     if (transactionDepth_ > 0)
         throw DatabaseError(DatabaseError::EngineError,
                             QStringLiteral("The database cannot be compacted inside a transaction."));

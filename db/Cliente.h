@@ -37,6 +37,10 @@ public:
     static constexpr int ApplicationId = 0x50554C53; // "PULS"
     // Milliseconds a statement waits for another workstation's lock before giving up.
     static constexpr int BusyTimeoutMs = 5000;
+    // How long the program, as it leaves, waits for a server to show that it still answers
+    // (PrepareToLeave), and closing a connection waits for the server's answers (TancarBD).
+    static constexpr int LeavingAnswerBoundMs = 3000;
+    static constexpr int ClosingAnswerBoundMs = 2000;
 
     Cliente();
     ~Cliente();
@@ -99,8 +103,18 @@ public:
     void ExecuteDefinition(const QString& sql);
 
     // Closes the database file; a second close is harmless. Recordsets already read keep their
-    // rows but can no longer write.
+    // rows but can no longer write. On a server it waits at most ClosingAnswerBoundMs for the
+    // server's answers: what it asks (its statements let go, an open transaction rolled back,
+    // the presence mark given back) the server does itself when the session ends.
     void TancarBD();
+
+    // The program is leaving (its exit): whether the open database still answers, asked once
+    // and waiting at most LeavingAnswerBoundMs (a file always does; a server whose mark is lost
+    // is not asked, and no connection is made again for it). A server that does not answer is
+    // left: its session is dropped and, until the next ObrirBD, nothing of this component waits
+    // on it again: every statement, compaction or job fails at once with ConnectionLost, and
+    // TancarBD closes without a word to it. False when the server was left.
+    bool PrepareToLeave();
 
     // The program's own database (opened with CONFIG as its table) is marked as having this
     // program inside from ObrirBD to TancarBD (see Presence); a program starting while another
@@ -266,6 +280,10 @@ private:
     friend class ServerEngine;
     static bool isProgramDatabase(const QString& requiredTable);
     static const DatabaseEngine& engineFor(const QString& requiredTable);
+    // Closes the connection, waiting at most `boundMs` for the server's answers.
+    void closeConnection(int boundMs);
+    // The error of anything asked of a server the program left as it was leaving.
+    static DatabaseError serverLeftError();
     QString connectionName_;
     const DatabaseEngine* engine_; // of the database last opened
     QString path_;
@@ -274,6 +292,7 @@ private:
     QString unansweredCommit_; // the engine's mark of a transaction whose COMMIT got no answer
     int busyTimeoutMs_ = BusyTimeoutMs;
     std::shared_ptr<Presence> presence_;
+    bool serverLeft_ = false; // see PrepareToLeave
     std::unique_ptr<OutsideFile::WorkLimit> workLimit_;
     QLocale nameLocale_;
 };

@@ -73,9 +73,9 @@ public:
     // Marks closed a session the server has ended while it was idle.
     virtual void noticeEndedSession(const QSqlDatabase& db) const = 0;
     // While the returned deadline lives, a wait of the connection of `driver` for the engine's
-    // answer ends within the connection's bound, the connection lost past it (AnswerDeadline);
-    // a file's connection waits on nobody.
-    virtual AnswerDeadline answerDeadline(const QSqlDriver* driver) const = 0;
+    // answer ends within the connection's bound, or within `boundMs` where that is given and
+    // shorter, the connection lost past it (AnswerDeadline); a file's connection waits on nobody.
+    virtual AnswerDeadline answerDeadline(const QSqlDriver* driver, int boundMs = 0) const = 0;
     // What tells, should the COMMIT of the open transaction of `db` get no answer, whether it was
     // kept (the server's id of the transaction); empty where a COMMIT always answers (a file).
     virtual QString commitMark(const QSqlDatabase& db) const = 0;

@@ -254,13 +254,14 @@ void ServerEngine::noticeEndedSession(const QSqlDatabase& db) const
             break;
 }
 
-AnswerDeadline ServerEngine::answerDeadline(const QSqlDriver* driver) const
+AnswerDeadline ServerEngine::answerDeadline(const QSqlDriver* driver, int boundMs) const
 {
     PGconn* session = sessionOf(driver);
     const ClientLibrary* pq = ClientLibrary::get();
     if (!session || !pq || pq->status(session) != CONNECTION_OK)
         return {};
-    return AnswerDeadline(pq->socket(session), ServerConnection::AnswerBoundOf(driver));
+    const int own = ServerConnection::AnswerBoundOf(driver);
+    return AnswerDeadline(pq->socket(session), boundMs > 0 ? std::min(boundMs, own) : own);
 }
 
 // The server's id of the transaction, which it keeps telling the fate of.

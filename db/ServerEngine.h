@@ -33,7 +33,7 @@ public:
                     Statements::ChangeResult& result) const override;
     DatabaseError errorFrom(const QSqlDatabase& db, const QSqlError& error, const QString& context) const override;
     void noticeEndedSession(const QSqlDatabase& db) const override;
-    AnswerDeadline answerDeadline(const QSqlDriver* driver) const override;
+    AnswerDeadline answerDeadline(const QSqlDriver* driver, int boundMs = 0) const override;
     QString commitMark(const QSqlDatabase& db) const override;
     std::optional<bool> committed(const QSqlDatabase& db, const QString& mark) const override;
     bool inTransaction(const QSqlDatabase& db) const override;

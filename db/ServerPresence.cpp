@@ -119,16 +119,10 @@ ServerMark::~ServerMark()
         keeper_.join();
     }
     const std::lock_guard<std::recursive_mutex> hold(marksMutex());
-    // Ending the session drops its locks, but the server finishes a session a moment after the
-    // program has let go; given back first, they are free for whoever asks next at once. A
-    // server that does not answer is not waited on for long: the end of the session does it.
-    if (connection_) {
-        if (pq().status(connection_) == CONNECTION_OK) {
-            const AnswerDeadline deadline(pq().socket(connection_), ServerConnection::ReconnectSeconds * 1000);
-            pq().clear(pq().exec(connection_, "SELECT pg_advisory_unlock_all()"));
-        }
+    // Ending the session gives its locks back: the server drops them itself as the session ends,
+    // so leaving waits for no answer, whether or not the server still gives one.
+    if (connection_)
         pq().finish(connection_);
-    }
     const auto it = marks().find(registryKey);
     if (it != marks().end() && it->second.expired())
         marks().erase(it);

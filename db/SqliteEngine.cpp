@@ -178,7 +178,7 @@ DatabaseError SqliteEngine::errorFrom(const QSqlDatabase& db, const QSqlError& e
 void SqliteEngine::noticeEndedSession(const QSqlDatabase&) const {}
 
 // A file's engine works in this process: it answers, or fails with its own error.
-AnswerDeadline SqliteEngine::answerDeadline(const QSqlDriver*) const
+AnswerDeadline SqliteEngine::answerDeadline(const QSqlDriver*, int) const
 {
     return {};
 }

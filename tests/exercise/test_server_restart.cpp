@@ -12,9 +12,14 @@
 //   and Reintentar once the server goes on stores the result once; a COMMIT that got no answer
 //   is asked about, never done again blindly;
 // - a server gone for good: Salir leaves the exercise screen, the main window's lists are
-//   refreshed once it answers again, and the program closes.
+//   refreshed once it answers again, and the program closes;
+// - the program closed with the server hung or stopped for good: it ends within seconds, saying
+//   what its exit could not do, and nothing of it stays inside the data.
 #include "FakeClock.h"
 #include "app/CourseLists.h"
+#include "app/MenuActions.h"
+#include "app/Principal.h"
+#include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
 #include "data/ProgramFixture.h"
 #include "db/Cliente.h"
@@ -35,6 +40,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -239,6 +245,16 @@ public:
     using ProgramFixture::execute;
     using ProgramFixture::openProgram;
     using ProgramFixture::messages_;
+    using ProgramFixture::dir_;
+    using ProgramFixture::path_;
+};
+
+// The main window's screens, none opened (the received-messages screen would open itself).
+class NoScreens : public ScreenOpener
+{
+public:
+    bool exists(const QString&) const override { return false; }
+    void open(const ScreenRequest&) override {}
 };
 
 } // namespace
@@ -488,6 +504,76 @@ private slots:
         program.closeProgram();
         QVERIFY(!oCliente);
         QVERIFY(clusterDoes(cluster_, QStringLiteral("start")));
+    }
+
+    // The program is closed (the main window's close box, which runs the exit item) while the
+    // server hangs or has stopped for good: it ends within seconds, not after each statement of
+    // the exit has waited for an answer that never comes; the backup of the day it could not
+    // make is said, and once the server goes on nothing of the program is left inside.
+    void closingWithTheServerGoneEndsWithinSeconds_data()
+    {
+        QTest::addColumn<int>("student");
+        QTest::addColumn<bool>("hung");
+        QTest::newRow("the teacher, the server hung") << 0 << true;
+        QTest::newRow("a student, the server hung") << 1 << true;
+        QTest::newRow("a student, the server stopped") << 1 << false;
+    }
+    void closingWithTheServerGoneEndsWithinSeconds()
+    {
+        QFETCH(int, student);
+        QFETCH(bool, hung);
+        OpenProgram program;
+        program.openProgram({student});
+        // Whatever happens below, the next row meets a program-wide state as new.
+        const auto closeAtEnd = qScopeGuard([&] { program.closeProgram(); });
+        const QString schema = ServerConnection::SchemaFor(program.path_);
+        cRutaBD = program.path_;
+        cCarpetaCopia = program.dir_.filePath(QStringLiteral("CopiaSeg"));
+        NoScreens screens;
+        int unloads = 0;
+        {
+            Principal window;
+            window.setScreenOpener(&screens);
+            window.setUnloadHandler([&] { ++unloads; });
+            // The window reads its lists: the program's connection holds its statements, as it
+            // does when a user leaves.
+            window.Refrescar_usuari();
+            window.show();
+            QVERIFY(somebodyInside(schema));
+
+            std::optional<StoppedServer> stopped;
+            if (hung) {
+                stopped.emplace(cluster_);
+                QVERIFY(stopped->stopped());
+            } else {
+                QVERIFY(clusterDoes(cluster_, QStringLiteral("stop")));
+            }
+            QElapsedTimer waited;
+            waited.start();
+            QVERIFY(window.close());
+            const qint64 tookMs = waited.elapsed();
+            QCOMPARE(unloads, 1);
+            QVERIFY(!oCliente->IsOpen());
+            // Less than one answer of the server would be waited for, with room for a loaded
+            // machine: far from the more than half a minute the exit took when each of its steps
+            // waited on the server for itself.
+            QVERIFY2(tookMs < ServerConnection::AnswerBoundMs, qPrintable(QString::number(tookMs)));
+            const QStringList shown = [&] {
+                QStringList texts;
+                for (const RecordingPresenter::Shown& box : std::as_const(program.messages_->shown))
+                    texts << box.text;
+                return texts;
+            }();
+            const QString backupFailed = MsgText(Msg::BackupFailed, QStringLiteral("\x01")).section(QChar(1), 0, 0);
+            QVERIFY2(std::any_of(shown.cbegin(), shown.cend(), [&](const QString& text) { return text.startsWith(backupFailed); }),
+                     qPrintable(shown.join(QLatin1Char('\n'))));
+            if (stopped)
+                stopped->goOn();
+            else
+                QVERIFY(clusterDoes(cluster_, QStringLiteral("start")));
+        }
+        // The server ends the sessions the program left: nobody of it is inside.
+        QTRY_VERIFY_WITH_TIMEOUT(!somebodyInside(schema), 30000);
     }
 };
 
