@@ -46,6 +46,9 @@ public:
     }
     ~ServerMark() override;
 
+    // How long leaving waits for the locks to be given back before the session simply ends.
+    static constexpr int GiveBackBoundMs = 500;
+
     // Connects and takes the shared lock.
     void enter();
     // From now on the mark is taken again soon after its session ends, whether or not the
@@ -119,10 +122,17 @@ ServerMark::~ServerMark()
         keeper_.join();
     }
     const std::lock_guard<std::recursive_mutex> hold(marksMutex());
-    // Ending the session gives its locks back: the server drops them itself as the session ends,
-    // so leaving waits for no answer, whether or not the server still gives one.
-    if (connection_)
+    // Ending the session drops its locks, but the server finishes a session a moment after the
+    // program has let go; given back first, they are free at once for a job asked for next. A
+    // server that does not answer within half a second is not waited on: the end of the
+    // session does it.
+    if (connection_) {
+        if (pq().status(connection_) == CONNECTION_OK) {
+            const AnswerDeadline deadline(pq().socket(connection_), GiveBackBoundMs);
+            pq().clear(pq().exec(connection_, "SELECT pg_advisory_unlock_all()"));
+        }
         pq().finish(connection_);
+    }
     const auto it = marks().find(registryKey);
     if (it != marks().end() && it->second.expired())
         marks().erase(it);
