@@ -16,6 +16,7 @@
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 #include "localisation/OwnMessages.h"
+#include "widgets/NamedControls.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -140,8 +141,7 @@ void Alumnos::buildControls()
     picFoto->setFixedSize(120, 150);
     picFoto->setFrameShape(QFrame::Box);
     picFoto->setAlignment(Qt::AlignCenter);
-    cmdFoto = new QPushButton(QStringLiteral("&Foto"), this);
-    cmdFoto->setObjectName(QStringLiteral("cmdFoto"));
+    cmdFoto = namedButton(QStringLiteral("cmdFoto"), QStringLiteral("&Foto"), this);
     auto* photo = new QVBoxLayout;
     photo->addWidget(picFoto);
     photo->addWidget(cmdFoto);

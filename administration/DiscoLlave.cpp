@@ -4,6 +4,7 @@
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MsgBoxCodes.h"
+#include "widgets/NamedControls.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -29,10 +30,8 @@ DiscoLlave::DiscoLlave(QWidget* parent) : QDialog(parent)
     Label1->setWordWrap(true);
     Unitat = new QComboBox(Frame1);
     Unitat->setObjectName(QStringLiteral("Unitat"));
-    cmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
-    cmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
+    cmdAceptar = namedButton(QStringLiteral("cmdAceptar"), QStringLiteral("&Aceptar"), this);
+    cmdCancelar = namedButton(QStringLiteral("cmdCancelar"), QStringLiteral("&Cancelar"), this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(Image1);

@@ -7,6 +7,7 @@
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 #include "localisation/OwnMessages.h"
+#include "widgets/NamedControls.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,20 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-QLabel* label(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(name);
-    return l;
-}
 
 QListWidget* list(QWidget* parent, const QString& name)
 {
@@ -55,9 +42,9 @@ EnvMensa::EnvMensa(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Enviar mensajes"));
     setModal(true);
 
-    Label2 = label(this, QStringLiteral("Label2"), QStringLiteral("&Disponibles"));
-    Label3 = label(this, QStringLiteral("Label3"), QStringLiteral("Enviar mensaje a ..."));
-    Label1 = label(this, QStringLiteral("Label1"), QStringLiteral("&Mensaje"));
+    Label2 = namedLabel(QStringLiteral("Label2"), QStringLiteral("&Disponibles"), this);
+    Label3 = namedLabel(QStringLiteral("Label3"), QStringLiteral("Enviar mensaje a ..."), this);
+    Label1 = namedLabel(QStringLiteral("Label1"), QStringLiteral("&Mensaje"), this);
     lstDisponibles = list(this, QStringLiteral("lstDisponibles"));
     lstEnviar = list(this, QStringLiteral("lstEnviar"));
     txtMensaje = new QPlainTextEdit(this);
@@ -65,15 +52,15 @@ EnvMensa::EnvMensa(QWidget* parent) : QDialog(parent)
     Label2->setBuddy(lstDisponibles);
     Label1->setBuddy(txtMensaje);
     for (int index : {1, 2}) {
-        auto* b = button(this, QStringLiteral("cmdBotons_%1").arg(index), QString());
+        auto* b = namedButton(QStringLiteral("cmdBotons_%1").arg(index), QString(), this);
         b->setIcon(style()->standardIcon(index == 1 ? QStyle::SP_ArrowRight : QStyle::SP_ArrowLeft));
         b->setToolTip(index == 1 ? QStringLiteral(">>") : QStringLiteral("<<"));
         cmdBotons.insert(index, b);
         connect(b, &QPushButton::clicked, this, [this, index] { cmdBotons_Click(index); });
     }
-    cmdEnviar = button(this, QStringLiteral("cmdEnviar"), QStringLiteral("&Enviar"));
-    cmdNuevo = button(this, QStringLiteral("cmdNuevo"), QStringLiteral("&Nuevo"));
-    cmdSalir = button(this, QStringLiteral("cmdSalir"), QStringLiteral("&Salir"));
+    cmdEnviar = namedButton(QStringLiteral("cmdEnviar"), QStringLiteral("&Enviar"), this);
+    cmdNuevo = namedButton(QStringLiteral("cmdNuevo"), QStringLiteral("&Nuevo"), this);
+    cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
 
     auto* moves = new QVBoxLayout;
     moves->addStretch();

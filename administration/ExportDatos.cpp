@@ -9,6 +9,7 @@
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 #include "localisation/MsgBoxCodes.h"
+#include "widgets/NamedControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,10 +49,8 @@ ExportDatos::ExportDatos(QWidget* parent)
     Gauge = new QProgressBar(this);
     Gauge->setObjectName(QStringLiteral("Gauge"));
     Gauge->setVisible(false);
-    cmdExportar = new QPushButton(QStringLiteral("&Exportar datos"), this);
-    cmdExportar->setObjectName(QStringLiteral("cmdExportar"));
-    cmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
+    cmdExportar = namedButton(QStringLiteral("cmdExportar"), QStringLiteral("&Exportar datos"), this);
+    cmdCancelar = namedButton(QStringLiteral("cmdCancelar"), QStringLiteral("&Cancelar"), this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -11,6 +11,7 @@
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 #include "localisation/MsgBoxCodes.h"
+#include "widgets/NamedControls.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -48,10 +49,8 @@ Importar::Importar(QWidget* parent)
     Gauge = new QProgressBar(this);
     Gauge->setObjectName(QStringLiteral("Gauge"));
     Gauge->setVisible(false);
-    cmdImportar = new QPushButton(QStringLiteral("&Importar datos"), this);
-    cmdImportar->setObjectName(QStringLiteral("cmdImportar"));
-    cmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
+    cmdImportar = namedButton(QStringLiteral("cmdImportar"), QStringLiteral("&Importar datos"), this);
+    cmdCancelar = namedButton(QStringLiteral("cmdCancelar"), QStringLiteral("&Cancelar"), this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

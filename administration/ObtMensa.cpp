@@ -10,6 +10,7 @@
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 #include "localisation/OwnMessages.h"
+#include "widgets/NamedControls.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,20 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-QLabel* label(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(name);
-    return l;
-}
 
 QLineEdit* readOnlyLine(QWidget* parent, const QString& name)
 {
@@ -65,21 +52,22 @@ ObtMensa::ObtMensa(QWidget* parent) : QDialog(parent)
     Mensajes->setObjectName(QStringLiteral("Mensajes"));
     Mensajes->setHeaderHidden(true);
     Mensajes->setRootIsDecorated(false);
-    Label1 = label(Frame2[1], QStringLiteral("Label1"),
-                   QStringLiteral("Pulsar click con el raton sobre el usuario para ver el mensaje enviado."));
+    Label1 = namedLabel(QStringLiteral("Label1"),
+                        QStringLiteral("Pulsar click con el raton sobre el usuario para ver el mensaje enviado."),
+                        Frame2[1]);
     Label1->setWordWrap(true);
-    Picture1 = label(Frame2[1], QStringLiteral("Picture1"), QString());
+    Picture1 = namedLabel(QStringLiteral("Picture1"), QString(), Frame2[1]);
     Picture1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
-    lbEmisor = label(Frame2[0], QStringLiteral("lbEmisor"), QStringLiteral("Emisor:"));
+    lbEmisor = namedLabel(QStringLiteral("lbEmisor"), QStringLiteral("Emisor:"), Frame2[0]);
     txtEmisor = readOnlyLine(Frame2[0], QStringLiteral("txtEmisor"));
-    Label2 = label(Frame2[0], QStringLiteral("Label2"), QStringLiteral("Fecha:"));
+    Label2 = namedLabel(QStringLiteral("Label2"), QStringLiteral("Fecha:"), Frame2[0]);
     txtFecha = readOnlyLine(Frame2[0], QStringLiteral("txtFecha"));
     txtMensaje = new QPlainTextEdit(Frame2[0]);
     txtMensaje->setObjectName(QStringLiteral("txtMensaje"));
     txtMensaje->setReadOnly(true);
-    cmdResponder = button(this, QStringLiteral("cmdResponder"), QStringLiteral("Responder al emisor"));
-    cmdBorrar = button(this, QStringLiteral("cmdBorrar"), QStringLiteral("&Borrar"));
-    cmdSalir = button(this, QStringLiteral("cmdSalir"), QStringLiteral("&Salir"));
+    cmdResponder = namedButton(QStringLiteral("cmdResponder"), QStringLiteral("Responder al emisor"), this);
+    cmdBorrar = namedButton(QStringLiteral("cmdBorrar"), QStringLiteral("&Borrar"), this);
+    cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
 
     auto* hint = new QHBoxLayout;
     hint->addWidget(Picture1);

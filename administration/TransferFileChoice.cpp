@@ -5,6 +5,7 @@
 #include "localisation/CIdioma.h"
 #include "localisation/OwnMessages.h"
 #include "widgets/FieldLengths.h"
+#include "widgets/NamedControls.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -29,11 +30,11 @@ TransferFileChoice::TransferFileChoice(const QString& root, const QStringList& f
     lstAlumnos = new QListWidget(this);
     lstAlumnos->setObjectName(QStringLiteral("lstAlumnos"));
     const bool translated = oIdioma && oIdioma->Idioma() != 0;
-    cmdAceptar = new QPushButton(translated ? oIdioma->Aceptar() : QStringLiteral("&Aceptar"), this);
-    cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
+    cmdAceptar = namedButton(QStringLiteral("cmdAceptar"),
+                             translated ? oIdioma->Aceptar() : QStringLiteral("&Aceptar"), this);
     cmdAceptar->setDefault(true);
-    cmdCancelar = new QPushButton(translated ? oIdioma->Cancelar() : QStringLiteral("&Cancelar"), this);
-    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
+    cmdCancelar = namedButton(QStringLiteral("cmdCancelar"),
+                              translated ? oIdioma->Cancelar() : QStringLiteral("&Cancelar"), this);
 
     for (const QString& file : files) {
         const auto students = TransferFileHolder::Students(QDir(root).filePath(file));

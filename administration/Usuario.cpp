@@ -17,6 +17,7 @@
 #include "localisation/CIdioma.h"
 #include "localisation/MsgBoxCodes.h"
 #include "widgets/FieldLengths.h"
+#include "widgets/NamedControls.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -31,13 +32,6 @@
 #include <functional>
 
 namespace {
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption)
 {
@@ -77,12 +71,12 @@ Usuario::Usuario(QWidget* parent) : QDialog(parent)
     Label1->setBuddy(cmbAlumnos);
     Label2->setBuddy(txtAlumno);
 
-    cmdDisco = makeButton(this, "cmdDisco", QStringLiteral("Leer &disco"));
+    cmdDisco = namedButton(QStringLiteral("cmdDisco"), QStringLiteral("Leer &disco"), this);
     cmdDisco->setToolTip(QStringLiteral("Leer clave del alumno desde disco"));
-    cmdAlumno = makeButton(this, "cmdAlumno", QStringLiteral("Alu&mno nuevo ..."));
+    cmdAlumno = namedButton(QStringLiteral("cmdAlumno"), QStringLiteral("Alu&mno nuevo ..."), this);
     cmdAlumno->setToolTip(QStringLiteral("Creación de un alumno nuevo"));
-    cmdAceptar = makeButton(this, "cmdAceptar", QStringLiteral("&Aceptar"));
-    cmdCancelar = makeButton(this, "cmdCancelar", QStringLiteral("&Cancelar"));
+    cmdAceptar = namedButton(QStringLiteral("cmdAceptar"), QStringLiteral("&Aceptar"), this);
+    cmdCancelar = namedButton(QStringLiteral("cmdCancelar"), QStringLiteral("&Cancelar"), this);
     for (int i = 0; i < 2; ++i)
         lbVersion[i] = makeLabel(this, QStringLiteral("lbVersion_%1").arg(i), QString());
 

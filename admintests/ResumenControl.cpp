@@ -295,12 +295,7 @@ std::shared_ptr<Report> ResumenControl::Construir_report()
 
 void ResumenControl::Vista_Preliminar(ImpInforme& oImpInforme)
 {
-    if (!m_report)
-        return;
-    m_report->setDataSource(oImpInforme.data1());
-    m_report->setCaption(windowTitle());
-    m_report->showPreview(this);
-    m_report.reset();
+    previewReport(m_report, oImpInforme, this);
 }
 
 void ResumenControl::Report_To_Word(clsWord& oWord, Recordset& rstTemp)

@@ -8,6 +8,7 @@
 #include "localisation/OwnMessages.h"
 
 #include "reports/PdfPrinter.h"
+#include "widgets/NamedControls.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -37,12 +38,8 @@ Grafica::Grafica(QWidget* parent)
 
     Chart = new ChartWidget(this);
     Chart->setObjectName(QStringLiteral("Chart"));
-    cmdImprimir = new QPushButton(QStringLiteral("&Imprimir"), this);
-    cmdImprimir->setObjectName(QStringLiteral("cmdImprimir"));
-    cmdSalir = new QPushButton(QStringLiteral("&Salir"), this);
-    cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
-    cmdImprimir->setAutoDefault(false);
-    cmdSalir->setAutoDefault(false);
+    cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), this);
+    cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -44,13 +44,3 @@ std::unique_ptr<Report> loadAnalysisReport(const QString& name)
         throw std::runtime_error(error.toStdString());
     return report;
 }
-
-void previewReport(std::shared_ptr<Report>& report, ImpInforme& output, QWidget* screen)
-{
-    if (!report)
-        return;
-    report->setDataSource(output.data1());
-    report->setCaption(screen->windowTitle());
-    report->showPreview(screen);
-    report.reset();
-}

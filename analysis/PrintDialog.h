@@ -15,10 +15,6 @@ class ReportSource;
 // recordset is the dialog's data, the caption is the dialog's own followed by the screen's.
 void runPrintDialog(QWidget& screen, ReportSource& source, const Recordset& records);
 
-// The dialog's preview of the report a screen built for it, its caption the screen's; the
-// report is then let go (no report: nothing is shown).
-void previewReport(std::shared_ptr<Report>& report, ImpInforme& output, QWidget* screen);
-
 // Tests answer the dialog in place of the user (nullptr: the dialog is shown).
 void setPrintDialogHook(std::function<void(ImpInforme&)> hook);
 

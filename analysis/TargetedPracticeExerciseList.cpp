@@ -12,6 +12,7 @@
 #include "widgets/CourseListIcons.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
+#include "widgets/NamedControls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,10 +68,8 @@ TargetedPracticeExerciseList::TargetedPracticeExerciseList(QWidget* parent)
     oTree = new QTreeWidget(this);
     oTree->setObjectName(QStringLiteral("oTree"));
     oTree->setHeaderHidden(true);
-    cmdEjercicio = new QPushButton(QStringLiteral("Realiz&ar ejercicio"), this);
-    cmdEjercicio->setObjectName(QStringLiteral("cmdEjercicio"));
-    cmdSalir = new QPushButton(QStringLiteral("&Salir"), this);
-    cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
+    cmdEjercicio = namedButton(QStringLiteral("cmdEjercicio"), QStringLiteral("Realiz&ar ejercicio"), this);
+    cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdEjercicio);

@@ -9,6 +9,7 @@
 #include "localisation/CIdioma.h"
 #include "widgets/GridFit.h"
 #include "widgets/GridHelpers.h"
+#include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QAbstractItemView>
@@ -173,14 +174,6 @@ void fixList(QComboBox* list)
     list->setPalette(palette);
 }
 
-QPushButton* makeButton(const char* name, const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
 QGroupBox* frame(const char* name, const QString& title, QWidget* content, QWidget* parent)
 {
     auto* box = new QGroupBox(title, parent);
@@ -248,12 +241,12 @@ void Valoracion::buildControls()
     Frame4 = frame("Frame4", QStringLiteral("Resumen Filas"), grFilas, this);
     Frame5 = frame("Frame5", QStringLiteral("Resumen de la lección (totales)"), grResumen, this);
 
-    cmdGraficas = makeButton("cmdGraficas", QStringLiteral("Gráfica de &ejercicios"), this);
-    cmdDedos = makeButton("cmdDedos", QStringLiteral("&Gráfica de errores por &dedos"), this);
-    cmdLetras = makeButton("cmdLetras", QStringLiteral("&Gráfica de errores por &letras"), this);
-    cmdFilas = makeButton("cmdFilas", QStringLiteral("Gráfica de errores por &filas"), this);
-    cmdImprimir = makeButton("cmdImprimir", QStringLiteral("&Imprimir resumen"), this);
-    cmdSalir = makeButton("cmdSalir", QStringLiteral("&Salir"), this);
+    cmdGraficas = namedButton(QStringLiteral("cmdGraficas"), QStringLiteral("Gráfica de &ejercicios"), this);
+    cmdDedos = namedButton(QStringLiteral("cmdDedos"), QStringLiteral("&Gráfica de errores por &dedos"), this);
+    cmdLetras = namedButton(QStringLiteral("cmdLetras"), QStringLiteral("&Gráfica de errores por &letras"), this);
+    cmdFilas = namedButton(QStringLiteral("cmdFilas"), QStringLiteral("Gráfica de errores por &filas"), this);
+    cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir resumen"), this);
+    cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
     // The chart screens of the progress tracking, with this screen's student, course and
     // lesson; a button waits for its screen.
     const std::pair<QPushButton*, QString> charts[] = {{cmdGraficas, QStringLiteral("EvolucionGraf")},

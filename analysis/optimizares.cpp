@@ -14,6 +14,7 @@
 #include "keyboard/KeyboardLayoutTable.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
@@ -145,10 +146,8 @@ void optimizares::buildControls()
     oGauge = new QProgressBar(this);
     oGauge->setObjectName(QStringLiteral("oGauge"));
     oGauge->setVisible(false);
-    cmdAceptar = new QPushButton(QStringLiteral("Seleccion&ar ejercicios"), this);
-    cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
-    cmdCancelar = new QPushButton(QStringLiteral("&Salir"), this);
-    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
+    cmdAceptar = namedButton(QStringLiteral("cmdAceptar"), QStringLiteral("Seleccion&ar ejercicios"), this);
+    cmdCancelar = namedButton(QStringLiteral("cmdCancelar"), QStringLiteral("&Salir"), this);
 
     auto* student = new QHBoxLayout;
     student->addWidget(alumnoLabel);

@@ -4,6 +4,7 @@
 #include "core/ProgramState.h"
 #include "app/Splash.h"
 #include "localisation/CIdioma.h"
+#include "widgets/NamedControls.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -85,8 +86,7 @@ AcercaDe::AcercaDe(std::function<void()> openWeb, QWidget* parent) : QDialog(par
 
     Label6 = label(this, "Label6", titulo::AdvertenciaEspanol());
     Label6->setWordWrap(true);
-    cmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
+    cmdAceptar = namedButton(QStringLiteral("cmdAceptar"), QStringLiteral("&Aceptar"), this);
     cmdAceptar->setDefault(true);
     connect(cmdAceptar, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -3,6 +3,7 @@
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
 #include "localisation/OwnMessages.h"
+#include "widgets/NamedControls.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -35,8 +36,7 @@ Conflictos::Conflictos(QWidget* parent) : QDialog(parent)
     line->setObjectName(QStringLiteral("Line1_0"));
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    cmdSalir = new QPushButton(QStringLiteral("&Salir"), this);
-    cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
+    cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
     connect(cmdSalir, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);

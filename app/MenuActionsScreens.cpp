@@ -244,6 +244,13 @@ bool ProgramScreens::exists(const QString& screen) const
     return screens_.contains(screen);
 }
 
+QStringList ProgramScreens::names() const
+{
+    QStringList all = screens_.keys();
+    all.sort();
+    return all;
+}
+
 void ProgramScreens::open(const ScreenRequest& request)
 {
     const auto opener = screens_.value(request.screen);

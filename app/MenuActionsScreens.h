@@ -3,6 +3,7 @@
 #include "app/MenuActions.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <functional>
 
@@ -26,6 +27,8 @@ public:
 
     bool exists(const QString& screen) const override;
     void open(const ScreenRequest& request) override;
+    // Every screen it opens, by class name, in alphabetical order.
+    QStringList names() const;
 
 private:
     using Opener = std::function<void(const ScreenRequest&)>;

@@ -12,6 +12,7 @@
 #include "maintenance/DialogParts.h"
 #include "maintenance/UpdateDecision.h"
 #include "maintenance/ftp.h"
+#include "widgets/NamedControls.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -94,8 +95,8 @@ Actualizar::Actualizar(QWidget* parent) : QDialog(parent)
     state->addWidget(oGaugeGen);
     state->addWidget(oGaugePart);
 
-    cmdActualizar = Button(this, "cmdActualizar", QStringLiteral("&Actualizar"));
-    cmdCancelar = Button(this, "cmdCancelar", QStringLiteral("&Cancelar"));
+    cmdActualizar = namedButton(QStringLiteral("cmdActualizar"), QStringLiteral("&Actualizar"), this);
+    cmdCancelar = namedButton(QStringLiteral("cmdCancelar"), QStringLiteral("&Cancelar"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdActualizar);

@@ -4,6 +4,7 @@
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
+#include "widgets/NamedControls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,10 +38,8 @@ void BackupScreen::buildFileControls(QStyle::StandardPixmap fileIcon)
     oGauge = new QProgressBar(this);
     oGauge->setObjectName(QStringLiteral("oGauge"));
     oGauge->setRange(0, 10);
-    cmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
-    cmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
+    cmdAceptar = namedButton(QStringLiteral("cmdAceptar"), QStringLiteral("&Aceptar"), this);
+    cmdCancelar = namedButton(QStringLiteral("cmdCancelar"), QStringLiteral("&Cancelar"), this);
     Dialeg = new QFileDialog(this);
     Dialeg->setObjectName(QStringLiteral("Dialeg"));
     connect(cmdCancelar, &QPushButton::clicked, this, &QDialog::reject);

@@ -7,6 +7,7 @@
 #include "maintenance/AdministrativeTestPurge.h"
 #include "maintenance/DialogParts.h"
 #include "maintenance/MaintenanceFailures.h"
+#include "widgets/NamedControls.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -29,8 +30,8 @@ BorrarPAdmin::BorrarPAdmin(QWidget* parent) : QDialog(parent)
     auto* panel = new QVBoxLayout(Frame1);
     panel->addWidget(lbBorrar);
 
-    cmdBorrar = Button(this, "cmdBorrar", QStringLiteral("&Borrar"));
-    cmdCancelar = Button(this, "cmdCancelar", QStringLiteral("&Cancelar"));
+    cmdBorrar = namedButton(QStringLiteral("cmdBorrar"), QStringLiteral("&Borrar"), this);
+    cmdCancelar = namedButton(QStringLiteral("cmdCancelar"), QStringLiteral("&Cancelar"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdBorrar);

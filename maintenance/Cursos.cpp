@@ -9,6 +9,7 @@
 #include "db/Cliente.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MsgBoxCodes.h"
+#include "widgets/NamedControls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,9 +61,8 @@ Cursos::Cursos(QWidget* parent)
     types->addStretch();
     Campos->addLayout(types, 2, 1);
 
-    cmdLecciones = new QPushButton(QStringLiteral("&Lecciones"), this);
-    cmdLecciones->setObjectName(QStringLiteral("cmdLecciones"));
-    cmdLecciones->setToolTip(QStringLiteral("Presentar lecciones del curso"));
+    cmdLecciones = namedButton(QStringLiteral("cmdLecciones"), QStringLiteral("&Lecciones"),
+                               QStringLiteral("Presentar lecciones del curso"), this);
     addButton(cmdLecciones);
     connect(cmdLecciones, &QPushButton::clicked, this, &Cursos::openLessons);
     connect(cmdImprimir, &QToolButton::clicked, this, [this] { LisCursos(this).Activar(); });

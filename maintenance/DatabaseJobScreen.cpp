@@ -3,6 +3,7 @@
 #include "core/ProgramState.h"
 #include "localisation/CIdioma.h"
 #include "maintenance/DialogParts.h"
+#include "widgets/NamedControls.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -33,10 +34,10 @@ DatabaseJobScreen::DatabaseJobScreen(const QString& name, const QString& title, 
 
 void DatabaseJobScreen::finishLayout(QWidget* belowPanel)
 {
-    using namespace DialogParts;
-    cmdAceptar = Button(this, "cmdAceptar", QStringLiteral("&Aceptar"), QStringLiteral("Empezar proceso de borrado"));
-    cmdCancelar =
-        Button(this, "cmdCancelar", QStringLiteral("&Cancelar"), QStringLiteral("Cancelar proceso de borrado"));
+    cmdAceptar = namedButton(QStringLiteral("cmdAceptar"), QStringLiteral("&Aceptar"),
+                             QStringLiteral("Empezar proceso de borrado"), this);
+    cmdCancelar = namedButton(QStringLiteral("cmdCancelar"), QStringLiteral("&Cancelar"),
+                              QStringLiteral("Cancelar proceso de borrado"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdAceptar);

@@ -2,7 +2,6 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QPushButton>
 
 namespace DialogParts {
 
@@ -12,17 +11,6 @@ QLabel* Explanation(QWidget* parent, const char* name, const QString& text)
     label->setObjectName(QLatin1String(name));
     label->setWordWrap(true);
     return label;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption,
-                    const QString& toolTip)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    if (!toolTip.isEmpty())
-        button->setToolTip(toolTip);
-    return button;
 }
 
 QFrame* Panel(QWidget* parent, const char* name)

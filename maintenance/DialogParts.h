@@ -5,7 +5,6 @@
 
 class QFrame;
 class QLabel;
-class QPushButton;
 class QWidget;
 
 // The pieces the small confirmation screens of the Tools menu are made of (new school year,
@@ -14,10 +13,6 @@ namespace DialogParts {
 
 // A wrapping explanation label.
 QLabel* Explanation(QWidget* parent, const char* name, const QString& text);
-// A push button with its caption and, when given, its tool tip; never the default button, so
-// Enter does not start a deletion.
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption,
-                    const QString& toolTip = QString());
 // The framed panel the explanations sit in.
 QFrame* Panel(QWidget* parent, const char* name);
 // A decorative picture taken from the style's standard icons.

@@ -402,12 +402,7 @@ std::shared_ptr<Report> EJERCICI::Construir_report()
 
 void EJERCICI::Vista_Preliminar(ImpInforme& oImpInforme)
 {
-    if (!m_report)
-        return;
-    m_report->setDataSource(oImpInforme.data1());
-    m_report->setCaption(windowTitle());
-    m_report->showPreview(this);
-    m_report.reset();
+    previewReport(m_report, oImpInforme, this);
 }
 
 // Labels in Spanish in every language; the title is the screen's caption.

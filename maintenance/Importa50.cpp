@@ -10,6 +10,7 @@
 #include "maintenance/PreviousDatabase.h"
 #include "maintenance/PreviousVersionImport.h"
 #include "localisation/OwnMessages.h"
+#include "widgets/NamedControls.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -86,10 +87,8 @@ Importa50::Importa50(QWidget* parent) : QDialog(parent), busyTimeoutMs(Cliente::
     oGauge->setObjectName(QStringLiteral("oGauge"));
     oGauge->setRange(0, PreviousVersionImport::Steps);
     oGauge->setVisible(false);
-    cmdImportar = new QPushButton(QStringLiteral("Import&ar"), this);
-    cmdImportar->setObjectName(QStringLiteral("cmdImportar"));
-    cmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
+    cmdImportar = namedButton(QStringLiteral("cmdImportar"), QStringLiteral("Import&ar"), this);
+    cmdCancelar = namedButton(QStringLiteral("cmdCancelar"), QStringLiteral("&Cancelar"), this);
     Dialeg = new QFileDialog(this);
     Dialeg->setObjectName(QStringLiteral("Dialeg"));
 

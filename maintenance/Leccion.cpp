@@ -12,6 +12,7 @@
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 #include "localisation/MsgBoxCodes.h"
+#include "widgets/NamedControls.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -54,9 +55,8 @@ Leccion::Leccion(QWidget* parent)
     addField(2, addLabel(2, QString::fromUtf8("&Lección:")), 2);
     cmbCursos->setEnabled(true);
 
-    cmdEjercicios = new QPushButton(QStringLiteral("Eje&rcicios"), this);
-    cmdEjercicios->setObjectName(QStringLiteral("cmdEjercicios"));
-    cmdEjercicios->setToolTip(QString::fromUtf8("Presentar ejercicios de la lección"));
+    cmdEjercicios = namedButton(QStringLiteral("cmdEjercicios"), QStringLiteral("Eje&rcicios"),
+                                QString::fromUtf8("Presentar ejercicios de la lección"), this);
     addButton(cmdEjercicios);
     connect(cmdEjercicios, &QPushButton::clicked, this, &Leccion::openExercises);
     connect(txtFields[1], &TxtBoxDB::GotFocus, this, &Leccion::codeFieldEntered);

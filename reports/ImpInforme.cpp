@@ -14,6 +14,7 @@
 #include "widgets/TxtBoxDB.h"
 #include "core/FailureClass.h"
 #include "localisation/OwnMessages.h"
+#include "widgets/NamedControls.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -107,9 +108,9 @@ ImpInforme::ImpInforme(QWidget* parent) : QDialog(parent)
     lbGuardado->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lbGuardado->hide();
 
-    cmdImprimir = named(new QPushButton(QStringLiteral("&Imprimir"), Frame2), QStringLiteral("cmdImprimir"));
-    cmdSeleccion = named(new QPushButton(QStringLiteral("&Selección impresora"), Frame2), QStringLiteral("cmdSeleccion"));
-    cmdCancelar = named(new QPushButton(QStringLiteral("&Salir"), Frame2), QStringLiteral("cmdCancelar"));
+    cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), Frame2);
+    cmdSeleccion = namedButton(QStringLiteral("cmdSeleccion"), QStringLiteral("&Selección impresora"), Frame2);
+    cmdCancelar = namedButton(QStringLiteral("cmdCancelar"), QStringLiteral("&Salir"), Frame2);
     auto* buttons = new QHBoxLayout(Frame2);
     buttons->addWidget(cmdSeleccion);
     buttons->addStretch(1);

@@ -13,12 +13,10 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -55,38 +53,20 @@ QGroupBox* filterFrame(QWidget* parent, QLabel*& label1, QComboBox*& classes, QL
     return frame;
 }
 
-QPushButton* button(QWidget* parent, const QString& caption, const QString& name)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 } // namespace
 
 LisAlumnos::LisAlumnos(QWidget* parent) : ListingScreen(parent, QStringLiteral("Listado de alumnos"))
 {
     setObjectName(QStringLiteral("LisAlumnos"));
     Frame1 = filterFrame(this, Label1, cmbClases, Label2, cmbCursos);
-    Frame2 = new QGroupBox(QStringLiteral("Listado de alumnos"), this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    grAlumnos = new QTableWidget(Frame2);
-    grAlumnos->setObjectName(QStringLiteral("grAlumnos"));
-    (new QVBoxLayout(Frame2))->addWidget(grAlumnos);
-    cmdImprimir = button(this, QStringLiteral("&Imprimir"), QStringLiteral("cmdImprimir"));
-    cmdSalir = button(this, QStringLiteral("&Salir"), QStringLiteral("cmdSalir"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdImprimir);
-    buttons->addWidget(cmdSalir);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Frame1);
-    layout->addWidget(Frame2, 1);
-    layout->addLayout(buttons);
+    const ListingFrame listing =
+        buildListingFrame(Frame1, QStringLiteral("Listado de alumnos"), QStringLiteral("grAlumnos"));
+    Frame2 = listing.Frame2;
+    grAlumnos = listing.grid;
+    cmdImprimir = listing.cmdImprimir;
+    cmdSalir = listing.cmdSalir;
     connect(cmbClases, &QComboBox::currentIndexChanged, this, &LisAlumnos::cmbClases_Click);
     connect(cmbCursos, &QComboBox::currentIndexChanged, this, &LisAlumnos::cmbCursos_Click);
-    connect(cmdImprimir, &QPushButton::clicked, this, &LisAlumnos::cmdImprimir_Click);
-    connect(cmdSalir, &QPushButton::clicked, this, &QDialog::accept);
 
     setupGrid(grAlumnos, QStringLiteral("Nombre|Direccion|C.Postal|Población|Telefono|Curso|Lección|Ejercicio"),
               {3200, 3500, 1000, 2000, 1000, 2500, 3000, 1000});
@@ -279,10 +259,15 @@ LisControlAsistencia::LisControlAsistencia(QWidget* parent) : QDialog(parent)
     auto* grid = static_cast<QGridLayout*>(Frame1->layout());
     grid->addWidget(Label3, 0, 2);
     grid->addWidget(Label4, 1, 2);
-    Frame2 = new QGroupBox(QStringLiteral("Control de asistencia"), this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    grAlumnos = new QTableWidget(1, 2, Frame2);
-    grAlumnos->setObjectName(QStringLiteral("grAlumnos"));
+    // Nothing fills or prints this listing: its print button is left unwired.
+    const ListingFrame listing =
+        buildListingFrame(*this, Frame1, QStringLiteral("Control de asistencia"), QStringLiteral("grAlumnos"));
+    Frame2 = listing.Frame2;
+    grAlumnos = listing.grid;
+    cmdImprimir = listing.cmdImprimir;
+    cmdSalir = listing.cmdSalir;
+    grAlumnos->setRowCount(1);
+    grAlumnos->setColumnCount(2);
     grAlumnos->horizontalHeader()->hide();
     grAlumnos->verticalHeader()->hide();
     grAlumnos->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -290,18 +275,6 @@ LisControlAsistencia::LisControlAsistencia(QWidget* parent) : QDialog(parent)
     grAlumnos->setItem(0, 1, new QTableWidgetItem(QStringLiteral("Dias")));
     grAlumnos->setColumnWidth(0, twipsToPixels(10150, logicalDpiX()));
     grAlumnos->setColumnWidth(1, twipsToPixels(1000, logicalDpiX()));
-    (new QVBoxLayout(Frame2))->addWidget(grAlumnos);
-    cmdImprimir = button(this, QStringLiteral("&Imprimir"), QStringLiteral("cmdImprimir"));
-    cmdSalir = button(this, QStringLiteral("&Salir"), QStringLiteral("cmdSalir"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdImprimir);
-    buttons->addWidget(cmdSalir);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Frame1);
-    layout->addWidget(Frame2, 1);
-    layout->addLayout(buttons);
-    connect(cmdSalir, &QPushButton::clicked, this, &QDialog::accept);
     Centrar_Formulari(this);
 }
 

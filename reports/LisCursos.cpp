@@ -7,6 +7,7 @@
 #include "localisation/MessagePresenter.h"
 #include "reports/LisLecciones.h"
 #include "widgets/GridHelpers.h"
+#include "widgets/NamedControls.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -25,12 +26,9 @@ LisCursos::LisCursos(QWidget* parent) : ListingScreen(parent, QStringLiteral("Li
     (new QVBoxLayout(Frame1))->addWidget(grCursos);
     chAlumnos = new QCheckBox(QStringLiteral("Presentar alumnos por curso"), this);
     chAlumnos->setObjectName(QStringLiteral("chAlumnos"));
-    cmdLeccion = new QPushButton(QStringLiteral("&Ver lecciones del curso"), this);
-    cmdLeccion->setObjectName(QStringLiteral("cmdLeccion"));
-    cmdImprimir = new QPushButton(QStringLiteral("&Imprimir"), this);
-    cmdImprimir->setObjectName(QStringLiteral("cmdImprimir"));
-    cmdSalir = new QPushButton(QStringLiteral("&Salir"), this);
-    cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
+    cmdLeccion = namedButton(QStringLiteral("cmdLeccion"), QStringLiteral("&Ver lecciones del curso"), this);
+    cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), this);
+    cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(chAlumnos);
     buttons->addStretch(1);

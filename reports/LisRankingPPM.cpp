@@ -5,6 +5,7 @@
 #include "db/Cliente.h"
 #include "db/Recordset.h"
 #include "reports/Report.h"
+#include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
@@ -79,10 +80,8 @@ LisRankingPPM::LisRankingPPM(QWidget* parent) : ListingScreen(parent, QStringLit
     grAlumnos = new QTableWidget(frListado);
     grAlumnos->setObjectName(QStringLiteral("grAlumnos"));
     (new QVBoxLayout(frListado))->addWidget(grAlumnos);
-    cmdImprimir = new QPushButton(QStringLiteral("&Imprimir"), this);
-    cmdImprimir->setObjectName(QStringLiteral("cmdImprimir"));
-    cmdSalir = new QPushButton(QStringLiteral("&Salir"), this);
-    cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
+    cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), this);
+    cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(chAgruparCursos);
     buttons->addStretch(1);

@@ -11,6 +11,7 @@
 #include "reports/clsWord.h"
 #include "widgets/GridFit.h"
 #include "widgets/GridHelpers.h"
+#include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QComboBox>
@@ -227,12 +228,7 @@ void ListingScreen::fillReport(Report&) {}
 
 void ListingScreen::Vista_Preliminar(ImpInforme& oImpInforme)
 {
-    if (!m_report)
-        return;
-    m_report->setDataSource(oImpInforme.data1());
-    m_report->setCaption(windowTitle());
-    m_report->showPreview(this);
-    m_report.reset();
+    previewReport(m_report, oImpInforme, this);
 }
 
 void ListingScreen::Report_To_Word(clsWord& oToWord, Recordset& rstTemp)
@@ -253,29 +249,32 @@ void ListingScreen::Report_To_Word(clsWord& oToWord, Recordset& rstTemp)
     oToWord.Grid_Recordset(rstTemp, cells);
 }
 
-ListingScreen::ListingFrame ListingScreen::buildListingFrame(QWidget* above, const QString& caption,
-                                                             const QString& gridName)
+ListingFrame buildListingFrame(QDialog& screen, QWidget* above, const QString& caption, const QString& gridName)
 {
     ListingFrame f;
-    f.Frame2 = new QGroupBox(caption, this);
+    f.Frame2 = new QGroupBox(caption, &screen);
     f.Frame2->setObjectName(QStringLiteral("Frame2"));
     f.grid = new QTableWidget(f.Frame2);
     f.grid->setObjectName(gridName);
     (new QVBoxLayout(f.Frame2))->addWidget(f.grid);
-    f.cmdImprimir = new QPushButton(QStringLiteral("&Imprimir"), this);
-    f.cmdImprimir->setObjectName(QStringLiteral("cmdImprimir"));
-    f.cmdSalir = new QPushButton(QStringLiteral("&Salir"), this);
-    f.cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
+    f.cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), &screen);
+    f.cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), &screen);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(f.cmdImprimir);
     buttons->addWidget(f.cmdSalir);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(&screen);
     if (above)
         layout->addWidget(above);
-    layout->addWidget(f.Frame2);
+    layout->addWidget(f.Frame2, 1);
     layout->addLayout(buttons);
+    QObject::connect(f.cmdSalir, &QPushButton::clicked, &screen, &QDialog::accept);
+    return f;
+}
+
+ListingFrame ListingScreen::buildListingFrame(QWidget* above, const QString& caption, const QString& gridName)
+{
+    const ListingFrame f = ::buildListingFrame(*this, above, caption, gridName);
     connect(f.cmdImprimir, &QPushButton::clicked, this, &ListingScreen::cmdImprimir_Click);
-    connect(f.cmdSalir, &QPushButton::clicked, this, &QDialog::accept);
     return f;
 }

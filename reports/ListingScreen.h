@@ -29,6 +29,18 @@ struct ListingDocument
     bool lUltima_Fila_Negreta = false;
 };
 
+// The body of a listing screen: the grid in its frame `Frame2` (the grid's objectName as given),
+// the print and exit buttons below it, the exit button closing the screen, and the screen's
+// layout: `above` (when given), the frame taking the room left, the buttons.
+struct ListingFrame
+{
+    QGroupBox* Frame2;
+    QTableWidget* grid;
+    QPushButton* cmdImprimir;
+    QPushButton* cmdSalir;
+};
+ListingFrame buildListingFrame(QDialog& screen, QWidget* above, const QString& caption, const QString& gridName);
+
 // The common part of the listing screens: a read-only result grid (row 0 the heading row) with
 // the count of rows the last fill added, padding to a minimum height, the print button that
 // copies exactly the filled rows into a print recordset and opens the output dialog, and the
@@ -69,15 +81,7 @@ public:
     static QString countText(qlonglong count);
 
 protected:
-    // The grid's frame `Frame2` (the grid's objectName as given), the print and exit buttons
-    // below it, wired, and the screen's layout: `above` (when given), the frame, the buttons.
-    struct ListingFrame
-    {
-        QGroupBox* Frame2;
-        QTableWidget* grid;
-        QPushButton* cmdImprimir;
-        QPushButton* cmdSalir;
-    };
+    // The listing's body (above), its print button wired to this listing's print.
     ListingFrame buildListingFrame(QWidget* above, const QString& caption, const QString& gridName);
     // The grid: heading texts and alignments from a format string ("<Clase |>Alumnos "),
     // widths in twips; read-only.

@@ -1,5 +1,8 @@
 #include "reports/ReportSource.h"
 
+#include "reports/ImpInforme.h"
+#include "reports/Report.h"
+
 #include <QTableWidget>
 
 const QWidget* ReportSource::sourceScreen() const
@@ -15,4 +18,14 @@ QList<const QTableWidget*> ReportSource::spreadsheetGrids() const
             if (grid->isVisibleTo(screen))
                 grids.append(grid);
     return grids;
+}
+
+void previewReport(std::shared_ptr<Report>& report, ImpInforme& output, QWidget* screen)
+{
+    if (!report)
+        return;
+    report->setDataSource(output.data1());
+    report->setCaption(screen->windowTitle());
+    report->showPreview(screen);
+    report.reset();
 }

@@ -10,6 +10,7 @@
 #include "statistics/FollowUpScreens.h"
 #include "statistics/FollowUpSums.h"
 #include "statistics/StudentChoicePanel.h"
+#include "widgets/NamedControls.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -66,10 +67,10 @@ DatosGrafSegui::DatosGrafSegui(QWidget* parent) : FollowUpScreen(parent, QString
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
 
-    cmdImprimir = button(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"));
-    cmdGrafica = button(QStringLiteral("cmdGrafica"), QStringLiteral("&Gráfica"));
+    cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), this);
+    cmdGrafica = namedButton(QStringLiteral("cmdGrafica"), QStringLiteral("&Gráfica"), this);
     cmdGrafica->setEnabled(FollowUpScreens::exists(QStringLiteral("GrafLecciones")));
-    cmdSalir = button(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"));
+    cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(Image1);
     bottom->addWidget(Label1, 1);

@@ -172,9 +172,3 @@ QGroupBox* FollowUpScreen::buildGridFrame(const QString& frameName, const QStrin
     return frame;
 }
 
-QPushButton* FollowUpScreen::button(const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(name);
-    return b;
-}

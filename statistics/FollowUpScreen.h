@@ -55,8 +55,6 @@ protected:
     // A frame holding a grid (objectNames as given); the grid gets the whole frame.
     QGroupBox* buildGridFrame(const QString& frameName, const QString& caption, QTableWidget** grid,
                               const QString& gridName);
-    // A button of the bottom row.
-    QPushButton* button(const QString& name, const QString& caption);
 
     // The grid from a format string ("<Eje. |>Errores "): headings with their trailing blanks,
     // alignments; each column as wide as its heading unless `widthsTwips` gives a width (0 or a

@@ -5,6 +5,7 @@
 #include "reports/Report.h"
 #include "statistics/CourseLessonSelector.h"
 #include "statistics/StudentChoicePanel.h"
+#include "widgets/NamedControls.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -43,7 +44,7 @@ LessonFollowUpScreen::LessonFollowUpScreen(QWidget* parent, const QString& capti
             buttons->addStretch(1);
             continue;
         }
-        m_rowButtons << button(rowButtonEntry.name, rowButtonEntry.caption);
+        m_rowButtons << namedButton(rowButtonEntry.name, rowButtonEntry.caption, this);
         buttons->addWidget(m_rowButtons.last());
     }
     cmdImprimir = rowButton(QStringLiteral("cmdImprimir"));

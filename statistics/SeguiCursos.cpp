@@ -8,6 +8,7 @@
 #include "statistics/FollowUpScreens.h"
 #include "statistics/FollowUpSums.h"
 #include "statistics/StudentChoicePanel.h"
+#include "widgets/NamedControls.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -47,10 +48,10 @@ SeguiCursos::SeguiCursos(QWidget* parent) : FollowUpScreen(parent, QStringLitera
 
     Frame2 = buildGridFrame(QStringLiteral("Frame2"), QStringLiteral("Seguimiento de los cursos"), &grCursos,
                             QStringLiteral("grCursos"));
-    cmdGrafica = button(QStringLiteral("cmdGrafica"), QStringLiteral("&Gráfica"));
+    cmdGrafica = namedButton(QStringLiteral("cmdGrafica"), QStringLiteral("&Gráfica"), this);
     cmdGrafica->setEnabled(FollowUpScreens::exists(QStringLiteral("GrafCursos")));
-    cmdImprimir = button(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"));
-    cmdSalir = button(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"));
+    cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), this);
+    cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdGrafica);

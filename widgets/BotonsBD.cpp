@@ -8,6 +8,7 @@
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 #include "localisation/OwnMessages.h"
+#include "widgets/NamedControls.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -56,8 +57,8 @@ BotonsBD::BotonsBD(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(1);
     for (int i = Nuevo; i <= Actualizar; ++i) {
-        auto* button = new QPushButton(QString::fromUtf8(designs[i].caption), this);
-        button->setObjectName(QStringLiteral("cmdBotons_%1").arg(i));
+        QPushButton* button =
+            namedButton(QStringLiteral("cmdBotons_%1").arg(i), QString::fromUtf8(designs[i].caption), this);
         button->setEnabled(designs[i].enabledAtStart);
         connect(button, &QPushButton::clicked, this, [this, i] { press(i); });
         layout->addWidget(button);

@@ -1,15 +1,16 @@
 #include "widgets/CmdSalir.h"
 
 #include "localisation/CIdioma.h"
+#include "widgets/NamedControls.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 
 CmdSalir::CmdSalir(QWidget* parent)
-    : QWidget(parent), cmdSalir(new QPushButton(QStringLiteral("&Salir"), this))
+    : QWidget(parent),
+      cmdSalir(namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"),
+                           QStringLiteral("Salir del formulario"), this))
 {
-    cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
-    cmdSalir->setToolTip(QStringLiteral("Salir del formulario"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(cmdSalir);

@@ -8,7 +8,8 @@ class QWidget;
 
 // Controls that carry their control name (their objectName), as the screens build them. A
 // button is a ReturnKeyButton: Enter presses it while it has the focus, as Space does, and it
-// never becomes its dialog's default (Enter typed in a field belongs to that field).
+// is not its dialog's default unless its screen makes it so (Enter typed in a field belongs to
+// that field). Every push button of the program is made here.
 QLabel* namedLabel(const QString& name, const QString& text, QWidget* parent);
 QPushButton* namedButton(const QString& name, const QString& text, QWidget* parent);
 QPushButton* namedButton(const QString& name, const QString& text, const QString& tip, QWidget* parent);
