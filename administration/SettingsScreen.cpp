@@ -165,7 +165,7 @@ void SettingsScreen::buildControls()
     txtClave = edit(this, "txtClave");
     // The stored password is never shown: the box takes a new one, empty keeps it.
     txtClave->setEchoMode(QLineEdit::Password);
-    txtClave->setPlaceholderText(QStringLiteral("Nueva clave"));
+    txtClave->setPlaceholderText(MsgText(Msg::TeacherPasswordPlaceholder));
     lbClaveTraspaso = named(new QLabel(MsgText(Msg::TransferKeyCaption), this),
                             QStringLiteral("lbClaveTraspaso"));
     txtClaveTraspaso = edit(this, "txtClaveTraspaso");

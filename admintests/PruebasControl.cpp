@@ -99,6 +99,10 @@ void PruebasControl::buildControls(MonotonicClock* clock)
     grTexto->setObjectName(QStringLiteral("grTexto"));
     grTexto->horizontalHeader()->hide();
     grTexto->verticalHeader()->hide();
+    // The text column takes the width the other two leave: the designed widths and the headings'
+    // own are a little wider than the grid at 1024x768, so each line's first letters scrolled
+    // out of sight whenever the errors column was current, as it is all through the correction.
+    grTexto->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     grTexto->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grTexto->setSelectionMode(QAbstractItemView::NoSelection);
     grTexto->setTabKeyNavigation(false);

@@ -54,13 +54,14 @@ int runCommand(int argc, char* argv[])
     return RunServerCommand(arguments, Startup().shippedFolder(), out, err).value_or(2);
 }
 
-// The usage asked for, without a window (the settings give its language).
-int showUsage(int argc, char* argv[])
+// The usage, without a window (the settings give its language): asked for, on standard output;
+// for an option nobody knows, on standard error with code 2.
+int showUsage(int argc, char* argv[], bool asked)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pulsoria"));
-    QTextStream(stdout) << CommandLineUsage(SettingsLanguage());
-    return 0;
+    QTextStream(asked ? stdout : stderr) << CommandLineUsage(SettingsLanguage());
+    return asked ? 0 : 2;
 }
 
 } // namespace
@@ -71,13 +72,15 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     switch (ReadCommandLine(arguments)) {
-    case CommandLineRequest::Usage: return showUsage(argc, argv);
+    case CommandLineRequest::Usage: return showUsage(argc, argv, true);
+    case CommandLineRequest::Unknown: return showUsage(argc, argv, false);
     case CommandLineRequest::ServerJob: return runCommand(argc, argv);
     case CommandLineRequest::Window: break;
     }
 
     PulsoriaApplication app(argc, argv);
     // Qt has taken its own options (-platform, -style, -session ...); the program has none left.
+    // One of another platform than the one that came up (X11's -display on Wayland) is left.
     if (QCoreApplication::arguments().size() > 1) {
         QTextStream(stderr) << CommandLineUsage(SettingsLanguage());
         return 2;

@@ -376,10 +376,18 @@ void FileMark::openOldMark()
     // permissions, not its maker's umask (as the engine does with its journal), and when made
     // by the administrator, the database's owner.
     if (file.st_uid == ::geteuid()) {
+        // Refused (the maker is not in the database's group, say): the others of that group can
+        // read the mark but not take it for a job; told on standard error, for whoever looks.
+        int owned = 0;
         if (::geteuid() == 0 && file.st_uid != database.st_uid)
-            (void)::fchown(fd, database.st_uid, database.st_gid);
+            owned = ::fchown(fd, database.st_uid, database.st_gid);
         else if (file.st_gid != database.st_gid)
-            (void)::fchown(fd, uid_t(-1), database.st_gid);
+            owned = ::fchown(fd, uid_t(-1), database.st_gid);
+        if (owned != 0) {
+            const int error = errno;
+            note(QStringLiteral("'%1' could not be given the database's owner and group: %2")
+                     .arg(QDir::toNativeSeparators(FilePresence::LockFile(database_)), systemText(error)));
+        }
         if ((file.st_mode & 0777) != (database.st_mode & 0666))
             (void)::fchmod(fd, database.st_mode & 0666);
     }

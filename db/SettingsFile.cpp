@@ -111,6 +111,10 @@ bool SettingsFile::WriteProfileString(const QString& file, const QString& sectio
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return false;
+    // The user's settings may hold the update account's password: only the user reads them,
+    // also a file an earlier release or an editor left readable by others.
+    if (!out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
     out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     return out.commit();
 }

@@ -26,8 +26,8 @@ public:
     // Writes key=value into a section the way profile strings are written: the key's line is
     // replaced in place; a missing key is added at the end of its section, a missing section
     // at the end of the file (created with its folder when missing). Every other line is kept.
-    // The file is replaced through a temporary file, so a failure leaves it as it was.
-    // Returns false when the file could not be written.
+    // The file is replaced through a temporary file, so a failure leaves it as it was, and is
+    // readable by its user only (mode 0600). Returns false when the file could not be written.
     static bool WriteProfileString(const QString& file, const QString& section,
                                    const QString& key, const QString& value);
 

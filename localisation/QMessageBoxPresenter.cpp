@@ -3,9 +3,12 @@
 #include "localisation/OwnMessages.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -70,6 +73,25 @@ QString withLineBreaks(QString text)
     return text;
 }
 
+// The window manager draws the title in a font of its own, often bold and larger than the
+// program's, between the window's icon and its buttons; QMessageBox leaves the title only its
+// width in the program's font and 50 pixels, so a short message under a longer title ("La clave
+// no es correcta" under "Entrada de usuario") had its title cut. The box is as wide as the title
+// in a bold font a fifth larger, with room for the icon and three buttons, within the screen.
+int titleBarWidth(const QMessageBox& box)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.2);
+    else
+        font.setPixelSize(font.pixelSize() * 6 / 5);
+    const QFontMetrics metrics(font);
+    const int wanted = metrics.horizontalAdvance(box.windowTitle()) + 6 * metrics.height();
+    const QScreen* screen = box.screen();
+    return screen ? std::min(wanted, screen->availableGeometry().width() * 3 / 4) : wanted;
+}
+
 } // namespace
 
 int QMessageBoxPresenter::show(const QString& text, int style, const QString& title)
@@ -101,6 +123,11 @@ int QMessageBoxPresenter::showWithButtonsIn(int language, const QString& text, i
         if (kind.code == vbCancel || kinds.size() == 1)
             box.setEscapeButton(kind.button);
     }
+
+    // Below everything, as wide as the title bar needs (the box sizes itself on its layout).
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(box), 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
 
     box.exec();
     QAbstractButton* clicked = box.clickedButton();

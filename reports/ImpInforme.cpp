@@ -105,6 +105,8 @@ ImpInforme::ImpInforme(QWidget* parent) : QDialog(parent)
     // Where the last file output went.
     lbGuardado = named(new QLabel(this), QStringLiteral("lbGuardado"));
     lbGuardado->setWordWrap(true);
+    // The file's name as typed, never read as markup.
+    lbGuardado->setTextFormat(Qt::PlainText);
     lbGuardado->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lbGuardado->hide();
 

@@ -64,7 +64,7 @@ public:
 
     QLabel* studentCaption() const { return m_studentCaption; }
     QLabel* lbAlumno() const { return m_lbAlumno; }
-    // Null where the Parts leave them out.
+    // Null for a choice the screen's `Parts` do not ask for.
     QLabel* courseCaption() const { return m_courseCaption; }
     QComboBox* cmbCursos() const { return m_cmbCursos; }
     QLabel* lessonsCaption() const { return m_lessonsCaption; }

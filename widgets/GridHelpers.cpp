@@ -23,7 +23,7 @@ QTableWidgetItem* itemFor(QTableWidget* grid, int column, int row)
         item = new QTableWidgetItem;
         const QVariantList alignments = grid->property(alignmentsProperty).toList();
         if (column < alignments.size())
-            item->setTextAlignment(alignments.at(column).toInt() | Qt::AlignVCenter);
+            item->setTextAlignment(Qt::Alignment(alignments.at(column).toInt()) | Qt::AlignVCenter);
         grid->setItem(row, column, item);
     }
     return item;

@@ -85,6 +85,8 @@ private slots:
     void coefficientUnticksExerciseSelection();
     void teacherPasswordKeptOrReplaced();
     void teacherPasswordOfAStudentIsRefused();
+    void teacherPasswordBoxInTheLanguage_data();
+    void teacherPasswordBoxInTheLanguage();
     void shippedPasswordIsNeverKept();
     void languageChoiceIsStoredAndExplained_data();
     void languageChoiceIsStoredAndExplained();
@@ -315,6 +317,36 @@ void TestConfiguracion::teacherPasswordKeptOrReplaced()
         QVERIFY(Passwords::Verify(typed.isEmpty() ? QStringLiteral("Mestre") : typed, hash));
     }
     QVERIFY(db.messages.shown.isEmpty());
+}
+
+// The empty password box says what it takes in the program's language, as its caption does.
+void TestConfiguracion::teacherPasswordBoxInTheLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("placeholder");
+    QTest::newRow("Spanish") << 0 << "Clave de entrada como profesor:" << "Nueva clave";
+    QTest::newRow("Catalan") << 1 << "Clau d'entrada com a professor:" << "Nova clau";
+    QTest::newRow("English") << 2 << "Teacher's password:" << "New password";
+}
+
+void TestConfiguracion::teacherPasswordBoxInTheLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, caption);
+    QFETCH(QString, placeholder);
+    AdminFixture db(language);
+    db.addConfig(QStringLiteral("Mestre"));
+    Configuracion screen;
+    QString shownCaption, shownPlaceholder;
+    whenShown([&] {
+        shownCaption = screen.lbProfesor->text();
+        shownPlaceholder = screen.txtClave->placeholderText();
+        QTest::mouseClick(screen.cmdCancelar, Qt::LeftButton);
+    });
+    screen.Activar();
+    QCOMPARE(shownCaption, caption);
+    QCOMPARE(shownPlaceholder, placeholder);
 }
 
 void TestConfiguracion::teacherPasswordOfAStudentIsRefused()

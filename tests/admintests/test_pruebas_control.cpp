@@ -20,6 +20,7 @@
 #include "exercise/TypingBox.h"
 #include "localisation/CIdioma.h"
 #include "widgets/GridHelpers.h"
+#include "widgets/ScreenHelpers.h"
 #include "localisation/RecordingPresenter.h"
 #include "widgets/TxtBoxDB.h"
 
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -481,6 +483,36 @@ private slots:
         QCOMPARE(s.run().nTotalLinies(), 52);
         QVERIFY(s.grTexto->rowCount() > 53);
         QCOMPARE(cell(52, 1), QStringLiteral("104"));
+    }
+
+    // At 1024x768 the screen has the size it was designed with; the corrector then sees, on
+    // every line he confirms, its first letters beside the errors box: the grid never scrolls
+    // sideways, and the errors column shows whole.
+    void correctionShowsTheLinesFromTheirStart()
+    {
+        PruebasControl& s = open();
+        const double dpi = s.logicalDpiX();
+        s.setGeometry(centredFormGeometry(QPoint(0, 0), QSize(1024, 768 - 30),
+                                          QSize(twipsToPixels(12100, dpi), twipsToPixels(8750, dpi))));
+        QTest::qWait(0);
+        start();
+        clock_.advanceSeconds(20);
+        for (int line = 0; line < 30; ++line)
+            type(QStringLiteral("Querido cliente: le escribimos para confirmar su pedido\r"));
+        start();
+        QCOMPARE(s.state(), PruebasControl::State::Correcting);
+        QTableWidget* grid = s.grTexto;
+        for (int line = 1; line <= 30; line += 29) {
+            while (grid->currentRow() < line)
+                type(s.txtErrores, QStringLiteral("0\r"));
+            QCOMPARE(grid->horizontalScrollBar()->value(), 0);
+            const QRect text = grid->visualRect(grid->model()->index(line, 0));
+            const QRect errors = grid->visualRect(grid->model()->index(line, 2));
+            QCOMPARE(text.left(), 0);
+            QVERIFY2(grid->viewport()->rect().contains(errors),
+                     qPrintable(QStringLiteral("%1 wide, errors at %2").arg(grid->viewport()->width()).arg(errors.right())));
+            QCOMPARE(s.txtErrores->geometry(), errors);
+        }
     }
 
     void keyOnTheGridReopensALine()

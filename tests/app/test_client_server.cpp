@@ -16,6 +16,7 @@
 #include <QSqlError>
 
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -134,25 +135,38 @@ private slots:
     }
 
     // The program itself, in the settings' language: --help prints the usage and ends well
-    // without a window; an option nobody knows prints it on standard error and ends with 2.
+    // without a window; an option nobody knows prints it on standard error and ends with 2, on a
+    // terminal without a display as on a desktop; a server job needs no display either.
     void commandLineUsage_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("idioma");
+        QTest::addColumn<bool>("display");
         QTest::addColumn<int>("code");
-        QTest::newRow("--help") << QStringList{"--help"} << 0 << 0;
-        QTest::newRow("-h, Catalan") << QStringList{"-h"} << 1 << 0;
-        QTest::newRow("--help after a job, English") << QStringList{"--server-setup", "--help"} << 2 << 0;
-        QTest::newRow("a server job nobody knows") << QStringList{"--server-restore"} << 0 << 2;
-        QTest::newRow("two jobs, Catalan") << QStringList{"--server-setup", "--server-import", "Pulsoria.MDB"} << 1 << 2;
-        QTest::newRow("an option nobody knows, English") << QStringList{"--version"} << 2 << 2;
-        QTest::newRow("--replace alone") << QStringList{"--replace"} << 0 << 2;
-        QTest::newRow("a file") << QStringList{"Pulsoria.MDB"} << 0 << 2;
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << true << 0;
+        QTest::newRow("-h, Catalan") << QStringList{"-h"} << 1 << true << 0;
+        QTest::newRow("--help after a job, English") << QStringList{"--server-setup", "--help"} << 2 << true << 0;
+        QTest::newRow("a server job nobody knows") << QStringList{"--server-restore"} << 0 << true << 2;
+        QTest::newRow("two jobs, Catalan") << QStringList{"--server-setup", "--server-import", "Pulsoria.MDB"} << 1 << true << 2;
+        QTest::newRow("an option nobody knows, English") << QStringList{"--version"} << 2 << true << 2;
+        QTest::newRow("--replace alone") << QStringList{"--replace"} << 0 << true << 2;
+        QTest::newRow("a file") << QStringList{"Pulsoria.MDB"} << 0 << true << 2;
+        QTest::newRow("Qt's options and one nobody knows") << QStringList{"-style", "Fusion", "-reverse", "--bogus"} << 0 << true << 2;
+        QTest::newRow("no display: --help") << QStringList{"--help"} << 0 << false << 0;
+        QTest::newRow("no display: --bogus") << QStringList{"--bogus"} << 0 << false << 2;
+        QTest::newRow("no display: --server_setup") << QStringList{"--server_setup"} << 0 << false << 2;
+        QTest::newRow("no display: -server-setup, Catalan") << QStringList{"-server-setup"} << 1 << false << 2;
+        QTest::newRow("no display: --version, English") << QStringList{"--version"} << 2 << false << 2;
+        QTest::newRow("no display: a word") << QStringList{"extra"} << 0 << false << 2;
+        QTest::newRow("no display: Qt's options and a word") << QStringList{"-platform", "xcb", "-style=Fusion", "extra"} << 0 << false << 2;
+        QTest::newRow("no display: a server job nobody knows") << QStringList{"--server-restore"} << 0 << false << 2;
+        QTest::newRow("no display: a server job") << QStringList{"--server-setup"} << 0 << false << 1;
     }
     void commandLineUsage()
     {
         QFETCH(QStringList, arguments);
         QFETCH(int, idioma);
+        QFETCH(bool, display);
         QFETCH(int, code);
         QTemporaryDir home;
         QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("config/pulsoria"))));
@@ -164,24 +178,79 @@ private slots:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (display) {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            // A server's terminal: Qt would find no screen to start on.
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+                environment.remove(QLatin1String(name));
+        }
         QProcess program;
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(PULSORIA_PROGRAM), arguments);
         QVERIFY(program.waitForFinished(120000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         const QString out = QString::fromUtf8(program.readAllStandardOutput());
         const QString err = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit, qPrintable(err));
         QVERIFY2(program.exitCode() == code, qPrintable(err));
         const QString usage = CommandLineUsage(idioma);
         if (code == 0) {
             QCOMPARE(out, usage);
-        } else {
+        } else if (code == 2) {
             QVERIFY2(out.isEmpty(), qPrintable(out));
             QVERIFY2(err.endsWith(usage), qPrintable(err));
+        } else {
+            // The job's own answer: no server is named.
+            QVERIFY2(err.contains(QStringLiteral("SERVIDOR")), qPrintable(err));
         }
         // Nothing was started: no database was laid out.
         QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("data/pulsoria"))));
+    }
+
+    // The options the program leaves to the window's application are those Qt takes: what Qt
+    // leaves of each command line (read from a program that makes the same application) is what
+    // the program reads as left. X11's own options, which this test's platform does not take,
+    // are Qt's too.
+    void qtOptionsAsQtTakesThem_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        const QString platforms = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+        QTest::newRow("nothing") << QStringList{};
+        QTest::newRow("style") << QStringList{"-style", "Fusion"};
+        QTest::newRow("style, two dashes") << QStringList{"--style", "Fusion"};
+        QTest::newRow("style joined") << QStringList{"-style=Fusion"};
+        QTest::newRow("style at the end") << QStringList{"-reverse", "-style"};
+        QTest::newRow("style taking an option") << QStringList{"-style", "-reverse"};
+        QTest::newRow("session") << QStringList{"-session", "abc_1"};
+        QTest::newRow("session at the end") << QStringList{"-session"};
+        QTest::newRow("platform and its folder") << QStringList{"-platformpluginpath", platforms, "-platform", "offscreen"};
+        QTest::newRow("platform at the end") << QStringList{"-platform"};
+        QTest::newRow("window options") << QStringList{"-qwindowtitle", "T", "--qwindowgeometry", "300x200+0+0", "-qwindowicon", "i"};
+        QTest::newRow("theme and plug-in") << QStringList{"-platformtheme", "none", "-plugin", "none"};
+        QTest::newRow("widgets") << QStringList{"-widgetcount", "-stylesheet", "none.qss", "-stylesheet=none.qss"};
+        QTest::newRow("stylesheet at the end") << QStringList{"-stylesheet"};
+        QTest::newRow("passes") << QStringList{"-session", "-qwindowtitle", "T"};
+        QTest::newRow("unknown") << QStringList{"--bogus", "--server_setup", "-server-setup", "--version", "extra", "-", "--"};
+        QTest::newRow("mixed") << QStringList{"-reverse", "extra", "-style", "Fusion", "--bogus", "-qwindowtitle"};
+    }
+    void qtOptionsAsQtTakesThem()
+    {
+        QFETCH(QStringList, arguments);
+        QProcess qt;
+        qt.start(QStringLiteral(QT_OPTIONS_LEFT), arguments);
+        QVERIFY(qt.waitForFinished(60000));
+        QCOMPARE(qt.exitCode(), 0);
+        QStringList left = QString::fromUtf8(qt.readAllStandardOutput()).split(QChar(0));
+        left.removeLast();
+        QCOMPARE(ArgumentsLeftByQt(arguments), left);
+    }
+    void x11OptionsAreQts()
+    {
+        for (const QStringList& arguments : {QStringList{"-display", ":1", "-name", "aula", "-visual", "33"},
+                                             QStringList{"-geometry", "300x200", "-title", "T", "-icon", "i"},
+                                             QStringList{"-nograb", "--dograb"}})
+            QCOMPARE(ReadCommandLine(arguments), CommandLineRequest::Window);
+        QCOMPARE(ArgumentsLeftByQt({"-display"}), QStringList{"-display"});
     }
 
     // The usage is the manual page's synopsis, form by form.

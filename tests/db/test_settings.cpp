@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestSettings : public QObject
 {
     Q_OBJECT
@@ -143,8 +145,15 @@ private slots:
         QFETCH(QByteArray, after);
         const QString path = before.isNull() ? dir_.filePath(QStringLiteral("new/folder/Pulsoria.INI"))
                                              : writeFile(before);
+        // One that others could read (as an earlier release or an editor left it) is theirs no more.
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                   | QFileDevice::ReadOther);
         QVERIFY(SettingsFile::WriteProfileString(path, section, key, QStringLiteral("/v")));
         QCOMPARE(readFile(path), after);
+        // The user's settings may hold the update account's password: the user's alone.
+        struct stat written{};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &written), 0);
+        QCOMPARE(written.st_mode & 07777, mode_t(0600));
         if (!before.contains("XRUTA")) // that line is the reader's first match, by its rules
             QCOMPARE(Llegir_INI(path, section, key), QStringLiteral("/v"));
     }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -19,6 +20,8 @@ private slots:
     void escapeAnswersCancel();
     void buttonsReadInTheLanguageAskedFor_data();
     void buttonsReadInTheLanguageAskedFor();
+    void titleReadsWhole_data();
+    void titleReadsWhole();
 };
 
 using Buttons = QMessageBox::StandardButtons;
@@ -157,6 +160,42 @@ void TestQMessageBoxPresenter::buttonsReadInTheLanguageAskedFor()
     QStringList expected{yes, no, ok};
     expected.sort();
     QCOMPARE(captions, expected);
+}
+
+
+// A short message under a longer title leaves the title bar room for the whole title as a
+// window manager draws it (bold, larger than the program's font) beside the window's icon and
+// three buttons, each at least a line high, and never grows past the screen.
+void TestQMessageBoxPresenter::titleReadsWhole_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the login's wrong password") << "Entrada de usuario" << "La clave no es correcta";
+    QTest::newRow("Catalan") << "Entrada d'usuari" << "La clau no és correcta";
+    QTest::newRow("a title longer than the screen") << QString(QStringLiteral("Pulsoria Pro ")).repeated(20) << "Sí";
+}
+
+void TestQMessageBoxPresenter::titleReadsWhole()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    int width = 0;
+    int screenWidth = 0;
+    SeenBox seen;
+    whenTheBoxShows(seen, [&](QMessageBox* box) {
+        width = box->width();
+        screenWidth = box->screen()->availableGeometry().width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QMessageBoxPresenter presenter;
+    presenter.show(text, vbCritical, title);
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    const QFontMetrics metrics(font);
+    const int titleBar = metrics.horizontalAdvance(title) + 4 * metrics.height();
+    QVERIFY2(width >= std::min(titleBar, screenWidth * 3 / 4), qPrintable(QString::number(width)));
+    QVERIFY(width <= screenWidth);
 }
 
 QTEST_MAIN(TestQMessageBoxPresenter)

@@ -332,7 +332,7 @@ private slots:
         QVERIFY(readText(written).contains(QStringLiteral("Segundo <B>")));
         QVERIFY(!QFileInfo::exists(QStringLiteral("C:")));
         QCOMPARE(f.dialog.txtFile[0]->Text(), written);
-        QCOMPARE(f.dialog.lbGuardado->text(), QStringLiteral("Guardado en ") + QDir::toNativeSeparators(written));
+        QCOMPARE(f.dialog.lbGuardado->text(), QStringLiteral("Guardado en «") + QDir::toNativeSeparators(written) + QStringLiteral("»"));
         QVERIFY(f.base.messages.shown.isEmpty());
         QDir(QDir(f.documents()).filePath(QStringLiteral("listas"))).removeRecursively();
 
@@ -368,7 +368,7 @@ private slots:
         answerPdfDialog(pdf);
         f.dialog.cmdImprimir->click();
         QVERIFY(readText(pdf + QStringLiteral(".pdf")).startsWith(QStringLiteral("%PDF-")));
-        QCOMPARE(f.dialog.lbGuardado->text(), QStringLiteral("Guardado en ") + QDir::toNativeSeparators(pdf + QStringLiteral(".pdf")));
+        QCOMPARE(f.dialog.lbGuardado->text(), QStringLiteral("Guardado en «") + QDir::toNativeSeparators(pdf + QStringLiteral(".pdf")) + QStringLiteral("»"));
 
         f.dialog.Option1[ImpInforme::PdfOption]->click();
         f.dialog.txtFile[4]->setText(QDir(f.base.dir.path()).filePath(QStringLiteral("fichero")));
