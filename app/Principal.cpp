@@ -26,6 +26,9 @@
 #include "app/Splash.h"
 #include "app/StartAndExit.h"
 #include "localisation/CIdioma.h"
+#include "localisation/MessagePresenter.h"
+#include "localisation/MsgBoxCodes.h"
+#include "localisation/OwnMessages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -545,9 +548,8 @@ void Principal::Sortir(bool lNoEsfaCopia)
 void Principal::exitItem()
 {
     // Leaving never waits on a server that no longer answers: asked once, briefly; one that is
-    // silent is left, and each step below that needs it says at once that it could not be done.
-    if (!lSalidaHecha && oCliente)
-        oCliente->PrepareToLeave();
+    // silent is left, the steps below that need it are not tried, and one box says so.
+    const bool serverLeft = !lSalidaHecha && oCliente && !oCliente->PrepareToLeave();
     StartAndExitHooks hooks;
     hooks.alumnoActual = [] { return nAlumnoActual; };
     hooks.salidaHecha = [] { return lSalidaHecha; };
@@ -576,6 +578,11 @@ void Principal::exitItem()
         if (unload_)
             unload_();
     };
+    if (serverLeft) {
+        hooks.guardarDisket = nullptr;
+        hooks.backupOfDay = [] {};
+        MsgBox(MsgText(Msg::ExitWithoutServer), vbOKOnly + vbExclamation, cTituloPrograma);
+    }
     StartAndExit(std::move(hooks)).exitSequence(Sortir_Automatic);
 }
 

@@ -1,22 +1,37 @@
 #include "db/AnswerDeadline.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 using Clock = std::chrono::steady_clock;
+
+struct AnswerDeadline::Watch
+{
+    int socket = -1; // the deadline's own duplicate of the session's socket
+    std::function<void()> cancel;
+    LongWait longWait;
+    std::chrono::milliseconds bound{0};
+    Clock::time_point wholeUntil;
+    std::atomic<GivenUp> givenUp{GivenUp::No};
+};
 
 namespace {
 
 // The innermost deadline this thread has set.
 thread_local AnswerDeadline* innermost = nullptr;
+// Why the last deadline this thread ended gave its session up.
+thread_local AnswerDeadline::GivenUp lastEnded = AnswerDeadline::GivenUp::No;
 
-} // namespace
+using Watch = AnswerDeadline::Watch;
 
 // The deadlines of every thread of the program, and the one thread that keeps them. It lives as
 // long as the process (never destroyed: a deadline may be set while the program ends).
@@ -29,30 +44,70 @@ public:
         return *one;
     }
 
-    void arm(AnswerDeadline* owner, Clock::time_point until)
+    void arm(const std::shared_ptr<Watch>& watch, Clock::time_point until)
     {
         const std::lock_guard<std::mutex> hold(mutex_);
         if (!started_) {
             std::thread([this] { keep(); }).detach();
             started_ = true;
         }
-        armed_.push_back({owner, until});
+        armed_.push_back({watch, until, false, false});
         if (until < nextWake_)
             wake_.notify_one();
     }
 
-    void disarm(const AnswerDeadline* owner)
+    void disarm(const Watch* watch)
     {
         const std::lock_guard<std::mutex> hold(mutex_);
-        std::erase_if(armed_, [owner](const Armed& a) { return a.owner == owner; });
+        std::erase_if(armed_, [watch](const Armed& a) { return a.watch.get() == watch; });
+    }
+
+    // The server's word on a long wait's statement, asked past its bound.
+    void answered(const std::shared_ptr<Watch>& watch, AnswerDeadline::Liveness liveness)
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        const auto it = std::find_if(armed_.begin(), armed_.end(), [&](const Armed& a) { return a.watch == watch; });
+        if (it == armed_.end())
+            return; // the answer came meanwhile, or the whole bound passed
+        // A statement the server no longer works on has one more bound for its answer to arrive
+        // (it may be on its way); a server that does not answer is given up at once.
+        const bool waitOn = liveness == AnswerDeadline::Liveness::Working
+                            || (liveness == AnswerDeadline::Liveness::NotWorking && !it->notWorkingSeen);
+        if (waitOn) {
+            it->asking = false;
+            it->notWorkingSeen = liveness == AnswerDeadline::Liveness::NotWorking;
+            it->until = std::min(Clock::now() + watch->bound, watch->wholeUntil);
+            wake_.notify_one();
+            return;
+        }
+        giveUp(*watch, AnswerDeadline::GivenUp::Silent);
+        armed_.erase(it);
     }
 
 private:
     struct Armed
     {
-        AnswerDeadline* owner;
+        std::shared_ptr<Watch> watch;
         Clock::time_point until;
+        bool asking; // the server is being asked whether it still works on the statement
+        bool notWorkingSeen = false;
     };
+
+    // (Under the lock: the owner keeps its duplicate open until it disarms, which waits for it.)
+    static void giveUp(Watch& watch, AnswerDeadline::GivenUp why)
+    {
+        ::shutdown(watch.socket, SHUT_RDWR);
+        watch.givenUp = why;
+        // The server may not answer for a while (stopped): the request waits on a thread of its
+        // own, and reaches the server when it goes on.
+        if (watch.cancel)
+            std::thread(watch.cancel).detach();
+    }
+
+    void ask(const std::shared_ptr<Watch>& watch)
+    {
+        std::thread([this, watch] { answered(watch, watch->longWait.askServer()); }).detach();
+    }
 
     void keep()
     {
@@ -61,15 +116,24 @@ private:
             const Clock::time_point now = Clock::now();
             nextWake_ = Clock::time_point::max();
             for (auto it = armed_.begin(); it != armed_.end();) {
-                if (it->until <= now) {
-                    // The owner keeps the socket open until it disarms, which waits for this lock.
-                    ::shutdown(it->owner->socket_, SHUT_RDWR);
-                    it->owner->passed_ = true;
+                Watch& watch = *it->watch;
+                const bool longWait = bool(watch.longWait.askServer);
+                if (longWait && now >= watch.wholeUntil) {
+                    giveUp(watch, AnswerDeadline::GivenUp::Overrun);
                     it = armed_.erase(it);
-                } else {
-                    nextWake_ = std::min(nextWake_, it->until);
-                    ++it;
+                    continue;
                 }
+                if (!it->asking && it->until <= now) {
+                    if (!longWait) {
+                        giveUp(watch, AnswerDeadline::GivenUp::Silent);
+                        it = armed_.erase(it);
+                        continue;
+                    }
+                    it->asking = true;
+                    ask(it->watch);
+                }
+                nextWake_ = std::min(nextWake_, it->asking ? watch.wholeUntil : it->until);
+                ++it;
             }
             if (nextWake_ == Clock::time_point::max())
                 wake_.wait(hold);
@@ -85,27 +149,66 @@ private:
     bool started_ = false;
 };
 
-AnswerDeadline::AnswerDeadline(int socket, int boundMs) : socket_(socket)
+} // namespace
+
+AnswerDeadline::AnswerDeadline(int socket, int boundMs) : AnswerDeadline(socket, boundMs, {}, {}) {}
+
+AnswerDeadline::AnswerDeadline(int socket, int boundMs, std::function<void()> cancel, LongWait longWait)
 {
-    if (socket_ < 0)
+    if (socket < 0)
         return;
+    const int own = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+        // No descriptor left to watch with: the wait could not be bounded, so it does not begin
+        // (the session is still this caller's now).
+        ::shutdown(socket, SHUT_RDWR);
+        return;
+    }
+    watch_ = std::make_shared<Watch>();
+    watch_->socket = own;
+    watch_->cancel = std::move(cancel);
+    watch_->bound = std::chrono::milliseconds(boundMs);
+    const Clock::time_point now = Clock::now();
+    Clock::time_point until = now + watch_->bound;
+    if (longWait.askServer) {
+        watch_->wholeUntil = now + std::chrono::milliseconds(std::max(longWait.wholeBoundMs, boundMs));
+        until = std::min(until, watch_->wholeUntil);
+        watch_->longWait = std::move(longWait);
+    }
     outer_ = innermost;
     innermost = this;
-    AnswerWatchdog::get().arm(this, Clock::now() + std::chrono::milliseconds(boundMs));
+    AnswerWatchdog::get().arm(watch_, until);
 }
 
 AnswerDeadline::~AnswerDeadline()
 {
-    if (socket_ < 0)
+    if (!watch_)
         return;
-    AnswerWatchdog::get().disarm(this);
+    AnswerWatchdog::get().disarm(watch_.get());
+    ::close(watch_->socket);
+    lastEnded = watch_->givenUp;
     innermost = outer_;
 }
 
 bool AnswerDeadline::passedInThisThread()
 {
-    for (const AnswerDeadline* deadline = innermost; deadline; deadline = deadline->outer_)
-        if (deadline->passed_)
-            return true;
-    return false;
+    return givenUpInThisThread() != GivenUp::No;
+}
+
+AnswerDeadline::GivenUp AnswerDeadline::givenUpInThisThread()
+{
+    GivenUp found = GivenUp::No;
+    for (const AnswerDeadline* deadline = innermost; deadline; deadline = deadline->outer_) {
+        const GivenUp why = deadline->watch_->givenUp;
+        if (why == GivenUp::Overrun)
+            return why;
+        if (why != GivenUp::No)
+            found = why;
+    }
+    return found;
+}
+
+AnswerDeadline::GivenUp AnswerDeadline::lastEndedInThisThread()
+{
+    return lastEnded;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <atomic>
+#include <functional>
+#include <memory>
 
 // How long the program waits for a server's answer, whatever the server does. libpq (under Qt's
 // driver too) waits for an answer without an end of its own, and a server whose processes hang
@@ -13,12 +14,34 @@
 //   const AnswerDeadline deadline(PQsocket(connection), boundMs);
 //   PGresult* result = PQexec(connection, sql);   // returns within boundMs
 //
-// The session's socket stays open while its deadline lives.
+// The watchdog works on a duplicate of the socket, taken when the deadline is set and closed when
+// it ends: a session that libpq closed meanwhile (its number reused for another socket) is the
+// only one it can ever shut, so deadlines nest and outlive their session safely.
+//
+// A deadline of a server's statement also asks the server to stop the statement it gives up on
+// (`cancel`, run on a thread of its own, since the server may not answer for a while), so nothing
+// goes on running there once the user is told. Work whose time grows with the data (`LongWait`)
+// is not cut off at the bound while the server works on it: past each bound the server is asked,
+// on a session of its own, whether it still does; only a server that does not answer, or no
+// longer works on the statement, is given up, and in all the wait lasts at most the work's bound.
 class AnswerDeadline
 {
 public:
+    // Whether the server still works on the statement waited for, as it says on another session.
+    enum class Liveness { Working, NotWorking, NoAnswer };
+    // Why a deadline gave its session up: no answer (the server silent, or no longer working on
+    // the statement), or the work's whole bound passed while the server still worked.
+    enum class GivenUp { No, Silent, Overrun };
+
+    struct LongWait
+    {
+        int wholeBoundMs = 0;                 // the wait in all
+        std::function<Liveness()> askServer;  // run on a thread of its own, bounded itself
+    };
+
     AnswerDeadline() = default; // watches nothing (a file's connection)
     AnswerDeadline(int socket, int boundMs);
+    AnswerDeadline(int socket, int boundMs, std::function<void()> cancel, LongWait longWait);
     ~AnswerDeadline();
     AnswerDeadline(const AnswerDeadline&) = delete;
     AnswerDeadline& operator=(const AnswerDeadline&) = delete;
@@ -26,10 +49,16 @@ public:
     // Whether a deadline this thread has set, and which still lives, has passed (its session
     // dropped): the failure being reported is the server's silence.
     static bool passedInThisThread();
+    // Why the deadlines this thread has set, and which still live, gave their session up (an
+    // overrun before silence).
+    static GivenUp givenUpInThisThread();
+    // Why the last deadline this thread ended gave its session up (No when it did not): read
+    // right after a failed call, it tells a session given up on from one the server ended.
+    static GivenUp lastEndedInThisThread();
+
+    struct Watch;
 
 private:
-    friend class AnswerWatchdog;
-    int socket_ = -1;
-    std::atomic<bool> passed_{false};
+    std::shared_ptr<Watch> watch_;
     AnswerDeadline* outer_ = nullptr; // the thread's deadline that lived before this one
 };

@@ -33,6 +33,10 @@ const ClientLibrary* ClientLibrary::get()
         resolve(calls.clear, "PQclear");
         resolve(calls.consumeInput, "PQconsumeInput");
         resolve(calls.transactionStatus, "PQtransactionStatus");
+        resolve(calls.backendPID, "PQbackendPID");
+        resolve(calls.getCancel, "PQgetCancel");
+        resolve(calls.cancel, "PQcancel");
+        resolve(calls.freeCancel, "PQfreeCancel");
         if (!all) {
             std::fprintf(stderr, "Pulsoria: libpq not loaded: %s\n", qPrintable(library.errorString()));
             return nullptr;

@@ -26,6 +26,12 @@ struct ClientLibrary
     // Whether an idle session of Qt's driver has been ended by the server.
     decltype(&PQconsumeInput) consumeInput;
     decltype(&PQtransactionStatus) transactionStatus;
+    // A statement given up on is stopped on the server; long work asks whether the server still
+    // works on it (by the session's server process).
+    decltype(&PQbackendPID) backendPID;
+    decltype(&PQgetCancel) getCancel;
+    decltype(&PQcancel) cancel;
+    decltype(&PQfreeCancel) freeCancel;
 
     // nullptr when libpq is not installed or lacks one of them.
     static const ClientLibrary* get();

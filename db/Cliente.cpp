@@ -11,8 +11,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 
 using namespace DatabaseFiles;
@@ -213,8 +216,15 @@ bool Cliente::PrepareToLeave()
     // connection is tried again for it.
     if (presence_->stands()) {
         try {
+            // A session the server ended is made again within the same bound: one that has just
+            // stopped is not waited for longer than one that does not answer.
+            using Clock = std::chrono::steady_clock;
+            const Clock::time_point until = Clock::now() + std::chrono::milliseconds(LeavingAnswerBoundMs);
+            reconnectBudgetMs_ = LeavingAnswerBoundMs;
+            const auto fullBudget = qScopeGuard([this] { reconnectBudgetMs_ = 0; });
             const QSqlDatabase db = Statements::openConnection(connectionName_);
-            const AnswerDeadline bound = engine_->answerDeadline(db.driver(), LeavingAnswerBoundMs);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            const AnswerDeadline bound = engine_->answerDeadline(db.driver(), int(std::max<qint64>(1, left)));
             Statements::run(db, QStringLiteral("SELECT 1")).finish();
             return true;
         } catch (const DatabaseError& e) {
@@ -397,6 +407,16 @@ void Cliente::CrearBD(const QString& path, const QStringList& statements)
 void Cliente::setBusyTimeout(int milliseconds)
 {
     busyTimeoutMs_ = milliseconds;
+}
+
+void Cliente::setAnswerBound(int milliseconds)
+{
+    answerBoundMs_ = milliseconds;
+}
+
+LongWork Cliente::LongJob()
+{
+    return LongWork(IsOpen() ? engine_->longWorkBoundMs(connectionName_) : 0);
 }
 
 bool Cliente::IsOpen() const

@@ -2,6 +2,7 @@
 
 #include "db/DatabaseEngine.h"
 #include "db/DatabaseError.h"
+#include "db/LongWork.h"
 #include "db/Presence.h"
 #include "db/Recordset.h"
 
@@ -217,6 +218,16 @@ public:
 
     // How long a statement waits for another workstation's lock (from the next ObrirBD on).
     void setBusyTimeout(int milliseconds);
+    // How long a statement waits for a server's answer (from the next ObrirBD on; a job's long
+    // work asks the server after each such wait); the program keeps
+    // ServerConnection::AnswerBoundMs, tests shorten it.
+    void setAnswerBound(int milliseconds);
+
+    // Work whose time grows with the data (the new school year, the purge; compaction, restore,
+    // backup and the owner's schema update make their own): while the returned scope lives, this
+    // thread's statements on a server wait as long as the server still works on them, up to a
+    // bound sized by the open database's data (LongWork); a file's are not changed.
+    LongWork LongJob();
 
     // True from ObrirBD to TancarBD; on a server also while the session is away (a restart, a
     // server gone), which the next statement makes again or fails with the server's error.
@@ -291,6 +302,8 @@ private:
     int transactionDepth_ = 0;
     QString unansweredCommit_; // the engine's mark of a transaction whose COMMIT got no answer
     int busyTimeoutMs_ = BusyTimeoutMs;
+    int answerBoundMs_ = 0; // 0: the server connection's own
+    int reconnectBudgetMs_ = 0; // 0: a server connection's own (see PrepareToLeave)
     std::shared_ptr<Presence> presence_;
     bool serverLeft_ = false; // see PrepareToLeave
     std::unique_ptr<OutsideFile::WorkLimit> workLimit_;

@@ -15,7 +15,7 @@ constexpr int RowsPerInsert = 200;
 qint64 rowCount(const QString& connectionName, const QString& table)
 {
     const QSqlDatabase db = Statements::openConnection(connectionName);
-    QSqlQuery q = Statements::run(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(Statements::quoted(table)));
+    Statements::Query q = Statements::run(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(Statements::quoted(table)));
     const qint64 rows = Statements::nextRow(q, db, table) ? q.value(0).toLongLong() : 0;
     q.finish();
     return rows;
@@ -61,7 +61,7 @@ QList<TableRows> copyRows(const QString& fromConnection, const QString& toConnec
             continue;
 
         const QString quotedTable = Statements::quoted(table);
-        QSqlQuery rows = Statements::run(
+        Statements::Query rows = Statements::run(
             from, QStringLiteral("SELECT %1 FROM %2").arg(readColumns.join(QLatin1Char(',')),
                                                          Statements::quoted(source)));
         QVariantList batch;

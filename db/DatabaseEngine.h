@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -76,6 +77,17 @@ public:
     // answer ends within the connection's bound, or within `boundMs` where that is given and
     // shorter, the connection lost past it (AnswerDeadline); a file's connection waits on nobody.
     virtual AnswerDeadline answerDeadline(const QSqlDriver* driver, int boundMs = 0) const = 0;
+    // Runs one call of Qt's driver that sends a statement and takes its whole answer (the caller
+    // has set its deadline): a server's on the window thread keeps the windows alive meanwhile
+    // (AnswerWait); a file's runs as it is.
+    virtual bool roundTrip(const std::function<bool()>& call) const = 0;
+    // Whether a statement kept by a connection hands its rows over one step at a time (a file's:
+    // a read holds its lock until finished) rather than whole with its execution (a server's: no
+    // step of the rows waits on the server).
+    virtual bool streamsRows() const = 0;
+    // The whole bound of a job whose time grows with the data (LongWork), from the size of the
+    // data; 0 where the engine answers in this process (a file).
+    virtual int longWorkBoundMs(const QString& connectionName) const = 0;
     // What tells, should the COMMIT of the open transaction of `db` get no answer, whether it was
     // kept (the server's id of the transaction); empty where a COMMIT always answers (a file).
     virtual QString commitMark(const QSqlDatabase& db) const = 0;

@@ -37,8 +37,8 @@ QString Read(const QSqlDatabase& db)
 {
     if (!hasTable(db))
         return QString();
-    QSqlQuery q = Statements::run(db, QStringLiteral("SELECT Nom_MDB FROM MARCA_IDIOMA "
-                                                        "WHERE trim(Nom_MDB) <> '' LIMIT 1"));
+    Statements::Query q = Statements::run(db, QStringLiteral("SELECT Nom_MDB FROM MARCA_IDIOMA "
+                                                                "WHERE trim(Nom_MDB) <> '' LIMIT 1"));
     return Statements::nextRow(q, db, Table) ? q.value(0).toString().trimmed() : QString();
 }
 
@@ -57,8 +57,13 @@ bool WriteMissing(const QSqlDatabase& db, const QString& mark)
         }
         Statements::run(db, QStringLiteral("COMMIT"));
     } catch (const DatabaseError&) {
-        if (Statements::inTransaction(db))
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        if (Statements::inTransaction(db)) {
+            try {
+                Statements::execute(db, QStringLiteral("ROLLBACK"));
+            } catch (const DatabaseError&) {
+                // The engine rolls back what its session leaves.
+            }
+        }
         return false;
     }
     return true;

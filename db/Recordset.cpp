@@ -260,13 +260,20 @@ struct RecordsetData
         const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 %4 WHERE %5")
                                 .arg(identityList(), source->list, source->table, source->alias,
                                      identityTest(source->reference() + QLatin1Char('.')));
-        const QSqlDatabase db = Statements::openConnection(connection);
-        QSqlQuery q = Statements::run(db, sql, key);
-        if (!Statements::nextRow(q, db, sql))
-            return std::nullopt;
-        QVector<QVariant> row(names.size());
-        for (int i = 0; i < names.size(); ++i)
-            row[i] = Statements::normalised(q.value(positions.at(i)));
+        // A statement the connection keeps: no preparing and letting go on a server at every read.
+        QSqlQuery& q = Statements::runQuery(connection, sql, key);
+        std::optional<QVector<QVariant>> row;
+        try {
+            if (Statements::nextRow(q, connection, sql)) {
+                row.emplace(names.size());
+                for (int i = 0; i < names.size(); ++i)
+                    (*row)[i] = Statements::normalised(q.value(positions.at(i)));
+            }
+        } catch (...) {
+            Statements::finish(q);
+            throw;
+        }
+        Statements::finish(q);
         return row;
     }
 
@@ -435,7 +442,7 @@ Recordset Recordset::open(const QString& connectionName, const QString& sqlOrTab
         void now()
         {
             if (query)
-                query->finish();
+                Statements::finish(*query);
             query = nullptr;
         }
         ~Finish() { now(); }

@@ -42,6 +42,8 @@ QList<std::pair<QString, QString>> defaults()
 
 // Where the driver of a connection keeps how long it waits for one answer.
 constexpr char AnswerBoundProperty[] = "pulsoriaAnswerBoundMs";
+// Where it keeps the address it was made with.
+constexpr char OptionsProperty[] = "pulsoriaServerOptions";
 
 } // namespace
 
@@ -119,6 +121,11 @@ int ServerConnection::AnswerBoundOf(const QSqlDriver* driver)
     return bound > 0 ? bound : AnswerBoundMs;
 }
 
+QByteArray ServerConnection::OptionsOf(const QSqlDriver* driver)
+{
+    return driver ? driver->property(OptionsProperty).toByteArray() : QByteArray();
+}
+
 QSqlDatabase ServerConnection::Open(const QString& connectionName, const QString& schema, int lockTimeoutMs,
                                     int answerBoundMs, int connectSeconds) const
 {
@@ -143,6 +150,7 @@ QSqlDatabase ServerConnection::Open(const QString& connectionName, const QString
     if (open) {
         DatabaseEngine::server().attach(db);
         db.driver()->setProperty(AnswerBoundProperty, answerBoundMs);
+        db.driver()->setProperty(OptionsProperty, Options());
         try {
             Statements::run(db, QStringLiteral("SET search_path TO %1").arg(Statements::quoted(schema)));
             Statements::run(db, QStringLiteral("SET lock_timeout = %1").arg(qMax(1, lockTimeoutMs)));

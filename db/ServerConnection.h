@@ -26,6 +26,12 @@ public:
     static constexpr int AnswerBoundMs = 15000;
     // One answer on the owner's setup and import, which fill whole tables in one transaction.
     static constexpr int SetupAnswerBoundMs = 10 * 60 * 1000;
+    // A statement of work whose time grows with the data (LongWork: the new school year, a
+    // compaction, the purge, a restore, a backup, the owner's schema update) waits while the
+    // server says it still works on it, up to LongWorkBaseMs plus a second for every
+    // LongWorkBytesPerSecond of the schema's tables (a disk writing that slowly still finishes).
+    static constexpr int LongWorkBaseMs = 10 * 60 * 1000;
+    static constexpr qint64 LongWorkBytesPerSecond = 1024 * 1024;
     // A connection made again after the server ended it: every attempt together, each attempt
     // waiting at most ReconnectSeconds to connect (libpq counts that per address of the host).
     static constexpr int ReconnectBudgetMs = 4000;
@@ -60,6 +66,9 @@ public:
     // How long a connection this class opened waits for one answer (the answerBoundMs it was
     // opened with), from its driver.
     static int AnswerBoundOf(const QSqlDriver* driver);
+    // The address a connection this class opened was made with (Options), from its driver: for a
+    // session of its own on the same server.
+    static QByteArray OptionsOf(const QSqlDriver* driver);
 
     // The address as libpq's key=value text, with the program's defaults (connection time limit,
     // keepalives, application_name naming the program and the workstation), for a connection of

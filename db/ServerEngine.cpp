@@ -1,9 +1,11 @@
 #include "db/ServerEngine.h"
 
+#include "db/AnswerWait.h"
 #include "db/ClientLibrary.h"
 #include "db/Cliente.h"
 #include "db/DatabaseCopy.h"
 #include "db/DatabaseFiles.h"
+#include "db/LongWork.h"
 #include "db/NameCollation.h"
 #include "db/OutsideFile.h"
 #include "db/Presence.h"
@@ -25,6 +27,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
+#include <memory>
 #include <thread>
 
 using namespace DatabaseFiles;
@@ -38,7 +42,7 @@ QHash<QString, QHash<QString, QStringList>>& identities() // connection -> lower
     return all;
 }
 
-QSqlQuery catalogue(const QString& connectionName, const QString& sql, const QVariantList& values = {})
+Statements::Query catalogue(const QString& connectionName, const QString& sql, const QVariantList& values = {})
 {
     return Statements::run(Statements::openConnection(connectionName), sql, values);
 }
@@ -48,9 +52,9 @@ QSqlQuery catalogue(const QString& connectionName, const QString& sql, const QVa
 class ServerJob
 {
 public:
-    ServerJob(const QString& path, int lockTimeoutMs) : name_(newConnectionName("server-job"))
+    ServerJob(const QString& path, int lockTimeoutMs, int answerBoundMs) : name_(newConnectionName("server-job"))
     {
-        ServerConnection(Cliente::Servidor()).Open(name_, ServerConnection::SchemaFor(path), lockTimeoutMs);
+        ServerConnection(Cliente::Servidor()).Open(name_, ServerConnection::SchemaFor(path), lockTimeoutMs, answerBoundMs);
     }
     ~ServerJob()
     {
@@ -71,6 +75,78 @@ private:
 };
 
 // Qt's driver's libpq session behind a driver of the server's.
+PGconn* sessionOf(const QSqlDriver* driver);
+
+// The request that stops the statement a session runs, made once per session (and thread).
+std::shared_ptr<PGcancel> cancelRequestOf(PGconn* session)
+{
+    const ClientLibrary* pq = ClientLibrary::get();
+    thread_local PGconn* known = nullptr;
+    thread_local int knownProcess = 0;
+    thread_local std::shared_ptr<PGcancel> request;
+    const int process = pq->backendPID(session);
+    if (session != known || process != knownProcess || !request) {
+        request = std::shared_ptr<PGcancel>(pq->getCancel(session), [](PGcancel* made) {
+            if (made)
+                ClientLibrary::get()->freeCancel(made);
+        });
+        known = session;
+        knownProcess = process;
+    }
+    return request;
+}
+
+// Whether the server process `process` still runs a statement (the one its session waits for),
+// asked on a session of its own made with `options`. Every wait here is bounded: the server's
+// first answer by a short connect_timeout, the session by the address's, the question by the
+// answer bound.
+AnswerDeadline::Liveness askWhetherWorking(const QByteArray& options, int process)
+{
+    const ClientLibrary* pq = ClientLibrary::get();
+    // A server that does not even answer a new connection is silent: not waited for again.
+    const int ping = pq->ping((options + QByteArrayLiteral(" connect_timeout='2'")).constData());
+    if (ping != PQPING_OK && ping != PQPING_REJECT)
+        return AnswerDeadline::Liveness::NoAnswer;
+    PGconn* asking = pq->connectdb(options.constData());
+    if (pq->status(asking) != CONNECTION_OK) {
+        // Up, but it lets in no one more (its sessions all taken, shutting down): it works on.
+        pq->finish(asking);
+        return AnswerDeadline::Liveness::Working;
+    }
+    AnswerDeadline::Liveness liveness = AnswerDeadline::Liveness::NoAnswer;
+    {
+        const AnswerDeadline deadline(pq->socket(asking), ServerConnection::AnswerBoundMs);
+        const QByteArray processText = QByteArray::number(process);
+        const char* const values[] = {processText.constData()};
+        PGresult* result = pq->execParams(asking, "SELECT state FROM pg_stat_activity WHERE pid = $1", 1, nullptr,
+                                          values, nullptr, nullptr, 0);
+        if (pq->resultStatus(result) == PGRES_TUPLES_OK)
+            liveness = pq->ntuples(result) == 1 && qstrcmp(pq->getvalue(result, 0, 0), "active") == 0
+                           ? AnswerDeadline::Liveness::Working
+                           : AnswerDeadline::Liveness::NotWorking;
+        pq->clear(result);
+    }
+    pq->finish(asking);
+    return liveness;
+}
+
+// The bound of work on `bytes` of data (ServerConnection::LongWorkBaseMs).
+int longWorkBoundFor(qint64 bytes)
+{
+    const qint64 bound = ServerConnection::LongWorkBaseMs + bytes / ServerConnection::LongWorkBytesPerSecond * 1000;
+    return int(std::min<qint64>(bound, std::numeric_limits<int>::max()));
+}
+
+// After a failure: the transaction rolled back as far as the server answers within its bound
+// (the server rolls back itself what its session leaves).
+void rollBackQuietly(const QSqlDatabase& db)
+{
+    try {
+        Statements::execute(db, QStringLiteral("ROLLBACK"));
+    } catch (const DatabaseError&) {
+    }
+}
+
 PGconn* sessionOf(const QSqlDriver* driver)
 {
     if (!driver)
@@ -84,6 +160,12 @@ PGconn* sessionOf(const QSqlDriver* driver)
 }
 
 } // namespace
+
+// How long the component's connections wait for one answer.
+int ServerEngine::answerBoundOf(const Cliente& cliente)
+{
+    return cliente.answerBoundMs_ > 0 ? cliente.answerBoundMs_ : ServerConnection::AnswerBoundMs;
+}
 
 const DatabaseEngine& DatabaseEngine::server()
 {
@@ -223,11 +305,21 @@ DatabaseError ServerEngine::errorFrom(const QSqlDatabase& db, const QSqlError& e
 {
     // A statement that failed without the server's own code: the connection itself is gone.
     if (error.nativeErrorCode().isEmpty() && !db.isOpen()) {
-        if (AnswerDeadline::passedInThisThread())
+        switch (AnswerDeadline::givenUpInThisThread()) {
+        case AnswerDeadline::GivenUp::Overrun:
+            return DatabaseError(DatabaseError::ServerBusy,
+                                 QStringLiteral("The server was still working past the job's bound of %1 min; the "
+                                                "statement was stopped [%2]")
+                                     .arg(LongWork::currentBoundMs() / 60000)
+                                     .arg(context.simplified()));
+        case AnswerDeadline::GivenUp::Silent:
             return DatabaseError(DatabaseError::ConnectionLost,
                                  QStringLiteral("The server did not answer within %1 s; the connection was dropped [%2]")
                                      .arg(ServerConnection::AnswerBoundOf(db.driver()) / 1000)
                                      .arg(context.simplified()));
+        case AnswerDeadline::GivenUp::No:
+            break;
+        }
         return DatabaseError(DatabaseError::ConnectionLost,
                              QStringLiteral("The connection to the server was lost: %1").arg(error.text()));
     }
@@ -256,25 +348,65 @@ void ServerEngine::noticeEndedSession(const QSqlDatabase& db) const
 
 AnswerDeadline ServerEngine::answerDeadline(const QSqlDriver* driver, int boundMs) const
 {
+    // A call made by an event let through while the window thread waits: the call aside first.
+    AnswerWait::awaitCallAside();
     PGconn* session = sessionOf(driver);
     const ClientLibrary* pq = ClientLibrary::get();
     if (!session || !pq || pq->status(session) != CONNECTION_OK)
         return {};
     const int own = ServerConnection::AnswerBoundOf(driver);
-    return AnswerDeadline(pq->socket(session), boundMs > 0 ? std::min(boundMs, own) : own);
+    // A statement given up on is stopped on the server (its request made with the session's
+    // keys, which outlive the session).
+    std::function<void()> cancel = [request = cancelRequestOf(session)] {
+        char detail[256];
+        ClientLibrary::get()->cancel(request.get(), detail, sizeof detail);
+    };
+    AnswerDeadline::LongWait longWait;
+    // Leaving and closing keep their short bound whatever the work.
+    if (const int whole = LongWork::currentBoundMs(); whole > 0 && boundMs <= 0) {
+        longWait.wholeBoundMs = whole;
+        longWait.askServer = [options = ServerConnection::OptionsOf(driver), process = pq->backendPID(session)] {
+            return askWhetherWorking(options, process);
+        };
+    }
+    return AnswerDeadline(pq->socket(session), boundMs > 0 ? std::min(boundMs, own) : own, std::move(cancel),
+                          std::move(longWait));
+}
+
+bool ServerEngine::roundTrip(const std::function<bool()>& call) const
+{
+    return AnswerWait::roundTrip(call);
+}
+
+bool ServerEngine::streamsRows() const
+{
+    return false;
+}
+
+// Work on the schema's tables takes about as long as writing them once: a disk writing
+// LongWorkBytesPerSecond still finishes within the bound. Their size as the catalogue last
+// counted it (tables and indexes), which no lock of another session holds up.
+int ServerEngine::longWorkBoundMs(const QString& connectionName) const
+{
+    Statements::Query size = catalogue(
+        connectionName, QStringLiteral("SELECT COALESCE(SUM(c.relpages::bigint), 0) * current_setting('block_size')::bigint "
+                                       "FROM pg_class c WHERE c.relnamespace = current_schema()::regnamespace "
+                                       "AND c.relkind IN ('r', 'i')"));
+    const qint64 bytes = Statements::nextRow(size, connectionName, QStringLiteral("pg_class")) ? size.value(0).toLongLong() : 0;
+    return longWorkBoundFor(bytes);
 }
 
 // The server's id of the transaction, which it keeps telling the fate of.
 QString ServerEngine::commitMark(const QSqlDatabase& db) const
 {
-    QSqlQuery id = Statements::run(db, QStringLiteral("SELECT txid_current()"));
+    Statements::Query id = Statements::run(db, QStringLiteral("SELECT txid_current()"));
     const QStringList ids = Statements::firstColumnTexts(id, db, QStringLiteral("txid_current"));
     return ids.value(0);
 }
 
 std::optional<bool> ServerEngine::committed(const QSqlDatabase& db, const QString& mark) const
 {
-    QSqlQuery status = Statements::run(db, QStringLiteral("SELECT txid_status(?)"), {mark.toLongLong()});
+    Statements::Query status = Statements::run(db, QStringLiteral("SELECT txid_status(?)"), {mark.toLongLong()});
     const QStringList answer = Statements::firstColumnTexts(status, db, QStringLiteral("txid_status"));
     const QString fate = answer.value(0);
     if (fate == QLatin1String("in progress"))
@@ -300,7 +432,7 @@ QString ServerEngine::beginWrite() const
 // another version of the program.
 void ServerEngine::addTextSum(const QString& connectionName, const char* name, Statements::TextToNumber) const
 {
-    QSqlQuery found = catalogue(connectionName,
+    Statements::Query found = catalogue(connectionName,
                                 QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = lower(?) "
                                                "AND pronamespace = current_schema()::regnamespace"),
                                 {QString::fromLatin1(name)});
@@ -319,14 +451,14 @@ bool ServerEngine::setNameCollation(const QString&, const QLocale&) const
 
 QStringList ServerEngine::tables(const QString& connectionName) const
 {
-    QSqlQuery q = catalogue(connectionName, QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() "
+    Statements::Query q = catalogue(connectionName, QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() "
                                                            "ORDER BY tablename"));
     return Statements::firstColumnTexts(q, connectionName, QStringLiteral("tables"));
 }
 
 QList<TableColumn> ServerEngine::columns(const QString& connectionName, const QString& table) const
 {
-    QSqlQuery q = catalogue(
+    Statements::Query q = catalogue(
         connectionName,
         QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
                        "pg_get_expr(d.adbin, d.adrelid), COALESCE(a.attnum = ANY(i.indkey), false) "
@@ -358,7 +490,7 @@ QStringList ServerEngine::rowIdentity(const QString& connectionName, const QStri
     const QString key = table.toLower();
     if (const auto it = known.constFind(key); it != known.constEnd())
         return *it;
-    QSqlQuery q = catalogue(
+    Statements::Query q = catalogue(
         connectionName,
         QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
                        "AND a.attnum = ANY(i.indkey) WHERE i.indisprimary "
@@ -389,7 +521,7 @@ QString ServerEngine::hiddenColumn() const
 QStringList ServerEngine::addMissingRowKeys(const QString& connectionName) const
 {
     // Only the owner of a table may change it; the other logins find the keys once he has opened.
-    QSqlQuery q = catalogue(connectionName,
+    Statements::Query q = catalogue(connectionName,
                             QStringLiteral("SELECT c.relname FROM pg_class c WHERE c.relkind = 'r' "
                                            "AND c.relnamespace = current_schema()::regnamespace "
                                            "AND pg_has_role(c.relowner, 'USAGE') AND NOT EXISTS "
@@ -398,8 +530,8 @@ QStringList ServerEngine::addMissingRowKeys(const QString& connectionName) const
     const QStringList keyless = Statements::firstColumnTexts(q, connectionName, QStringLiteral("pg_class"));
     const QSqlDatabase db = Statements::openConnection(connectionName);
     for (const QString& table : std::as_const(keyless))
-        Statements::run(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                                .arg(Statements::quoted(table), ServerSchema::RowKeyDefinition));
+        Statements::execute(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                                    .arg(Statements::quoted(table), ServerSchema::RowKeyDefinition));
     identities().remove(connectionName);
     return keyless;
 }
@@ -408,7 +540,7 @@ void ServerEngine::continueCounters(const QString& connectionName, const QString
 {
     const QSqlDatabase db = Statements::openConnection(connectionName);
     for (const TableColumn& column : columns(connectionName, table)) {
-        QSqlQuery sequence = Statements::run(
+        Statements::Query sequence = Statements::run(
             db, QStringLiteral("SELECT pg_get_serial_sequence(quote_ident(lower(?)), lower(?))"),
             {table, column.name});
         const QString name = Statements::nextRow(sequence, db, table) ? sequence.value(0).toString() : QString();
@@ -450,7 +582,7 @@ void ServerEngine::open(Cliente& cliente, const QString& path, const QString& re
     const QString schema = ServerConnection::SchemaFor(path);
     // Marked inside first: a program starting while another has the data alone stays out.
     std::shared_ptr<Presence> presence = ServerPresence::Enter(Cliente::Servidor(), schema);
-    server.Open(cliente.connectionName_, schema, cliente.busyTimeoutMs_);
+    server.Open(cliente.connectionName_, schema, cliente.busyTimeoutMs_, ServerEngine::answerBoundOf(cliente));
     bool ready = false;
     try {
         ready = Statements::hasTable(cliente.connectionName_, requiredTable);
@@ -468,6 +600,8 @@ void ServerEngine::open(Cliente& cliente, const QString& path, const QString& re
     try {
         // A schema of an earlier version gets its keys when its owner opens it; under another
         // login, or while another workstation holds a table, they are added at a later open.
+        // Each key rewrites its table: work that grows with the data.
+        const LongWork rewrite = cliente.LongJob();
         addMissingRowKeys(cliente.connectionName_);
     } catch (const DatabaseError&) {
     }
@@ -493,7 +627,8 @@ void ServerEngine::reconnect(Cliente& cliente)
     // A server restarting is back within seconds: tries, the first at once, for a few seconds in
     // all, each connection bounded, so no window waits on a server that is not there.
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ServerConnection::ReconnectBudgetMs);
+    const int budgetMs = cliente.reconnectBudgetMs_ > 0 ? cliente.reconnectBudgetMs_ : ServerConnection::ReconnectBudgetMs;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(budgetMs);
     DatabaseError failure(DatabaseError::ConnectionLost, QStringLiteral("The connection to the server was lost."));
     for (int attempt = 0;; ++attempt) {
         if (attempt > 0) {
@@ -509,8 +644,8 @@ void ServerEngine::reconnect(Cliente& cliente)
         }
         QSqlDatabase::removeDatabase(name);
         try {
-            server.Open(name, ServerConnection::SchemaFor(cliente.path_), cliente.busyTimeoutMs_,
-                        ServerConnection::AnswerBoundMs, ServerConnection::ReconnectSeconds);
+            server.Open(name, ServerConnection::SchemaFor(cliente.path_), cliente.busyTimeoutMs_, ServerEngine::answerBoundOf(cliente),
+                        ServerConnection::ReconnectSeconds);
         } catch (const DatabaseError& e) {
             if (e.Number() == DatabaseError::ServerNotReady)
                 failure = e;
@@ -559,12 +694,14 @@ int ServerEngine::executeErasing(Cliente& cliente, const QString& sql, const QVa
 
 bool ServerEngine::compact(Cliente& cliente, const QString& targetPath) const
 {
-    const ServerJob server(cliente.path_, cliente.busyTimeoutMs_);
+    const ServerJob server(cliente.path_, cliente.busyTimeoutMs_, ServerEngine::answerBoundOf(cliente));
+    // The server's upkeep of every table, or a copy of every row: work that grows with the data.
+    const LongWork work(longWorkBoundMs(server.name()));
     if (samePath(cliente.path_, targetPath)) {
         // The server keeps its files itself: its space and statistics are brought up to date
         // where the login may (a table's owner, the database's owner, a superuser); where it
         // may nowhere, the server's autovacuum does the same on its own, and the caller says so.
-        QSqlQuery owned = Statements::run(
+        Statements::Query owned = Statements::run(
             server.db(), QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() "
                                         "AND (pg_has_role(tableowner, 'USAGE') OR pg_has_role((SELECT datdba "
                                         "FROM pg_database WHERE datname = current_database()), 'USAGE')) "
@@ -574,7 +711,7 @@ bool ServerEngine::compact(Cliente& cliente, const QString& targetPath) const
             tables << owned.value(0).toString();
         owned.finish();
         for (const QString& table : std::as_const(tables))
-            Statements::run(server.db(), QStringLiteral("VACUUM (ANALYZE) %1").arg(Statements::quoted(table)));
+            Statements::execute(server.db(), QStringLiteral("VACUUM (ANALYZE) %1").arg(Statements::quoted(table)));
         return !tables.isEmpty();
     }
     // Another target receives an SQLite file of this program: backups keep their format.
@@ -591,17 +728,17 @@ bool ServerEngine::compact(Cliente& cliente, const QString& targetPath) const
         if (!file.isOpen())
             throw SqliteEngine::errorFrom(file.error(), temporary.fileName());
         // One snapshot of every table, whatever other workstations save meanwhile.
-        Statements::run(server.db(), QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
-        Statements::run(file.db(), QStringLiteral("BEGIN"));
+        Statements::execute(server.db(), QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        Statements::execute(file.db(), QStringLiteral("BEGIN"));
         try {
             DatabaseCopy::copyRows(server.name(), file.db().connectionName());
-            Statements::run(file.db(), QStringLiteral("COMMIT"));
+            Statements::execute(file.db(), QStringLiteral("COMMIT"));
         } catch (...) {
             QSqlQuery(file.db()).exec(QStringLiteral("ROLLBACK"));
-            QSqlQuery(server.db()).exec(QStringLiteral("ROLLBACK"));
+            rollBackQuietly(server.db());
             throw;
         }
-        Statements::run(server.db(), QStringLiteral("COMMIT"));
+        Statements::execute(server.db(), QStringLiteral("COMMIT"));
         Statements::forget(file.db().connectionName());
     }
     publishCopy(temporary, targetPath, cliente.requiredTable_);
@@ -618,6 +755,8 @@ qint64 ServerEngine::freeBytes(const Cliente&) const
 void ServerEngine::restore(Cliente& cliente, const OutsideFile::CheckedCopy& source, const QString&) const
 {
     const ExclusiveUse alone = cliente.UsoExclusiu();
+    // Every row deleted and the copy's written: work that grows with both.
+    const LongWork work(std::max(longWorkBoundMs(cliente.connectionName_), longWorkBoundFor(source.size())));
     try {
         Transaction replace(cliente);
         DatabaseCopy::emptyTables(cliente.connectionName_);
@@ -641,7 +780,7 @@ void ServerEngine::analyseAll(Cliente& cliente) const
 {
     const QSqlDatabase db = Statements::openConnection(cliente.connectionName_);
     for (const QString& table : tables(cliente.connectionName_))
-        Statements::run(db, QStringLiteral("ANALYZE %1").arg(Statements::quoted(table)));
+        Statements::execute(db, QStringLiteral("ANALYZE %1").arg(Statements::quoted(table)));
 }
 
 // The server's own autovacuum analyses the tables a bulk change touched.

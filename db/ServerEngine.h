@@ -34,6 +34,9 @@ public:
     DatabaseError errorFrom(const QSqlDatabase& db, const QSqlError& error, const QString& context) const override;
     void noticeEndedSession(const QSqlDatabase& db) const override;
     AnswerDeadline answerDeadline(const QSqlDriver* driver, int boundMs = 0) const override;
+    bool roundTrip(const std::function<bool()>& call) const override;
+    bool streamsRows() const override;
+    int longWorkBoundMs(const QString& connectionName) const override;
     QString commitMark(const QSqlDatabase& db) const override;
     std::optional<bool> committed(const QSqlDatabase& db, const QString& mark) const override;
     bool inTransaction(const QSqlDatabase& db) const override;
@@ -61,4 +64,7 @@ public:
     void analyseAll(Cliente& cliente) const override;
     bool analyseTables(Cliente& cliente, const QStringList& tables) const override;
     bool readStatistics(Cliente& cliente) const override;
+
+private:
+    static int answerBoundOf(const Cliente& cliente);
 };

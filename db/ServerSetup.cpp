@@ -38,7 +38,7 @@ struct JobConnection
 
 bool exists(const QSqlDatabase& server, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery q = Statements::run(server, sql, values);
+    Statements::Query q = Statements::run(server, sql, values);
     const bool found = Statements::nextRow(q, server, sql);
     q.finish();
     return found;
@@ -47,7 +47,7 @@ bool exists(const QSqlDatabase& server, const QString& sql, const QVariantList& 
 // The first row of a query, or an empty list.
 QVariantList firstRow(const QSqlDatabase& server, const QString& sql, const QVariantList& values = {})
 {
-    QSqlQuery q = Statements::run(server, sql, values);
+    Statements::Query q = Statements::run(server, sql, values);
     QVariantList row;
     if (Statements::nextRow(q, server, sql))
         for (int i = 0; i < q.record().count(); ++i)
@@ -179,7 +179,11 @@ QList<Loaded> Load(const QString& uri, const QList<Source>& sources, bool replac
         }
         Statements::run(db, QStringLiteral("COMMIT"));
     } catch (...) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        try {
+            Statements::execute(db, QStringLiteral("ROLLBACK"));
+        } catch (const DatabaseError&) {
+            // The server rolls back what the session leaves.
+        }
         throw;
     }
     return loaded;

@@ -183,6 +183,23 @@ AnswerDeadline SqliteEngine::answerDeadline(const QSqlDriver*, int) const
     return {};
 }
 
+bool SqliteEngine::roundTrip(const std::function<bool()>& call) const
+{
+    return call();
+}
+
+// A read holds the file's read lock from its first step to its end: rows are stepped, never
+// taken whole.
+bool SqliteEngine::streamsRows() const
+{
+    return true;
+}
+
+int SqliteEngine::longWorkBoundMs(const QString&) const
+{
+    return 0;
+}
+
 QString SqliteEngine::commitMark(const QSqlDatabase&) const
 {
     return {};

@@ -26,6 +26,9 @@ public:
     DatabaseError errorFrom(const QSqlDatabase& db, const QSqlError& error, const QString& context) const override;
     void noticeEndedSession(const QSqlDatabase& db) const override;
     AnswerDeadline answerDeadline(const QSqlDriver* driver, int boundMs = 0) const override;
+    bool roundTrip(const std::function<bool()>& call) const override;
+    bool streamsRows() const override;
+    int longWorkBoundMs(const QString& connectionName) const override;
     QString commitMark(const QSqlDatabase& db) const override;
     std::optional<bool> committed(const QSqlDatabase& db, const QString& mark) const override;
     bool inTransaction(const QSqlDatabase& db) const override;

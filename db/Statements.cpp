@@ -1,5 +1,6 @@
 #include "db/Statements.h"
 
+#include "db/AnswerWait.h"
 #include "db/DatabaseEngine.h"
 #include "db/NameCollation.h"
 #include "db/Presence.h"
@@ -7,9 +8,11 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -46,6 +49,9 @@ namespace Statements {
 
 QSqlDatabase openConnection(const QString& connectionName)
 {
+    // Called by an event let through while the window thread waits on the server: the
+    // connection serves the call aside first (a session serves one call at a time).
+    AnswerWait::awaitCallAside();
     if (!connectionName.isEmpty() && QSqlDatabase::contains(connectionName)) {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         if (db.isOpen())
@@ -88,7 +94,51 @@ bool inTransaction(const QSqlDatabase& db)
     return DatabaseEngine::of(db).inTransaction(db);
 }
 
-QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+Query::Query(QSqlQuery query) : query_(std::move(query)) {}
+
+Query::Query(Query&& other) noexcept : query_(std::exchange(other.query_, std::nullopt)) {}
+
+Query& Query::operator=(Query&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        query_ = std::exchange(other.query_, std::nullopt);
+    }
+    return *this;
+}
+
+Query::~Query()
+{
+    release();
+}
+
+void Query::release()
+{
+    if (!query_)
+        return;
+    // The last reference to the statement: the driver lets it go now, within the bound.
+    const QSqlDriver* driver = query_->driver();
+    const AnswerDeadline deadline = DatabaseEngine::of(driver).answerDeadline(driver);
+    query_.reset();
+}
+
+void Query::finish()
+{
+    if (query_)
+        Statements::finish(*query_);
+}
+
+Query::operator QSqlQuery() &&
+{
+    if (!query_ || DatabaseEngine::of(query_->driver()).clientServer())
+        throw DatabaseError(DatabaseError::EngineError,
+                            QStringLiteral("A server's statement cannot be read outside its bound."));
+    QSqlQuery query = std::move(*query_);
+    query_.reset();
+    return query;
+}
+
+Query run(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     const DatabaseEngine& engine = DatabaseEngine::of(db);
     const AnswerDeadline deadline = engine.answerDeadline(db.driver());
@@ -97,7 +147,7 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& va
     if (!engine.prepares(values)) {
         if (!query.exec(engine.engineSql(db, sql)))
             throw errorFrom(db, query.lastError(), sql);
-        return query;
+        return Query(std::move(query));
     }
     if (!query.prepare(engine.engineSql(db, sql)))
         throw errorFrom(db, query.lastError(), sql);
@@ -105,7 +155,29 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& va
         query.addBindValue(engine.bindable(value));
     if (!query.exec())
         throw errorFrom(db, query.lastError(), sql);
-    return query;
+    return Query(std::move(query));
+}
+
+void execute(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    const DatabaseEngine& engine = DatabaseEngine::of(db);
+    const AnswerDeadline deadline = engine.answerDeadline(db.driver());
+    QSqlQuery query(db);
+    // Taken whole as it comes: nothing of it is left to wait for afterwards.
+    query.setForwardOnly(engine.streamsRows());
+    const QString text = engine.engineSql(db, sql);
+    bool done = false;
+    if (!engine.prepares(values)) {
+        done = engine.roundTrip([&] { return query.exec(text); });
+    } else {
+        if (!engine.roundTrip([&] { return query.prepare(text); }))
+            throw errorFrom(db, query.lastError(), sql);
+        for (const QVariant& value : values)
+            query.addBindValue(engine.bindable(value));
+        done = engine.roundTrip([&] { return query.exec(); });
+    }
+    if (!done)
+        throw errorFrom(db, query.lastError(), sql);
 }
 
 namespace {
@@ -120,8 +192,11 @@ QSqlQuery& preparedStatement(const QSqlDatabase& db, const QString& sql)
         const DatabaseEngine& engine = DatabaseEngine::of(db);
         const AnswerDeadline deadline = engine.answerDeadline(db.driver());
         QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!query.prepare(engine.engineSql(db, sql)))
+        // A server's statement takes its rows whole in the round trip of its execution, so no
+        // later step waits on the server and the wait can keep the windows alive.
+        query.setForwardOnly(engine.streamsRows());
+        const QString text = engine.engineSql(db, sql);
+        if (!engine.roundTrip([&] { return query.prepare(text); }))
             throw errorFrom(db, query.lastError(), sql);
         if (cache.statements.size() >= MaxStatements)
             cache.statements.clear();
@@ -153,7 +228,7 @@ QSqlQuery& runQuery(const QString& connectionName, const QString& sql, const QVa
     const DatabaseEngine& engine = DatabaseEngine::of(db);
     bindAll(query, engine, values);
     const AnswerDeadline deadline = engine.answerDeadline(db.driver());
-    if (!query.exec()) {
+    if (!engine.roundTrip([&] { return query.exec(); })) {
         const QSqlError error = query.lastError();
         query.finish();
         throw errorFrom(db, error, sql);
@@ -161,9 +236,19 @@ QSqlQuery& runQuery(const QString& connectionName, const QString& sql, const QVa
     return query;
 }
 
+namespace {
+
+// The bound on the wait for a query's next row: none for a statement that took its rows whole.
+AnswerDeadline rowDeadline(const QSqlQuery& query)
+{
+    return query.isForwardOnly() ? DatabaseEngine::of(query.driver()).answerDeadline(query.driver()) : AnswerDeadline();
+}
+
+} // namespace
+
 bool nextRow(QSqlQuery& query, const QSqlDatabase& db, const QString& context)
 {
-    const AnswerDeadline deadline = DatabaseEngine::of(query.driver()).answerDeadline(query.driver());
+    const AnswerDeadline deadline = rowDeadline(query);
     if (query.next())
         return true;
     raiseFailedStep(query, db, context);
@@ -172,7 +257,7 @@ bool nextRow(QSqlQuery& query, const QSqlDatabase& db, const QString& context)
 
 bool nextRow(QSqlQuery& query, const QString& connectionName, const QString& context)
 {
-    const AnswerDeadline deadline = DatabaseEngine::of(query.driver()).answerDeadline(query.driver());
+    const AnswerDeadline deadline = rowDeadline(query);
     if (query.next())
         return true;
     // The connection as it is: never made again while its statement is being read.
@@ -180,12 +265,28 @@ bool nextRow(QSqlQuery& query, const QString& connectionName, const QString& con
     return false;
 }
 
+bool nextRow(Query& query, const QSqlDatabase& db, const QString& context)
+{
+    return nextRow(query.rows(), db, context);
+}
+
+bool nextRow(Query& query, const QString& connectionName, const QString& context)
+{
+    return nextRow(query.rows(), connectionName, context);
+}
+
+void finish(QSqlQuery& query)
+{
+    const AnswerDeadline deadline = DatabaseEngine::of(query.driver()).answerDeadline(query.driver());
+    query.finish();
+}
+
 QStringList firstColumnTexts(QSqlQuery& query, const QSqlDatabase& db, const QString& context)
 {
     QStringList values;
     while (nextRow(query, db, context))
         values << query.value(0).toString();
-    query.finish();
+    finish(query);
     return values;
 }
 
@@ -194,8 +295,18 @@ QStringList firstColumnTexts(QSqlQuery& query, const QString& connectionName, co
     QStringList values;
     while (nextRow(query, connectionName, context))
         values << query.value(0).toString();
-    query.finish();
+    finish(query);
     return values;
+}
+
+QStringList firstColumnTexts(Query& query, const QSqlDatabase& db, const QString& context)
+{
+    return firstColumnTexts(query.rows(), db, context);
+}
+
+QStringList firstColumnTexts(Query& query, const QString& connectionName, const QString& context)
+{
+    return firstColumnTexts(query.rows(), connectionName, context);
 }
 
 ChangeResult runChange(const QString& connectionName, const QString& sql, const QVariantList& values)
@@ -207,7 +318,7 @@ ChangeResult runChange(const QString& connectionName, const QString& sql, const 
     const DatabaseEngine& engine = DatabaseEngine::of(db);
     bindAll(query, engine, values);
     const AnswerDeadline deadline = engine.answerDeadline(db.driver());
-    const bool ok = query.exec();
+    const bool ok = engine.roundTrip([&] { return query.exec(); });
     ChangeResult result;
     if (ok) {
         try {
@@ -273,9 +384,12 @@ void ensureNameCollation(const QString& connectionName, const QLocale& locale)
     const bool prepareAgain = DatabaseEngine::of(connectionName).setNameCollation(connectionName, locale);
     ConnectionCache& cache = caches()[connectionName];
     // Statements prepared with the former language's collation are prepared again where the
-    // collation is named in their text.
-    if (prepareAgain)
+    // collation is named in their text (each let go on the server: a round trip).
+    if (prepareAgain) {
+        const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        const AnswerDeadline deadline = DatabaseEngine::of(db).answerDeadline(db.driver());
         cache.statements.removeIf([](const auto& statement) { return statement.key().contains(NameCollation::name()); });
+    }
     cache.nameCollation = locale.name();
 }
 

@@ -5,12 +5,14 @@
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 
 struct TableColumn;
 
@@ -18,8 +20,10 @@ struct TableColumn;
 // values, runs a statement and turns an engine failure into a DatabaseError with the program's
 // numbers. The statements are the program's SQLite texts; the connection's engine
 // (db/DatabaseEngine.h) maps them where it must. Every wait for the engine's answer (a
-// statement, a step of its rows, the statements let go) lasts at most the connection's bound
-// (DatabaseEngine::answerDeadline): a server silent past it fails it with ConnectionLost.
+// statement, a step of its rows, the statements let go, a query's end) lasts at most the
+// connection's bound (DatabaseEngine::answerDeadline): a server silent past it fails it with
+// ConnectionLost, and the statement is stopped on the server; inside a LongWork, a server that
+// still works on the statement is waited for up to the work's bound (past it: ServerBusy).
 namespace Statements {
 
 // The open connection of that name, or ObjectClosed. A connection with a way to be made again
@@ -32,8 +36,44 @@ QSqlDatabase openConnection(const QString& connectionName);
 // throws. An empty function removes it.
 void setReconnect(const QString& connectionName, std::function<void()> reconnect);
 
+// An executed statement of run(), to be read. Every wait of it for the engine lasts at most the
+// connection's bound: its rows (nextRow), finish(), and its end, when Qt's server driver lets a
+// statement prepared with values go on the server and reads whatever is left of its rows.
+class Query
+{
+public:
+    Query() = default;
+    explicit Query(QSqlQuery query);
+    Query(Query&& other) noexcept;
+    Query& operator=(Query&& other) noexcept;
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+    ~Query();
+
+    QVariant value(int index) const { return query_->value(index); }
+    QSqlRecord record() const { return query_->record(); }
+    int numRowsAffected() const { return query_->numRowsAffected(); }
+    // Lets the rest of the rows go: the statement holds no lock and leaves nothing to read.
+    void finish();
+    // The statement itself, for nextRow and firstColumnTexts.
+    QSqlQuery& rows() { return *query_; }
+    // A file's statement as Qt's own query (a file's engine answers in this process); a server's
+    // never leaves its bound: taking one out throws.
+    operator QSqlQuery() &&;
+
+private:
+    void release();
+
+    std::optional<QSqlQuery> query_;
+};
+
 // Prepares, binds every value in order and executes; throws DatabaseError on failure.
-QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+Query run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// Runs a statement that gives no rows (a definition, a transaction's step, a server's upkeep,
+// a change whose count nobody reads); throws DatabaseError on failure. On a server, a wait on
+// the window thread keeps the windows alive (AnswerWait).
+void execute(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
 // Runs a SELECT on the named connection through a statement prepared once per connection and
 // SQL text, and gives the executed statement to read. The caller reads the rows at once and
@@ -47,10 +87,16 @@ QSqlQuery& runQuery(const QString& connectionName, const QString& sql, const QVa
 bool nextRow(QSqlQuery& query, const QSqlDatabase& db, const QString& context);
 // The same for a statement of runQuery on the named connection.
 bool nextRow(QSqlQuery& query, const QString& connectionName, const QString& context);
+bool nextRow(Query& query, const QSqlDatabase& db, const QString& context);
+bool nextRow(Query& query, const QString& connectionName, const QString& context);
+// Lets the rest of a query's rows go, within the connection's bound.
+void finish(QSqlQuery& query);
 // The first column of every row the query has left, as texts, read as nextRow reads; the query
 // is finished after.
 QStringList firstColumnTexts(QSqlQuery& query, const QSqlDatabase& db, const QString& context);
 QStringList firstColumnTexts(QSqlQuery& query, const QString& connectionName, const QString& context);
+QStringList firstColumnTexts(Query& query, const QSqlDatabase& db, const QString& context);
+QStringList firstColumnTexts(Query& query, const QString& connectionName, const QString& context);
 
 // What a change did: rows changed, for an INSERT on SQLite the rowid of the new row, and on
 // the server the first row its RETURNING clause gave.

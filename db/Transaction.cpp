@@ -28,15 +28,18 @@ Transaction::Transaction(Cliente& cliente) : cliente_(cliente), level_(cliente.t
     try {
         // A busy database is found before any change (see DatabaseEngine::beginWrite).
         try {
-            Statements::run(db, level_ > 0 ? QStringLiteral("SAVEPOINT ") + savepoint(level_)
-                                           : DatabaseEngine::of(db).beginWrite());
+            Statements::execute(db, level_ > 0 ? QStringLiteral("SAVEPOINT ") + savepoint(level_)
+                                               : DatabaseEngine::of(db).beginWrite());
         } catch (const DatabaseError& e) {
             // A session the server ended (a restart) is found by the first statement on it; a
             // transaction not yet begun loses nothing, so it begins on the session made again.
-            if (level_ > 0 || e.Number() != DatabaseError::ConnectionLost)
+            // A server that did not answer is not tried again now: its box comes within the
+            // bound, and Retry connects again.
+            if (level_ > 0 || e.Number() != DatabaseError::ConnectionLost
+                || AnswerDeadline::lastEndedInThisThread() != AnswerDeadline::GivenUp::No)
                 throw;
             db = Statements::openConnection(cliente_.connectionName_);
-            Statements::run(db, DatabaseEngine::of(db).beginWrite());
+            Statements::execute(db, DatabaseEngine::of(db).beginWrite());
         }
     } catch (const DatabaseError& e) {
         if (e.Number() == DatabaseError::RecordLocked)
@@ -80,8 +83,8 @@ void Transaction::Commit()
     if (level_ == 0)
         Statements::beforeWrite(cliente_.connectionName_);
     try {
-        Statements::run(db, level_ == 0 ? QStringLiteral("COMMIT")
-                                           : QStringLiteral("RELEASE ") + savepoint(level_));
+        Statements::execute(db, level_ == 0 ? QStringLiteral("COMMIT")
+                                               : QStringLiteral("RELEASE ") + savepoint(level_));
     } catch (const DatabaseError& failure) {
         if (level_ == 0 && !mark_.isEmpty() && failure.Number() == DatabaseError::ConnectionLost) {
             // The COMMIT went and no answer came: the server may have kept the changes. It is
@@ -119,11 +122,16 @@ void Transaction::Rollback()
         return;
     done_ = true;
     cliente_.transactionDepth_ = level_;
+    // A server session that was lost took its transaction with it: none is made again only to
+    // roll back, so a failed save is told without waiting for a connection.
+    if (QSqlDatabase::contains(cliente_.connectionName_)
+        && !QSqlDatabase::database(cliente_.connectionName_, false).isOpen())
+        return;
     const QSqlDatabase db = Statements::openConnection(cliente_.connectionName_);
     if (level_ == 0) {
-        Statements::run(db, QStringLiteral("ROLLBACK"));
+        Statements::execute(db, QStringLiteral("ROLLBACK"));
     } else {
-        Statements::run(db, QStringLiteral("ROLLBACK TO ") + savepoint(level_));
-        Statements::run(db, QStringLiteral("RELEASE ") + savepoint(level_));
+        Statements::execute(db, QStringLiteral("ROLLBACK TO ") + savepoint(level_));
+        Statements::execute(db, QStringLiteral("RELEASE ") + savepoint(level_));
     }
 }

@@ -14,6 +14,8 @@ constexpr const char* resultTables[] = {"ALUM_ALB", "ALUM_BD", "ALUM_PNUMER"};
 void PurgeAdministrativeTests(Cliente& cliente)
 {
     const ExclusiveUse alone = cliente.UsoExclusiu();
+    // Every test result goes: on a server as long as the disk takes.
+    const LongWork work = cliente.LongJob();
     Transaction transaction(cliente);
     for (const char* table : resultTables)
         // The table name comes from the list above, never from outside.

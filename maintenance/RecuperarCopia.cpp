@@ -335,11 +335,19 @@ void RecuperarCopia::restore()
             break;
         default: {
             // The number, then what failed: the copy itself when it is damaged, else the
-            // program's database it is written into.
-            const FailureClass failureClass = ClassOf(Failure::database(error, cRutaBD));
-            fail(QString::number(error.Number()) + QLatin1Char(' ')
-                     + failedAt(file, failureClass, failureClass == FailureClass::Damaged ? file : cRutaBD),
-                 cTituloPrograma);
+            // program's database it is written into; on a server, what the server did (no file
+            // of this workstation takes part).
+            const bool server = oCliente->ClientServidor();
+            const FailureClass failureClass = ClassOf(Failure::database(error, server ? QString() : cRutaBD));
+            if (server && failureClass != FailureClass::Damaged)
+                fail(QString::number(error.Number()) + QLatin1Char(' ')
+                         + MsgText(Msg::RestoreFailed, QDir::toNativeSeparators(file)) + QStringLiteral("\r\r")
+                         + DatabaseErrorText(error),
+                     cTituloPrograma);
+            else
+                fail(QString::number(error.Number()) + QLatin1Char(' ')
+                         + failedAt(file, failureClass, failureClass == FailureClass::Damaged ? file : cRutaBD),
+                     cTituloPrograma);
             break;
         }
         }

@@ -35,6 +35,8 @@ Emptied EmptyStudentWork(Cliente& cliente, bool deleteStudents,
                          const std::function<void(int)>& progress)
 {
     const ExclusiveUse alone = cliente.UsoExclusiu();
+    // A year of results goes: on a server this takes as long as the disk writes them away.
+    const LongWork work = cliente.LongJob();
     Emptied emptied;
     Transaction transaction(cliente);
     QStringList tables;

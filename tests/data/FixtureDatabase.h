@@ -170,8 +170,8 @@ inline QVariantList queryRow(const QString& path, const QString& sql, const QVar
             db = ServerConnection(testServer()).Open(name, ServerConnection::SchemaFor(path), 5000);
         }
         try {
-            QSqlQuery q = Statements::run(db, sql, values);
-            if (q.next())
+            Statements::Query q = Statements::run(db, sql, values);
+            if (Statements::nextRow(q, db, sql))
                 for (int i = 0; i < q.record().count(); ++i)
                     row << q.value(i);
         } catch (const DatabaseError& e) {

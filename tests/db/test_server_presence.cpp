@@ -65,8 +65,8 @@ public:
 private:
     bool ask(const char* sql)
     {
-        QSqlQuery q = Statements::run(db(), QString::fromLatin1(sql), {key_.program, key_.schema});
-        const bool granted = q.next() && q.value(0).toBool();
+        Statements::Query q = Statements::run(db(), QString::fromLatin1(sql), {key_.program, key_.schema});
+        const bool granted = Statements::nextRow(q, db(), QString::fromLatin1(sql)) && q.value(0).toBool();
         q.finish();
         return granted;
     }
@@ -94,7 +94,7 @@ class TestServerPresence : public QObject
     // `select` (from pg_locks l) over the sessions holding the language's key in this test's
     // database (tests running beside this one hold the same key in their own) where `condition`
     // holds too.
-    QSqlQuery askAboutTheKey(const QSqlDatabase& db, const QString& select, const QString& condition) const
+    Statements::Query askAboutTheKey(const QSqlDatabase& db, const QString& select, const QString& condition) const
     {
         const ServerPresence::Key key = ServerPresence::KeyOf(schema_);
         return Statements::run(
@@ -181,9 +181,9 @@ private slots:
         cliente.ObrirBD(path_);
         OtherWorkstation admin(schema_);
         const auto endTheMarksSession = [&] {
-            QSqlQuery ended = askAboutTheKey(admin.db(), QStringLiteral("SELECT pg_terminate_backend(l.pid) FROM pg_locks l"),
-                                             QStringLiteral("l.pid <> pg_backend_pid()"));
-            QVERIFY(ended.next());
+            Statements::Query ended = askAboutTheKey(admin.db(), QStringLiteral("SELECT pg_terminate_backend(l.pid) FROM pg_locks l"),
+                                                     QStringLiteral("l.pid <> pg_backend_pid()"));
+            QVERIFY(Statements::nextRow(ended, admin.db(), QStringLiteral("pg_locks")));
             ended.finish();
         };
         const auto save = [&](int key) {
@@ -219,16 +219,16 @@ private slots:
         cliente.ObrirBD(path_);
         OtherWorkstation admin(schema_);
         const auto markSession = [&] {
-            QSqlQuery q = askAboutTheKey(admin.db(), QStringLiteral("SELECT l.pid FROM pg_locks l"),
-                                         QStringLiteral("l.mode = 'ShareLock' AND l.granted"));
-            const int pid = q.next() ? q.value(0).toInt() : 0;
+            Statements::Query q = askAboutTheKey(admin.db(), QStringLiteral("SELECT l.pid FROM pg_locks l"),
+                                                 QStringLiteral("l.mode = 'ShareLock' AND l.granted"));
+            const int pid = Statements::nextRow(q, admin.db(), QStringLiteral("pg_locks")) ? q.value(0).toInt() : 0;
             q.finish();
             return pid;
         };
         const int before = markSession();
         QVERIFY(before != 0);
-        QSqlQuery ended = Statements::run(admin.db(), QStringLiteral("SELECT pg_terminate_backend(?)"), {before});
-        QVERIFY(ended.next() && ended.value(0).toBool());
+        Statements::Query ended = Statements::run(admin.db(), QStringLiteral("SELECT pg_terminate_backend(?)"), {before});
+        QVERIFY(Statements::nextRow(ended, admin.db(), QStringLiteral("pg_terminate_backend")) && ended.value(0).toBool());
         ended.finish();
         QTRY_VERIFY_WITH_TIMEOUT(markSession() != 0 && markSession() != before, 30000);
         QVERIFY(!admin.jobCouldRun());
@@ -240,13 +240,13 @@ private slots:
         Cliente cliente;
         cliente.ObrirBD(path_);
         OtherWorkstation admin(schema_);
-        QSqlQuery q = askAboutTheKey(
+        Statements::Query q = askAboutTheKey(
             admin.db(),
             QStringLiteral("SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid"),
             QStringLiteral("l.mode = 'ShareLock'"));
-        QVERIFY(q.next());
+        QVERIFY(Statements::nextRow(q, admin.db(), QStringLiteral("pg_locks")));
         QCOMPARE(q.value(0).toString(), QStringLiteral("pulsoria %1").arg(QSysInfo::machineHostName()).left(63).trimmed());
-        QVERIFY(!q.next());
+        QVERIFY(!Statements::nextRow(q, admin.db(), QStringLiteral("pg_locks")));
     }
 
     // A restore runs only alone: refused, nothing changed, while another workstation is

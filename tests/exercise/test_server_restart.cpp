@@ -14,17 +14,22 @@
 // - a server gone for good: Salir leaves the exercise screen, the main window's lists are
 //   refreshed once it answers again, and the program closes;
 // - the program closed with the server hung or stopped for good: it ends within seconds, saying
-//   what its exit could not do, and nothing of it stays inside the data.
+//   once what its exit could not do, and nothing of it stays inside the data;
+// - a row read back after a write meets the server stopped: the box within the bound, Retry
+//   stores once; a job's statement on a stopped server is given up on and, once the server goes
+//   on, stopped there rather than finished behind the user's back.
 #include "FakeClock.h"
 #include "app/CourseLists.h"
 #include "app/MenuActions.h"
 #include "app/Principal.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/PaintingWindow.h"
 #include "data/ProgramFixture.h"
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
 #include "db/ErrorOf.h"
+#include "db/Recordset.h"
 #include "db/ServerConnection.h"
 #include "db/ServerPresence.h"
 #include "db/Statements.h"
@@ -34,6 +39,7 @@
 #include "exercise/ResultSaving.h"
 #include "localisation/OwnMessages.h"
 #include "localisation/RecordingPresenter.h"
+#include "maintenance/AdministrativeTestPurge.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -49,6 +55,7 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include <signal.h>
 
@@ -178,9 +185,9 @@ bool somebodyInside(const QString& schema)
     bool refused = false;
     {
         QSqlDatabase db = ServerConnection(Cliente::Servidor()).Open(name, QStringLiteral("public"), 5000);
-        QSqlQuery q = Statements::run(db, QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"),
-                                         {key.program, key.schema});
-        refused = q.next() && !q.value(0).toBool();
+        Statements::Query q = Statements::run(db, QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"),
+                                                 {key.program, key.schema});
+        refused = Statements::nextRow(q, db, QStringLiteral("pg_try_advisory_lock")) && !q.value(0).toBool();
         q.finish();
         Statements::forget(name);
         db.close();
@@ -389,39 +396,148 @@ private slots:
     }
 
     // The server's processes stop answering in the middle of a save (a hung machine: its
-    // sockets stay open, so no keepalive fires): the lost-connection box comes within seconds,
-    // not minutes, and Reintentar once the server goes on stores the result once.
+    // sockets stay open, so no keepalive fires): the lost-connection box comes within the
+    // README's bound on an answer (no connection is tried again before it), the window keeps
+    // repainting meanwhile, and Reintentar once the server goes on stores the result once.
     void aHungServerDuringASaveIsGivenUpOnWithinSeconds()
     {
         const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("parado.MDB")));
         Cliente cliente;
         cliente.ObrirBD(path);
         saveExerciseResult(cliente, attempt(1), 1);
+        PaintingWindow window;
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         RecordingPresenter presenter;
         presenter.answers = {vbRetry};
         presenter.fallbackAnswer = vbCancel;
         QElapsedTimer waited;
         qint64 boxAfterMs = -1;
+        int paintsBeforeBox = 0;
         StoppedServer stopped(cluster_);
         QVERIFY(stopped.stopped());
         presenter.whileShown = [&](const RecordingPresenter::Shown&) {
             if (presenter.shown.size() == 1) {
                 boxAfterMs = waited.elapsed();
+                paintsBeforeBox = window.paints;
                 stopped.goOn();
             }
         };
+        window.paints = 0;
         waited.start();
         const bool saved = saveExerciseResultWithRetry(cliente, attempt(2), 1, QStringLiteral("Velocidad"));
         QVERIFY(saved);
         QCOMPARE(presenter.shown.size(), 1);
-        // The program's bound on an answer and on connecting again, with room for a loaded machine.
-        QVERIFY2(boxAfterMs >= 0 && boxAfterMs < 60000, qPrintable(QString::number(boxAfterMs)));
+        // The README's bound on an answer, with room for a loaded machine.
+        QVERIFY2(boxAfterMs >= 0 && boxAfterMs < ServerConnection::AnswerBoundMs + 3000,
+                 qPrintable(QString::number(boxAfterMs)));
+        QVERIFY2(paintsBeforeBox > 20, qPrintable(QString::number(paintsBeforeBox)));
         const QString text = presenter.shown.first().text;
         QVERIFY2(text.contains(MsgText(Msg::ResultNotSaved)), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("(error %1)").arg(DatabaseError::ConnectionLost)), qPrintable(text));
         QCOMPARE(stored(cliente, 2), 1);
         QCOMPARE(stored(cliente), 2);
+    }
+
+    // A row is read back from the server after its write (the save's own values replaced by
+    // the table's) as the server stops: the lost-connection box within the bound, the unsaved
+    // transaction gone with its session; Reintentar once the server goes on stores it once.
+    void aRowReadBackOnAStoppedServerIsToldWithinTheBound()
+    {
+        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("releida.MDB")));
+        Cliente cliente;
+        cliente.ObrirBD(path);
+        RecordingPresenter presenter;
+        presenter.answers = {vbRetry};
+        presenter.fallbackAnswer = vbCancel;
+        std::optional<StoppedServer> stopped;
+        QElapsedTimer waited;
+        qint64 boxAfterMs = -1;
+        presenter.whileShown = [&](const RecordingPresenter::Shown&) {
+            if (presenter.shown.size() == 1) {
+                boxAfterMs = waited.elapsed();
+                stopped->goOn();
+            }
+        };
+        QString readBack;
+        const bool saved = saveWithRetry(
+            [&] {
+                Transaction save(cliente);
+                Recordset classes = cliente.ObrirRecordset(QStringLiteral("SELECT * FROM CLASES WHERE Clase=?"), {78});
+                classes.AddNew();
+                classes.Fields(QStringLiteral("Clase")).setValue(78);
+                classes.Fields(QStringLiteral("Nombre")).setValue(QStringLiteral("Releída"));
+                classes.Update();
+                if (!stopped) {
+                    stopped.emplace(cluster_);
+                    waited.start();
+                }
+                classes.MoveLast();
+                readBack = classes.Fields(QStringLiteral("Nombre")).Value().toString();
+                save.Commit();
+            },
+            QStringLiteral("Clases"));
+        QVERIFY(stopped && stopped->stopped());
+        QVERIFY(saved);
+        QCOMPARE(presenter.shown.size(), 1);
+        QVERIFY2(boxAfterMs >= 0 && boxAfterMs < ServerConnection::AnswerBoundMs + 3000,
+                 qPrintable(QString::number(boxAfterMs)));
+        QVERIFY2(presenter.shown.first().text.contains(QStringLiteral("(error %1)").arg(DatabaseError::ConnectionLost)),
+                 qPrintable(presenter.shown.first().text));
+        QCOMPARE(readBack, QStringLiteral("Releída"));
+        QCOMPARE(FixtureDatabase::queryRow(path, QStringLiteral("SELECT COUNT(*) FROM CLASES WHERE Clase=78")).value(0).toInt(), 1);
+    }
+
+    // The server stops (a hung machine) while the purge's statement waits on it: the program
+    // asks, on a session of its own, whether the server still works on it; a server that does
+    // not answer is given up on within the bound and the time to connect, and once it goes on
+    // the statement is stopped there, not left to run on behind the teacher's back.
+    void aLongJobOnAStoppedServerIsStoppedThere()
+    {
+        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("purga.MDB")));
+        Cliente cliente;
+        cliente.setAnswerBound(2000);
+        cliente.setBusyTimeout(300000);
+        cliente.ObrirBD(path);
+        cliente.Execute(QStringLiteral("INSERT INTO ALUM_BD (Alumno) VALUES (1)"));
+        const QString holderName = QStringLiteral("holder-") + QUuid::createUuid().toString(QUuid::Id128);
+        QSqlDatabase holder = ServerConnection(Cliente::Servidor()).Open(holderName, ServerConnection::SchemaFor(path), 5000);
+        const auto closeHolder = qScopeGuard([&] {
+            Statements::forget(holderName);
+            holder.close();
+            holder = QSqlDatabase();
+            QSqlDatabase::removeDatabase(holderName);
+        });
+        Statements::execute(holder, QStringLiteral("BEGIN"));
+        Statements::execute(holder, QStringLiteral("LOCK TABLE ALUM_ALB IN SHARE MODE"));
+
+        std::optional<StoppedServer> stopped;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            stopped.emplace(cluster_);
+        });
+        QElapsedTimer waited;
+        waited.start();
+        const int failure = errorOf([&] { PurgeAdministrativeTests(cliente); });
+        const qint64 tookMs = waited.elapsed();
+        stopper.join();
+        QVERIFY(stopped->stopped());
+        stopped->goOn();
+        QCOMPARE(failure, DatabaseError::ConnectionLost);
+        // The bound, then a ping of the server (its connect_timeout); the job's hold on the data
+        // is then given back within the mark's own bound. With room for a loaded machine.
+        QVERIFY2(tookMs < 2000 + 2000 + ServerConnection::AnswerBoundMs + 10000, qPrintable(QString::number(tookMs)));
+        const auto purgeWaiting = [&] {
+            Statements::Query waiting = Statements::run(
+                holder, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE state = 'active' "
+                                       "AND query ILIKE 'DELETE FROM ALUM_ALB%'"));
+            return Statements::nextRow(waiting, holder, QStringLiteral("pg_stat_activity")) ? waiting.value(0).toInt() : -1;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(purgeWaiting(), 0, 20000);
+        Statements::execute(holder, QStringLiteral("ROLLBACK"));
+        QCOMPARE(FixtureDatabase::queryRow(path, QStringLiteral("SELECT COUNT(*) FROM ALUM_BD")).value(0).toInt(), 1);
     }
 
     // The server stops answering after the COMMIT has gone: whether the changes were kept is
@@ -508,8 +624,8 @@ private slots:
 
     // The program is closed (the main window's close box, which runs the exit item) while the
     // server hangs or has stopped for good: it ends within seconds, not after each statement of
-    // the exit has waited for an answer that never comes; the backup of the day it could not
-    // make is said, and once the server goes on nothing of the program is left inside.
+    // the exit has waited for an answer that never comes; one box says what the exit could not
+    // do, and once the server goes on nothing of the program is left inside.
     void closingWithTheServerGoneEndsWithinSeconds_data()
     {
         QTest::addColumn<int>("student");
@@ -554,19 +670,16 @@ private slots:
             const qint64 tookMs = waited.elapsed();
             QCOMPARE(unloads, 1);
             QVERIFY(!oCliente->IsOpen());
-            // Less than one answer of the server would be waited for, with room for a loaded
-            // machine: far from the more than half a minute the exit took when each of its steps
-            // waited on the server for itself.
-            QVERIFY2(tookMs < ServerConnection::AnswerBoundMs, qPrintable(QString::number(tookMs)));
-            const QStringList shown = [&] {
-                QStringList texts;
-                for (const RecordingPresenter::Shown& box : std::as_const(program.messages_->shown))
-                    texts << box.text;
-                return texts;
-            }();
-            const QString backupFailed = MsgText(Msg::BackupFailed, QStringLiteral("\x01")).section(QChar(1), 0, 0);
-            QVERIFY2(std::any_of(shown.cbegin(), shown.cend(), [&](const QString& text) { return text.startsWith(backupFailed); }),
-                     qPrintable(shown.join(QLatin1Char('\n'))));
+            // The README's time for leaving a server gone, with room for a loaded machine: far
+            // from the more than half a minute the exit took when each of its steps waited on the
+            // server for itself.
+            QVERIFY2(tookMs < 3500 + 3000, qPrintable(QString::number(tookMs)));
+            // One box, which says that the program closes without the server and what its exit
+            // could not do; never that it will connect again by itself.
+            QStringList shown;
+            for (const RecordingPresenter::Shown& box : std::as_const(program.messages_->shown))
+                shown << box.text;
+            QCOMPARE(shown, QStringList{MsgText(Msg::ExitWithoutServer)});
             if (stopped)
                 stopped->goOn();
             else

@@ -1,28 +1,37 @@
 // The school's jobs on a server: one backup format for both modes (a server's backup restores on
 // a stand-alone file and the other way round), a consistent backup while workstations save, the
-// new school year and the purge as one transaction, compaction by the server.
+// new school year and the purge as one transaction, compaction by the server; work that grows
+// with the data finishes while the server works on it, far past the bound on an answer, and a
+// job the server works on past the job's own bound is stopped there and told as the server busy.
 #include "core/Backup.h"
 #include "core/Compaction.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
+#include "db/LongWork.h"
 #include "db/ServerConnection.h"
 #include "db/Statements.h"
 #include "db/Transaction.h"
 #include "data/FixtureDatabase.h"
+#include "data/PaintingWindow.h"
 #include "localisation/CIdioma.h"
 #include "localisation/OwnMessages.h"
 #include "localisation/RecordingPresenter.h"
 #include "maintenance/AdministrativeTestPurge.h"
+#include "maintenance/MaintenanceFailures.h"
 #include "maintenance/SchoolYearReset.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -82,6 +91,42 @@ void standAlone(Action action)
     Cliente::setServidor(servidor);
 }
 
+// Another workstation's session holding a lock on a table of `schema` for `ms`, on a thread of
+// its own: the statements of a job that meet the lock wait meanwhile, the server working on them
+// (as it does behind a disk that writes slowly).
+class LockHolder
+{
+public:
+    LockHolder(const QString& schema, const QString& lock, int ms)
+    {
+        std::promise<void> taken;
+        std::future<void> held = taken.get_future();
+        thread_ = std::thread([schema, lock, ms, taken = std::move(taken)]() mutable {
+            const QString name = QStringLiteral("lock-holder-") + QUuid::createUuid().toString(QUuid::Id128);
+            try {
+                QSqlDatabase db = ServerConnection(FixtureDatabase::testServer()).Open(name, schema, 5000);
+                Statements::execute(db, QStringLiteral("BEGIN"));
+                Statements::execute(db, lock);
+                taken.set_value();
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                Statements::execute(db, QStringLiteral("ROLLBACK"));
+                Statements::forget(name);
+                db.close();
+            } catch (...) {
+                taken.set_exception(std::current_exception());
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        held.get();
+    }
+    ~LockHolder() { thread_.join(); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+private:
+    std::thread thread_;
+};
+
 } // namespace
 
 class TestServerJobs : public QObject
@@ -92,6 +137,17 @@ class TestServerJobs : public QObject
     QString path_;
     Cliente cliente_;
     const QDateTime now_{QDate(2026, 12, 15), QTime(10, 5)};
+
+    // The program's connection as a job's tests want it: each answer waited for a short while
+    // only, locks of other workstations waited for long.
+    static constexpr int ShortAnswerMs = 1500;
+    static constexpr int HeldMs = 3 * ShortAnswerMs + 500;
+    void openWithShortAnswers()
+    {
+        cliente_.setAnswerBound(ShortAnswerMs);
+        cliente_.setBusyTimeout(60000);
+        cliente_.ObrirBD(path_);
+    }
 
 private slots:
     void init()
@@ -107,6 +163,128 @@ private slots:
     {
         cliente_.TancarBD();
         cliente_.setBusyTimeout(Cliente::BusyTimeoutMs);
+        cliente_.setAnswerBound(0);
+    }
+
+    // Work whose time grows with the data waits while the server works on it: each job's
+    // statement here waits behind another workstation's lock (as it would behind a disk writing
+    // slowly) for several times the bound on an answer, the window repainting meanwhile, and the
+    // job finishes and is told done, never as a lost connection.
+    void longJobsFinishWhileTheServerWorks_data()
+    {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QString>("lock");
+        QTest::newRow("new school year") << QStringLiteral("year") << QStringLiteral("LOCK TABLE EDITORTEXTE IN SHARE MODE");
+        QTest::newRow("purge") << QStringLiteral("purge") << QStringLiteral("LOCK TABLE ALUM_ALB IN SHARE MODE");
+        QTest::newRow("compaction") << QStringLiteral("compaction")
+                                    << QStringLiteral("LOCK TABLE ALUMNOS IN SHARE UPDATE EXCLUSIVE MODE");
+        QTest::newRow("restore") << QStringLiteral("restore") << QStringLiteral("LOCK TABLE ALUMNOS IN SHARE MODE");
+        QTest::newRow("backup") << QStringLiteral("backup") << QStringLiteral("LOCK TABLE ALUMNOS IN ACCESS EXCLUSIVE MODE");
+        QTest::newRow("owner's schema update") << QStringLiteral("keys") << QStringLiteral("LOCK TABLE CONFIG IN ACCESS SHARE MODE");
+    }
+    void longJobsFinishWhileTheServerWorks()
+    {
+        QFETCH(QString, job);
+        QFETCH(QString, lock);
+        const QString schema = ServerConnection::SchemaFor(path_);
+        const QString backup = dir_.filePath(QStringLiteral("larga-%1.mdb").arg(job));
+        QFile::remove(backup);
+        if (job == QLatin1String("restore"))
+            cliente_.CompactarBD(backup);
+        if (job == QLatin1String("purge"))
+            cliente_.Execute(QStringLiteral("INSERT INTO ALUM_BD (Alumno) VALUES (1)"));
+        cliente_.TancarBD();
+        if (job == QLatin1String("keys"))
+            FixtureDatabase::queryRow(path_, QStringLiteral("ALTER TABLE CONFIG DROP COLUMN pulsoria_row"));
+        else
+            openWithShortAnswers();
+        const QStringList before = job == QLatin1String("keys") ? QStringList() : picture(cliente_);
+
+        PaintingWindow window;
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.paints = 0;
+        QElapsedTimer waited;
+        waited.start();
+        RecordingPresenter presenter;
+        try {
+            LockHolder holder(schema, lock, HeldMs);
+            if (job == QLatin1String("year")) {
+                SchoolYearReset::EmptyStudentWork(cliente_, false);
+            } else if (job == QLatin1String("purge")) {
+                PurgeAdministrativeTests(cliente_);
+            } else if (job == QLatin1String("compaction")) {
+                CIdioma idioma;
+                Compactar_BD(cliente_, path_, idioma);
+            } else if (job == QLatin1String("restore")) {
+                cliente_.RestaurarBD(backup);
+            } else if (job == QLatin1String("backup")) {
+                QVERIFY(cliente_.CompactarBD(backup));
+            } else {
+                openWithShortAnswers();
+            }
+        } catch (const DatabaseError& e) {
+            QFAIL(qPrintable(e.Description()));
+        }
+        QVERIFY2(waited.elapsed() >= HeldMs - 500, qPrintable(QString::number(waited.elapsed())));
+        // (A backup's rows are read as they come; its progress box keeps the window alive.)
+        if (job != QLatin1String("backup"))
+            QVERIFY2(window.paints > 20, qPrintable(QString::number(window.paints)));
+        QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.shown.value(0).text));
+        QVERIFY(cliente_.IsOpen());
+        if (job == QLatin1String("year"))
+            QCOMPARE(cliente_.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_ALUM")).Fields(0).toInt(), 0);
+        else if (job == QLatin1String("purge"))
+            QCOMPARE(cliente_.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM ALUM_BD")).Fields(0).toInt(), 0);
+        else if (job == QLatin1String("restore") || job == QLatin1String("compaction"))
+            QCOMPARE(picture(cliente_), before);
+        else if (job == QLatin1String("backup"))
+            QVERIFY(QFileInfo(backup).size() > 0);
+        else
+            QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT COUNT(*) FROM information_schema.columns "
+                                                                    "WHERE table_schema = current_schema() "
+                                                                    "AND table_name = 'config' AND column_name = 'pulsoria_row'"))
+                         .value(0)
+                         .toInt(),
+                     1);
+    }
+
+    // The server still works on a job's statement when the job's bound has passed: the statement
+    // is stopped on the server (it no longer waits there, though the lock it waits for stands),
+    // the teacher hears that the server was busy, never that the connection was lost, and nothing
+    // of the job stays.
+    void aJobPastItsBoundIsStoppedOnTheServer()
+    {
+        cliente_.Execute(QStringLiteral("INSERT INTO ALUM_BD (Alumno) VALUES (1)"));
+        cliente_.TancarBD();
+        openWithShortAnswers();
+        const QString schema = ServerConnection::SchemaFor(path_);
+        const auto purgeWaiting = [&] {
+            return FixtureDatabase::queryRow(path_, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE state = 'active' "
+                                                                  "AND query ILIKE 'DELETE FROM ALUM_ALB%'"))
+                .value(0)
+                .toInt();
+        };
+        {
+            LockHolder holder(schema, QStringLiteral("LOCK TABLE ALUM_ALB IN SHARE MODE"), 20000);
+            QElapsedTimer waited;
+            waited.start();
+            DatabaseError failure(0, QString());
+            try {
+                const LongWork tight(2 * ShortAnswerMs);
+                PurgeAdministrativeTests(cliente_);
+            } catch (const DatabaseError& e) {
+                failure = e;
+            }
+            QCOMPARE(failure.Number(), DatabaseError::ServerBusy);
+            QVERIFY2(waited.elapsed() < 15000, qPrintable(QString::number(waited.elapsed())));
+            for (int idioma = 0; idioma < 3; ++idioma)
+                QVERIFY(MaintenanceFailureText(MaintenanceTask::AdministrativeTestPurge, failure, idioma)
+                            .endsWith(MsgTextIn(idioma, Msg::DatabaseServerBusy, QString::number(DatabaseError::ServerBusy))));
+            QTRY_COMPARE_WITH_TIMEOUT(purgeWaiting(), 0, 10000);
+        }
+        QCOMPARE(cliente_.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM ALUM_BD")).Fields(0).toInt(), 1);
     }
 
     // A server's backup of the day is an archive holding an SQLite database of this program; it

@@ -1,0 +1,163 @@
+#include "db/AnswerWait.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QObject>
+#include <QThread>
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// A call that ends within this lets no event through; past it the windows are kept up at this pace.
+constexpr auto QuietWait = std::chrono::milliseconds(100);
+constexpr auto RepaintEvery = std::chrono::milliseconds(30);
+constexpr QEventLoop::ProcessEventsFlags LetThrough =
+    QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
+
+// The helper thread, one call at a time (only the window thread hands calls over, and never
+// from within its own wait). It lives as long as the process.
+class Aside
+{
+public:
+    static Aside& get()
+    {
+        static Aside* const one = new Aside;
+        return *one;
+    }
+
+    void start(const std::function<bool()>& call)
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        if (!started_) {
+            std::thread([this] { serve(); }).detach();
+            started_ = true;
+        }
+        call_ = &call;
+        done_ = false;
+        error_ = nullptr;
+        changed_.notify_all();
+    }
+
+    // True once the call has ended, waiting at most `most` for it.
+    bool waitFor(std::chrono::milliseconds most)
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        return changed_.wait_for(hold, most, [this] { return done_; });
+    }
+
+    void awaitEnd()
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        changed_.wait(hold, [this] { return done_; });
+    }
+
+    bool result()
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        if (error_)
+            std::rethrow_exception(error_);
+        return result_;
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        for (;;) {
+            changed_.wait(hold, [this] { return call_ != nullptr; });
+            const std::function<bool()>* call = call_;
+            hold.unlock();
+            bool result = false;
+            std::exception_ptr error;
+            try {
+                result = (*call)();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            hold.lock();
+            call_ = nullptr;
+            result_ = result;
+            error_ = error;
+            done_ = true;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    const std::function<bool()>* call_ = nullptr;
+    bool done_ = true;
+    bool result_ = false;
+    std::exception_ptr error_;
+    bool started_ = false;
+};
+
+// Inside a wait of roundTrip on the window thread (events are let through).
+thread_local int waiting = 0;
+
+bool onWindowThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// A window asked to close while the program waits on the server stays open: closing it would
+// leave (and close the database) under the statement.
+class CloseRefusal : public QObject
+{
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        return true;
+    }
+};
+
+} // namespace
+
+namespace AnswerWait {
+
+bool roundTrip(const std::function<bool()>& call)
+{
+    if (waiting > 0 || !onWindowThread()) {
+        awaitCallAside();
+        return call();
+    }
+    Aside& aside = Aside::get();
+    ++waiting;
+    // The call is the caller's: it has ended before this returns, however this returns.
+    struct Leave
+    {
+        Aside& aside;
+        ~Leave()
+        {
+            aside.awaitEnd();
+            --waiting;
+        }
+    } leave{aside};
+    aside.start(call);
+    if (!aside.waitFor(QuietWait)) {
+        CloseRefusal refusal; // removed from the application's filters as it goes
+        QCoreApplication::instance()->installEventFilter(&refusal);
+        do
+            QCoreApplication::processEvents(LetThrough);
+        while (!aside.waitFor(RepaintEvery));
+    }
+    return aside.result();
+}
+
+void awaitCallAside()
+{
+    if (waiting > 0 && onWindowThread())
+        Aside::get().awaitEnd();
+}
+
+} // namespace AnswerWait

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+// Where the program's windows are, a wait for a server's answer keeps them alive. A round trip
+// with the server (one call of Qt's driver that sends a statement and takes its whole answer)
+// made on the thread of the program's event loop runs on a helper thread instead, while that
+// thread repaints the windows and answers the desktop: events without user input, timers or
+// socket notifiers, as a backup's steps let through, and a window's request to close refused
+// until the answer has come. A call that ends within a tenth of a second lets nothing through.
+// On any other thread, and for a call made by an event let through meanwhile, the call runs
+// where it is, once the call aside has ended (a connection serves one call at a time).
+// The caller bounds the wait itself (AnswerDeadline, armed on its own thread).
+namespace AnswerWait {
+
+// Runs `call` as above and gives its result; an exception it throws is thrown here.
+bool roundTrip(const std::function<bool()>& call);
+
+// Before a wait for a server begins on the window thread: a call aside ends first (the call was
+// made by an event let through while that one waits). Anywhere else, nothing.
+void awaitCallAside();
+
+} // namespace AnswerWait

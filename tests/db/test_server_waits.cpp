@@ -1,0 +1,296 @@
+// Every wait for a server's answer is bounded and leaves the windows alive:
+// - a deadline works on its own duplicate of the session's socket, so one that outlives its
+//   session (libpq closed the socket, its number taken by another) never shuts anything else;
+// - past the bound the statement is also stopped on the server; work that grows with the data
+//   goes on while the server says it works on it, up to the work's bound;
+// - a round trip on the window thread repaints the windows meanwhile, lets no timer, input or
+//   window closing through, and a call an event makes meanwhile waits for the one aside;
+// - in the server pass: a query let go while the server still sends its rows ends within the
+//   bound (Qt's driver reads the rest, and lets a statement prepared with values go, as the
+//   query is destroyed), and the server stops the statement.
+#include "data/FixtureDatabase.h"
+#include "data/PaintingWindow.h"
+#include "db/AnswerDeadline.h"
+#include "db/AnswerWait.h"
+#include "db/ServerConnection.h"
+#include "db/Statements.h"
+
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+#include <QWidget>
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using Liveness = AnswerDeadline::Liveness;
+using GivenUp = AnswerDeadline::GivenUp;
+
+namespace {
+
+// Both ends of a connected pair of sockets, closed at the end.
+struct SocketPair
+{
+    int ends[2] = {-1, -1};
+    SocketPair() { ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends); }
+    ~SocketPair()
+    {
+        for (const int end : ends)
+            if (end >= 0)
+                ::close(end);
+    }
+    int mine() const { return ends[0]; }
+};
+
+// Whether the socket has been shut down (it reads the end of the stream at once).
+bool shut(int socket)
+{
+    char byte = 0;
+    return ::recv(socket, &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
+}
+
+// The server pass's connection of this test, with a short bound on every answer.
+class ServerSession
+{
+public:
+    explicit ServerSession(int answerBoundMs)
+        : name_(QStringLiteral("waits-") + QUuid::createUuid().toString(QUuid::Id128))
+    {
+        ServerConnection(FixtureDatabase::testServer()).Open(name_, QStringLiteral("public"), 5000, answerBoundMs);
+    }
+    ~ServerSession()
+    {
+        Statements::forget(name_);
+        QSqlDatabase::database(name_, false).close();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+
+private:
+    QString name_;
+};
+
+} // namespace
+
+class TestServerWaits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // libpq closes a session's socket when the server ends the stream, and the next socket the
+    // program opens takes its number: a deadline still armed (an outer one, while an inner one
+    // ended the session) passes and shuts only the session it was set on.
+    void aDeadlineNeverShutsAnotherSessionsSocket()
+    {
+        SocketPair session;
+        const int number = session.mine();
+        {
+            const AnswerDeadline outer(number, 200);
+            {
+                const AnswerDeadline inner(number, 60000);
+                // The session ends: its socket closed, its number reused by another one.
+                SocketPair other;
+                QVERIFY(::dup2(other.mine(), number) == number);
+                QTest::qWait(600);
+                QVERIFY(AnswerDeadline::passedInThisThread());
+                QVERIFY(!shut(number));
+                QCOMPARE(::send(number, "x", 1, MSG_NOSIGNAL), ssize_t(1));
+            }
+        }
+        QCOMPARE(AnswerDeadline::lastEndedInThisThread(), GivenUp::Silent);
+    }
+
+    // A wait that gets its answer in time: nothing shut, nothing stopped on the server.
+    void anAnswerInTimeStopsNothing()
+    {
+        SocketPair session;
+        std::atomic<int> cancels{0};
+        {
+            const AnswerDeadline deadline(session.mine(), 500, [&] { ++cancels; }, {});
+            QTest::qWait(50);
+        }
+        QTest::qWait(700);
+        QVERIFY(!shut(session.mine()));
+        QCOMPARE(cancels.load(), 0);
+        QCOMPARE(AnswerDeadline::lastEndedInThisThread(), GivenUp::No);
+    }
+
+    // Past the bound, the server is asked whether it still works on the statement: the wait goes
+    // on while it says so, up to the work's bound (then the work is stopped as overrun); a server
+    // silent is given up at once, one no longer working after one more bound. Whatever is given
+    // up on is stopped on the server, once.
+    void aLongWaitGoesOnWhileTheServerWorks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("shutAfterMs");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("why");
+        QTest::newRow("working") << int(Liveness::Working) << 3000 << 3 << int(GivenUp::Overrun);
+        QTest::newRow("silent") << int(Liveness::NoAnswer) << 200 << 1 << int(GivenUp::Silent);
+        QTest::newRow("no longer working") << int(Liveness::NotWorking) << 400 << 2 << int(GivenUp::Silent);
+    }
+    void aLongWaitGoesOnWhileTheServerWorks()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, shutAfterMs);
+        QFETCH(int, asked);
+        QFETCH(int, why);
+        SocketPair session;
+        std::atomic<int> asks{0};
+        std::atomic<int> cancels{0};
+        AnswerDeadline::LongWait longWait;
+        longWait.wholeBoundMs = 3000;
+        longWait.askServer = [&] {
+            ++asks;
+            return Liveness(answer);
+        };
+        QElapsedTimer waited;
+        waited.start();
+        const AnswerDeadline deadline(session.mine(), 200, [&] { ++cancels; }, longWait);
+        // Not before its time (asked every bound, each answer taking no time here).
+        while (!shut(session.mine()) && waited.elapsed() < 20000)
+            QTest::qWait(20);
+        const qint64 shutAt = waited.elapsed();
+        QVERIFY2(shutAt >= shutAfterMs, qPrintable(QString::number(shutAt)));
+        QVERIFY2(shutAt < shutAfterMs + 5000, qPrintable(QString::number(shutAt)));
+        QCOMPARE(int(AnswerDeadline::givenUpInThisThread()), why);
+        QVERIFY2(asks >= asked, qPrintable(QString::number(asks)));
+        QTRY_COMPARE(cancels.load(), 1);
+    }
+
+    // The windows repaint while a round trip waits; nothing else runs meanwhile that might use
+    // the database: no timer, no input, no window closing.
+    void theWindowsRepaintWhileARoundTripWaits()
+    {
+        PaintingWindow window;
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int timerFired = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++timerFired; });
+        timer.start(5);
+        bool posted = false;
+        QMetaObject::invokeMethod(&window, [&] { posted = true; }, Qt::QueuedConnection);
+
+        window.paints = 0;
+        QMetaObject::invokeMethod(&window, [&] { window.close(); }, Qt::QueuedConnection);
+        bool ranAside = false;
+        QVERIFY(AnswerWait::roundTrip([&] {
+            ranAside = QThread::currentThread() != window.thread();
+            std::this_thread::sleep_for(1000ms);
+            return true;
+        }));
+        QVERIFY(ranAside);
+        QVERIFY2(window.paints >= 3, qPrintable(QString::number(window.paints)));
+        QVERIFY(posted);
+        QCOMPARE(timerFired, 0);
+        QVERIFY(window.isVisible());
+        QTRY_VERIFY(timerFired > 0);
+    }
+
+    // An event let through while the window thread waits may itself need the database: its
+    // call runs on the window thread once the call aside has ended (a connection serves one
+    // call at a time).
+    void aCallMadeMeanwhileWaitsForTheOneAside()
+    {
+        std::atomic<bool> asideEnded{false};
+        bool nestedAfterAside = false;
+        bool nestedHere = false;
+        QObject context;
+        QMetaObject::invokeMethod(&context, [&] {
+            AnswerWait::awaitCallAside();
+            nestedAfterAside = asideEnded;
+            AnswerWait::roundTrip([&] {
+                nestedHere = QThread::currentThread() == context.thread();
+                return true;
+            });
+        }, Qt::QueuedConnection);
+        QVERIFY(AnswerWait::roundTrip([&] {
+            std::this_thread::sleep_for(500ms);
+            asideEnded = true;
+            return false;
+        }) == false);
+        QVERIFY(nestedAfterAside);
+        QVERIFY(nestedHere);
+    }
+
+    // In the server pass: a query let go while the server does not answer ends within the
+    // connection's bound, and the server stops what it was asked: a query whose rows are still
+    // on their way (the first sent, the second taking half a minute), which the driver reads to
+    // their end as the query goes, and a statement prepared with values, which the driver lets
+    // go on the server (its server process stopped meanwhile).
+    void aQueryLetGoEndsWithinItsBound_data()
+    {
+        QTest::addColumn<bool>("withValues");
+        QTest::newRow("rows on their way") << false;
+        QTest::newRow("prepared with values") << true;
+    }
+    void aQueryLetGoEndsWithinItsBound()
+    {
+        QFETCH(bool, withValues);
+        if (FixtureDatabase::testServer().isEmpty())
+            QSKIP("no test server (scripts/test runs this inside one)");
+        ServerSession session(1000);
+        ServerSession watcher(ServerConnection::AnswerBoundMs);
+        const int process = [&] {
+            Statements::Query pid = Statements::run(session.db(), QStringLiteral("SELECT pg_backend_pid()"));
+            return Statements::nextRow(pid, session.db(), QStringLiteral("pid")) ? pid.value(0).toInt() : 0;
+        }();
+        QVERIFY(process > 0);
+        bool stopped = false;
+        const auto goOn = qScopeGuard([&] {
+            if (stopped)
+                ::kill(process, SIGCONT);
+        });
+        QElapsedTimer waited;
+        {
+            Statements::Query rows;
+            if (withValues) {
+                const QString sql = QStringLiteral("SELECT g FROM generate_series(1, ?) g");
+                rows = Statements::run(session.db(), sql, {2});
+                while (Statements::nextRow(rows, session.db(), sql)) {
+                }
+                stopped = ::kill(process, SIGSTOP) == 0;
+                if (!stopped)
+                    QSKIP("the server's processes cannot be stopped from here");
+            } else {
+                // The warning before the slow row sends the first at once (the server sends a
+                // warning, and what waits before it, as it comes).
+                Statements::execute(session.db(),
+                                    QStringLiteral("CREATE FUNCTION pg_temp.second_row_slow(g int) RETURNS int AS $$ "
+                                                   "BEGIN IF g = 2 THEN RAISE WARNING 'slow row'; PERFORM pg_sleep(30); "
+                                                   "END IF; RETURN g; END $$ LANGUAGE plpgsql"));
+                const QString sql = QStringLiteral("SELECT g, pg_temp.second_row_slow(g) FROM generate_series(1, 2) g");
+                rows = Statements::run(session.db(), sql);
+                QVERIFY(Statements::nextRow(rows, session.db(), sql));
+            }
+            waited.start();
+        }
+        QVERIFY2(waited.elapsed() < 10000, qPrintable(QString::number(waited.elapsed())));
+        if (stopped) {
+            ::kill(process, SIGCONT);
+            stopped = false;
+        }
+        const auto working = [&] {
+            Statements::Query active = Statements::run(
+                watcher.db(), QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND state = 'active'"),
+                {process});
+            return Statements::nextRow(active, watcher.db(), QStringLiteral("pg_stat_activity")) ? active.value(0).toInt() : -1;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(working(), 0, 10000);
+    }
+};
+
+QTEST_MAIN(TestServerWaits)
+#include "test_server_waits.moc"
