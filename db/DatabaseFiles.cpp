@@ -1,5 +1,6 @@
 #include "db/DatabaseFiles.h"
 
+#include "db/EngineDescriptors.h"
 #include "db/LanguageMark.h"
 #include "db/ServerSchema.h"
 #include "db/SqliteEngine.h"
@@ -48,6 +49,7 @@ QString uriFor(const QString& path, const char* mode)
 QSqlDatabase addConnection(const QString& name, const QString& path, const char* mode,
                            int busyTimeoutMs)
 {
+    EngineDescriptors::watch();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(uriFor(path, mode));
     db.setConnectOptions(
@@ -169,6 +171,7 @@ class EngineFile
 public:
     explicit EngineFile(const QString& path)
     {
+        EngineDescriptors::watch();
         const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
         if (sqlite3_open_v2(name.constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
             || sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file_) != SQLITE_OK

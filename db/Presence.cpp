@@ -1,6 +1,7 @@
 #include "db/Presence.h"
 
 #include "db/DatabaseError.h"
+#include "db/EngineDescriptors.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <map>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -143,82 +143,6 @@ bool firstConflict(int fd, short type, off_t start, off_t length, struct flock* 
     return ::fcntl(fd, F_OFD_GETLK, found) == 0;
 }
 
-// SQLite's record locks on a database file: PENDING, RESERVED and the SHARED range, from 1 GiB.
-constexpr off_t EnginePendingByte = 0x40000000;
-constexpr off_t EngineLocksEnd = EnginePendingByte + 512;
-
-// Whether this process holds any of the engine's own locks on the file of `fd`: SQLite's
-// record locks belong to the process, not to a description, and a description lock conflicts
-// with them even within one process, so they show here with this process's id. When the
-// system cannot tell, they are taken to be held.
-bool engineLocksHeld(int fd)
-{
-    for (off_t start = EnginePendingByte; start < EngineLocksEnd;) {
-        struct flock found;
-        if (!firstConflict(fd, F_WRLCK, start, EngineLocksEnd - start, &found))
-            return true;
-        if (found.l_type == F_UNLCK)
-            return false;
-        if (found.l_pid == ::getpid() || found.l_len == 0)
-            return true;
-        start = found.l_start + found.l_len;
-    }
-    return false;
-}
-
-// Descriptors of database files whose marks have gone, not yet closed.
-std::vector<int>& waitingToClose()
-{
-    static std::vector<int> all;
-    return all;
-}
-
-// Closes `fd` unless that would drop a lock of the engine's; false when it is still open.
-// Every engine connection takes its first lock through the PENDING byte (a read lock on it
-// while taking SHARED), and its later locks only while it holds SHARED. Held exclusive by
-// this description, the byte keeps any connection of the program from taking a first lock
-// until the close, so no lock can come between the finding that none is held and the close.
-// Closing drops that hold with the description. Another program's connection that meets it
-// waits its busy wait for a moment, as for any other workstation's.
-bool closeUnlessEngineLocked(int fd)
-{
-    const int held = setLock(fd, F_WRLCK, EnginePendingByte, 1);
-    // Not while another connection holds or is taking the byte; never for a read-only
-    // descriptor, which cannot hold it: that one stays open until the program ends.
-    if (held != 0)
-        return false;
-    if (engineLocksHeld(fd)) {
-        setLock(fd, F_UNLCK, EnginePendingByte, 1);
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
-
-void closeThoseTheEngineLetGo()
-{
-    auto& waiting = waitingToClose();
-    for (auto it = waiting.begin(); it != waiting.end();) {
-        if (closeUnlessEngineLocked(*it))
-            it = waiting.erase(it);
-        else
-            ++it;
-    }
-}
-
-// Closing any descriptor of a file drops every record lock this process holds on it: the
-// engine's own, those of the program's other connections to the database included (SQLite
-// keeps its descriptors open for that reason while its locks are held). A mark's descriptor of
-// the database therefore closes only once none of the engine's locks is held on the file: at
-// once when no connection of this program is in the middle of a read or write, else at a later
-// mark's coming or going. (The mark's own lock, a description's, is dropped only by closing its
-// own descriptor, whatever the engine closes; the mark is let go before the wait.)
-void closeAfterEngine(int fd)
-{
-    waitingToClose().push_back(fd);
-    closeThoseTheEngineLetGo();
-}
-
 QString systemText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -295,9 +219,11 @@ FileMark::~FileMark()
     // Another file than the database: closing it touches none of the engine's locks.
     if (oldFd_ >= 0)
         ::close(oldFd_);
+    // The mark is let go at once; its descriptor, like any other of the database, closes only
+    // once the engine has none of the file open (closing it would drop the engine's locks).
     if (fd_ >= 0) {
         lockMark(fd_, F_UNLCK);
-        closeAfterEngine(fd_);
+        EngineDescriptors::closeWhenEngineLetsGo(fd_);
     }
     const auto it = marks().find(key);
     if (it != marks().end() && it->second.expired())
@@ -517,7 +443,6 @@ std::shared_ptr<Presence> Enter(const QString& databasePath)
 {
     const QString path = QFileInfo(databasePath).absoluteFilePath();
     const std::lock_guard<std::recursive_mutex> hold(marksMutex());
-    closeThoseTheEngineLetGo();
     // Found by the file itself: never by opening it again, since closing that descriptor would
     // drop the engine's locks of the program's other connections.
     struct stat file{};
@@ -533,18 +458,7 @@ std::shared_ptr<Presence> Enter(const QString& databasePath)
 
 void closeBesideEngine(int fd)
 {
-    if (fd < 0)
-        return;
-    const std::lock_guard<std::recursive_mutex> hold(marksMutex());
-    struct stat file{};
-    bool inside = ::fstat(fd, &file) != 0;
-    if (!inside)
-        if (const auto it = marks().find({file.st_dev, file.st_ino}); it != marks().end())
-            inside = !it->second.expired();
-    if (inside || engineLocksHeld(fd))
-        closeAfterEngine(fd);
-    else
-        ::close(fd);
+    EngineDescriptors::closeWhenEngineLetsGo(fd);
 }
 
 } // namespace FilePresence

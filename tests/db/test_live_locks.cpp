@@ -6,10 +6,13 @@
 #include "db/Cliente.h"
 #include "db/OutsideFile.h"
 #include "db/Transaction.h"
+#include "maintenance/PreviousDatabase.h"
 #include "ErrorOf.h"
 #include "data/FixtureDatabase.h"
 
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,10 +21,13 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 const char* const WriteOnceArgument = "--write-once";
 const char* const HoldASaveArgument = "--hold-a-save";
+const char* const ReadFirstArgument = "--read-first";
 
 // A busy wait short enough for a test, long enough for a loaded machine to answer.
 constexpr int ShortWaitMs = 300;
@@ -73,11 +79,56 @@ int holdASave(const QString& path, const QString& size)
     return 0;
 }
 
+// The child: another workstation in the middle of a read (a long listing), holding the engine's
+// read lock from before anything of ours is locked, so the system lists its lock first; prints
+// how many of class `key` it read, and ends its read when its input says "end".
+int readFirst(const QString& path, int key)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reading"));
+        db.setDatabaseName(path);
+        QSqlQuery read(db);
+        if (!db.open() || !read.exec(QStringLiteral("BEGIN"))
+            || !read.prepare(QStringLiteral("SELECT COUNT(*) FROM CLASES WHERE Clase=?")))
+            return 1;
+        read.addBindValue(key);
+        if (!read.exec() || !read.next())
+            return 1;
+        std::printf("read %d\n", read.value(0).toInt());
+        std::fflush(stdout);
+        std::string line;
+        while (std::getline(std::cin, line) && line != "end") {
+        }
+        read.exec(QStringLiteral("COMMIT"));
+        std::printf("ended\n");
+        std::fflush(stdout);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reading"));
+    return 0;
+}
+
 QString readLine(QProcess& child)
 {
     while (!child.canReadLine() && child.waitForReadyRead(60000)) {
     }
     return QString::fromLatin1(child.readLine()).trimmed();
+}
+
+// How many descriptors of the file at `path` the process has open.
+int descriptorsOf(const QString& path)
+{
+    struct stat file{};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return -1;
+    int count = 0;
+    const QDir open(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : open.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat opened{};
+        if (::stat(QFile::encodeName(open.filePath(fd)).constData(), &opened) == 0 && opened.st_dev == file.st_dev
+            && opened.st_ino == file.st_ino)
+            ++count;
+    }
+    return count;
 }
 
 bool journalHoldsAChange(const QString& path)
@@ -122,23 +173,41 @@ private slots:
     }
 
     // Whatever this program does with the same file during a save of its own, another
-    // workstation cannot write until the save has committed, and both end as each was told.
+    // workstation cannot write until the save has committed, and both end as each was told;
+    // also when another workstation's read lock on the file came before ours (the system then
+    // names its lock, not ours, when asked who holds one).
     void aSaveKeepsItsLocksWhateverIsDoneBeside_data()
     {
         QTest::addColumn<QString>("savingAs"); // the kind the saving connection opened the file as
         QTest::addColumn<QString>("beside");
-        for (const char* kind : {"CONFIG", "ALUMNOS"}) {
-            const char* as = qstrcmp(kind, "CONFIG") == 0 ? "the program's database" : "a transfer file";
-            for (const char* beside : {"check", "check as a source", "check the program's database",
-                                       "open and close", "open and close as a transfer file", "read its mark",
-                                       "read as a file from outside"})
-                QTest::addRow("saving into %s, %s", as, beside) << kind << beside;
-        }
+        QTest::addColumn<bool>("readerFirst");
+        const QList<const char*> everything{"check", "check as a source", "check the program's database",
+                                            "open and close", "open and close as a transfer file", "read its mark",
+                                            "read as a file from outside", "read as the previous version's database"};
+        // What closes a descriptor of the program's own on the file: a mark let go, the file
+        // chosen from outside.
+        const QList<const char*> closingOwnDescriptor{"open and close", "read as a file from outside",
+                                                      "read as the previous version's database"};
+        for (const bool readerFirst : {false, true})
+            for (const char* kind : {"CONFIG", "ALUMNOS"}) {
+                const char* as = qstrcmp(kind, "CONFIG") == 0 ? "the program's database" : "a transfer file";
+                for (const char* beside : readerFirst ? closingOwnDescriptor : everything)
+                    QTest::addRow("%ssaving into %s, %s", readerFirst ? "another workstation reading first, " : "", as,
+                                  beside)
+                        << kind << beside << readerFirst;
+            }
     }
     void aSaveKeepsItsLocksWhateverIsDoneBeside()
     {
         QFETCH(QString, savingAs);
         QFETCH(QString, beside);
+        QFETCH(bool, readerFirst);
+        QProcess reader;
+        if (readerFirst) {
+            reader.start(QCoreApplication::applicationFilePath(), {QLatin1String(ReadFirstArgument), path_, "501"});
+            QVERIFY(reader.waitForStarted());
+            QCOMPARE(readLine(reader), QStringLiteral("read 0"));
+        }
         Cliente saving;
         saving.ObrirBD(path_, savingAs);
         auto save = std::make_unique<Transaction>(saving);
@@ -160,10 +229,22 @@ private slots:
                 OutsideFile::CheckedCopy copy(path_, SchemaCheck::program());
             } catch (const DatabaseError&) {
             }
+        } else if (beside == "read as the previous version's database") {
+            // Its header read to tell its kind, then copied and checked as above.
+            try {
+                PreviousDatabase::Open(path_);
+            } catch (const PreviousDatabaseError&) {
+            }
         } else {
             Cliente other;
             other.ObrirBD(path_, beside == "open and close" ? QStringLiteral("CONFIG") : QStringLiteral("ALUMNOS"));
             other.TancarBD();
+        }
+        // The reader done, only our save's locks keep the third workstation out.
+        if (readerFirst) {
+            reader.write("end\n");
+            QCOMPARE(readLine(reader), QStringLiteral("ended"));
+            QVERIFY(reader.waitForFinished(60000));
         }
 
         const int refused = writeInAChild(601);
@@ -177,6 +258,31 @@ private slots:
         QCOMPARE(classes(602), 1);
         QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("PRAGMA integrity_check")).value(0).toString(),
                  QStringLiteral("ok"));
+    }
+
+    // A descriptor of the file kept back during a save (the mark of a second connection let go, the
+    // file read as one from outside) is closed with the engine's last one: none is left open for
+    // the rest of the program's life.
+    void descriptorsKeptBackCloseWithTheEnginesLast()
+    {
+        auto saving = std::make_unique<Cliente>();
+        saving->ObrirBD(path_, QStringLiteral("ALUMNOS"));
+        auto save = std::make_unique<Transaction>(*saving);
+        addClass(*saving, 501);
+        {
+            Cliente other;
+            other.ObrirBD(path_);
+        }
+        try {
+            OutsideFile::CheckedCopy copy(path_, SchemaCheck::program());
+        } catch (const DatabaseError&) {
+        }
+        QVERIFY(descriptorsOf(path_) > 1);
+        save->Commit();
+        save.reset();
+        saving.reset();
+        QCOMPARE(descriptorsOf(path_), 0);
+        QCOMPARE(classes(501), 1);
     }
 
     // A program starting while another workstation saves: it opens at once when the file can
@@ -236,6 +342,10 @@ int main(int argc, char** argv)
     if (argc == 4 && qstrcmp(argv[1], WriteOnceArgument) == 0) {
         QCoreApplication app(argc, argv);
         return writeOnce(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]).toInt());
+    }
+    if (argc == 4 && qstrcmp(argv[1], ReadFirstArgument) == 0) {
+        QCoreApplication app(argc, argv);
+        return readFirst(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]).toInt());
     }
     if (argc == 4 && qstrcmp(argv[1], HoldASaveArgument) == 0) {
         QCoreApplication app(argc, argv);
