@@ -31,6 +31,7 @@ const Cause Causes[] = {
     {{DatabaseError::ServerUnreachable, DatabaseError::ServerLoginRefused}, Msg::DatabaseServerUnreachable},
     {{DatabaseError::ConnectionLost}, Msg::DatabaseConnectionLost},
     {{DatabaseError::ServerNotReady}, Msg::DatabaseServerNotReady},
+    {{DatabaseError::ServerStarting}, Msg::DatabaseServerStarting},
     {{DatabaseError::ServerKeysMissing}, Msg::DatabaseServerKeysMissing},
     {{DatabaseError::DuplicateKey}, Msg::DatabaseDuplicateKey},
     {{}, Msg::DatabaseOther},

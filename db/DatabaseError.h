@@ -45,6 +45,7 @@ public:
     static constexpr int ConnectionLost = 3908;     // the server's session ended and could not be made again
     static constexpr int ServerNotReady = 3909;     // the server is starting up or shutting down
     static constexpr int ServerKeysMissing = 3910;  // a server schema of an earlier release: its owner opens it once
+    static constexpr int ServerStarting = 3911;     // the server has just started: no job while programs come back
 
     DatabaseError(int number, const QString& description)
         : std::runtime_error(description.toStdString()), number_(number), description_(description)
