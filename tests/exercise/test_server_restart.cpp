@@ -23,6 +23,7 @@
 #include "app/Principal.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/OtherWorkstationProcess.h"
 #include "data/ProgramFixture.h"
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
@@ -246,16 +247,10 @@ bool killAServerProcess()
 // "save N" stores attempt N and answers "saved" or "error <number>". It ends with its input.
 int idleProgram()
 {
-    Cliente::setServidor(qEnvironmentVariable("PULSORIA_IDLE_SERVER"));
     Cliente cliente;
     QTextStream out(stdout);
-    try {
-        cliente.ObrirBD(qEnvironmentVariable("PULSORIA_IDLE_PROGRAM"));
-    } catch (const DatabaseError& e) {
-        out << "error " << e.Number() << Qt::endl;
+    if (!OtherWorkstationProcess::enter(cliente, out, "PULSORIA_IDLE_SERVER", "PULSORIA_IDLE_PROGRAM"))
         return 1;
-    }
-    out << "inside" << Qt::endl;
     QTextStream in(stdin);
     QString line;
     while (in.readLineInto(&line)) {
@@ -300,15 +295,8 @@ class TestServerRestart : public QObject
     QTemporaryDir dir_;
     Cluster cluster_;
 
-    // The next line the idle program writes, within `ms`.
-    static QString answerOf(QProcess& program, int ms = 60000)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!program.canReadLine() && waited.elapsed() < ms)
-            program.waitForReadyRead(1000);
-        return QString::fromLocal8Bit(program.readLine()).trimmed();
-    }
+    // The next line the idle program writes.
+    static QString answerOf(QProcess& program) { return OtherWorkstationProcess::nextLine(program); }
 
 private slots:
     void initTestCase()
@@ -561,8 +549,9 @@ private slots:
 
     // The program is closed (the main window's close box, which runs the exit item) while the
     // server hangs or has stopped for good: it ends within seconds, not after each statement of
-    // the exit has waited for an answer that never comes; the backup of the day it could not
-    // make is said, and once the server goes on nothing of the program is left inside.
+    // the exit has waited for an answer that never comes; the backup of the day the teacher's
+    // exit could not make is said (a student's makes none), and once the server goes on nothing
+    // of the program is left inside.
     void closingWithTheServerGoneEndsWithinSeconds_data()
     {
         QTest::addColumn<int>("student");
@@ -617,8 +606,10 @@ private slots:
                     texts << box.text;
                 return texts;
             }();
+            // Only the teacher's exit makes the school's backup of the day on a server.
             const QString backupFailed = MsgText(Msg::BackupFailed, QStringLiteral("\x01")).section(QChar(1), 0, 0);
-            QVERIFY2(std::any_of(shown.cbegin(), shown.cend(), [&](const QString& text) { return text.startsWith(backupFailed); }),
+            QVERIFY2(std::any_of(shown.cbegin(), shown.cend(), [&](const QString& text) { return text.startsWith(backupFailed); })
+                         == (student == 0),
                      qPrintable(shown.join(QLatin1Char('\n'))));
             if (stopped)
                 stopped->goOn();
