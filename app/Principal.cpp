@@ -564,6 +564,8 @@ void Principal::exitItem()
         }
     };
     hooks.backupOfDay = [this] { BackupOfDayWithProgress(this); };
+    hooks.onServer = [] { return oCliente && oCliente->ClientServidor(); };
+    hooks.teacherRights = [] { return MenuVisibility::mayUseTeacherItems(nAlumnoActual, lProfesor); };
     hooks.tancarBD = [] {
         if (oCliente) {
             try {

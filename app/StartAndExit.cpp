@@ -1,5 +1,7 @@
 #include "app/StartAndExit.h"
 
+#include "core/Backup.h"
+
 void StartAndExit::handOver()
 {
     if (hooks_.configRows() != 0) {
@@ -25,7 +27,8 @@ void StartAndExit::exitSequence(bool sortirAutomatic)
         hooks_.guardarDisket();
     hooks_.setSalidaHecha(true);
     // The backup copies the open database, so it comes before the close.
-    if (!sortirAutomatic)
+    const bool onServer = hooks_.onServer && hooks_.onServer();
+    if (!sortirAutomatic && CopiaDiariaEnSortir(onServer, hooks_.teacherRights && hooks_.teacherRights()))
         hooks_.backupOfDay();
     hooks_.tancarBD();
     hooks_.unload();

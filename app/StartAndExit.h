@@ -20,6 +20,10 @@ struct StartAndExitHooks
     std::function<void()> guardarDisket;
     // The backup of the day; it tells the user itself when it fails.
     std::function<void()> backupOfDay;
+    // Whether the database is on a server, and whether the user has the teacher's rights (unset:
+    // a file): on a server only the teacher's exit makes the backup of the day.
+    std::function<bool()> onServer;
+    std::function<bool()> teacherRights;
     // Closes the database.
     std::function<void()> tancarBD;
     // The exit sequence has run (lSalidaHecha) and its setter.
@@ -39,8 +43,9 @@ public:
     void handOver();
 
     // The exit item: runs once. A student's key diskette is saved, the backup of the day is
-    // made unless `sortirAutomatic` (leaving from the login), then the database is closed and
-    // the window unloaded. The database is only closed once nothing can fail any more: a
+    // made unless `sortirAutomatic` (leaving from the login) or on a server by a user without
+    // the teacher's rights (CopiaDiariaEnSortir), then the database is closed and the window
+    // unloaded. The database is only closed once nothing can fail any more: a
     // failure of the diskette save leaves the program running with the database open.
     void exitSequence(bool sortirAutomatic);
 

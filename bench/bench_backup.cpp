@@ -4,9 +4,16 @@
 // The database is a school year: set PULSORIA_SCHOOL_YEAR to a copy of a shipped database filled
 // by tools/school-year.py (e.g. `--students 920 --results-per-student 327`). It is copied into a
 // folder on the build's disk first, so the run leaves the given file untouched.
+//
+// On a server (inside pg_virtualenv, or PULSORIA_BENCH_SERVER): the same school year loaded into
+// it, the school's backup of the day against the server's own bulk copy of the same tables
+// (psql's COPY … TO STDOUT into nothing), the pace the copy out of the server is measured by.
 #include "bench/BenchFolder.h"
+#include "bench/BenchServer.h"
 #include "core/Backup.h"
 #include "db/Cliente.h"
+#include "db/ServerConnection.h"
+#include "db/ServerSetup.h"
 #include "localisation/RecordingPresenter.h"
 
 #include <QCoreApplication>
@@ -48,21 +55,20 @@ bool run(const QString& program, const QStringList& arguments, const QString& wo
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-void BM_BackupOfTheDay(benchmark::State& state)
+// The backup of the day of `database` (on `servidor`, or the file itself) into `backups`, each
+// run the next day's, as the first exit of each day makes it.
+void backupsOfTheDay(benchmark::State& state, const QString& database, const QString& servidor,
+                     const QString& backups)
 {
-    const QString database = schoolYear();
-    if (database.isEmpty()) {
-        state.SkipWithError("set PULSORIA_SCHOOL_YEAR to a school-year database");
-        return;
-    }
     RecordingPresenter boxes;
+    Cliente::setServidor(servidor);
     Cliente cliente;
     cliente.Iniciar(0);
     cliente.ObrirBD(database);
-    const QString backups = folder().filePath(QStringLiteral("COPIAS"));
-    const QDateTime now = QDateTime::currentDateTime();
+    QDateTime day = QDateTime::currentDateTime();
     for (auto _ : state) {
-        const CopiaResultat result = Fer_Copia(cliente, QString(), true, nullptr, backups, now);
+        day = day.addDays(1);
+        const CopiaResultat result = Fer_Copia(cliente, QString(), true, nullptr, backups, day);
         state.PauseTiming();
         if (!result.made())
             state.SkipWithError(result.error.toStdString().c_str());
@@ -71,6 +77,17 @@ void BM_BackupOfTheDay(benchmark::State& state)
         state.ResumeTiming();
     }
     cliente.TancarBD();
+    Cliente::setServidor(QString());
+}
+
+void BM_BackupOfTheDay(benchmark::State& state)
+{
+    const QString database = schoolYear();
+    if (database.isEmpty()) {
+        state.SkipWithError("set PULSORIA_SCHOOL_YEAR to a school-year database");
+        return;
+    }
+    backupsOfTheDay(state, database, QString(), folder().filePath(QStringLiteral("COPIAS")));
 }
 BENCHMARK(BM_BackupOfTheDay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -97,6 +114,58 @@ void BM_SqliteBackupThenZip(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SqliteBackupThenZip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The school year loaded into the benchmark's server once, as `pulsoria --server-import` does;
+// empty without a server or a school year.
+QString schoolYearOnServer()
+{
+    static const QString path = [] {
+        const QString file = schoolYear();
+        if (file.isEmpty() || benchServer().isEmpty())
+            return QString();
+        ServerSetup::Load(benchServer(), {{file, ServerConnection::SchemaFor(file)}}, true);
+        return file;
+    }();
+    return path;
+}
+
+void BM_ServerBackupOfTheDay(benchmark::State& state)
+{
+    const QString database = schoolYearOnServer();
+    if (database.isEmpty()) {
+        state.SkipWithError("needs a server (pg_virtualenv) and PULSORIA_SCHOOL_YEAR");
+        return;
+    }
+    backupsOfTheDay(state, database, benchServer(), folder().filePath(QStringLiteral("COPIAS-SERVIDOR")));
+}
+BENCHMARK(BM_ServerBackupOfTheDay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_ServerBulkCopy(benchmark::State& state)
+{
+    const QString database = schoolYearOnServer();
+    if (database.isEmpty()) {
+        state.SkipWithError("needs a server (pg_virtualenv) and PULSORIA_SCHOOL_YEAR");
+        return;
+    }
+    // Every table the backup copies.
+    QStringList tables;
+    Cliente::setServidor(benchServer());
+    {
+        Cliente cliente;
+        cliente.ObrirBD(database);
+        tables = cliente.Taules();
+    }
+    Cliente::setServidor(QString());
+    const QString schema = ServerConnection::SchemaFor(database);
+    QStringList arguments{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("/dev/null")};
+    for (const QString& table : std::as_const(tables))
+        arguments << QStringLiteral("-c") << QStringLiteral("COPY %1.%2 TO STDOUT").arg(schema, table);
+    arguments << benchServer();
+    for (auto _ : state)
+        if (!run(QStringLiteral("psql"), arguments, folder().path()))
+            state.SkipWithError("psql failed");
+}
+BENCHMARK(BM_ServerBulkCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

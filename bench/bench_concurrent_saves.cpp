@@ -12,6 +12,7 @@
 // max_connections of 200: each workstation holds two sessions), or set PULSORIA_BENCH_SERVER to
 // a libpq URI; without one they are skipped.
 #include "bench/BenchFolder.h"
+#include "bench/BenchServer.h"
 #include "bench/SchoolYearBench.h"
 #include "core/Backup.h"
 #include "db/Cliente.h"
@@ -41,15 +42,6 @@ QTemporaryDir& folder()
 {
     static QTemporaryDir dir(benchFolder() + QStringLiteral("/bench-concurrent-XXXXXX"));
     return dir;
-}
-
-QString serverBase()
-{
-    const QString given = qEnvironmentVariable("PULSORIA_BENCH_SERVER");
-    if (!given.isEmpty())
-        return given;
-    return qEnvironmentVariableIsSet("PGPORT") || qEnvironmentVariableIsSet("PGHOST") ? QStringLiteral("postgresql://")
-                                                                                        : QString();
 }
 
 ExerciseResult attempt(int student, int exercise)
@@ -171,7 +163,7 @@ void BM_ConcurrentSaves(benchmark::State& state)
     const int processes = int(state.range(1));
     QString servidor;
     if (server) {
-        const QString base = serverBase();
+        const QString base = benchServer();
         if (base.isEmpty()) {
             state.SkipWithError("no server: run inside pg_virtualenv or set PULSORIA_BENCH_SERVER");
             return;
@@ -187,7 +179,7 @@ void BM_ConcurrentSaves(benchmark::State& state)
 
 void BM_SavesDuringServerBackup(benchmark::State& state)
 {
-    const QString servidor = serverBase();
+    const QString servidor = benchServer();
     if (servidor.isEmpty()) {
         state.SkipWithError("no server: run inside pg_virtualenv or set PULSORIA_BENCH_SERVER");
         return;

@@ -3,8 +3,11 @@
 #include "core/FailureClass.h"
 
 #include "db/Cliente.h"
+#include "db/DatabaseCopy.h"
 #include "db/DatabaseError.h"
 #include "db/LanguageMark.h"
+#include "db/ServerConnection.h"
+#include "db/ServerPresence.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "localisation/MessagePresenter.h"
@@ -14,14 +17,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -46,23 +52,61 @@ const QRegularExpression PartialArchiveName(QStringLiteral("^\\d{6}(?:_[^./]+)?\
                                             QRegularExpression::CaseInsensitiveOption);
 const QRegularExpression CompactionWorkName(QStringLiteral("^\\.pulsoria-[A-Za-z0-9]{6}\\.tmp$"));
 
-// The backup runs on the UI thread: each step lets the window repaint (the bar's dialog
-// included) but takes no input, so nothing else runs against the database meanwhile.
-void step(QProgressBar* bar, int value)
-{
-    if (!bar)
-        return;
-    bar->setValue(value);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
+// How often the window repaints while the database is copied.
+constexpr int RepaintMs = 50;
 
-// Packing is most of the backup's time: it moves the bar from 4 to 6 as it goes.
-QString pack(const QString& file, QProgressBar* bar)
+// The backup runs on the UI thread: each step lets the window repaint (the bar's dialog
+// included). It takes no input, so nothing else runs against the database meanwhile, unless the
+// user may stop it: then the stop button is pressed, and the dialog, modal, keeps the rest away.
+class Progress
 {
-    if (!bar)
-        return ZIP().Comprimir(file);
-    return ZIP().Comprimir(file, [bar](double share) { step(bar, 4 + std::min(2, int(share * 3))); });
-}
+public:
+    Progress(QProgressBar* bar, const std::function<bool()>& aturar) : bar_(bar), aturar_(aturar)
+    {
+        sinceShown_.start();
+    }
+
+    void show(int value)
+    {
+        if (!bar_)
+            return;
+        bar_->setValue(value);
+        QCoreApplication::processEvents(aturar_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        sinceShown_.restart();
+    }
+    // Shown, then stopped here when the user asked.
+    void step(int value)
+    {
+        show(value);
+        if (stopAsked())
+            throw DatabaseCopy::Stopped();
+    }
+    bool stopAsked() const { return aturar_ && aturar_(); }
+
+    // While the database is copied (the long part on a server): the bar moves from `from` to
+    // `to` as the rows go, the window repaints, and the copy stops when the user asks.
+    DatabaseCopy::Watch watchCopy(int from, int to)
+    {
+        return DatabaseCopy::Watch([this, from, to](qint64 copied, qint64 total) {
+            if (sinceShown_.elapsed() >= RepaintMs)
+                show(from + (total > 0 ? int((to - from) * copied / total) : 0));
+            return !stopAsked();
+        });
+    }
+
+    // Packing is most of the backup's time on a file: it moves the bar from 4 to 6 as it goes.
+    QString pack(const QString& file)
+    {
+        return ZIP().Comprimir(
+            file, [this](double share) { show(4 + std::min(2, int(share * 3))); },
+            aturar_ ? [this] { return stopAsked(); } : std::function<bool()>());
+    }
+
+private:
+    QProgressBar* bar_;
+    std::function<bool()> aturar_;
+    QElapsedTimer sinceShown_;
+};
 
 QString canonical(const QString& path)
 {
@@ -113,33 +157,46 @@ bool removeEntry(const QFileInfo& info, QStringList& removed)
 }
 
 // Compacts the open database alone into a work folder of its own below "TMP", packs it there
-// and renames the archive into place: a killed program leaves nothing in the weekday folder.
+// and renames the archive into place: a killed program, or a stopped backup, leaves nothing in
+// the weekday folder.
 void packDayBackup(Cliente& cliente, const QString& file, const QString& archive,
-                   const QString& carpetaCopia, QProgressBar* oProgreso)
+                   const QString& carpetaCopia, Progress& progress)
 {
     const QString workRoot = QDir(carpetaCopia).filePath(QLatin1String(WorkFolder));
     QDir().mkpath(workRoot);
-    step(oProgreso, 1);
+    // Only when no other backup is using it.
+    const auto removeWorkRoot = qScopeGuard([&] { QDir().rmdir(workRoot); });
+    progress.step(1);
     {
         QTemporaryDir work(QDir(workRoot).filePath(QLatin1String(WorkPrefix) + QStringLiteral("XXXXXX")));
         if (!work.isValid())
             throw DatabaseError(DatabaseError::InvalidPath,
                                 QStringLiteral("No work folder can be made in ") + QDir::toNativeSeparators(workRoot));
         const QString copy = work.filePath(QFileInfo(file).fileName());
-        step(oProgreso, 2);
-        step(oProgreso, 3);
-        cliente.CompactarBD(copy);
-        step(oProgreso, 4);
-        const QString packed = pack(copy, oProgreso);
-        step(oProgreso, 7);
+        progress.step(2);
+        {
+            const DatabaseCopy::Watch watch = progress.watchCopy(2, 4);
+            cliente.CompactarBD(copy);
+        }
+        progress.step(4);
+        const QString packed = progress.pack(copy);
+        progress.step(7);
         if (std::rename(QFile::encodeName(packed).constData(), QFile::encodeName(archive).constData()) != 0) {
             const int cause = errno;
             throw ZipError(QStringLiteral("The archive '%1' cannot be written.").arg(QDir::toNativeSeparators(archive)),
                            ClassOf(Failure::system(cause, archive)), archive);
         }
     }
-    QDir().rmdir(workRoot); // only when no other backup is using it
-    step(oProgreso, 10);
+    progress.show(10);
+}
+
+// Whether CONFIG `copia` (the school's last backup, "dd/mm/yy hh:mm") is of `day`.
+bool stampedOn(Cliente& cliente, const QDate& day)
+{
+    Recordset config = cliente.ObrirRecordset(QStringLiteral("SELECT copia FROM CONFIG"));
+    const QString copia = config.Eof() ? QString() : config.Fields(QStringLiteral("copia")).toString();
+    config.Close();
+    return copia.startsWith(day.toString(QStringLiteral("dd/MM/yy")) + QLatin1Char(' '));
 }
 
 CopiaResultat failed(const QString& file, const QString& reason)
@@ -290,15 +347,29 @@ bool DestiProhibit(const QString& target, const QString& liveDatabase)
     return false;
 }
 
-CopiaResultat Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* oProgreso)
+CopiaResultat Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* oProgreso,
+                        const std::function<bool()>& aturar)
 {
     if (!oCliente)
         return failed(cDestino, MsgText(Msg::BackupDatabaseClosed));
-    return Fer_Copia(*oCliente, cDestino, lComprimir, oProgreso, cCarpetaCopia, QDateTime::currentDateTime());
+    return Fer_Copia(*oCliente, cDestino, lComprimir, oProgreso, cCarpetaCopia, QDateTime::currentDateTime(), aturar);
+}
+
+bool CopiaDiariaFeta(Cliente& cliente, const QString& carpetaCopia, const QDateTime& now)
+{
+    if (QFileInfo::exists(Nom_Copia_Diaria(true, now.date(), carpetaCopia, cliente.Path())))
+        return true;
+    return cliente.ClientServidor() && stampedOn(cliente, now.date());
+}
+
+bool CopiaDiariaEnSortir(bool servidor, bool dretsProfessor)
+{
+    return !servidor || dretsProfessor;
 }
 
 CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprimir,
-                        QProgressBar* oProgreso, const QString& carpetaCopia, const QDateTime& now)
+                        QProgressBar* oProgreso, const QString& carpetaCopia, const QDateTime& now,
+                        const std::function<bool()>& aturar)
 {
     if (oProgreso) {
         oProgreso->setMaximum(10);
@@ -322,27 +393,49 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
     if (!cliente.IsOpen())
         return failed(made, MsgText(Msg::BackupDatabaseClosed));
 
+    Progress progress(oProgreso, aturar);
     try {
+        // A server's backup of the day is the school's: made by one program at a time, and
+        // only when no workstation has made one today (CONFIG copia, on the server, asked again
+        // once the turn is held). The server is asked briefly: the program may be leaving.
+        std::unique_ptr<ServerPresence::DayBackupTurn> turn;
+        if (cDestino.isEmpty() && cliente.ClientServidor()) {
+            if (stampedOn(cliente, now.date()))
+                return {CopiaResultat::JaFeta, made, QString()};
+            turn = ServerPresence::TakeDayBackupTurn(Cliente::Servidor(), ServerConnection::SchemaFor(cliente.Path()),
+                                                     Cliente::LeavingAnswerBoundMs);
+            if (!turn || stampedOn(cliente, now.date()))
+                return {CopiaResultat::JaFeta, made, QString()};
+        }
         if (cDestino.isEmpty() && lComprimir) {
             NetejarRestesCopia(carpetaCopia, now);
-            packDayBackup(cliente, file, archive, carpetaCopia, oProgreso);
+            packDayBackup(cliente, file, archive, carpetaCopia, progress);
         } else if (lComprimir) {
-            step(oProgreso, 1);
+            progress.step(1);
             Esborrar_Fitxer(file);
-            step(oProgreso, 2);
-            step(oProgreso, 3);
-            // A compacted snapshot of the open database, written beside the target and renamed.
-            cliente.CompactarBD(file);
-            step(oProgreso, 4);
-            pack(file, oProgreso);
-            step(oProgreso, 7);
+            progress.step(2);
+            {
+                // A compacted snapshot of the open database, written beside the target and renamed.
+                const DatabaseCopy::Watch watch = progress.watchCopy(2, 4);
+                cliente.CompactarBD(file);
+            }
+            progress.step(4);
+            progress.pack(file);
+            progress.step(7);
             Esborrar_Fitxer(file);
-            step(oProgreso, 10);
+            progress.show(10);
         } else {
+            const DatabaseCopy::Watch watch = progress.watchCopy(0, 10);
             cliente.CompactarBD(file);
         }
         stamp(cliente, now);
     } catch (const std::exception& e) {
+        // Whatever failed once the user asked to stop is the stop.
+        if (progress.stopAsked()) {
+            if (!cDestino.isEmpty() && lComprimir)
+                QFile::remove(file); // the work copy beside the archive the user named
+            return {CopiaResultat::Aturada, made, QString()};
+        }
         return failed(made, reasonOf(e, made));
     }
     return {CopiaResultat::Feta, made, QString()};

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 class Cliente;
 class QProgressBar;
 
@@ -21,7 +23,8 @@ struct CopiaResultat
     enum Estat {
         Feta,        // the copy was made (and CONFIG copia stamped when CONFIG has a row)
         JaFeta,      // the backup of the day already exists: nothing was done
-        Fallida      // nothing usable was made; Error says why (the user has been told)
+        Fallida,     // nothing usable was made; Error says why (the user has been told)
+        Aturada      // the user stopped it: nothing was made or changed, and nothing said
     };
     Estat estat = Fallida;
     QString fitxer;  // the file written: the archive when compressing
@@ -66,15 +69,32 @@ QStringList NetejarRestesCopia(const QString& carpetaCopia, const QDateTime& now
 // ".mdb" of its folder, into the archive of the same name ending in "zip", and the ".mdb" is
 // removed. The backup of the day is compacted and packed alone in a work folder below
 // "TMP" and its archive renamed into place, after the leftovers of an interrupted one are
-// cleared (NetejarRestesCopia). The progress bar, when given, runs from 0 to 10. After a copy CONFIG `copia` gets
-// "dd/mm/yy hh:mm". A failure is shown to the user (critical box) and returned; the database
-// is open afterwards whatever happens.
-CopiaResultat Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* oProgreso);
+// cleared (NetejarRestesCopia). On a server it is made once a day for the whole school (see
+// CopiaDiariaFeta), by one program at a time (ServerPresence::TakeDayBackupTurn): the others
+// find it made (JaFeta). The progress bar, when given, runs from 0 to 10, and the window
+// repaints as it goes. `aturar`, when given, is asked as it goes whether the user wants to stop
+// (the window then takes input too): stopped, nothing is left of the copy and nothing stamped
+// (Aturada). After a copy CONFIG `copia` gets "dd/mm/yy hh:mm". A failure is shown to the user
+// (critical box) and returned; the database is open afterwards whatever happens.
+CopiaResultat Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* oProgreso,
+                        const std::function<bool()>& aturar = {});
 
 // The same with everything it depends on given (tests): the client whose open database is
 // copied, the backup folder and the moment of the backup.
 CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprimir,
-                        QProgressBar* oProgreso, const QString& carpetaCopia, const QDateTime& now);
+                        QProgressBar* oProgreso, const QString& carpetaCopia, const QDateTime& now,
+                        const std::function<bool()>& aturar = {});
+
+// Whether the backup of the day of the open database is made already: its archive is in
+// `carpetaCopia`, or, on a server, CONFIG `copia` says the school's data was backed up on
+// `now`'s day (by whichever workstation). Throws the server's DatabaseError when it cannot tell.
+bool CopiaDiariaFeta(Cliente& cliente, const QString& carpetaCopia, const QDateTime& now);
+
+// Whether the program's exit makes the backup of the day. On a shared file every exit does (its
+// backup folder is beside the database, one for the school). On a server only an exit with the
+// teacher's rights does, into that workstation's backup folder, where the teacher's restore
+// screen finds it: a student's exit never waits on a copy of the whole school.
+bool CopiaDiariaEnSortir(bool servidor, bool dretsProfessor);
 
 // Whether `target` (or the archive named after it) would overwrite the live database or a
 // per-language database in the same folder.

@@ -32,6 +32,7 @@ const Cause Causes[] = {
     {{DatabaseError::ConnectionLost}, Msg::DatabaseConnectionLost},
     {{DatabaseError::ServerNotReady}, Msg::DatabaseServerNotReady},
     {{DatabaseError::ServerBusy}, Msg::DatabaseServerBusy},
+    {{DatabaseError::ServerStarting}, Msg::DatabaseServerStarting},
     {{DatabaseError::ServerKeysMissing}, Msg::DatabaseServerKeysMissing},
     {{DatabaseError::DuplicateKey}, Msg::DatabaseDuplicateKey},
     {{}, Msg::DatabaseOther},

@@ -135,7 +135,8 @@ bool ZIP::EntradaSegura(const QString& entryName)
     return !parts.contains(QStringLiteral(".."));
 }
 
-QString ZIP::Comprimir(const QString& cArxiu, const std::function<void(double)>& progres)
+QString ZIP::Comprimir(const QString& cArxiu, const std::function<void(double)>& progres,
+                       const std::function<bool()>& aturar)
 {
     const int separator = lastSeparator(cArxiu);
     if (separator < 0)
@@ -193,6 +194,10 @@ QString ZIP::Comprimir(const QString& cArxiu, const std::function<void(double)>&
             archive, 0.01,
             [](zip_t*, double share, void* state) { (*static_cast<const std::function<void(double)>*>(state))(share); },
             nullptr, const_cast<std::function<void(double)>*>(&progres));
+    if (aturar)
+        lib().register_cancel_callback_with_state(
+            archive, [](zip_t*, void* state) { return (*static_cast<const std::function<bool()>*>(state))() ? 1 : 0; },
+            nullptr, const_cast<std::function<bool()>*>(&aturar));
     if (lib().close(archive) < 0) {
         const QString problem = libzipError(archive);
         const FailureClass failureClass = classOf(archive, archivePath);

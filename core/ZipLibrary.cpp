@@ -32,6 +32,7 @@ const ZipLibrary* ZipLibrary::get()
         resolve(calls.file_add, "zip_file_add");
         resolve(calls.set_file_compression, "zip_set_file_compression");
         resolve(calls.register_progress_callback_with_state, "zip_register_progress_callback_with_state");
+        resolve(calls.register_cancel_callback_with_state, "zip_register_cancel_callback_with_state");
         resolve(calls.get_num_entries, "zip_get_num_entries");
         resolve(calls.get_name, "zip_get_name");
         resolve(calls.stat_init, "zip_stat_init");

@@ -22,6 +22,7 @@ struct ZipLibrary
     decltype(&zip_file_add) file_add;
     decltype(&zip_set_file_compression) set_file_compression;
     decltype(&zip_register_progress_callback_with_state) register_progress_callback_with_state;
+    decltype(&zip_register_cancel_callback_with_state) register_cancel_callback_with_state;
     decltype(&zip_get_num_entries) get_num_entries;
     decltype(&zip_get_name) get_name;
     decltype(&zip_stat_init) stat_init;

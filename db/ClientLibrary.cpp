@@ -26,11 +26,17 @@ const ClientLibrary* ClientLibrary::get()
         resolve(calls.errorMessage, "PQerrorMessage");
         resolve(calls.finish, "PQfinish");
         resolve(calls.exec, "PQexec");
-        resolve(calls.execParams, "PQexecParams");
         resolve(calls.resultStatus, "PQresultStatus");
         resolve(calls.ntuples, "PQntuples");
         resolve(calls.getvalue, "PQgetvalue");
         resolve(calls.clear, "PQclear");
+        resolve(calls.connectStart, "PQconnectStart");
+        resolve(calls.connectPoll, "PQconnectPoll");
+        resolve(calls.sendQuery, "PQsendQuery");
+        resolve(calls.sendQueryParams, "PQsendQueryParams");
+        resolve(calls.isBusy, "PQisBusy");
+        resolve(calls.getResult, "PQgetResult");
+        resolve(calls.getCopyData, "PQgetCopyData");
         resolve(calls.consumeInput, "PQconsumeInput");
         resolve(calls.transactionStatus, "PQtransactionStatus");
         resolve(calls.backendPID, "PQbackendPID");

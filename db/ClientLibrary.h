@@ -18,11 +18,20 @@ struct ClientLibrary
     decltype(&PQerrorMessage) errorMessage;
     decltype(&PQfinish) finish;
     decltype(&PQexec) exec;
-    decltype(&PQexecParams) execParams;
     decltype(&PQresultStatus) resultStatus;
     decltype(&PQntuples) ntuples;
     decltype(&PQgetvalue) getvalue;
     decltype(&PQclear) clear;
+    // A connection made within one bound however many addresses the host has, and questions
+    // waited for in steps (the mark's look at a session that may have gone silent).
+    decltype(&PQconnectStart) connectStart;
+    decltype(&PQconnectPoll) connectPoll;
+    decltype(&PQsendQuery) sendQuery;
+    decltype(&PQsendQueryParams) sendQueryParams;
+    decltype(&PQisBusy) isBusy;
+    decltype(&PQgetResult) getResult;
+    // The rows of a backup, as the server's bulk copy gives them.
+    decltype(&PQgetCopyData) getCopyData;
     // Whether an idle session of Qt's driver has been ended by the server.
     decltype(&PQconsumeInput) consumeInput;
     decltype(&PQtransactionStatus) transactionStatus;

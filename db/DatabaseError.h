@@ -46,6 +46,7 @@ public:
     static constexpr int ServerNotReady = 3909;     // the server is starting up or shutting down
     static constexpr int ServerKeysMissing = 3910;  // a server schema of an earlier release: its owner opens it once
     static constexpr int ServerBusy = 3911;         // the server still worked on a job's statement past its bound
+    static constexpr int ServerStarting = 3912;     // the server has just started: no job while programs come back
 
     DatabaseError(int number, const QString& description)
         : std::runtime_error(description.toStdString()), number_(number), description_(description)

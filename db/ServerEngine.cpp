@@ -731,7 +731,7 @@ bool ServerEngine::compact(Cliente& cliente, const QString& targetPath) const
         Statements::execute(server.db(), QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
         Statements::execute(file.db(), QStringLiteral("BEGIN"));
         try {
-            DatabaseCopy::copyRows(server.name(), file.db().connectionName());
+            DatabaseCopy::copyOutOfServer(sessionOf(server.db().driver()), server.name(), file.db().connectionName());
             Statements::execute(file.db(), QStringLiteral("COMMIT"));
         } catch (...) {
             QSqlQuery(file.db()).exec(QStringLiteral("ROLLBACK"));

@@ -1,6 +1,7 @@
 #include "db/ServerPresence.h"
 
 #include "db/AnswerDeadline.h"
+#include "db/BoundedSession.h"
 #include "db/ClientLibrary.h"
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
@@ -15,15 +16,21 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
+#include <sys/socket.h>
 
 namespace {
 
-// Guards the table of marks and every mark's connection: the program's threads share them (a
+using Clock = std::chrono::steady_clock;
+
+// Guards the table of marks and every mark's session: the program's threads share them (a
 // worker's Cliente enters the same mark, and every mark's keeper looks at its session), and
-// libpq's connection serves one call at a time.
+// libpq's connection serves one call at a time. Never held while a session is made or a silent
+// one is waited on: ServerMark::busy_ tells the others to wait for that instead.
 std::recursive_mutex& marksMutex()
 {
     static std::recursive_mutex mutex;
@@ -34,8 +41,20 @@ std::recursive_mutex& marksMutex()
 constexpr char TakeShared[] = "SELECT pg_try_advisory_lock_shared($1::int4, $2::int4)";
 // The exclusive one, for a job: not before the server has been up the time ($3 seconds) the
 // programs inside before a restart have to take their marks again.
-constexpr char TakeAloneSql[] = "SELECT CASE WHEN now() - pg_postmaster_start_time() < $3::int4 * interval '1 second' "
-                                "THEN 'starting' WHEN pg_try_advisory_lock($1::int4, $2::int4) THEN 't' ELSE 'f' END";
+const QByteArray TakeAloneSql = QByteArrayLiteral("SELECT CASE WHEN now() - ")
+                                + ServerPresence::LastStartSql
+                                + " < $3::int4 * interval '1 second' THEN 'starting' "
+                                  "WHEN pg_try_advisory_lock($1::int4, $2::int4) THEN 't' ELSE 'f' END";
+// The turn to make the backup of the day (ServerPresence::DayBackupKeyOf).
+constexpr char TakeTurn[] = "SELECT pg_try_advisory_lock($1::int4, $2::int4)";
+constexpr char GiveTurnBack[] = "SELECT pg_advisory_unlock($1::int4, $2::int4)::text";
+
+const ClientLibrary& pq()
+{
+    return *ClientLibrary::get();
+}
+
+using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
 
 class ServerMark final : public Presence
 {
@@ -61,23 +80,47 @@ public:
     bool stands() const override { return !lostNow_; }
     unsigned retaken() const override { return retaken_; }
 
+    // The day backup's turn (ServerPresence::TakeDayBackupTurn): taken, or false while another
+    // program has it; given back.
+    bool takeTurn(int boundMs);
+    void giveTurnBack();
+
     QString registryKey;
 
 private:
-    // Whether the mark's session still stands: a server that ended it (restarted, or the
-    // session terminated) has said so on it.
-    bool sessionStands();
-    // A session of its own again, and the mark on it as it should be: shared, and exclusive
-    // during a job. Throws when it cannot be.
-    void retake();
-    // The exclusive lock of a job, or throws DatabaseInUse.
-    void takeExclusive();
-    // The answer of a one-value query on the key ($1, $2; `third` as $3 where given), or throws.
-    QByteArray ask(const char* sql, const QByteArray& third = {});
-    // A connection of the mark's own; `connectSeconds` above 0 bounds it (else the address's
-    // connect_timeout).
-    void connect(int connectSeconds);
-    DatabaseError somebodyInside(const QString& what);
+    using Hold = std::unique_lock<std::recursive_mutex>;
+    // Who waits on the server with the session's mutex let go (see marksMutex): the keeper
+    // asking a quiet session whether it still answers, anyone asking a session the server has
+    // just sent something unasked (most often the end of it), anyone making it again.
+    enum class Busy { No, LookingAtSilence, Asking, Connecting };
+
+    // Until no session is being made or looked at by another thread; the wait is that one's
+    // bound at most.
+    void awaitIdle(Hold& hold);
+    // Whether the session still stands. An idle session of its own is sent nothing unless the
+    // server is ending it: while nothing came it stands, told without a round trip; when
+    // something came, it is asked (with the mutex let go), and one that does not answer is given
+    // up (lost_).
+    bool stands(Hold& hold);
+    // Asks the session whether it still answers, within `boundMs`, as `why`, with the mutex let
+    // go; one that does not is given up (lost_).
+    void askWhetherItAnswers(Hold& hold, Busy why, int boundMs);
+    // A session of its own again, made with the mutex let go, and the mark on it as it should
+    // be: shared, and exclusive during a job. Throws when it cannot be.
+    void remake(Hold& hold);
+    // The exclusive lock of a job on `session`, or throws DatabaseInUse or ServerStarting.
+    void takeExclusive(PGconn* session);
+    // The answer of a one-value query on `session` with `values` ($1, $2 …), waiting at most
+    // `boundMs`; throws DatabaseError, ConnectionLost when the session is lost.
+    QByteArray ask(PGconn* session, const char* sql, const QList<QByteArray>& values,
+                   int boundMs = ServerConnection::AnswerBoundMs);
+    // The same with the key as $1, $2 (and `third` as $3 where given).
+    QByteArray ask(PGconn* session, const char* sql, const QByteArray& third = {});
+    // A session made within ServerConnection::ReconnectBudgetMs (see BoundedSession::connect),
+    // or throws the server's failure as ServerConnection::Open does.
+    PGconn* connectWithinBudget();
+    DatabaseError somebodyInside(PGconn* session, const QString& what);
+    void dropSession();
     // The keeper's loop: looks at the session every CheckIntervalMs until the mark goes.
     void watch();
 
@@ -91,19 +134,18 @@ private:
     bool lost_ = false;
     std::atomic<bool> lostNow_{false}; // lost_, for stands() from any thread without the lock
     std::atomic<unsigned> retaken_{0};
+    Busy busy_ = Busy::No;
+    std::condition_variable_any idle_;
+    unsigned attempts_ = 0;                  // tries to make the session again, ended
+    std::optional<DatabaseError> failure_;   // why the last of them failed
+    Clock::time_point lastAnswer_ = Clock::now(); // the server last said something on the session
 
     std::thread keeper_;
     std::mutex keeperMutex_;
     std::condition_variable keeperWake_;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
     bool toldLost_ = false; // the keeper has said on standard error that the mark is lost
 };
-
-// libpq, loaded when the server's address was read; a mark connects only to a valid address.
-const ClientLibrary& pq()
-{
-    return *ClientLibrary::get();
-}
 
 std::map<QString, std::weak_ptr<ServerMark>>& marks()
 {
@@ -119,6 +161,7 @@ ServerMark::~ServerMark()
             stopping_ = true;
         }
         keeperWake_.notify_all();
+        // Whatever it waits on, the keeper looks at stopping_ every BoundedSession::StepMs.
         keeper_.join();
     }
     const std::lock_guard<std::recursive_mutex> hold(marksMutex());
@@ -126,32 +169,126 @@ ServerMark::~ServerMark()
     // program has let go; given back first, they are free at once for a job asked for next. A
     // server that does not answer within half a second is not waited on: the end of the
     // session does it.
-    if (connection_) {
-        if (pq().status(connection_) == CONNECTION_OK) {
-            const AnswerDeadline deadline(pq().socket(connection_), GiveBackBoundMs);
-            pq().clear(pq().exec(connection_, "SELECT pg_advisory_unlock_all()"));
-        }
-        pq().finish(connection_);
+    if (connection_ && !lost_ && pq().status(connection_) == CONNECTION_OK) {
+        const AnswerDeadline deadline(pq().socket(connection_), GiveBackBoundMs);
+        pq().clear(pq().exec(connection_, "SELECT pg_advisory_unlock_all()"));
     }
+    dropSession();
     const auto it = marks().find(registryKey);
     if (it != marks().end() && it->second.expired())
         marks().erase(it);
 }
 
-void ServerMark::connect(int connectSeconds)
+void ServerMark::dropSession()
 {
-    if (!server_.IsValid())
-        throw server_.AddressError();
     if (connection_)
         pq().finish(connection_);
     connection_ = nullptr;
-    const QByteArray options = server_.Options(connectSeconds);
+}
+
+void ServerMark::awaitIdle(Hold& hold)
+{
+    idle_.wait(hold, [this] { return busy_ == Busy::No; });
+}
+
+PGconn* ServerMark::connectWithinBudget()
+{
+    if (!server_.IsValid())
+        throw server_.AddressError();
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ServerConnection::ReconnectBudgetMs);
+    const auto leftMs = [&] {
+        return int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    };
+    const int addressMs = ServerConnection::ReconnectSeconds * 1000;
+    const auto stop = [this] { return stopping_.load(); };
+    QString detail;
+    bool timedOut = false;
+    PGconn* made = BoundedSession::connect(server_.Options(), leftMs(), addressMs, &detail, &timedOut, stop);
+    if (made)
+        return made;
+    // Why, from the server's own answer to a ping, where there is time for one: a connection
+    // that failed at once met a server that answers (or an address that refuses).
+    int ping = PQPING_NO_RESPONSE;
+    if (!timedOut && !stopping_ && leftMs() >= addressMs)
+        ping = server_.Ping(ServerConnection::ReconnectSeconds);
+    if (ping == PQPING_OK && leftMs() > 0) {
+        // Refused by a server that accepts connections now: its last moment of starting up.
+        made = BoundedSession::connect(server_.Options(), leftMs(), addressMs, &detail, &timedOut, stop);
+        if (made)
+            return made;
+    }
+    throw server_.ConnectionFailure(detail, ping);
+}
+
+QByteArray ServerMark::ask(PGconn* session, const char* sql, const QByteArray& third)
+{
+    QList<QByteArray> values{QByteArray::number(key_.program), QByteArray::number(key_.schema)};
+    if (!third.isNull())
+        values << third;
+    return ask(session, sql, values);
+}
+
+QByteArray ServerMark::ask(PGconn* session, const char* sql, const QList<QByteArray>& values, int boundMs)
+{
+    std::vector<const char*> pointers;
+    for (const QByteArray& value : values)
+        pointers.push_back(value.constData());
+    // Waited on in steps, so that a program leaving never waits on the keeper's question (the
+    // shared mark taken on a session just made again, say).
+    PGresult* answer = nullptr;
+    BoundedSession::Wait waited = BoundedSession::Wait::Failed;
+    if (session && pq().sendQueryParams(session, sql, int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0))
+        answer = BoundedSession::answer(session, Clock::now() + std::chrono::milliseconds(boundMs), &waited,
+                                        [this] { return stopping_.load(); });
+    const Result clear(answer, pq().clear);
+    if (pq().resultStatus(answer) == PGRES_TUPLES_OK)
+        return pq().ntuples(answer) > 0 ? QByteArray(pq().getvalue(answer, 0, 0)) : QByteArray();
+    // A question left unanswered leaves the session unusable: it is shut, and so lost.
+    if (session && !answer && pq().socket(session) >= 0)
+        ::shutdown(pq().socket(session), SHUT_RDWR);
+    const QString detail = waited == BoundedSession::Wait::Silent
+                               ? QStringLiteral("no answer within %1 ms").arg(boundMs)
+                               : session ? QString::fromUtf8(pq().errorMessage(session)).trimmed() : QString();
+    if (!session || !answer || pq().status(session) != CONNECTION_OK)
+        throw DatabaseError(DatabaseError::ConnectionLost,
+                            QStringLiteral("The session of the mark on the server %1 was lost: %2")
+                                .arg(server_.DisplayName(), detail));
+    throw DatabaseError(DatabaseError::EngineError,
+                        QStringLiteral("The server %1 could not tell who is inside: %2").arg(server_.DisplayName(), detail));
+}
+
+DatabaseError ServerMark::somebodyInside(PGconn* session, const QString& what)
+{
+    QString who;
+    try {
+        // The sessions holding the key besides this one, by the names they gave themselves.
+        who = QString::fromUtf8(
+            ask(session, "SELECT string_agg(DISTINCT COALESCE(NULLIF(a.application_name, ''), 'pid ' || l.pid), ', ') "
+                         "FROM pg_locks l LEFT JOIN pg_stat_activity a ON a.pid = l.pid "
+                         "WHERE l.locktype = 'advisory' AND l.granted AND l.pid <> pg_backend_pid() "
+                         "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                         "AND l.classid = $1::text::oid AND l.objid = $2::text::oid AND l.objsubid = 2"));
+    } catch (const DatabaseError&) {
+    }
+    return DatabaseError(DatabaseError::DatabaseInUse,
+                         QStringLiteral("Another program %1 on the server %2 (schema %3)%4.")
+                             .arg(what, server_.DisplayName(), schema_,
+                                  who.isEmpty() ? QString() : QStringLiteral(": ") + who));
+}
+
+void ServerMark::enter()
+{
+    if (!server_.IsValid())
+        throw server_.AddressError();
+    // At start the address's own connect_timeout bounds the connection, as for the program's
+    // other sessions.
+    const QByteArray options = server_.Options();
     PGconn* made = pq().connectdb(options.constData());
     if (pq().status(made) != CONNECTION_OK) {
         QString detail = QString::fromUtf8(pq().errorMessage(made)).trimmed();
         pq().finish(made);
-        const int ping = server_.Ping(connectSeconds);
         made = nullptr;
+        const int ping = server_.Ping();
         if (ping == PQPING_OK) {
             // Refused by a server that accepts connections now: its last moment of starting up.
             made = pq().connectdb(options.constData());
@@ -165,60 +302,8 @@ void ServerMark::connect(int connectSeconds)
             throw server_.ConnectionFailure(detail, ping);
     }
     connection_ = made;
-}
-
-QByteArray ServerMark::ask(const char* sql, const QByteArray& third)
-{
-    const QByteArray program = QByteArray::number(key_.program);
-    const QByteArray schema = QByteArray::number(key_.schema);
-    const char* values[] = {program.constData(), schema.constData(), third.constData()};
-    const int count = third.isNull() ? 2 : 3;
-    for (int attempt = 0;; ++attempt) {
-        PGresult* result = nullptr;
-        {
-            const AnswerDeadline deadline(pq().socket(connection_), ServerConnection::AnswerBoundMs);
-            result = pq().execParams(connection_, sql, count, nullptr, values, nullptr, nullptr, 0);
-        }
-        const std::unique_ptr<PGresult, void (*)(PGresult*)> clear(result, pq().clear);
-        if (pq().resultStatus(result) == PGRES_TUPLES_OK)
-            return pq().ntuples(result) > 0 ? QByteArray(pq().getvalue(result, 0, 0)) : QByteArray();
-        const QString detail = QString::fromUtf8(pq().errorMessage(connection_)).trimmed();
-        if (pq().status(connection_) == CONNECTION_OK || attempt > 0)
-            throw DatabaseError(DatabaseError::EngineError,
-                                QStringLiteral("The server %1 could not tell who is inside: %2")
-                                    .arg(server_.DisplayName(), detail));
-        // The session was lost (a server restarted, or silent past the bound), and its locks
-        // with it: the mark is made again before the question is asked once more.
-        connect(ServerConnection::ReconnectSeconds);
-        if (ask(TakeShared) != "t")
-            throw somebodyInside(QStringLiteral("has the data alone"));
-    }
-}
-
-DatabaseError ServerMark::somebodyInside(const QString& what)
-{
-    QString who;
-    try {
-        // The sessions holding the key besides this one, by the names they gave themselves.
-        who = QString::fromUtf8(
-            ask("SELECT string_agg(DISTINCT COALESCE(NULLIF(a.application_name, ''), 'pid ' || l.pid), ', ') "
-                "FROM pg_locks l LEFT JOIN pg_stat_activity a ON a.pid = l.pid "
-                "WHERE l.locktype = 'advisory' AND l.granted AND l.pid <> pg_backend_pid() "
-                "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
-                "AND l.classid = $1::text::oid AND l.objid = $2::text::oid AND l.objsubid = 2"));
-    } catch (const DatabaseError&) {
-    }
-    return DatabaseError(DatabaseError::DatabaseInUse,
-                         QStringLiteral("Another program %1 on the server %2 (schema %3)%4.")
-                             .arg(what, server_.DisplayName(), schema_,
-                                  who.isEmpty() ? QString() : QStringLiteral(": ") + who));
-}
-
-void ServerMark::enter()
-{
-    connect(0);
-    if (ask(TakeShared) != "t")
-        throw somebodyInside(QStringLiteral("has the data alone"));
+    if (ask(connection_, TakeShared) != "t")
+        throw somebodyInside(connection_, QStringLiteral("has the data alone"));
 }
 
 void ServerMark::keep()
@@ -230,22 +315,25 @@ void ServerMark::watch()
 {
     std::unique_lock<std::mutex> wait(keeperMutex_);
     while (!keeperWake_.wait_for(wait, std::chrono::milliseconds(ServerPresence::CheckIntervalMs),
-                                 [this] { return stopping_; })) {
+                                 [this] { return stopping_.load(); })) {
         wait.unlock();
         {
             // A mark busy elsewhere (a write retaking it, a job) is looked at next time.
-            const std::unique_lock<std::recursive_mutex> hold(marksMutex(), std::try_to_lock);
-            if (hold.owns_lock()) {
+            Hold hold(marksMutex(), std::try_to_lock);
+            if (hold.owns_lock() && busy_ == Busy::No) {
                 try {
-                    if (lost_ || !sessionStands()) {
-                        retake();
+                    if (stands(hold)
+                        && Clock::now() - lastAnswer_ >= std::chrono::milliseconds(ServerPresence::SilenceAskedAfterMs))
+                        askWhetherItAnswers(hold, Busy::LookingAtSilence, ServerPresence::SilenceBoundMs);
+                    if (lost_ && !stopping_) {
+                        remake(hold);
                         if (toldLost_)
                             QTextStream(stderr) << "pulsoria: the mark of being inside the server's data is "
                                                    "taken again" << Qt::endl;
                         toldLost_ = false;
                     }
                 } catch (const DatabaseError& error) {
-                    if (!toldLost_)
+                    if (!toldLost_ && !stopping_)
                         QTextStream(stderr) << "pulsoria: " << error.Description()
                                             << "; the mark of being inside is tried again every second, "
                                                "and nothing is written meanwhile" << Qt::endl;
@@ -257,97 +345,206 @@ void ServerMark::watch()
     }
 }
 
-void ServerMark::takeExclusive()
+bool ServerMark::stands(Hold& hold)
 {
-    const QByteArray answer = ask(TakeAloneSql, QByteArray::number(ServerPresence::ComebackSeconds));
+    if (!lost_ && connection_ && pq().status(connection_) == CONNECTION_OK) {
+        pollfd socket{pq().socket(connection_), POLLIN, 0};
+        if (socket.fd >= 0 && ::poll(&socket, 1, 0) == 0)
+            return true;
+        // What came is read without waiting; a session still open after it is asked.
+        if (pq().consumeInput(connection_) && pq().status(connection_) == CONNECTION_OK) {
+            askWhetherItAnswers(hold, Busy::Asking, ServerConnection::AnswerBoundMs);
+            return !lost_;
+        }
+    }
+    lost_ = lostNow_ = true;
+    return false;
+}
+
+void ServerMark::askWhetherItAnswers(Hold& hold, Busy why, int boundMs)
+{
+    PGconn* session = connection_;
+    if (!pq().sendQuery(session, "SELECT 1")) {
+        lost_ = lostNow_ = true;
+        return;
+    }
+    busy_ = why;
+    hold.unlock();
+    BoundedSession::Wait waited = BoundedSession::Wait::Failed;
+    PGresult* answer = BoundedSession::answer(session, Clock::now() + std::chrono::milliseconds(boundMs), &waited,
+                                              [this] { return stopping_.load(); });
+    const bool answered = pq().resultStatus(answer) == PGRES_TUPLES_OK;
+    pq().clear(answer);
+    hold.lock();
+    busy_ = Busy::No;
+    idle_.notify_all();
+    if (answered) {
+        lastAnswer_ = Clock::now();
+        return;
+    }
+    // Silent, or gone: the session is given up (a program leaving meanwhile simply ends it),
+    // shut so that ending it waits on nothing.
+    lost_ = lostNow_ = true;
+    if (pq().socket(session) >= 0)
+        ::shutdown(pq().socket(session), SHUT_RDWR);
+    if (waited == BoundedSession::Wait::Silent)
+        QTextStream(stderr) << "pulsoria: the server " << server_.DisplayName() << " did not answer on the mark's "
+                            << "session within " << boundMs / 1000 << " s; it is made again" << Qt::endl;
+}
+
+void ServerMark::remake(Hold& hold)
+{
+    lost_ = lostNow_ = true;
+    dropSession();
+    const bool alone = alone_ > 0;
+    busy_ = Busy::Connecting;
+    hold.unlock();
+    PGconn* made = nullptr;
+    std::optional<DatabaseError> failure;
+    try {
+        made = connectWithinBudget();
+        if (ask(made, TakeShared) != "t")
+            throw somebodyInside(made, QStringLiteral("has the data alone"));
+        if (alone)
+            takeExclusive(made);
+    } catch (const DatabaseError& error) {
+        failure = error;
+    }
+    hold.lock();
+    busy_ = Busy::No;
+    ++attempts_;
+    failure_ = failure;
+    idle_.notify_all();
+    if (failure) {
+        if (made)
+            pq().finish(made);
+        throw *failure;
+    }
+    connection_ = made;
+    lastAnswer_ = Clock::now();
+    lost_ = lostNow_ = false;
+    ++retaken_;
+}
+
+void ServerMark::takeExclusive(PGconn* session)
+{
+    const QByteArray answer =
+        ask(session, TakeAloneSql.constData(), QByteArray::number(ServerPresence::ComebackSeconds));
     if (answer == "starting")
-        throw DatabaseError(DatabaseError::DatabaseInUse,
+        throw DatabaseError(DatabaseError::ServerStarting,
                             QStringLiteral("The server %1 started less than %2 s ago: the programs that were "
                                            "inside take their places again first.")
                                 .arg(server_.DisplayName())
                                 .arg(ServerPresence::ComebackSeconds));
     if (answer != "t")
-        throw somebodyInside(QStringLiteral("is inside"));
+        throw somebodyInside(session, QStringLiteral("is inside"));
 }
 
 void ServerMark::TakeAlone()
 {
-    const std::lock_guard<std::recursive_mutex> hold(marksMutex());
+    Hold hold(marksMutex());
     if (alone_ > 0) {
         ++alone_;
         return;
     }
+    awaitIdle(hold);
     // A job never runs on a mark that was lost: the shared one comes back first.
-    if (lost_)
-        retake();
-    takeExclusive();
+    if (!stands(hold))
+        remake(hold);
+    try {
+        takeExclusive(connection_);
+    } catch (const DatabaseError& error) {
+        if (error.Number() != DatabaseError::ConnectionLost)
+            throw;
+        // The session was lost (a server restarted, or silent past the bound), and its locks
+        // with it: the mark is made again before the question is asked once more.
+        remake(hold);
+        takeExclusive(connection_);
+    }
     ++alone_;
 }
 
 void ServerMark::LeaveAlone()
 {
-    const std::lock_guard<std::recursive_mutex> hold(marksMutex());
+    Hold hold(marksMutex());
     if (alone_ == 0 || --alone_ > 0)
         return;
+    awaitIdle(hold);
     try {
-        ask("SELECT pg_advisory_unlock($1::int4, $2::int4)::text");
-        return;
+        if (!lost_) {
+            ask(connection_, "SELECT pg_advisory_unlock($1::int4, $2::int4)::text");
+            return;
+        }
     } catch (const DatabaseError&) {
     }
     // A session lost meanwhile holds nothing any more; one that cannot answer is ended, so the
     // server lets the exclusive lock go with it, and the shared mark is taken on a new one.
     try {
-        retake();
+        remake(hold);
     } catch (const DatabaseError& error) {
         // Never ignored: the keeper and the next write take the mark again first, or the write
         // is refused.
-        lost_ = lostNow_ = true;
         QTextStream(stderr) << "pulsoria: " << error.Description()
                             << "; the mark is taken again before the next write" << Qt::endl;
     }
 }
 
-bool ServerMark::sessionStands()
-{
-    if (!connection_ || pq().status(connection_) != CONNECTION_OK)
-        return false;
-    // An idle session of its own is sent nothing, unless the server is ending it: nothing to
-    // read, and it stands, told without a round trip.
-    pollfd socket{pq().socket(connection_), POLLIN, 0};
-    if (socket.fd >= 0 && ::poll(&socket, 1, 0) == 0)
-        return true;
-    PGresult* result = nullptr;
-    {
-        const AnswerDeadline deadline(socket.fd, ServerConnection::AnswerBoundMs);
-        result = pq().exec(connection_, "SELECT 1");
-    }
-    const bool answered = pq().resultStatus(result) == PGRES_TUPLES_OK;
-    pq().clear(result);
-    return answered && pq().status(connection_) == CONNECTION_OK;
-}
-
-void ServerMark::retake()
-{
-    lost_ = lostNow_ = true;
-    if (connection_)
-        pq().finish(connection_);
-    connection_ = nullptr;
-    connect(ServerConnection::ReconnectSeconds);
-    if (ask(TakeShared) != "t")
-        throw somebodyInside(QStringLiteral("has the data alone"));
-    if (alone_ > 0)
-        takeExclusive();
-    lost_ = lostNow_ = false;
-    ++retaken_;
-}
-
 void ServerMark::retakeBeforeWrite()
 {
-    const std::lock_guard<std::recursive_mutex> hold(marksMutex());
-    if (!lost_ && sessionStands())
+    Hold hold(marksMutex());
+    // The keeper is asking a quiet session whether it still answers: it stood when the server
+    // last spoke, and a write meeting a silent server is bounded on its own connection.
+    if (busy_ == Busy::LookingAtSilence && !lost_)
         return;
-    retake();
+    const unsigned before = attempts_;
+    const bool making = busy_ == Busy::Connecting;
+    awaitIdle(hold);
+    if (stands(hold))
+        return;
+    // A session another thread has just tried to make again, and could not: the write is
+    // refused for the same reason instead of waiting on a second try.
+    if (making && attempts_ != before && failure_)
+        throw *failure_;
+    remake(hold);
 }
+
+bool ServerMark::takeTurn(int boundMs)
+{
+    Hold hold(marksMutex());
+    awaitIdle(hold);
+    if (!stands(hold))
+        throw DatabaseError(DatabaseError::ConnectionLost,
+                            QStringLiteral("The mark on the server %1 is lost.").arg(server_.DisplayName()));
+    const ServerPresence::Key turn = ServerPresence::DayBackupKeyOf(schema_);
+    return ask(connection_, TakeTurn, {QByteArray::number(turn.program), QByteArray::number(turn.schema)}, boundMs)
+           == "t";
+}
+
+void ServerMark::giveTurnBack()
+{
+    Hold hold(marksMutex());
+    awaitIdle(hold);
+    // A session lost meanwhile has given the turn back with it.
+    if (!stands(hold))
+        return;
+    try {
+        const ServerPresence::Key turn = ServerPresence::DayBackupKeyOf(schema_);
+        ask(connection_, GiveTurnBack, {QByteArray::number(turn.program), QByteArray::number(turn.schema)},
+            GiveBackBoundMs);
+    } catch (const DatabaseError&) {
+        // Silent: the session ends with the program, and the turn with it.
+    }
+}
+
+class MarkTurn final : public ServerPresence::DayBackupTurn
+{
+public:
+    explicit MarkTurn(std::shared_ptr<ServerMark> mark) : mark_(std::move(mark)) {}
+    ~MarkTurn() override { mark_->giveTurnBack(); }
+
+private:
+    std::shared_ptr<ServerMark> mark_;
+};
 
 } // namespace
 
@@ -364,21 +561,56 @@ Key KeyOf(const QString& schema)
     return {Cliente::ApplicationId, static_cast<int>(hash & 0x7fffffffu)};
 }
 
+Key DayBackupKeyOf(const QString& schema)
+{
+    // Beside the schema's mark, under a program number of its own ("PULC").
+    return {0x50554C43, KeyOf(schema).schema};
+}
+
+namespace {
+
+// One mark per server and schema however the address is written, so the program's own
+// connections never keep each other out.
+QString registryKeyOf(const QString& uri, const QString& schema)
+{
+    return ServerConnection(uri).DisplayName() + QLatin1Char('\n') + schema;
+}
+
+std::shared_ptr<ServerMark> registered(const QString& key)
+{
+    const auto it = marks().find(key);
+    return it != marks().end() ? it->second.lock() : nullptr;
+}
+
+} // namespace
+
 std::shared_ptr<Presence> Enter(const QString& uri, const QString& schema)
 {
-    // One mark per server and schema however the address is written, so the program's own
-    // connections never keep each other out.
-    const QString key = ServerConnection(uri).DisplayName() + QLatin1Char('\n') + schema;
+    const QString key = registryKeyOf(uri, schema);
     const std::lock_guard<std::recursive_mutex> hold(marksMutex());
-    if (const auto it = marks().find(key); it != marks().end())
-        if (std::shared_ptr<ServerMark> existing = it->second.lock())
-            return existing;
+    if (std::shared_ptr<ServerMark> existing = registered(key))
+        return existing;
     auto mark = std::make_shared<ServerMark>(uri, schema);
     mark->registryKey = key;
     mark->enter();
     mark->keep();
     marks()[key] = mark;
     return mark;
+}
+
+std::unique_ptr<DayBackupTurn> TakeDayBackupTurn(const QString& uri, const QString& schema, int boundMs)
+{
+    std::shared_ptr<ServerMark> mark;
+    {
+        const std::lock_guard<std::recursive_mutex> hold(marksMutex());
+        mark = registered(registryKeyOf(uri, schema));
+    }
+    if (!mark)
+        throw DatabaseError(DatabaseError::ObjectClosed,
+                            QStringLiteral("This program is not inside schema %1 of the server.").arg(schema));
+    if (!mark->takeTurn(boundMs))
+        return nullptr;
+    return std::make_unique<MarkTurn>(std::move(mark));
 }
 
 } // namespace ServerPresence

@@ -19,19 +19,35 @@
 // every program notices that within about a second, whether or not it writes (a thread of the
 // mark looks at its session every CheckIntervalMs, without a round trip while the server sends
 // nothing), and makes both again as soon as the server lets it; retakeBeforeWrite does the same
-// before every write, which is refused while another program has the data alone. A job that can
-// neither hand its lock back nor take the shared mark again leaves that to the next try, never
-// going on unmarked. So that every program inside before a restart is back before anything
-// replaces the data, no job runs until the server has been up ComebackSeconds.
+// before every write, which is refused while another program has the data alone. A link that
+// goes silent without ending (something in between answering for the server) is noticed too: a
+// session that has said nothing for SilenceAskedAfterMs is asked a question, and one that does
+// not answer it within SilenceBoundMs is given up and made again. A job that can neither hand its
+// lock back nor take the shared mark again leaves that to the next try, never going on unmarked.
+// So that every program inside before a restart is back before anything replaces the data, no
+// job runs until the server has been up ComebackSeconds, counted from its last start, a restart
+// after one of its processes crashed included (LastStartSql).
 // Every wait on the server is bounded: each answer by ServerConnection::AnswerBoundMs, each
-// connection made again by ServerConnection::ReconnectSeconds.
+// connection made again by ServerConnection::ReconnectBudgetMs in all, however many addresses
+// the server's name has. The mark's thread never holds the mark while it waits on the server, so
+// neither a write nor leaving waits on it longer than one such connection.
 namespace ServerPresence {
 
 // How often a program looks at its mark's session.
 constexpr int CheckIntervalMs = 1000;
-// For how long after the server has started no job that must be alone runs (DatabaseInUse):
+// For how long after the server has started no job that must be alone runs (ServerStarting):
 // the programs inside before the restart take their marks again meanwhile.
 constexpr int ComebackSeconds = 30;
+// When the server last started, as SQL: a crash of one of its processes restarts every session
+// without a new postmaster, and its shared statistics (reset at every start that does not
+// resume them cleanly) tell that moment to any login. An administrator's reset of those
+// statistics counts as a start too: jobs then wait those seconds as well.
+constexpr char LastStartSql[] =
+    "GREATEST(pg_postmaster_start_time(), (SELECT stats_reset FROM pg_stat_bgwriter))";
+// A mark's session the server has said nothing on for this long is asked whether it still
+// answers, and given up when it does not answer within SilenceBoundMs.
+constexpr int SilenceAskedAfterMs = 10000;
+constexpr int SilenceBoundMs = 10000;
 
 // The advisory key of a language's schema: the two-number form of the server's advisory
 // locks, the program's number and a number of the schema's name (both positive).
@@ -41,12 +57,29 @@ struct Key
     int schema;
 };
 Key KeyOf(const QString& schema);
+// The key of the turn to make the backup of the day of `schema` (DayBackupTurn).
+Key DayBackupKeyOf(const QString& schema);
 
 // This program's shared mark on `schema` of the server `uri` (the same object for every
 // Cliente of the program on that schema; it lasts while any holds it). Throws DatabaseError:
 // DatabaseInUse while another program has the data alone; ServerUnreachable, ServerNotReady or
 // ServerLoginRefused when no connection can be made. Its TakeAlone throws DatabaseInUse while
-// another program is inside or the server started less than ComebackSeconds ago.
+// another program is inside, ServerStarting while the server started less than
+// ComebackSeconds ago.
 std::shared_ptr<Presence> Enter(const QString& uri, const QString& schema);
+
+// The turn to make the backup of the day of `schema`, which one program of the school makes at
+// a time: an advisory lock of its own key on the session of this program's mark, so that it
+// ends with the program. Given back when this object goes.
+class DayBackupTurn
+{
+public:
+    virtual ~DayBackupTurn() = default;
+};
+// This program's turn, or nullptr while another program has it. Asks once, waiting at most
+// `boundMs` and making no connection again (the program may be leaving): throws ConnectionLost
+// when the mark's session is lost or does not answer, ObjectClosed when this program is not
+// inside `schema`.
+std::unique_ptr<DayBackupTurn> TakeDayBackupTurn(const QString& uri, const QString& schema, int boundMs);
 
 } // namespace ServerPresence

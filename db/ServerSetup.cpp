@@ -89,14 +89,16 @@ void checkOwner(const QSqlDatabase& server, const QList<ServerSetup::Source>& so
     }
 }
 
-// A server that has just started gives the programs that were inside before time to take their
-// marks again (ServerPresence::ComebackSeconds) before any data is replaced: on the command line
-// that time is waited for rather than refused.
+// A server that has just started (or restarted after a crash of one of its processes) gives the
+// programs that were inside before time to take their marks again
+// (ServerPresence::ComebackSeconds) before any data is replaced: on the command line that time is
+// waited for rather than refused.
 void awaitReturningPrograms(const QSqlDatabase& server)
 {
-    const QVariantList left = firstRow(
-        server, QStringLiteral("SELECT CEIL(GREATEST(0, ? - EXTRACT(EPOCH FROM now() - pg_postmaster_start_time())))"),
-        {ServerPresence::ComebackSeconds});
+    const QVariantList left = firstRow(server,
+                                       QStringLiteral("SELECT CEIL(GREATEST(0, ? - EXTRACT(EPOCH FROM now() - %1)))")
+                                           .arg(QLatin1String(ServerPresence::LastStartSql)),
+                                       {ServerPresence::ComebackSeconds});
     if (const int seconds = left.value(0).toInt(); seconds > 0)
         std::this_thread::sleep_for(std::chrono::seconds(seconds) + std::chrono::milliseconds(200));
 }

@@ -313,6 +313,8 @@ void RecuperarCopia::restore()
         LogDatabaseError(error);
         switch (error.Number()) {
         case DatabaseError::DatabaseInUse: fail(utf8(UsersInsideText), windowTitle()); break;
+        // Nobody else inside, but the server has just started: the others are coming back.
+        case DatabaseError::ServerStarting: fail(DatabaseErrorText(error, runningLanguage()), windowTitle()); break;
         case DatabaseError::LockFileUnusable:
             fail(MsgText(Msg::PresenceLockFileUnusable, QDir::toNativeSeparators(QFileInfo(cRutaBD).absoluteFilePath())),
                  windowTitle());

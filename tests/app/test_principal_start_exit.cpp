@@ -18,6 +18,7 @@ private:
     bool done_ = false;
     bool cancelSettings_ = false;
     bool diskFails_ = false;
+    bool onServer_ = false;
 
     StartAndExit make()
     {
@@ -38,6 +39,8 @@ private:
                 throw std::runtime_error("diskette not ready");
         };
         h.backupOfDay = [this] { steps_ << QStringLiteral("backup"); };
+        h.onServer = [this] { return onServer_; };
+        h.teacherRights = [this] { return user_ < 1; };
         h.tancarBD = [this] { steps_ << QStringLiteral("close database"); };
         h.salidaHecha = [this] { return done_; };
         h.setSalidaHecha = [this](bool done) { done_ = done; };
@@ -57,6 +60,7 @@ private slots:
         done_ = false;
         cancelSettings_ = false;
         diskFails_ = false;
+        onServer_ = false;
     }
 
     void handOver_data()
@@ -85,21 +89,31 @@ private slots:
         QCOMPARE(steps_, steps);
     }
 
+    // On a server the backup of the day is the school's, made by the teacher's exit alone: a
+    // student's exit never waits on a copy of the whole school.
     void exitSequence_data()
     {
         QTest::addColumn<int>("user");
         QTest::addColumn<bool>("automatic");
+        QTest::addColumn<bool>("onServer");
         QTest::addColumn<QStringList>("steps");
-        QTest::newRow("teacher") << 0 << false << QStringList{"backup", "close database", "unload"};
-        QTest::newRow("student") << 3 << false << QStringList{"key diskette", "backup", "close database", "unload"};
-        QTest::newRow("leaving from the login") << -1 << true << QStringList{"close database", "unload"};
+        QTest::newRow("teacher") << 0 << false << false << QStringList{"backup", "close database", "unload"};
+        QTest::newRow("student") << 3 << false << false
+                                 << QStringList{"key diskette", "backup", "close database", "unload"};
+        QTest::newRow("leaving from the login") << -1 << true << false << QStringList{"close database", "unload"};
+        QTest::newRow("teacher, on a server") << 0 << false << true
+                                              << QStringList{"backup", "close database", "unload"};
+        QTest::newRow("student, on a server") << 3 << false << true
+                                              << QStringList{"key diskette", "close database", "unload"};
     }
     void exitSequence()
     {
         QFETCH(int, user);
         QFETCH(bool, automatic);
+        QFETCH(bool, onServer);
         QFETCH(QStringList, steps);
         user_ = user;
+        onServer_ = onServer;
         exit(automatic);
         QCOMPARE(steps_, steps);
         QVERIFY(done_);

@@ -7,13 +7,16 @@
 #include "db/SettingsFile.h"
 #include "data/FixtureDatabase.h"
 #include "localisation/CIdioma.h"
+#include "localisation/OwnMessages.h"
 #include "localisation/RecordingPresenter.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -233,6 +236,28 @@ private slots:
         QTEST(shownTitle, "title");
         QFETCH(QString, label);
         QVERIFY2(shownLabel.startsWith(label), qPrintable(shownLabel));
+    }
+
+    // The backup of the day at exit can be left: its Cancel ends it with nothing of it made.
+    void exitBackupCanBeLeft()
+    {
+        bool pressed = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QProgressDialog*>(widget);
+                    dialog && dialog->objectName() == QLatin1String("ExitBackupProgress") && dialog->isVisible())
+                    if (auto* cancel = dialog->findChild<QPushButton*>()) {
+                        QCOMPARE(cancel->text(), MsgText(Msg::ButtonCancel));
+                        QTest::mouseClick(cancel, Qt::LeftButton);
+                        pressed = true;
+                    }
+        });
+        BackupOfDayWithProgress(nullptr);
+        QVERIFY(pressed);
+        QVERIFY(!QFileInfo::exists(Nom_Copia_Diaria(true)));
+        QDirIterator left(cCarpetaCopia, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QVERIFY(!left.hasNext());
+        QVERIFY(cliente_.IsOpen());
     }
 
     void closeBoxRunsTheExitItem()

@@ -7,6 +7,7 @@
 #include "core/ZIP.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProgressBar>
 #include <QSqlDatabase>
@@ -201,6 +202,41 @@ private slots:
         QCOMPARE(stamp(), QStringLiteral("02/02/26 09:41"));
         QVERIFY(boxes.shown.isEmpty());
         expectDatabaseUsable();
+    }
+
+    // The user leaves without waiting for the backup of the day (its window's Cancel), whenever
+    // he does: nothing of it is left below the backup folder, nothing is said or stamped, the
+    // database goes on, and the next exit makes the backup.
+    void aStoppedBackupLeavesNothing_data()
+    {
+        QTest::addColumn<int>("barAtLeast");
+        QTest::addColumn<int>("goOnAnswers");
+        QTest::addColumn<int>("stoppedAt"); // where the bar stands once stopped
+        QTest::newRow("as it starts") << 0 << 0 << 1;
+        QTest::newRow("once copied") << 4 << 0 << 4;
+        QTest::newRow("while packing") << 4 << 1 << 4;
+        QTest::newRow("once packed") << 7 << 0 << 7;
+    }
+    void aStoppedBackupLeavesNothing()
+    {
+        QFETCH(int, barAtLeast);
+        QFETCH(int, goOnAnswers);
+        QFETCH(int, stoppedAt);
+        RecordingPresenter boxes;
+        const QString before = stamp();
+        QProgressBar bar;
+        int asked = 0;
+        const auto stop = [&] { return bar.value() >= barAtLeast && asked++ >= goOnAnswers; };
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, &bar, backups_, now_, stop).estat, CopiaResultat::Aturada);
+        QVERIFY(asked > goOnAnswers);
+        QCOMPARE(bar.value(), stoppedAt);
+        QDirIterator left(backups_, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QVERIFY2(!left.hasNext(), qPrintable(left.hasNext() ? left.next() : QString()));
+        QVERIFY(!QDir(QDir(backups_).filePath(QStringLiteral("TMP"))).exists());
+        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(stamp(), before);
+        expectDatabaseUsable();
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).estat, CopiaResultat::Feta);
     }
 
     void explicitDestinationAndProgress()

@@ -53,6 +53,10 @@ private slots:
                                                   << "perdut la connexió" << "torni-ho a provar";
         QTest::newRow("server starting up, Spanish") << int(DatabaseError::ServerNotReady) << 0
                                                      << "todavía no responde" << "vuelva a intentarlo";
+        QTest::newRow("a job right after the server started, English")
+            << int(DatabaseError::ServerStarting) << 2 << "has just started" << "Wait half a minute";
+        QTest::newRow("a job right after the server started, Catalan")
+            << int(DatabaseError::ServerStarting) << 1 << "s'acaba de posar en marxa" << "Esperi mig minut";
         QTest::newRow("schema of an earlier release, English")
             << int(DatabaseError::ServerKeysMissing) << 2 << "earlier release" << "must open the program once";
         QTest::newRow("language out of range is Spanish") << int(DatabaseError::DiskFull) << 7

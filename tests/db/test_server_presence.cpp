@@ -6,8 +6,12 @@
 #include "db/ServerPresence.h"
 #include "db/Statements.h"
 #include "ErrorOf.h"
+#include "SilentLink.h"
 #include "data/FixtureDatabase.h"
 
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -15,7 +19,9 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -79,6 +85,24 @@ private:
 qint64 count(Cliente& cliente, const QString& table)
 {
     return cliente.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).Fields(0).toLongLong();
+}
+
+// This test's database on the server reached through `links` instead (several: a host with as
+// many addresses, tried in turn). The test server's login and password stay libpq's
+// environment's.
+QString throughLinks(const std::vector<const SilentLink*>& links)
+{
+    static const QRegularExpression authority(QStringLiteral("^postgres(?:ql)?://[^/?]*(.*)$"));
+    QStringList hosts;
+    for (const SilentLink* link : links)
+        hosts << QStringLiteral("127.0.0.1:%1").arg(link->port());
+    return QStringLiteral("postgresql://") + hosts.join(QLatin1Char(','))
+           + authority.match(FixtureDatabase::testServer()).captured(1);
+}
+
+int serverPort()
+{
+    return qEnvironmentVariable("PGPORT", QStringLiteral("5432")).toInt();
 }
 
 } // namespace
@@ -232,6 +256,127 @@ private slots:
         ended.finish();
         QTRY_VERIFY_WITH_TIMEOUT(markSession() != 0 && markSession() != before, 30000);
         QVERIFY(!admin.jobCouldRun());
+    }
+
+    // The link to the server goes silent without being cut (something in between answers for
+    // both ends and passes nothing on): the idle program notices within the README's time, and
+    // is inside again once the link passes again.
+    void aSilentLinkIsNoticed()
+    {
+        SilentLink link(serverPort());
+        QVERIFY(link.port() != 0);
+        const QString owner = Cliente::Servidor();
+        const auto restore = qScopeGuard([&] { Cliente::setServidor(owner); });
+        Cliente::setServidor(throughLinks({&link}));
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        QVERIFY(cliente.ServidorRespon());
+        link.silence(true);
+        QElapsedTimer silent;
+        silent.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!cliente.ServidorRespon(), 60000);
+        const qint64 noticedMs = silent.elapsed();
+        qInfo("a silent link noticed after %lld ms", noticedMs);
+        // The README: within about 20 seconds.
+        QVERIFY2(noticedMs <= ServerPresence::SilenceAskedAfterMs + ServerPresence::SilenceBoundMs
+                                  + ServerPresence::CheckIntervalMs + 1000,
+                 qPrintable(QString::number(noticedMs)));
+        link.silence(false);
+        QTRY_VERIFY_WITH_TIMEOUT(cliente.ServidorRespon(), 30000);
+        cliente.Execute(QStringLiteral("INSERT INTO CLASES (Clase, Nombre) VALUES (1101, 'Aula')"));
+        QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT COUNT(*) FROM CLASES WHERE Clase = 1101"))
+                     .value(0)
+                     .toInt(),
+                 1);
+    }
+
+    // The mark's session ends while the server hangs for whoever connects now, so the mark's
+    // thread is making a session again that will not come: a write waits for that one try at
+    // most (never for a second), and leaving does not wait on it at all. So for a server reached
+    // at two addresses, both hanging: the try ends within its one bound however many addresses.
+    void neitherWritingNorLeavingWaitsOnTheMarksReconnection_data()
+    {
+        QTest::addColumn<int>("addresses");
+        QTest::newRow("one address") << 1;
+        QTest::newRow("two addresses") << 2;
+    }
+    void neitherWritingNorLeavingWaitsOnTheMarksReconnection()
+    {
+        QFETCH(int, addresses);
+        std::vector<std::unique_ptr<SilentLink>> links;
+        std::vector<const SilentLink*> through;
+        for (int i = 0; i < addresses; ++i) {
+            links.push_back(std::make_unique<SilentLink>(serverPort()));
+            QVERIFY(links.back()->port() != 0);
+            through.push_back(links.back().get());
+        }
+        const QString owner = Cliente::Servidor();
+        const auto restore = qScopeGuard([&] { Cliente::setServidor(owner); });
+        Cliente::setServidor(throughLinks(through));
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        OtherWorkstation admin(schema_);
+        const auto endTheMarksSession = [&] {
+            for (const auto& link : links)
+                link->holdNew(true);
+            QSqlQuery ended = askAboutTheKey(admin.db(), QStringLiteral("SELECT pg_terminate_backend(l.pid) FROM pg_locks l"),
+                                             QStringLiteral("l.mode = 'ShareLock' AND l.pid <> pg_backend_pid()"));
+            QVERIFY(ended.next());
+            ended.finish();
+            // The mark's thread notices within a second, and is trying to connect since.
+            QTRY_VERIFY_WITH_TIMEOUT(!cliente.ServidorRespon(), 5000);
+            QTest::qWait(300);
+        };
+        const qint64 oneTryMs = ServerConnection::ReconnectBudgetMs;
+
+        endTheMarksSession();
+        QElapsedTimer writing;
+        writing.start();
+        const int refused =
+            errorOf([&] { cliente.Execute(QStringLiteral("INSERT INTO CLASES (Clase, Nombre) VALUES (1102, 'Aula')")); });
+        const qint64 writeMs = writing.elapsed();
+        qInfo("the write was refused after %lld ms (%d addresses)", writeMs, addresses);
+        QVERIFY(refused == DatabaseError::ConnectionLost || refused == DatabaseError::ServerUnreachable);
+        QVERIFY2(writeMs <= oneTryMs + 1000, qPrintable(QString::number(writeMs)));
+
+        // The mark's thread tries again every second: leaving meets it in the middle of a try.
+        QTest::qWait(1500);
+        QElapsedTimer leaving;
+        leaving.start();
+        cliente.TancarBD();
+        const qint64 leaveMs = leaving.elapsed();
+        qInfo("leaving took %lld ms during a try", leaveMs);
+        QVERIFY2(leaveMs < 1000, qPrintable(QString::number(leaveMs)));
+        QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT COUNT(*) FROM CLASES WHERE Clase = 1102"))
+                     .value(0)
+                     .toInt(),
+                 0);
+    }
+
+    // The backup of the day is made by one program of the school at a time: while another has
+    // its turn, this one gets none; once that one has given it back, this one gets it.
+    void theDayBackupsTurnIsOneProgramsAtATime()
+    {
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        const ServerPresence::Key turnKey = ServerPresence::DayBackupKeyOf(schema_);
+        OtherWorkstation other(schema_);
+        const auto otherTakes = [&] {
+            QSqlQuery q = Statements::run(other.db(), QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))"),
+                                          {turnKey.program, turnKey.schema});
+            const bool granted = q.next() && q.value(0).toBool();
+            q.finish();
+            return granted;
+        };
+        {
+            const auto turn = ServerPresence::TakeDayBackupTurn(Cliente::Servidor(), schema_, 3000);
+            QVERIFY(turn);
+            QVERIFY(!otherTakes());
+        }
+        QVERIFY(otherTakes());
+        QVERIFY(!ServerPresence::TakeDayBackupTurn(Cliente::Servidor(), schema_, 3000));
+        // The turn is not the mark: a job still finds this program inside.
+        QVERIFY(!other.jobCouldRun());
     }
 
     // The server's list of sessions names the workstation of each program inside.

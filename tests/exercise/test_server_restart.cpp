@@ -6,8 +6,9 @@
 //   again (a program that finds another's job holding the data alone when it comes back writes
 //   nothing: tests/db/test_server_presence.cpp);
 // - an idle program (another process, reading nothing, writing nothing) is inside again soon
-//   after a restart: a restore from another workstation is refused right after the restart and
-//   throughout, and the idle program's result lands once, in the school's data;
+//   after a restart, or after one of the server's processes was killed: a restore from another
+//   workstation is refused right after the restart and throughout, and the idle program's result
+//   lands once, in the school's data;
 // - a server whose processes hang during a save: the lost-connection box comes within seconds,
 //   and Reintentar once the server goes on stores the result once; a COMMIT that got no answer
 //   is asked about, never done again blindly;
@@ -17,13 +18,15 @@
 //   once what its exit could not do, and nothing of it stays inside the data;
 // - a row read back after a write meets the server stopped: the box within the bound, Retry
 //   stores once; a job's statement on a stopped server is given up on and, once the server goes
-//   on, stopped there rather than finished behind the user's back.
+//   on, stopped there rather than finished behind the user's back;
+// - a process of the server killed: no job runs until the programs inside are back.
 #include "FakeClock.h"
 #include "app/CourseLists.h"
 #include "app/MenuActions.h"
 #include "app/Principal.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/OtherWorkstationProcess.h"
 #include "data/PaintingWindow.h"
 #include "data/ProgramFixture.h"
 #include "db/Cliente.h"
@@ -205,12 +208,44 @@ int stored(Cliente& cliente, int exercise = 0)
         .toInt();
 }
 
-// Seconds since the server (re)started, as the server tells.
+// Seconds since the server (re)started, a restart after a crash included, as the server tells.
 double serverAge(const QString& path)
 {
-    return FixtureDatabase::queryRow(path, QStringLiteral("SELECT EXTRACT(EPOCH FROM now() - pg_postmaster_start_time())"))
+    return FixtureDatabase::queryRow(path, QStringLiteral("SELECT EXTRACT(EPOCH FROM now() - %1)")
+                                               .arg(QLatin1String(ServerPresence::LastStartSql)))
         .value(0)
         .toDouble();
+}
+
+// One process of the server killed as the system's out-of-memory killer does (SIGKILL): the
+// server ends every session and restarts them all, without a new start of its own. Returns once
+// it accepts connections again.
+bool killAServerProcess()
+{
+    const QString name = QStringLiteral("victim-") + QUuid::createUuid().toString(QUuid::Id128);
+    pid_t victim = 0;
+    {
+        QSqlDatabase db = ServerConnection(Cliente::Servidor()).Open(name, QStringLiteral("public"), 5000);
+        QSqlQuery q = Statements::run(db, QStringLiteral("SELECT pg_backend_pid()"));
+        victim = q.next() ? pid_t(q.value(0).toInt()) : 0;
+        q.finish();
+        Statements::forget(name);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (victim <= 0 || ::kill(victim, SIGKILL) != 0)
+        return false;
+    // The server notices at once, then ends everything and recovers.
+    QTest::qWait(200);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 60000) {
+        constexpr int acceptsConnections = 0; // libpq's PQPING_OK
+        if (ServerConnection(Cliente::Servidor()).Ping(2) == acceptsConnections)
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
 }
 
 // The idle program of anIdleProgramIsInsideAgainBeforeAJobRuns: this executable started again
@@ -219,16 +254,10 @@ double serverAge(const QString& path)
 // "save N" stores attempt N and answers "saved" or "error <number>". It ends with its input.
 int idleProgram()
 {
-    Cliente::setServidor(qEnvironmentVariable("PULSORIA_IDLE_SERVER"));
     Cliente cliente;
     QTextStream out(stdout);
-    try {
-        cliente.ObrirBD(qEnvironmentVariable("PULSORIA_IDLE_PROGRAM"));
-    } catch (const DatabaseError& e) {
-        out << "error " << e.Number() << Qt::endl;
+    if (!OtherWorkstationProcess::enter(cliente, out, "PULSORIA_IDLE_SERVER", "PULSORIA_IDLE_PROGRAM"))
         return 1;
-    }
-    out << "inside" << Qt::endl;
     QTextStream in(stdin);
     QString line;
     while (in.readLineInto(&line)) {
@@ -273,15 +302,8 @@ class TestServerRestart : public QObject
     QTemporaryDir dir_;
     Cluster cluster_;
 
-    // The next line the idle program writes, within `ms`.
-    static QString answerOf(QProcess& program, int ms = 60000)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!program.canReadLine() && waited.elapsed() < ms)
-            program.waitForReadyRead(1000);
-        return QString::fromLocal8Bit(program.readLine()).trimmed();
-    }
+    // The next line the idle program writes.
+    static QString answerOf(QProcess& program) { return OtherWorkstationProcess::nextLine(program); }
 
 private slots:
     void initTestCase()
@@ -349,11 +371,19 @@ private slots:
     }
 
     // A student's program sits idle (she types: nothing read, nothing written) when the server
-    // restarts. A restore from the teacher's workstation is refused right after the restart,
+    // restarts, or restarts its sessions after one of its processes was killed. A restore from
+    // the teacher's workstation is refused right after the restart as the server starting,
     // while the programs that were inside come back, and after that because she is inside
     // again; her result lands once, in the school's data. Once she has left, the job runs.
+    void anIdleProgramIsInsideAgainBeforeAJobRuns_data()
+    {
+        QTest::addColumn<bool>("crash");
+        QTest::newRow("the server restarted") << false;
+        QTest::newRow("a server process killed") << true;
+    }
     void anIdleProgramIsInsideAgainBeforeAJobRuns()
     {
+        QFETCH(bool, crash);
         const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("inactivo.MDB")));
         Cliente teacher;
         teacher.ObrirBD(path);
@@ -371,14 +401,25 @@ private slots:
         QVERIFY(student.waitForStarted());
         QCOMPARE(answerOf(student), QStringLiteral("inside"));
 
-        QVERIFY(clusterDoes(cluster_, QStringLiteral("stop")));
-        QVERIFY(clusterDoes(cluster_, QStringLiteral("start")));
+        if (crash) {
+            QVERIFY(killAServerProcess());
+        } else {
+            QVERIFY(clusterDoes(cluster_, QStringLiteral("stop")));
+            QVERIFY(clusterDoes(cluster_, QStringLiteral("start")));
+        }
         // Right after the restart, before the student's program can have noticed anything.
-        QCOMPARE(errorOf([&] { teacher.RestaurarBD(backup); }), DatabaseError::DatabaseInUse);
-        // Throughout the time the programs have to come back, and after it.
+        QCOMPARE(errorOf([&] { teacher.RestaurarBD(backup); }), DatabaseError::ServerStarting);
+        // Throughout the time the programs have to come back (said as the server starting),
+        // and after it (she is inside).
         int tries = 0;
-        while (serverAge(path) < ServerPresence::ComebackSeconds + 4) {
-            QCOMPARE(errorOf([&] { const ExclusiveUse alone = teacher.UsoExclusiu(); }), DatabaseError::DatabaseInUse);
+        for (double age = serverAge(path); age < ServerPresence::ComebackSeconds + 4; age = serverAge(path)) {
+            const int refused = errorOf([&] { const ExclusiveUse alone = teacher.UsoExclusiu(); });
+            if (age < ServerPresence::ComebackSeconds - 1)
+                QCOMPARE(refused, DatabaseError::ServerStarting);
+            else if (age > ServerPresence::ComebackSeconds + 1)
+                QCOMPARE(refused, DatabaseError::DatabaseInUse);
+            else
+                QVERIFY(refused == DatabaseError::ServerStarting || refused == DatabaseError::DatabaseInUse);
             ++tries;
             QTest::qWait(2000);
         }

@@ -284,6 +284,12 @@ private slots:
                                         DatabaseError(DatabaseError::DiskFull, "SQLITE_FULL: database or disk is full"), 2),
                  QString("The new school year could not be prepared. Nothing has been deleted."
                          "\r\rThe disk is full.\rFree some space on the disk and try again. (error 3026)"));
+        // A server that has just started is said as such, never as somebody inside.
+        const QString starting = MaintenanceFailureText(
+            MaintenanceTask::NewSchoolYear, DatabaseError(DatabaseError::ServerStarting, "started 3 s ago"), 2);
+        QVERIFY2(starting.startsWith("The new school year could not be prepared.")
+                     && starting.contains("The data server has just started"),
+                 qPrintable(starting));
     }
 
     // From the Tools menu of the main window, with a student of the teacher's rights logged

@@ -3,16 +3,21 @@
 // new school year and the purge as one transaction, compaction by the server; work that grows
 // with the data finishes while the server works on it, far past the bound on an answer, and a
 // job the server works on past the job's own bound is stopped there and told as the server busy.
+// A school's backup of the day on a server is made once a day, by one program at a time.
+#include "app/StartAndExit.h"
 #include "core/Backup.h"
 #include "core/Compaction.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
+#include "db/DatabaseCopy.h"
 #include "db/LongWork.h"
 #include "db/ServerConnection.h"
+#include "db/ServerPresence.h"
 #include "db/Statements.h"
 #include "db/Transaction.h"
 #include "data/FixtureDatabase.h"
+#include "data/OtherWorkstationProcess.h"
 #include "data/PaintingWindow.h"
 #include "localisation/CIdioma.h"
 #include "localisation/OwnMessages.h"
@@ -21,17 +26,25 @@
 #include "maintenance/MaintenanceFailures.h"
 #include "maintenance/SchoolYearReset.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QTextStream>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -74,6 +87,55 @@ QString unpacked(const QString& archive, const QString& folder)
     ZIP().Descomprimir(archive, folder);
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files);
     return files.size() == 1 ? QDir(folder).filePath(files.first()) : QString();
+}
+
+// The files below `folder`, by their paths there.
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        files << QDir(folder).relativeFilePath(it.next());
+    return files;
+}
+
+// A workstation of the school day in a process of its own (this executable started again with
+// PULSORIA_LEAVING_PROGRAM, the database file's path, and PULSORIA_LEAVING_SERVER): it opens the
+// data, says "inside", and on the line "leave" on its standard input leaves as the program's exit
+// does, as the teacher (PULSORIA_LEAVING_TEACHER set) or a student, the backup of the day into
+// its own folder (PULSORIA_LEAVING_BACKUPS); it says "left <ms> <backup>", the backup's outcome
+// (CopiaResultat::Estat, or "none").
+int leavingProgram()
+{
+    RecordingPresenter boxes;
+    Cliente cliente;
+    QTextStream out(stdout);
+    if (!OtherWorkstationProcess::enter(cliente, out, "PULSORIA_LEAVING_SERVER", "PULSORIA_LEAVING_PROGRAM"))
+        return 1;
+    QTextStream in(stdin);
+    QString line;
+    while (in.readLineInto(&line) && line != QLatin1String("leave")) {
+    }
+    QElapsedTimer leaving;
+    leaving.start();
+    QString backup = QStringLiteral("none");
+    bool done = false;
+    StartAndExitHooks hooks;
+    hooks.alumnoActual = [] { return 1; };
+    hooks.salidaHecha = [&] { return done; };
+    hooks.setSalidaHecha = [&](bool value) { done = value; };
+    hooks.onServer = [&] { return cliente.ClientServidor(); };
+    hooks.teacherRights = [] { return qEnvironmentVariableIsSet("PULSORIA_LEAVING_TEACHER"); };
+    hooks.backupOfDay = [&] {
+        backup = QString::number(Fer_Copia(cliente, QString(), true, nullptr,
+                                           qEnvironmentVariable("PULSORIA_LEAVING_BACKUPS"),
+                                           QDateTime::currentDateTime())
+                                     .estat);
+    };
+    hooks.tancarBD = [&] { cliente.TancarBD(); };
+    hooks.unload = [] {};
+    StartAndExit(std::move(hooks)).exitSequence(false);
+    out << "left " << leaving.elapsed() << ' ' << backup << Qt::endl;
+    return 0;
 }
 
 // Runs `action` with the databases as files, as on a stand-alone workstation.
@@ -331,6 +393,166 @@ private slots:
         cliente_.Execute(QStringLiteral("INSERT INTO EDITORTEXTE (Alumno) VALUES (1)"));
     }
 
+    // The backup of the day on a server is the school's, made once a day: the first teacher's
+    // exit makes it into that workstation's backup folder; another teacher's workstation, or
+    // another exit, that day finds it made and copies nothing; the next day's first exit makes
+    // that day's.
+    void theSchoolsBackupOfTheDayIsMadeOnceADay()
+    {
+        const QString first = dir_.filePath(QStringLiteral("teacher-a"));
+        const QString second = dir_.filePath(QStringLiteral("teacher-b"));
+        QVERIFY(!CopiaDiariaFeta(cliente_, second, now_));
+        const CopiaResultat made = Fer_Copia(cliente_, QString(), true, nullptr, first, now_);
+        QCOMPARE(made.estat, CopiaResultat::Feta);
+        QCOMPARE(made.fitxer, Nom_Copia_Diaria(true, now_.date(), first, path_));
+        QVERIFY(CopiaDiariaFeta(cliente_, second, now_));
+        Cliente other; // another teacher's workstation, later that day
+        other.ObrirBD(path_);
+        QCOMPARE(Fer_Copia(other, QString(), true, nullptr, second, now_.addSecs(4 * 3600)).estat, CopiaResultat::JaFeta);
+        QCOMPARE(filesBelow(second), QStringList());
+        const CopiaResultat next = Fer_Copia(other, QString(), true, nullptr, second, now_.addDays(1));
+        QCOMPARE(next.estat, CopiaResultat::Feta);
+        QCOMPARE(filesBelow(second), QStringList{QDir(second).relativeFilePath(next.fitxer)});
+        QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString(),
+                 now_.addDays(1).toString(QStringLiteral("dd/MM/yy hh:mm")));
+    }
+
+    // While another program of the school makes the backup of the day (its turn held on the
+    // server), this one makes none and stamps nothing; once that one has given its turn back
+    // without a backup (it failed), the next exit makes it.
+    void noSecondBackupWhileAnotherProgramMakesIt()
+    {
+        const QString stamped = FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString();
+        const ServerPresence::Key turn = ServerPresence::DayBackupKeyOf(ServerConnection::SchemaFor(path_));
+        const QString name = QStringLiteral("other-") + QUuid::createUuid().toString(QUuid::Id128);
+        const QString backups = dir_.filePath(QStringLiteral("copias-turn"));
+        {
+            // The other program leaves whatever happens here.
+            const auto leaves = qScopeGuard([&] {
+                Statements::forget(name);
+                QSqlDatabase::database(name, false).close();
+                QSqlDatabase::removeDatabase(name);
+            });
+            QSqlDatabase other = ServerConnection(FixtureDatabase::testServer()).Open(name, ServerConnection::SchemaFor(path_), 5000);
+            QSqlQuery q = Statements::run(other, QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))"),
+                                          {turn.program, turn.schema});
+            QVERIFY(q.next() && q.value(0).toBool());
+            q.finish();
+            other = QSqlDatabase();
+            QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups, now_).estat, CopiaResultat::JaFeta);
+            QCOMPARE(filesBelow(backups), QStringList());
+            QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString(), stamped);
+        }
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups, now_).estat, CopiaResultat::Feta);
+    }
+
+    // The teacher leaves without waiting for the backup of the day (its window's Cancel) while
+    // the school's rows come from the server, or while they are packed: nothing of it is left,
+    // nothing is stamped, the program's data goes on, and the turn is given back for the next
+    // exit, which makes it.
+    void aStoppedBackupLeavesNothing_data()
+    {
+        QTest::addColumn<int>("barAtLeast");
+        QTest::newRow("while the server's rows are copied") << 2;
+        QTest::newRow("while packing") << 4;
+    }
+    void aStoppedBackupLeavesNothing()
+    {
+        QFETCH(int, barAtLeast);
+        const QString stamped = FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString();
+        const QString backups = dir_.filePath(QStringLiteral("copias-%1").arg(barAtLeast));
+        QProgressBar bar;
+        int askedThere = 0;
+        // Asked first as the step begins, then as the work goes: the stop comes in the middle.
+        const auto stop = [&] { return bar.value() >= barAtLeast && ++askedThere > 1; };
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, &bar, backups, now_, stop).estat, CopiaResultat::Aturada);
+        QVERIFY(askedThere > 1);
+        QCOMPARE(filesBelow(backups), QStringList());
+        QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString(), stamped);
+        saveResult(cliente_, 1, 8, 2);
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups, now_).estat, CopiaResultat::Feta);
+    }
+
+    // Thirty workstations leave at the end of a school day, two of them the teacher's: one backup
+    // of the day is made for the school, by one teacher's exit; the other teacher's finds it made;
+    // no student's exit makes one, and each takes seconds at most.
+    void thirtyWorkstationsLeaveOnASchoolDay()
+    {
+        constexpr int Students = 28;
+        constexpr int Teachers = 2;
+        std::vector<std::unique_ptr<QProcess>> room;
+        for (int i = 0; i < Students + Teachers; ++i) {
+            const bool teacher = i >= Students;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("PULSORIA_LEAVING_PROGRAM"), path_);
+            environment.insert(QStringLiteral("PULSORIA_LEAVING_SERVER"), Cliente::Servidor());
+            environment.insert(QStringLiteral("PULSORIA_LEAVING_BACKUPS"), dir_.filePath(QStringLiteral("puesto-%1").arg(i)));
+            if (teacher)
+                environment.insert(QStringLiteral("PULSORIA_LEAVING_TEACHER"), QStringLiteral("1"));
+            room.push_back(std::make_unique<QProcess>());
+            room.back()->setProcessEnvironment(environment);
+            room.back()->start(QCoreApplication::applicationFilePath(), {});
+        }
+        const auto answerOf = [](QProcess& program) { return OtherWorkstationProcess::nextLine(program, 120000); };
+        for (const auto& program : room)
+            QCOMPARE(answerOf(*program), QStringLiteral("inside"));
+        for (const auto& program : room)
+            program->write("leave\n");
+        QStringList teachers;
+        qint64 slowestStudentMs = 0;
+        for (int i = 0; i < Students + Teachers; ++i) {
+            const QStringList left = answerOf(*room[i]).split(QLatin1Char(' '));
+            QCOMPARE(left.value(0), QStringLiteral("left"));
+            if (i < Students) {
+                QCOMPARE(left.value(2), QStringLiteral("none"));
+                slowestStudentMs = std::max(slowestStudentMs, left.value(1).toLongLong());
+            } else {
+                teachers << left.value(2);
+            }
+            room[i]->closeWriteChannel();
+            QVERIFY(room[i]->waitForFinished(30000));
+        }
+        qInfo("the slowest student's exit took %lld ms", slowestStudentMs);
+        QVERIFY2(slowestStudentMs < 5000, qPrintable(QString::number(slowestStudentMs)));
+        teachers.sort();
+        QCOMPARE(teachers, (QStringList{QString::number(CopiaResultat::Feta), QString::number(CopiaResultat::JaFeta)}));
+        QStringList archives;
+        for (int i = 0; i < Students + Teachers; ++i)
+            for (const QString& file : filesBelow(dir_.filePath(QStringLiteral("puesto-%1").arg(i))))
+                archives << QStringLiteral("puesto-%1/%2").arg(i).arg(file);
+        QCOMPARE(archives.size(), 1);
+    }
+
+    // A backup stopped in the middle of a table's rows: the server's copy is given up there (its
+    // session ended, nothing of it left running), no file is left, and the next backup is whole.
+    void aBackupStoppedInTheMiddleOfATable()
+    {
+        FixtureDatabase::queryRow(path_, QStringLiteral("INSERT INTO EJER_LETRAS (Alumno, Curso, Leccion, Ejercicio, LETRA, "
+                                                        "Errores) SELECT 1, 3, 1, g, 'a', 1 FROM generate_series(1, 5000) g"));
+        const QString folder = dir_.filePath(QStringLiteral("parada"));
+        QDir().mkpath(folder);
+        const QString target = QDir(folder).filePath(QStringLiteral("copia.mdb"));
+        {
+            // The tables before the letters hold fewer rows than that.
+            const DatabaseCopy::Watch watch([](qint64 copied, qint64) { return copied < 2000; });
+            QVERIFY_THROWS_EXCEPTION(DatabaseCopy::Stopped, cliente_.CompactarBD(target));
+        }
+        QCOMPARE(filesBelow(folder), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            FixtureDatabase::queryRow(path_, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE query LIKE 'COPY%' "
+                                                            "AND datname = current_database()"))
+                .value(0)
+                .toInt(),
+            0, 10000);
+        cliente_.CompactarBD(target);
+        standAlone([&] {
+            Cliente copy;
+            copy.ObrirBD(target);
+            QCOMPARE(copy.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS")).Fields(0).toInt(),
+                     cliente_.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS")).Fields(0).toInt());
+        });
+    }
+
     // A backup taken while workstations save holds every result whole: each exercise's row with
     // all its letters' rows, or neither.
     void backupWhileSavingIsConsistent()
@@ -506,5 +728,15 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestServerJobs)
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsSet("PULSORIA_LEAVING_PROGRAM")) {
+        QCoreApplication app(argc, argv);
+        return leavingProgram();
+    }
+    QApplication app(argc, argv);
+    TestServerJobs test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_server_jobs.moc"

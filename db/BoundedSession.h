@@ -1,0 +1,48 @@
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+// A libpq session of the program's own (the presence mark's, a backup's bulk copy) waited on in
+// short steps, each against a deadline of the caller's: a server that goes silent is given up on
+// in time, a session never waits past its bound whatever the network does, and a caller may stop
+// between two steps (a program leaving). libpq's own waits (PQconnectdb, PQexec) know neither.
+namespace BoundedSession {
+
+using Clock = std::chrono::steady_clock;
+
+// How often a wait looks at the caller's wish to stop.
+constexpr int StepMs = 100;
+
+enum class Wait {
+    Ready,   // the socket has something to read (or room to write, when asked)
+    Silent,  // the deadline passed first
+    Stopped, // the caller asked to stop
+    Failed   // the socket is not usable
+};
+
+// Until `socket` can be read (or written, with `forWriting`), the deadline passes or `stop`
+// says so.
+Wait until(int socket, bool forWriting, Clock::time_point deadline, const std::function<bool()>& stop = {});
+
+// The result of the question sent last on `session` (PQsendQuery, PQsendQueryParams), read up
+// to and including its end, or up to the start of a bulk copy; the first of its results is
+// returned (PQclear it), the rest consumed. nullptr when the server did not answer by the deadline, the caller stopped or the
+// session failed; *why tells which.
+PGresult* answer(PGconn* session, Clock::time_point deadline, Wait* why,
+                 const std::function<bool()>& stop = {});
+
+// A session made with libpq's `options` (key=value text) within `budgetMs` in all, however many
+// addresses the host name has: an address that does not take the connection within `addressMs`
+// is left for the next one, as libpq's connect_timeout does, but the whole attempt ends at the
+// budget. nullptr when it failed, stopped or ran out of time; *detail says why in libpq's words
+// and *timedOut whether time ran out (the server may be hung, or the link silent).
+PGconn* connect(const QByteArray& options, int budgetMs, int addressMs, QString* detail, bool* timedOut,
+                const std::function<bool()>& stop = {});
+
+} // namespace BoundedSession

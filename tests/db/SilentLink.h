@@ -1,0 +1,150 @@
+#pragma once
+
+// A link between the program and the test server that a test can make go silent, as a router
+// or proxy in between that answers for both ends but passes nothing on: every connection made to
+// its port is taken and carried to the server both ways until silence(true); from then on
+// nothing passes either way and nothing is closed (the kernel still acknowledges what each end
+// sends, so neither keepalives nor tcp_user_timeout notice anything), new connections included,
+// until silence(false). With holdNew(true) only new connections are taken and left unanswered
+// (a server that hangs for whoever connects now), while those made before are carried on.
+
+#include <QString>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+class SilentLink
+{
+public:
+    // The server at 127.0.0.1:`serverPort`.
+    explicit SilentLink(int serverPort) : serverPort_(serverPort)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 64) != 0)
+            return;
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        carrier_ = std::thread([this] { carry(); });
+    }
+    ~SilentLink()
+    {
+        stop_ = true;
+        if (carrier_.joinable())
+            carrier_.join();
+        for (const Pair& pair : pairs_) {
+            ::close(pair.program);
+            ::close(pair.server);
+        }
+        for (const int held : held_)
+            ::close(held);
+        ::close(listener_);
+    }
+    SilentLink(const SilentLink&) = delete;
+    SilentLink& operator=(const SilentLink&) = delete;
+
+    // 0 when the link could not be made.
+    int port() const { return port_; }
+    void silence(bool silent) { silent_ = silent; }
+    void holdNew(bool hold) { holdNew_ = hold; }
+
+private:
+    struct Pair
+    {
+        int program;
+        int server;
+    };
+
+    int connectToServer() const
+    {
+        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(quint16(serverPort_));
+        if (::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(server);
+            return -1;
+        }
+        return server;
+    }
+
+    // Passes what one end sent to the other; false when either end has closed.
+    static bool pass(int from, int to)
+    {
+        char buffer[65536];
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got <= 0)
+            return false;
+        for (ssize_t sent = 0; sent < got;) {
+            const ssize_t wrote = ::send(to, buffer + sent, size_t(got - sent), MSG_NOSIGNAL);
+            if (wrote <= 0)
+                return false;
+            sent += wrote;
+        }
+        return true;
+    }
+
+    void carry()
+    {
+        while (!stop_) {
+            std::vector<pollfd> watched{{listener_, POLLIN, 0}};
+            if (!silent_)
+                for (const Pair& pair : pairs_) {
+                    watched.push_back({pair.program, POLLIN, 0});
+                    watched.push_back({pair.server, POLLIN, 0});
+                }
+            if (::poll(watched.data(), watched.size(), 50) <= 0)
+                continue;
+            if (watched[0].revents & POLLIN) {
+                const int program = ::accept(listener_, nullptr, nullptr);
+                if (program >= 0 && holdNew_) {
+                    held_.push_back(program);
+                    continue;
+                }
+                const int server = program >= 0 ? connectToServer() : -1;
+                if (server >= 0)
+                    pairs_.push_back({program, server});
+                else if (program >= 0)
+                    ::close(program);
+            }
+            for (std::size_t i = 1; i < watched.size(); i += 2) {
+                Pair& pair = pairs_[(i - 1) / 2];
+                bool open = true;
+                if (watched[i].revents)
+                    open = pass(pair.program, pair.server);
+                if (open && watched[i + 1].revents)
+                    open = pass(pair.server, pair.program);
+                if (!open) {
+                    ::close(pair.program);
+                    ::close(pair.server);
+                    pair = {-1, -1};
+                }
+            }
+            std::erase_if(pairs_, [](const Pair& pair) { return pair.program < 0; });
+        }
+    }
+
+    int serverPort_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<Pair> pairs_;
+    std::vector<int> held_;
+    std::atomic<bool> silent_{false};
+    std::atomic<bool> holdNew_{false};
+    std::atomic<bool> stop_{false};
+    std::thread carrier_;
+};
