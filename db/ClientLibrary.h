@@ -18,6 +18,7 @@ struct ClientLibrary
     decltype(&PQerrorMessage) errorMessage;
     decltype(&PQfinish) finish;
     decltype(&PQexec) exec;
+    decltype(&PQexecParams) execParams;
     decltype(&PQresultStatus) resultStatus;
     decltype(&PQntuples) ntuples;
     decltype(&PQgetvalue) getvalue;
