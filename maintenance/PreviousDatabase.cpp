@@ -226,7 +226,9 @@ PreviousJetTexts jetTexts(const QString& path)
             [](const QString& table, qint64 row, const QString& field) {
                 return MsgText(Msg::PreviousBadDate, table, QString::number(row), field);
             },
-            Plugins::NotInstalledText(Plugins::Part::PreviousVersion)};
+            [](const QString& helper) { return MsgText(Msg::PreviousJetHelperMissing, QDir::toNativeSeparators(helper)); },
+            [](const QString& helper) { return MsgText(Msg::PreviousJetHelperNotStarting, QDir::toNativeSeparators(helper)); },
+            [](qint64 bytes) { return PreviousDatabase::TooLargeText(bytes); }};
 }
 
 } // namespace
@@ -239,6 +241,13 @@ PreviousDatabase::Kind PreviousDatabase::KindOf(const QByteArray& header)
     if (atFour == QByteArrayLiteral("Standard Jet DB") || atFour == QByteArrayLiteral("Standard ACE DB"))
         return Kind::Jet;
     return Kind::Unknown;
+}
+
+QString PreviousDatabase::TooLargeText(qint64 bytes)
+{
+    constexpr qint64 megabyte = 1024 * 1024;
+    return MsgText(Msg::PreviousTooLarge, QString::number((bytes + megabyte - 1) / megabyte),
+                   QString::number(MaxFileBytes / megabyte));
 }
 
 std::unique_ptr<PreviousDatabase> PreviousDatabase::Open(const QString& path)
@@ -258,7 +267,7 @@ std::unique_ptr<PreviousDatabase> PreviousDatabase::Open(const QString& path)
     case Kind::Sqlite:
         return std::make_unique<SqlitePreviousDatabase>(path);
     case Kind::Jet:
-        return jetReader()->OpenFile(path, jetTexts(path));
+        return jetReader()->OpenFile(path, MaxFileBytes, jetTexts(path));
     case Kind::Unknown:
         break;
     }
