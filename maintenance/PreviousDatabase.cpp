@@ -166,11 +166,18 @@ private:
         expected.otherTables = true;
         expected.otherIndexes = true;
         try {
-            copy_ = std::make_unique<OutsideFile::CheckedCopy>(path_, expected, OutsideFile::Rules{false, -1, {}});
+            copy_ = std::make_unique<OutsideFile::CheckedCopy>(path_, expected, OutsideFile::Rules{false, MaxFileBytes, {}});
             connection_ = copy_->connectionName();
         } catch (const SchemaMismatch& mismatch) {
             LogFailureDetail(path_, mismatch.Description());
             fail(MsgText(Msg::PreviousNotOurSchema, QDir::toNativeSeparators(path_), SchemaProblemText(mismatch.problem())));
+        } catch (const OutsideFile::FileTooLarge& large) {
+            LogFailureDetail(path_, large.Description());
+            fail(TooLargeText(MaxFileBytes + 1));
+        } catch (const OutsideFile::NoRoom& full) {
+            // The private copy's disk, not the source's.
+            LogFailureDetail(path_, full.Description());
+            fail(FailureSentence(FailureClass::DiskFull, full.folder()));
         } catch (const DatabaseError& error) {
             LogFailureDetail(path_, error.Description());
             if (error.Number() == DatabaseError::NotClosedProperly)
