@@ -483,6 +483,11 @@ std::unique_ptr<OutsideFile::CheckedCopy> CheckedFile(const QString& file)
         throw Error(NotATransferFile, R::TooLarge,
                     lines({MsgText(Msg::TransferTooLarge, name, megabytes(MaxFileBytes + 1), megabytes(MaxFileBytes)),
                            nothingImported()}));
+    } catch (const OutsideFile::NoRoom& full) {
+        // No room for the private copy on the workstation's disk, not on the student's.
+        LogDatabaseError(full);
+        throw Error(DiskFull, R::FileUnreadable, lines({FailureSentence(FailureClass::DiskFull, full.folder()), nothingImported()}),
+                    Error::Other, FailureClass::DiskFull);
     } catch (const DatabaseError& error) {
         LogDatabaseError(error);
         switch (error.Number()) {

@@ -3,7 +3,9 @@
 #include "app/CommandLine.h"
 #include "app/ServerFailureText.h"
 
+#include "core/FailureClass.h"
 #include "db/DatabaseError.h"
+#include "db/OutsideFile.h"
 #include "db/ServerConnection.h"
 #include "db/ServerSetup.h"
 #include "db/SettingsFile.h"
@@ -25,6 +27,9 @@ QString engineDetail(const DatabaseError& e)
 
 QString failureText(const DatabaseError& e, int idioma, const QString& server, const QString& file)
 {
+    // No room for the file's private copy: on this computer's disk, not the server's.
+    if (const auto* full = dynamic_cast<const OutsideFile::NoRoom*>(&e))
+        return FailureSentenceIn(idioma, FailureClass::DiskFull, full->folder());
     if (const QString text = ServerFailureText(e, idioma, server); !text.isEmpty())
         return text;
     switch (e.Number()) {

@@ -81,6 +81,8 @@ QString SchemaProblemText(const SchemaProblem& problem)
     case K::ChangedTable: return MsgText(Msg::SchemaChangedTable, problem.object);
     case K::ChangedIndex: return MsgText(Msg::SchemaChangedIndex, problem.object);
     case K::CounterAtEnd: return MsgText(Msg::SchemaCounterAtEnd, problem.object, problem.detail);
+    case K::TextEncoding: return MsgText(Msg::SchemaTextEncoding, problem.detail);
+    case K::TooManyObjects: return MsgText(Msg::SchemaTooManyObjects, problem.detail);
     case K::OtherObject: break;
     }
     return MsgText(Msg::SchemaOtherObject, problem.object);

@@ -35,6 +35,9 @@ void Cliente::Iniciar(int /*mode*/) {}
 
 namespace {
 
+// A rollback journal's header and the sector it fills, at most.
+constexpr qint64 JournalHeaderBytes = 64 * 1024;
+
 std::mutex servidorMutex;
 QString& servidorSetting()
 {
@@ -326,15 +329,23 @@ void Cliente::RestaurarBD(const OutsideFile::CheckedCopy& source, const QString&
             throw DatabaseError(DatabaseError::OtherLanguageCopy,
                                 QStringLiteral("'%1' is a copy of %2, not of %3.").arg(shown, copyMark, mark));
     }
-    // About the copy's size in all, besides the reserve for the other workstations' saves.
+    // The engine writes the copy's pages into the file and keeps every page it replaces in the
+    // file's journal (at most its pages with eight bytes each, and a header) until it is done:
+    // that at once, and afterwards what the file grew by, besides the reserve for the other
+    // workstations' saves. Only a file's disk answers (a server's is the server's to tell).
     const qint64 available = engine_->freeBytes(*this);
-    const qint64 needed = source.size() + reserveBytes;
-    if (available >= 0 && available < needed)
-        throw DatabaseError(DatabaseError::DiskFull,
-                            QStringLiteral("Restoring '%1' needs %2 bytes free on the database's disk; %3 are.")
-                                .arg(shown)
-                                .arg(needed)
-                                .arg(available));
+    if (available >= 0) {
+        const qint64 live = QFileInfo(path_).size();
+        const qint64 journal = live + live / 512 * 8 + JournalHeaderBytes;
+        const qint64 growth = std::max<qint64>(source.size() - live, 0);
+        const qint64 needed = std::max(journal + growth, growth + reserveBytes);
+        if (available < needed)
+            throw DatabaseError(DatabaseError::DiskFull,
+                                QStringLiteral("Restoring '%1' needs %2 bytes free on the database's disk; %3 are.")
+                                    .arg(shown)
+                                    .arg(needed)
+                                    .arg(available));
+    }
     engine_->restore(*this, source, mark);
 }
 

@@ -160,13 +160,15 @@ public:
     // - DatabaseDamaged for a copy that fails the engine's full integrity check;
     // - SchemaMismatch (NotThisProgramsDatabase) for a copy that holds anything but the
     //   program's schema, definition for definition (SchemaCheck::program: a table missing, a
-    //   column defined otherwise, a view, a trigger, a key counter at its end ...); a copy of an
-    //   earlier release, which lacks what the program adds itself, is whole;
+    //   column defined otherwise, a view, a trigger, a key counter at its end, texts in UTF-16
+    //   ...); a copy of an earlier release, which lacks what the program adds itself, is whole
+    //   (its missing indexes are made once it is in);
     // - OtherLanguageCopy for a copy whose language mark (stored, else `markByName`: the mark
     //   its backup name gives, or the one the user accepted) is not this database's;
     //   UnmarkedCopy when neither tells (this database's own mark unknown: not checked);
-    // - DiskFull when the database's disk would keep less than `reserveBytes` free (a file), as
-    //   the file system itself tells (statvfs), whether or not a mount table can be read.
+    // - DiskFull when the database's disk (a file's) has no room for the file's journal while the
+    //   copy goes in, or would keep less than `reserveBytes` free afterwards, as the file system
+    //   itself tells (statvfs), whether or not a mount table can be read.
     // On a server the rows of every table are replaced in one transaction, with this program
     // alone inside (UsoExclusiu): DatabaseInUse while another workstation is connected.
     // The restored database keeps this database's mark; the planner's statistics are gathered
@@ -228,6 +230,8 @@ public:
     // thread's statements on a server wait as long as the server still works on them, up to a
     // bound sized by the open database's data (LongWork); a file's are not changed.
     LongWork LongJob();
+
+    int BusyTimeout() const { return busyTimeoutMs_; }
 
     // True from ObrirBD to TancarBD; on a server also while the session is away (a restart, a
     // server gone), which the next statement makes again or fails with the server's error.

@@ -2,6 +2,7 @@
 
 #include "db/Cliente.h"
 #include "db/DatabaseFiles.h"
+#include "db/FreeSpace.h"
 #include "db/LanguageMark.h"
 #include "db/Presence.h"
 #include "db/SqliteEngine.h"
@@ -18,7 +19,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,6 +48,8 @@ const char* const JournalSuffixes[] = {"-journal", "-wal"};
 // The first eight bytes of a rollback journal, and the last eight of one that names a
 // super-journal of a save across several files (which the program never makes).
 const QByteArray JournalMagic = QByteArray::fromHex("d9d505f920a163d7");
+// The first four bytes of a write-ahead log (its last bit tells the byte order of its sums).
+constexpr quint32 WalMagic = 0x377f0682;
 
 QString native(const QString& path)
 {
@@ -77,29 +84,39 @@ QString notOurs(const QString& file, const QString& why)
     }
 }
 
-// A failure of the system while writing the private copy.
-[[noreturn]] void copyFailed(const QString& copy, int error)
+// A failure of the system while writing the private copy into the work folder `work`.
+[[noreturn]] void copyFailed(const QString& work, const QString& copy, int error)
 {
     const QString why = QString::fromLocal8Bit(std::strerror(error));
     if (error == ENOSPC || error == EDQUOT || error == EFBIG)
-        throw DatabaseError(DatabaseError::DiskFull,
-                            QStringLiteral("No room for a copy in '%1': %2").arg(native(QFileInfo(copy).absolutePath()), why));
+        throw OutsideFile::NoRoom(work, QStringLiteral("No room for a copy in '%1': %2").arg(native(work), why));
     throw DatabaseError(DatabaseError::DiskIoError,
                         QStringLiteral("The copy '%1' could not be written: %2").arg(native(copy), why));
 }
 
-struct Descriptor
+// A descriptor the gate opened itself, closed when it goes.
+class Descriptor
 {
-    int fd = -1;
-    // The user's file, which may be a database the program has open by another name.
-    bool besideEngine = false;
+public:
+    // `besideEngine`: the user's file or one beside it, which may be a database the program has
+    // open by another name.
+    Descriptor(int fd, bool besideEngine) : fd_(fd), besideEngine_(besideEngine) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)), besideEngine_(other.besideEngine_) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor& operator=(Descriptor&&) = delete;
     ~Descriptor()
     {
-        if (besideEngine)
-            FilePresence::closeBesideEngine(fd);
-        else if (fd >= 0)
-            ::close(fd);
+        if (besideEngine_ && fd_ >= 0)
+            FilePresence::closeBesideEngine(fd_);
+        else if (fd_ >= 0)
+            ::close(fd_);
     }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+    bool besideEngine_;
 };
 
 bool isRegularFile(const struct stat& status)
@@ -107,45 +124,196 @@ bool isRegularFile(const struct stat& status)
     return S_ISREG(status.st_mode);
 }
 
-// Copies `from` (the user's file or its journal) to `to`, opened only for reading; false when it
-// is not there. Anything but a regular file is never opened (a FIFO would block the program, a
-// device read for ever), and what is opened is a regular file still.
-bool copyFile(const QString& from, const QString& to, qint64 maxBytes, const QString& file, bool journal)
+quint32 bigEndian32(const QByteArray& bytes, qsizetype at)
 {
-    const QByteArray source = QFile::encodeName(from);
+    return bytes.size() >= at + 4 ? qFromBigEndian<quint32>(bytes.constData() + at) : 0;
+}
+
+// A page size the engine takes: a power of two from 512 to 65536.
+bool enginePageSize(quint32 bytes)
+{
+    return bytes >= 512 && bytes <= 65536 && (bytes & (bytes - 1)) == 0;
+}
+
+// The first bytes of an open file, read where they are (the descriptor's offset stays).
+QByteArray headOf(int fd, qsizetype count)
+{
+    QByteArray bytes(count, '\0');
+    ssize_t got = -1;
+    do
+        got = ::pread(fd, bytes.data(), size_t(count), 0);
+    while (got < 0 && errno == EINTR);
+    bytes.truncate(std::max<ssize_t>(got, 0));
+    return bytes;
+}
+
+// One file the gate takes into its private folder: the database, or a journal the engine would
+// read beside it.
+struct Piece
+{
+    std::optional<Descriptor> opened; // the user's file, open to read (copied)
+    QString from;                     // the program's own work file (moved)
+    qint64 size = 0;
+    QByteArray head;                  // its first bytes
+};
+
+// What SQLite does with a journal: a rollback journal whose first byte is 0 is no journal to it
+// (never rolled back, whatever follows), a write-ahead log without its magic number holds no
+// save. Neither is taken.
+bool engineReads(const char* suffix, const QByteArray& head)
+{
+    if (qstrcmp(suffix, "-wal") == 0)
+        return (bigEndian32(head, 0) & ~1u) == WalMagic;
+    return !head.isEmpty() && head.at(0) != '\0';
+}
+
+// The size a rollback gives the copy: the engine sets it to the page count the journal's first
+// header names, in the journal's pages (the database's when the journal's own is not one the
+// engine takes); 0 for a journal it plays nothing of.
+qint64 rollbackSize(const QByteArray& journalHead, quint32 databasePageSize)
+{
+    if (journalHead.size() < 28 || !journalHead.startsWith(JournalMagic))
+        return 0;
+    quint32 pageSize = bigEndian32(journalHead, 24);
+    if (!enginePageSize(pageSize))
+        pageSize = databasePageSize;
+    return qint64(bigEndian32(journalHead, 16)) * qint64(pageSize);
+}
+
+// The user's file, opened once to read, following links: only a regular file is opened (stat
+// first, then opened non-blocking and checked again), so a FIFO or device never blocks.
+Piece openUserFile(const QString& file)
+{
+    const QByteArray name = QFile::encodeName(file);
     struct stat status{};
-    if (::stat(source.constData(), &status) != 0) {
-        if (errno == ENOENT && journal)
-            return false;
-        if (journal)
-            notClosedProperly(file, QString::fromLocal8Bit(std::strerror(errno)));
+    if (::stat(name.constData(), &status) != 0)
         sourceFailed(file, errno);
-    }
-    const auto refuseKind = [&] {
-        if (journal)
-            notClosedProperly(file, QStringLiteral("'%1' is not a file").arg(native(from)));
+    const auto notAFile = [&] {
         throw DatabaseError(DatabaseError::NotThisProgramsDatabase, notOurs(file, QStringLiteral("it is not a file")));
     };
     if (!isRegularFile(status))
-        refuseKind();
-    Descriptor in{::open(source.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), true};
-    if (in.fd < 0) {
+        notAFile();
+    Piece piece;
+    piece.opened.emplace(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), true);
+    if (piece.opened->fd() < 0)
+        sourceFailed(file, errno);
+    if (::fstat(piece.opened->fd(), &status) != 0 || !isRegularFile(status))
+        notAFile();
+    piece.size = status.st_size;
+    piece.head = headOf(piece.opened->fd(), 100);
+    return piece;
+}
+
+// The folder holding the file that was opened, and the file's name there: by the system's
+// record of the descriptor, else by the given name with every link resolved. Either way that
+// name in that folder must be the very file opened (its device and inode), so what is looked
+// for beside it is beside the file read, never beside a link's name.
+struct Place
+{
+    Descriptor folder{-1, false};
+    QByteArray name;
+    QString path;
+};
+
+Place placeOf(const Piece& opened, const QString& file)
+{
+    QByteArray real;
+    char buffer[PATH_MAX];
+    const QByteArray record = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(opened.opened->fd());
+    const ssize_t length = ::readlink(record.constData(), buffer, sizeof buffer);
+    if (length > 0 && length < ssize_t(sizeof buffer) && buffer[0] == '/') {
+        real = QByteArray(buffer, length);
+    } else if (char* resolved = ::realpath(QFile::encodeName(file).constData(), nullptr)) {
+        real = resolved;
+        std::free(resolved);
+    }
+    const qsizetype slash = real.lastIndexOf('/');
+    const QByteArray folder = slash == 0 ? QByteArrayLiteral("/") : real.left(slash);
+    Place place{Descriptor(slash >= 0 ? ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1, false),
+                slash >= 0 ? real.mid(slash + 1) : QByteArray(), QFile::decodeName(real)};
+    struct stat opens{};
+    struct stat named{};
+    if (place.folder.fd() < 0 || place.name.isEmpty() || ::fstat(opened.opened->fd(), &opens) != 0
+        || ::fstatat(place.folder.fd(), place.name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0
+        || !isRegularFile(named) || named.st_dev != opens.st_dev || named.st_ino != opens.st_ino)
+        throw DatabaseError(DatabaseError::NotThisProgramsDatabase,
+                            notOurs(file, QStringLiteral("it was moved or replaced while it was opened")));
+    return place;
+}
+
+// A journal beside the file opened, in its own folder (a link of the journal's own is followed,
+// as the engine follows it), opened to read; none when it is not there.
+std::optional<Piece> openBeside(const Place& place, const char* suffix, const QString& file)
+{
+    const QByteArray name = place.name + suffix;
+    const QString shown = place.path + QLatin1String(suffix);
+    struct stat status{};
+    if (::fstatat(place.folder.fd(), name.constData(), &status, 0) != 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        notClosedProperly(file, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (!isRegularFile(status))
+        notClosedProperly(file, QStringLiteral("'%1' is not a file").arg(native(shown)));
+    Piece piece;
+    piece.opened.emplace(::openat(place.folder.fd(), name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), true);
+    if (piece.opened->fd() < 0)
+        notClosedProperly(file, QString::fromLocal8Bit(std::strerror(errno)));
+    if (::fstat(piece.opened->fd(), &status) != 0 || !isRegularFile(status))
+        notClosedProperly(file, QStringLiteral("'%1' is not a file").arg(native(shown)));
+    piece.size = status.st_size;
+    piece.head = headOf(piece.opened->fd(), 32);
+    return piece;
+}
+
+// A file of the program's own in its work folder (a backup it unpacked), or what is beside it:
+// only a regular file under that very name; none when a journal is not there.
+std::optional<Piece> ownFile(const QString& path, const QString& file, bool journal)
+{
+    struct stat status{};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        if (errno == ENOENT && journal)
+            return std::nullopt;
         if (journal)
             notClosedProperly(file, QString::fromLocal8Bit(std::strerror(errno)));
         sourceFailed(file, errno);
     }
-    if (::fstat(in.fd, &status) != 0 || !isRegularFile(status))
-        refuseKind();
-    if (maxBytes >= 0 && status.st_size > maxBytes)
-        throw OutsideFile::FileTooLarge(file, maxBytes);
+    if (!isRegularFile(status)) {
+        if (journal)
+            notClosedProperly(file, QStringLiteral("'%1' is not a file").arg(native(path)));
+        throw DatabaseError(DatabaseError::NotThisProgramsDatabase, notOurs(file, QStringLiteral("it is not a file")));
+    }
+    Piece piece;
+    piece.from = path;
+    piece.size = status.st_size;
+    QFile own(path);
+    if (own.open(QIODevice::ReadOnly))
+        piece.head = own.read(100);
+    return piece;
+}
 
-    Descriptor out{::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
-    if (out.fd < 0)
-        copyFailed(to, errno);
+// Copies an open file whole into `to`; gives the bytes read. More than `maxBytes` (a file that
+// grew while read) is refused.
+qint64 copyOpened(int from, const QString& to, qint64 maxBytes, const QString& file, bool journal, const QString& work)
+{
+    int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0)
+        copyFailed(work, to, errno);
+    const struct Closer
+    {
+        int& fd;
+        ~Closer()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } closer{out};
+    if (::lseek(from, 0, SEEK_SET) != 0)
+        sourceFailed(file, errno);
     qint64 total = 0;
     char block[1 << 16];
     for (;;) {
-        const ssize_t got = ::read(in.fd, block, sizeof block);
+        const ssize_t got = ::read(from, block, sizeof block);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -159,19 +327,19 @@ bool copyFile(const QString& from, const QString& to, qint64 maxBytes, const QSt
         if (maxBytes >= 0 && total > maxBytes)
             throw OutsideFile::FileTooLarge(file, maxBytes);
         for (ssize_t written = 0; written < got;) {
-            const ssize_t put = ::write(out.fd, block + written, size_t(got - written));
+            const ssize_t put = ::write(out, block + written, size_t(got - written));
             if (put < 0 && errno == EINTR)
                 continue;
             if (put < 0)
-                copyFailed(to, errno);
+                copyFailed(work, to, errno);
             written += put;
         }
     }
-    const int closed = ::close(out.fd);
-    out.fd = -1;
+    const int closed = ::close(out);
+    out = -1;
     if (closed != 0)
-        copyFailed(to, errno);
-    return true;
+        copyFailed(work, to, errno);
+    return total;
 }
 
 QByteArray firstBytes(const QString& path, qint64 count)
@@ -186,6 +354,16 @@ QByteArray lastBytes(const QString& path, qint64 count)
     if (!f.open(QIODevice::ReadOnly) || f.size() < count || !f.seek(f.size() - count))
         return QByteArray();
     return f.read(count);
+}
+
+QString encodingName(quint32 encoding)
+{
+    switch (encoding) {
+    case 1: return QStringLiteral("UTF-8");
+    case 2: return QStringLiteral("UTF-16le");
+    case 3: return QStringLiteral("UTF-16be");
+    default: return QString::number(encoding);
+    }
 }
 
 } // namespace
@@ -265,9 +443,12 @@ FileTooLarge::FileTooLarge(const QString& file, qint64 limit)
 {
 }
 
+NoRoom::NoRoom(const QString& folder, const QString& why) : DatabaseError(DiskFull, why), folder_(folder) {}
+
 CheckedCopy::CheckedCopy(const QString& file, const ExpectedSchema& expected, const Rules& rules)
     : file_(file),
-      folder_((rules.workFolder.isEmpty() ? QDir::tempPath() : rules.workFolder) + QStringLiteral("/pulsoria-outside-XXXXXX"))
+      work_(rules.workFolder.isEmpty() ? QDir::tempPath() : rules.workFolder),
+      folder_(work_ + QStringLiteral("/pulsoria-outside-XXXXXX"))
 {
     try {
         takeCopy(rules);
@@ -276,6 +457,9 @@ CheckedCopy::CheckedCopy(const QString& file, const ExpectedSchema& expected, co
             settleJournal();
         checkHeader(rules.programFile, true);
         size_ = QFileInfo(path_).size();
+        // A rollback or a log's saves may have grown it: never past what such a file may be.
+        if (rules.maxBytes >= 0 && size_ > rules.maxBytes)
+            throw FileTooLarge(file_, rules.maxBytes);
         check(expected);
     } catch (...) {
         close();
@@ -302,24 +486,79 @@ QString CheckedCopy::languageMark() const
     }
 }
 
-// 1. The file and what is beside it, copied into the private folder.
+// 1. The file and what SQLite keeps beside the file opened, copied (or, the program's own work
+// file, moved) into the private folder once the room for all of it is known to be there.
 void CheckedCopy::takeCopy(const Rules& rules)
 {
-    if (!folder_.isValid()) {
-        const QString work = rules.workFolder.isEmpty() ? QDir::tempPath() : rules.workFolder;
-        throw DatabaseError(DatabaseError::InvalidPath, DatabaseFiles::invalidPathMessage(work));
-    }
+    if (!folder_.isValid())
+        throw DatabaseError(DatabaseError::InvalidPath, DatabaseFiles::invalidPathMessage(work_));
     path_ = QDir(folder_.path()).filePath(QStringLiteral("copy.db"));
-    copyFile(file_, path_, rules.maxBytes, file_, false);
-    for (const char* suffix : JournalSuffixes) {
-        const QString journal = path_ + QLatin1String(suffix);
-        journalBeside_ = copyFile(file_ + QLatin1String(suffix), journal, rules.maxBytes, file_, true) || journalBeside_;
+
+    std::vector<std::pair<Piece, QString>> pieces; // each with where it goes
+    std::optional<Place> place;
+    if (rules.moveIn) {
+        pieces.emplace_back(*ownFile(file_, file_, false), path_);
+    } else {
+        pieces.emplace_back(openUserFile(file_), path_);
+        place.emplace(placeOf(pieces.front().first, file_));
     }
+    const QByteArray header = pieces.front().first.head;
+    const quint32 declared = header.size() >= 18 ? qFromBigEndian<quint16>(header.constData() + 16) : 0;
+    const quint32 pageSize = declared == 1 ? 65536u : declared;
+    const qint64 fileBytes = pieces.front().first.size;
+    qint64 rolledBack = 0;
+    qint64 logBytes = 0;
+    for (const char* suffix : JournalSuffixes) {
+        std::optional<Piece> journal = rules.moveIn ? ownFile(file_ + QLatin1String(suffix), file_, true)
+                                                    : openBeside(*place, suffix, file_);
+        if (!journal || !engineReads(suffix, journal->head))
+            continue;
+        if (qstrcmp(suffix, "-wal") == 0)
+            logBytes = journal->size;
+        else
+            rolledBack = rollbackSize(journal->head, pageSize);
+        pieces.emplace_back(std::move(*journal), path_ + QLatin1String(suffix));
+        journalBeside_ = true;
+    }
+    // Each as large as such a file may be, and the copy a rollback leaves too (from the page
+    // count the journal names, not from what it holds).
+    if (rules.maxBytes >= 0) {
+        for (const auto& [piece, to] : pieces)
+            if (piece.size > rules.maxBytes)
+                throw FileTooLarge(file_, rules.maxBytes);
+        if (rolledBack > rules.maxBytes)
+            throw FileTooLarge(file_, rules.maxBytes);
+    }
+    // The room for everything written here: the copies, what a rollback adds to the file and
+    // what a log's saves add to it.
+    qint64 written = std::max<qint64>(rolledBack - fileBytes, 0) + logBytes;
+    if (!rules.moveIn)
+        for (const auto& [piece, to] : pieces)
+            written += piece.size;
+    const qint64 available = FreeBytesAt(work_);
+    if (available >= 0 && written > available)
+        throw NoRoom(work_, QStringLiteral("Taking '%1' needs %2 bytes in '%3'; %4 are free.")
+                                .arg(native(file_))
+                                .arg(written)
+                                .arg(native(work_))
+                                .arg(available));
+
+    for (auto& [piece, to] : pieces) {
+        const bool journal = to != path_;
+        if (piece.opened) {
+            bytesRead_ += copyOpened(piece.opened->fd(), to, rules.maxBytes, file_, journal, work_);
+            continue;
+        }
+        if (std::rename(QFile::encodeName(piece.from).constData(), QFile::encodeName(to).constData()) != 0)
+            copyFailed(work_, to, errno);
+        bytesRead_ += piece.size;
+    }
+    // The user's file and its journals are closed here, before the engine opens the copy.
+    pieces.clear();
     // A save across several files names its super-journal at the journal's end; rolling such a
     // journal back would delete that file, wherever it is.
     const QString journal = path_ + QLatin1String(JournalSuffixes[0]);
-    if (QFileInfo::exists(journal) && firstBytes(journal, 1) != QByteArray(1, '\0')
-        && lastBytes(journal, JournalMagic.size()) == JournalMagic)
+    if (QFileInfo::exists(journal) && lastBytes(journal, JournalMagic.size()) == JournalMagic)
         notClosedProperly(file_, QStringLiteral("its journal names another one"));
 }
 
@@ -331,7 +570,7 @@ void CheckedCopy::settleJournal()
         DatabaseFiles::ScopedConnection copy(path_, "rw", 0);
         if (!copy.isOpen())
             notClosedProperly(file_, copy.error().text());
-        std::unique_ptr<WorkLimit> limit = confine(copy.db(), QFileInfo(path_).size(), WorkLimit::Timing::Checks);
+        std::unique_ptr<WorkLimit> limit = confine(copy.db(), bytesRead_, WorkLimit::Timing::Checks);
         try {
             // Reading the header takes the copy's first lock, which rolls a journal back.
             Statements::run(copy.db(), QStringLiteral("PRAGMA user_version"));
@@ -341,8 +580,10 @@ void CheckedCopy::settleJournal()
             if (now.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
                 notClosedProperly(file_, QStringLiteral("it stays in journal mode '%1'").arg(now));
         } catch (const DatabaseError& e) {
-            if (e.Number() == DatabaseError::NotClosedProperly || e.Number() == DatabaseError::DiskFull
-                || e.Number() == DatabaseError::DiskIoError)
+            // The rollback writes into the copy, in the work folder.
+            if (e.Number() == DatabaseError::DiskFull)
+                throw NoRoom(work_, e.Description());
+            if (e.Number() == DatabaseError::NotClosedProperly || e.Number() == DatabaseError::DiskIoError)
                 throw;
             notClosedProperly(file_, e.Description());
         }
@@ -356,23 +597,38 @@ void CheckedCopy::settleJournal()
         QFile::remove(path_ + suffix);
 }
 
-// 3. SQLite's header, the program's application id in it, in rollback-journal mode once the
-// journal is settled, and not cut short.
+// 3. SQLite's header, whole: as the engine takes it, its texts in UTF-8 and the program's
+// application id for the program's own kinds of files, in rollback-journal mode once the journal
+// is settled, and not cut short.
 void CheckedCopy::checkHeader(bool programFile, bool settled) const
 {
     const QByteArray header = firstBytes(path_, 100);
     if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
         throw DatabaseError(DatabaseError::NotThisProgramsDatabase, notOurs(file_, QStringLiteral("not SQLite")));
-    if (programFile && qFromBigEndian<qint32>(header.constData() + 68) != Cliente::ApplicationId)
-        throw DatabaseError(DatabaseError::NotThisProgramsDatabase, notOurs(file_, QStringLiteral("another application id")));
+    const quint16 declared = qFromBigEndian<quint16>(header.constData() + 16);
+    const quint32 pageSize = declared == 1 ? 65536u : declared;
+    const quint32 reserved = quint8(header[20]);
+    if (!enginePageSize(pageSize) || pageSize - reserved < 480 || header.mid(21, 3) != QByteArrayLiteral("\x40\x20\x20")
+        || bigEndian32(header, 44) > 4)
+        throw DatabaseError(DatabaseError::DatabaseDamaged,
+                            QStringLiteral("'%1' has a header the engine does not take (page size %2, %3 reserved bytes).")
+                                .arg(native(file_))
+                                .arg(pageSize)
+                                .arg(reserved));
+    if (programFile) {
+        // The program writes UTF-8 only; pages in another encoding copied under its open
+        // connection would leave every statement of it failing.
+        if (const quint32 encoding = bigEndian32(header, 56); encoding != 1)
+            throw SchemaMismatch(SchemaProblem{SchemaProblem::Kind::TextEncoding, {}, encodingName(encoding)}, file_);
+        if (qFromBigEndian<qint32>(header.constData() + 68) != Cliente::ApplicationId)
+            throw DatabaseError(DatabaseError::NotThisProgramsDatabase, notOurs(file_, QStringLiteral("another application id")));
+    }
     if (!settled)
         return;
     if (header[18] != 1 || header[19] != 1)
         notClosedProperly(file_, QStringLiteral("it cannot be set to the rollback journal"));
-    const quint16 declared = qFromBigEndian<quint16>(header.constData() + 16);
-    const quint64 pageSize = declared == 1 ? 65536u : declared;
-    const bool sizeValid = qFromBigEndian<quint32>(header.constData() + 92) == qFromBigEndian<quint32>(header.constData() + 24);
-    const quint64 pages = qFromBigEndian<quint32>(header.constData() + 28);
+    const bool sizeValid = bigEndian32(header, 92) == bigEndian32(header, 24);
+    const quint64 pages = bigEndian32(header, 28);
     if (sizeValid && quint64(QFileInfo(path_).size()) < pages * pageSize)
         throw DatabaseError(DatabaseError::DatabaseDamaged,
                             QStringLiteral("'%1' is cut short: it holds fewer pages than its header says.").arg(native(file_)));
@@ -386,7 +642,7 @@ void CheckedCopy::check(const ExpectedSchema& expected)
     if (!DatabaseFiles::openWaitingForLocks(db, 0))
         throw DatabaseError(DatabaseError::DatabaseDamaged,
                             QStringLiteral("'%1' cannot be opened: %2").arg(native(file_), db.lastError().text()));
-    limit_ = confine(db, size_, WorkLimit::Timing::Checks);
+    limit_ = confine(db, bytesRead_, WorkLimit::Timing::Checks);
     try {
         if (const auto problem = SchemaCheck::problemOf(db, expected))
             throw SchemaMismatch(*problem, file_);
@@ -414,7 +670,7 @@ void CheckedCopy::check(const ExpectedSchema& expected)
     // From here on the reader's statements, bounded by work alone: a reader may wait between
     // them (for the teacher's answer, for a server).
     limit_.reset();
-    limit_ = std::make_unique<WorkLimit>(db, size_);
+    limit_ = std::make_unique<WorkLimit>(db, bytesRead_);
 }
 
 void CheckedCopy::close()

@@ -16,23 +16,34 @@
 // file moved to the server. Every reader of such a file goes through CheckedCopy and reads
 // nothing but its private copy, and only once the copy has passed, in this order:
 // 1. The file: a regular file (a FIFO or device is never opened for reading, nor waited on),
-//    opened only for reading, so a read-only medium, a write-protected file or another
-//    account's file is read like any other; no larger than the reader's bound. It is copied,
-//    with its rollback journal ("-journal") and write-ahead log ("-wal") when they are beside
-//    it, into a private folder, with the program's own permissions.
+//    opened once, through any link, only for reading, so a read-only medium, a write-protected
+//    file or another account's file is read like any other; no larger than the reader's bound.
+//    Its rollback journal ("-journal") and write-ahead log ("-wal") are those beside the file
+//    opened (never beside a link's name), taken when SQLite would read them, each bounded like
+//    the file. The room for all of it is asked before a byte is written. It is copied into a
+//    private folder, with the program's own permissions (a file the program itself unpacked
+//    into the work folder is moved there instead).
 // 2. Journal first: a save cut short is rolled back in the copy, the saves committed in a
 //    write-ahead log are taken into it and the copy set back to the rollback journal; the
 //    user's file is never touched. A journal that cannot be rolled back in a copy (unreadable,
-//    not a file, naming another journal) is refused: NotClosedProperly.
-// 3. Its header: SQLite's, with the program's application id for the program's own kinds of
-//    files, in rollback-journal mode, not cut short.
+//    not a file, naming another journal) is refused: NotClosedProperly. One whose rollback would
+//    make the copy larger than the file's bound is refused as too large, and so is a copy that
+//    grew past it.
+// 3. Its header, whole: SQLite's, as the engine accepts it (page size, reserved bytes, payload
+//    fractions, schema format), its texts in UTF-8 for the program's own kinds of files (what
+//    the program writes, and what a restore can copy under its open connection), the program's
+//    application id for those, in rollback-journal mode, not cut short.
 // 4. Definitions before data: its schema against the reader's (SchemaCheck::problemOf), on a
 //    read-only connection that runs nothing the file chooses (see confine).
 // 5. The engine's full integrity check, then its key counters (SchemaCheck::counterProblemOf).
+// Every bound of work and time comes from the bytes really read (the file and its journals),
+// never from what a header claims.
 // Failures throw DatabaseError naming the user's file: FileNotFound, InvalidPath (the work
 // folder), NotThisProgramsDatabase (not a regular file, unreadable, not SQLite, not the
 // program's; FileTooLarge past the bound), NotClosedProperly, DatabaseDamaged (fails the check,
-// cut short, more work than its size allows), SchemaMismatch, DiskFull or DiskIoError.
+// cut short, a header the engine does not take, more work than its size allows),
+// SchemaMismatch (its texts in another encoding too), DiskFull (NoRoom, naming the work
+// folder) or DiskIoError.
 namespace OutsideFile {
 
 // Bounds the work of the statements on a connection to a file from outside while it lives: what
@@ -68,12 +79,19 @@ private:
 std::unique_ptr<WorkLimit> confine(const QSqlDatabase& db, qint64 fileBytes,
                                    WorkLimit::Timing timing = WorkLimit::Timing::Steps);
 
+// The largest database of the program taken from outside (a backup, a school's file for the
+// server): as much as a backup's archive may unpack to.
+inline constexpr qint64 MaxDatabaseBytes = qint64(2) * 1024 * 1024 * 1024;
+
 // How a reader takes its file.
 struct Rules
 {
-    bool programFile = true; // the program's own kind of file: its application id in the header
-    qint64 maxBytes = -1;    // the largest file (and journal) taken; below 0: no bound
-    QString workFolder;      // where the private copy is made; empty: the system's temporary folder
+    bool programFile = true;            // the program's own kind of file: UTF-8, its application id
+    qint64 maxBytes = MaxDatabaseBytes; // the largest file, each journal and the copy after its rollback
+    QString workFolder;                 // where the private copy is made; empty: the system's temporary folder
+    // The file is the program's own work file in `workFolder` (a backup it unpacked there): it is
+    // moved into the private folder, with its journals, rather than copied.
+    bool moveIn = false;
 };
 
 // A file refused unread for its size (NotThisProgramsDatabase).
@@ -85,6 +103,18 @@ public:
 
 private:
     qint64 limit_;
+};
+
+// No room in the folder the private copy is made in, for everything the gate would write there
+// (DiskFull): told with that folder, whose disk lacks the room, never with the user's file.
+class NoRoom : public DatabaseError
+{
+public:
+    NoRoom(const QString& folder, const QString& why);
+    QString folder() const { return folder_; }
+
+private:
+    QString folder_;
 };
 
 // The private copy of a file from outside, checked as above, and a read-only connection to it
@@ -103,6 +133,8 @@ public:
     // The private copy and its size.
     QString path() const { return path_; }
     qint64 size() const { return size_; }
+    // What was read of the file and its journals: the measure of every bound of work.
+    qint64 bytesRead() const { return bytesRead_; }
     // The copy's connection.
     QSqlDatabase db() const;
     QString connectionName() const { return connection_; }
@@ -117,9 +149,11 @@ private:
     void close();
 
     QString file_;
+    QString work_;
     QTemporaryDir folder_;
     QString path_;
     qint64 size_ = 0;
+    qint64 bytesRead_ = 0;
     bool journalBeside_ = false;
     QString connection_;
     std::unique_ptr<WorkLimit> limit_;

@@ -296,7 +296,7 @@ ExpectedSchema readSchema(const QStringList& statements)
             named.append({indexes.value(0).toString(), indexes.value(1).toString(), indexes.value(2).toString()});
         indexes.finish();
         for (const auto& [index, table, sql] : named)
-            schema.indexes.append({index, table, indexColumns(db, index), indexDefinition(db, table, index, sql)});
+            schema.indexes.append({index, table, indexColumns(db, index), indexDefinition(db, table, index, sql), sql});
         Statements::forget(name);
         db.close();
     }
@@ -375,6 +375,13 @@ std::optional<SchemaProblem> problemOf(const QSqlDatabase& db, const ExpectedSch
     };
     QList<Entry> entries;
     {
+        // Counted first, under the connection's bound of work and time like every statement
+        // here; each object below costs the engine work that grows with their number.
+        QSqlQuery count = Statements::run(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        const qint64 objects = Statements::nextRow(count, db, QStringLiteral("sqlite_master")) ? count.value(0).toLongLong() : 0;
+        count.finish();
+        if (objects > MaxObjects)
+            return SchemaProblem{K::TooManyObjects, {}, QString::number(objects)};
         QSqlQuery q = Statements::run(db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid"));
         while (Statements::nextRow(q, db, QStringLiteral("sqlite_master")))
             entries.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
@@ -519,6 +526,37 @@ std::optional<SchemaProblem> counterProblemOf(const QSqlDatabase& db, const Expe
             return SchemaProblem{K::CounterAtEnd, table.name, value};
     }
     return std::nullopt;
+}
+
+bool addMissingIndexes(const QSqlDatabase& db)
+{
+    try {
+        QSqlQuery listed = Statements::run(db, QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index')"));
+        QStringList tables;
+        QStringList indexes;
+        while (Statements::nextRow(listed, db, QStringLiteral("sqlite_master")))
+            (listed.value(0).toString() == QLatin1String("table") ? tables : indexes) << listed.value(1).toString();
+        listed.finish();
+        QStringList missing;
+        for (const ExpectedSchema::Index& index : program().indexes)
+            if (!indexes.contains(index.name, Qt::CaseInsensitive) && tables.contains(index.table, Qt::CaseInsensitive))
+                missing << index.sql;
+        if (missing.isEmpty())
+            return true;
+        Statements::run(db, QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            // The texts are the program's own (data/schema/pulsoria.sql).
+            for (const QString& sql : std::as_const(missing))
+                Statements::run(db, sql);
+            Statements::run(db, QStringLiteral("COMMIT"));
+        } catch (const DatabaseError&) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace SchemaCheck

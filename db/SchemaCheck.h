@@ -36,9 +36,12 @@ struct ExpectedSchema
         QString table;
         QStringList columns;
         QString definition; // empty: any index on plain columns (otherIndexes)
+        QString sql;        // the program's own CREATE INDEX text, which makes it where it is missing
     };
     QList<Table> tables;
-    QList<Index> indexes;     // allowed where present, never required
+    // Matched where present; one that is missing is made as the program opens the database
+    // (SchemaCheck::addMissingIndexes), as a copy of an earlier release lacks the later ones.
+    QList<Index> indexes;
     bool otherTables = false; // plain tables beyond the list are allowed (and never read)
     bool otherIndexes = false; // plain indexes (on columns, whole tables) beyond the list too
 
@@ -61,6 +64,8 @@ struct SchemaProblem
         ChangedTable,  // `object` has constraints or options the program never gives it
         ChangedIndex,  // the index `object` is defined otherwise than the program does
         CounterAtEnd,  // the key counter of `object` stands at `detail`, past what the program's keys reach
+        TextEncoding,  // its texts are kept in the encoding `detail`, not UTF-8
+        TooManyObjects, // it holds `detail` objects, far more than any file of its kind
     };
     Kind kind = Kind::OtherObject;
     QString object;
@@ -89,10 +94,21 @@ const ExpectedSchema& program();
 // definition for definition, read from an empty database in memory.
 ExpectedSchema fromStatements(const QStringList& statements);
 
+// The most objects (tables, indexes, views, triggers) a file from outside may hold: far more than
+// the program's own files (some forty) or the previous version's database hold. Every check
+// after the count asks the engine about each object, in work that grows faster than their number.
+inline constexpr int MaxObjects = 1000;
+
 // The first thing the file of that open connection holds against `expected`, or none. Reads
 // only the file's schema (sqlite_schema, the engine's pragmas and column metadata), never a row,
-// and runs nothing the file defines.
+// and runs nothing the file defines. Objects past MaxObjects are refused before any is looked
+// at (TooManyObjects).
 std::optional<SchemaProblem> problemOf(const QSqlDatabase& db, const ExpectedSchema& expected);
+
+// Makes the program's indexes (program()) that the open database lacks, on tables it has, with
+// the program's own texts, in one transaction. False when none could be made now (another
+// workstation writing, no room): the next open tries again. Only for the program's database.
+bool addMissingIndexes(const QSqlDatabase& db);
 
 // The program's codes are 32-bit numbers: a counter at or past this gives no new key.
 inline constexpr qint64 KeyCeiling = 2147483647;

@@ -7,6 +7,7 @@
 #include "db/NameCollation.h"
 #include "db/OutsideFile.h"
 #include "db/Presence.h"
+#include "db/SchemaCheck.h"
 #include "db/Transaction.h"
 
 #include <QCollator>
@@ -346,6 +347,8 @@ void SqliteEngine::open(Cliente& cliente, const QString& path, const QString& re
     if (cliente.presence_) {
         Presence::guardWrites(cliente.connectionName_, cliente.presence_);
         markLanguageFromName(db, cliente.path_);
+        // A copy of an earlier release, or one restored without them, gets the program's indexes.
+        SchemaCheck::addMissingIndexes(db);
     }
 }
 
@@ -450,8 +453,11 @@ void SqliteEngine::restore(Cliente& cliente, const OutsideFile::CheckedCopy& sou
         throw DatabaseError(DatabaseError::DiskFull, QString::fromUtf8(sqlite3_errstr(result)));
     if (result != SQLITE_OK && result != SQLITE_DONE)
         throw DatabaseError(DatabaseError::EngineError, QString::fromUtf8(sqlite3_errstr(result)));
+    const QSqlDatabase db = Statements::openConnection(cliente.connectionName_);
     if (!mark.isEmpty() && Cliente::MarcaIdiomaDe(cliente.path_).isEmpty())
-        LanguageMark::WriteMissing(Statements::openConnection(cliente.connectionName_), mark);
+        LanguageMark::WriteMissing(db, mark);
+    // The program's indexes the copy lacked (an earlier release's); else at the next open.
+    SchemaCheck::addMissingIndexes(db);
     // The backup's statistics describe the backup's day, or nothing at all.
     cliente.AnalitzarTaules();
 }

@@ -166,11 +166,18 @@ private:
         expected.otherTables = true;
         expected.otherIndexes = true;
         try {
-            copy_ = std::make_unique<OutsideFile::CheckedCopy>(path_, expected, OutsideFile::Rules{false, -1, {}});
+            copy_ = std::make_unique<OutsideFile::CheckedCopy>(path_, expected, OutsideFile::Rules{false, MaxFileBytes, {}});
             connection_ = copy_->connectionName();
         } catch (const SchemaMismatch& mismatch) {
             LogFailureDetail(path_, mismatch.Description());
             fail(MsgText(Msg::PreviousNotOurSchema, QDir::toNativeSeparators(path_), SchemaProblemText(mismatch.problem())));
+        } catch (const OutsideFile::FileTooLarge& large) {
+            LogFailureDetail(path_, large.Description());
+            fail(TooLargeText(MaxFileBytes + 1));
+        } catch (const OutsideFile::NoRoom& full) {
+            // The private copy's disk, not the source's.
+            LogFailureDetail(path_, full.Description());
+            fail(FailureSentence(FailureClass::DiskFull, full.folder()));
         } catch (const DatabaseError& error) {
             LogFailureDetail(path_, error.Description());
             if (error.Number() == DatabaseError::NotClosedProperly)
@@ -226,7 +233,9 @@ PreviousJetTexts jetTexts(const QString& path)
             [](const QString& table, qint64 row, const QString& field) {
                 return MsgText(Msg::PreviousBadDate, table, QString::number(row), field);
             },
-            Plugins::NotInstalledText(Plugins::Part::PreviousVersion)};
+            [](const QString& helper) { return MsgText(Msg::PreviousJetHelperMissing, QDir::toNativeSeparators(helper)); },
+            [](const QString& helper) { return MsgText(Msg::PreviousJetHelperNotStarting, QDir::toNativeSeparators(helper)); },
+            [](qint64 bytes) { return PreviousDatabase::TooLargeText(bytes); }};
 }
 
 } // namespace
@@ -239,6 +248,13 @@ PreviousDatabase::Kind PreviousDatabase::KindOf(const QByteArray& header)
     if (atFour == QByteArrayLiteral("Standard Jet DB") || atFour == QByteArrayLiteral("Standard ACE DB"))
         return Kind::Jet;
     return Kind::Unknown;
+}
+
+QString PreviousDatabase::TooLargeText(qint64 bytes)
+{
+    constexpr qint64 megabyte = 1024 * 1024;
+    return MsgText(Msg::PreviousTooLarge, QString::number((bytes + megabyte - 1) / megabyte),
+                   QString::number(MaxFileBytes / megabyte));
 }
 
 std::unique_ptr<PreviousDatabase> PreviousDatabase::Open(const QString& path)
@@ -258,7 +274,7 @@ std::unique_ptr<PreviousDatabase> PreviousDatabase::Open(const QString& path)
     case Kind::Sqlite:
         return std::make_unique<SqlitePreviousDatabase>(path);
     case Kind::Jet:
-        return jetReader()->OpenFile(path, jetTexts(path));
+        return jetReader()->OpenFile(path, MaxFileBytes, jetTexts(path));
     case Kind::Unknown:
         break;
     }

@@ -54,8 +54,13 @@ public:
 
     // Opens the file by its signature; throws PreviousDatabaseError with a clear message for
     // anything that is neither a Jet/ACE database nor an SQLite database (and for a Jet one
-    // when the Access plug-in is not installed).
+    // when the Access plug-in is not installed), and for a file larger than MaxFileBytes.
     static std::unique_ptr<PreviousDatabase> Open(const QString& path);
+
+    // The largest file read (an Access database cannot be larger), and what a larger one of
+    // `bytes` is told.
+    static constexpr qint64 MaxFileBytes = qint64(2) * 1024 * 1024 * 1024;
+    static QString TooLargeText(qint64 bytes);
 
     virtual QStringList Tables() const = 0;
     bool HasTable(const QString& table) const { return Tables().contains(table, Qt::CaseInsensitive); }
@@ -99,11 +104,17 @@ struct PreviousJetTexts
     QString damaged;                                     // a page or a table cannot be read whole
     // A date that cannot be read: the table's name, the row (from 1) and the field's name.
     std::function<QString(const QString&, qint64, const QString&)> badDate;
-    QString notInstalled; // the plug-in's helper program is missing or cannot be started
+    // The plug-in's helper program (its path) is missing or may not be run; is there but cannot
+    // start (the system cannot run it, or a library it needs is missing: it ends with 127).
+    std::function<QString(const QString&)> helperMissing;
+    std::function<QString(const QString&)> helperNotStarting;
+    // A file larger than the bound OpenFile is given (its size in bytes).
+    std::function<QString(qint64)> tooLarge;
 };
 
-// The Access plug-in's instance (Plugins::load<PreviousJetReader>("jet")): opens Jet files.
-// Both throw PreviousDatabaseError, with the given texts, for what cannot be read; the reader
+// The Access plug-in's instance (Plugins::load<PreviousJetReader>("jet")): opens Jet files; a
+// file larger than `maxBytes` is refused before a byte of it is taken into memory. Both throw
+// PreviousDatabaseError, with the given texts, for what cannot be read; the reader
 // it gives throws the same from Columns and Rows: a page the table's map names that is not one
 // of its data pages or lies past the file's end, rows fewer than its pages hold or than it
 // declares, a memo or OLE value that does not add up, a file cut short, a date out of Jet's
@@ -113,12 +124,13 @@ class PreviousJetReader
 {
 public:
     virtual ~PreviousJetReader() = default;
-    virtual std::unique_ptr<PreviousDatabase> OpenFile(const QString& path, const PreviousJetTexts& texts) = 0;
+    virtual std::unique_ptr<PreviousDatabase> OpenFile(const QString& path, qint64 maxBytes,
+                                                       const PreviousJetTexts& texts) = 0;
     // A file image held in memory (the tests').
     virtual std::unique_ptr<PreviousDatabase> OpenImage(const QByteArray& image, const PreviousJetTexts& texts) = 0;
 };
 
-#define PreviousJetReader_iid "org.pulsoria.PreviousJetReader/2"
+#define PreviousJetReader_iid "org.pulsoria.PreviousJetReader/3"
 Q_DECLARE_INTERFACE(PreviousJetReader, PreviousJetReader_iid)
 
 // The Jet reader, exposed for the tests: opens a file image held in memory.

@@ -384,8 +384,7 @@ void PreviousVersionImport::Run(const std::function<void(int)>& step) const
             throw ImportFailure(MsgText(Msg::PreviousSameFile));
         // Never read: a school's data of the previous version is far smaller.
         if (const qint64 size = QFileInfo(source).size(); size > MaxSourceBytes)
-            throw ImportFailure(MsgText(Msg::PreviousTooLarge, QString::number((size + 1024 * 1024 - 1) / (1024 * 1024)),
-                                        QString::number(MaxSourceBytes / (1024 * 1024))));
+            throw ImportFailure(PreviousDatabase::TooLargeText(size));
         QString problem;
         if (const int refused = Cliente::CheckProgramDatabase(target, &problem); refused != 0) {
             LogFailureDetail(target, problem);

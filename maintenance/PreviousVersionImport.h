@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Cliente.h"
+#include "maintenance/PreviousDatabase.h"
 
 #include <QString>
 #include <QVariant>
@@ -32,7 +33,7 @@ struct PreviousVersionImport
 
     static constexpr int Steps = 13;
     // The largest source read (an Access database cannot be larger).
-    static constexpr qint64 MaxSourceBytes = qint64(2) * 1024 * 1024 * 1024;
+    static constexpr qint64 MaxSourceBytes = PreviousDatabase::MaxFileBytes;
 };
 
 // Why an import did not happen, in words for the teacher, in the program's language.

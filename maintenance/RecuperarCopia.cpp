@@ -8,11 +8,14 @@
 #include "core/ProgramState.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
+#include "db/FreeSpace.h"
 #include "db/OutsideFile.h"
 #include "db/SchemaCheck.h"
 #include "localisation/MessagePresenter.h"
 #include "localisation/OwnMessages.h"
+#include "maintenance/OffThread.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +27,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <QMetaObject>
 
 #include <exception>
 #include <optional>
@@ -70,13 +75,26 @@ struct RestoreRefused
     QString text;
 };
 
-// The copy is written into the work folder first: it must leave the disk its reserve. Asked of
-// the file system itself, so the check holds where no mount table can be read.
-void requireRoomFor(const QString& file, const QString& work, qint64 reserve)
+// The archive as ZIP opens it, by a name ending in ".zip" (Linux names keep their case): the
+// chosen file itself when its name ends so, else a link of that name in the work folder (a copy
+// where the folder takes no links, a FAT stick), so that nothing but the database is unpacked
+// onto the disk.
+QString archiveToUnpack(const QString& file, const QString& work)
 {
+    if (ZIP::NomArxiu(file) == file)
+        return file;
+    const QString named = QDir(work).filePath(QStringLiteral("recupera.zip"));
+    if (QFile::link(QFileInfo(file).absoluteFilePath(), named))
+        return named;
     const qint64 available = FreeBytesAt(work);
-    if (available >= 0 && QFileInfo(file).size() + reserve > available)
-        throw RestoreRefused{MsgText(Msg::RestoreNoRoomToUnpack, QDir::toNativeSeparators(file))};
+    if (available >= 0 && QFileInfo(file).size() > available)
+        throw RestoreRefused{failedAt(file, FailureClass::DiskFull, work)};
+    if (!QFile::copy(file, named)) {
+        // The chosen file was there a moment ago: the work folder's disk tells why.
+        const FailureClass atWork = ClassOf(Failure::at(named));
+        throw RestoreRefused{atWork == FailureClass::Other ? utf8(MissingText) : failedAt(file, atWork, work)};
+    }
+    return named;
 }
 
 // The language the copy's backup name tells (its own, else the database's in the archive).
@@ -93,7 +111,7 @@ QString zipFailureText(const ZipError& error, const QString& file, const QString
     const QString shown = QDir::toNativeSeparators(file);
     switch (error.kind()) {
     case ZipError::Kind::TooLarge: return MsgText(Msg::RestoreTooLarge, shown);
-    case ZipError::Kind::NoRoom: return MsgText(Msg::RestoreNoRoomToUnpack, shown);
+    case ZipError::Kind::NoRoom: return failedAt(file, FailureClass::DiskFull, work);
     case ZipError::Kind::Damaged: return MsgText(Msg::RestoreDamaged, shown);
     case ZipError::Kind::Other: break;
     }
@@ -199,9 +217,38 @@ bool RecuperarCopia::confirmed()
            == vbYes;
 }
 
+// From the job's thread: the gauge moves on the window's.
 void RecuperarCopia::step(int value)
 {
-    oGauge->setValue(value);
+    QMetaObject::invokeMethod(oGauge, [this, value] { oGauge->setValue(value); }, Qt::QueuedConnection);
+}
+
+// While the job runs, nothing of the screen answers and it stays open.
+void RecuperarCopia::setBusy(bool busy)
+{
+    m_busy = busy;
+    for (QWidget* control : {static_cast<QWidget*>(oTree), static_cast<QWidget*>(txtFichero),
+                             static_cast<QWidget*>(cmdFile), static_cast<QWidget*>(cmdAceptar),
+                             static_cast<QWidget*>(cmdCancelar)})
+        control->setEnabled(!busy);
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+void RecuperarCopia::reject()
+{
+    if (!m_busy)
+        BackupScreen::reject();
+}
+
+void RecuperarCopia::closeEvent(QCloseEvent* event)
+{
+    if (m_busy)
+        event->ignore();
+    else
+        BackupScreen::closeEvent(event);
 }
 
 void RecuperarCopia::fail(const QString& text, const QString& title)
@@ -210,10 +257,73 @@ void RecuperarCopia::fail(const QString& text, const QString& title)
     oGauge->setVisible(false);
 }
 
+// The job, on its own thread and `cliente`: nothing of the window is touched but through step
+// and the one question, asked on the window's thread.
+void RecuperarCopia::restoreWith(Cliente& cliente, const QString& file, const QString& type, const QString& work,
+                                 const QString& liveMark, QString& copyMark)
+{
+    // From here to the end nobody else is inside: a workstation saving meanwhile would lose its
+    // results to the copy, or write them into it.
+    const ExclusiveUse alone = cliente.UsoExclusiu();
+    if (QFileInfo::exists(work))
+        deleteFilesMatching(work, QStringLiteral("*"));
+    else if (!QDir().mkpath(work))
+        throw RestoreRefused{failedAt(file, ClassOf(Failure::at(work)), work)};
+    step(2);
+    // A database is read where it is, through the gate below; an archive is unpacked into the
+    // work folder, and the database it holds moves into the gate's private folder there.
+    QString database = file;
+    QString inArchive;
+    if (type == QStringLiteral("ZIP")) {
+        ZIP().Descomprimir(archiveToUnpack(file, work), work, archiveLimits);
+        step(4);
+        const BackupChoices::DatabaseChoice choice = BackupChoices::databaseInArchive(work, file);
+        if (choice.file.isEmpty())
+            throw RestoreRefused{choice.refusal};
+        database = choice.file;
+        inArchive = database;
+    }
+    step(5);
+    // The gate's private copy, with the journal beside the file, checked whole before a page of
+    // it is used; the chosen file itself is only read. The copy is made in the work folder: a
+    // full disk there is that folder's.
+    std::optional<OutsideFile::CheckedCopy> checked;
+    try {
+        checked.emplace(database, SchemaCheck::program(),
+                        OutsideFile::Rules{true, OutsideFile::MaxDatabaseBytes, work, !inArchive.isEmpty()});
+    } catch (const OutsideFile::NoRoom& full) {
+        LogDatabaseError(full);
+        throw RestoreRefused{failedAt(file, FailureClass::DiskFull, full.folder())};
+    }
+    const OutsideFile::CheckedCopy& copy = *checked;
+    step(8);
+    // A copy that carries no mark goes by its backup name; when neither tells, the teacher
+    // decides, No being the default.
+    QString byName = markByName(file, inArchive);
+    copyMark = copy.languageMark();
+    if (copyMark.isEmpty())
+        copyMark = byName;
+    if (copyMark.isEmpty() && !liveMark.isEmpty()) {
+        const QString question = MsgText(Msg::RestoreUnmarkedQuestion, QDir::toNativeSeparators(file), liveMark);
+        int answer = vbNo;
+        QMetaObject::invokeMethod(
+            this, [&] { answer = MsgBox(question, vbYesNo + vbQuestion + vbDefaultButton2, windowTitle()); },
+            Qt::BlockingQueuedConnection);
+        if (answer != vbYes)
+            throw RestoreRefused{};
+        byName = liveMark;
+    }
+    step(9);
+    cliente.RestaurarBD(copy, byName, diskReserve);
+    step(10);
+}
+
 // The database stays open throughout: the chosen copy is written into it by the engine, and a
 // failure leaves it as it was.
 void RecuperarCopia::restore()
 {
+    if (m_busy)
+        return;
     const QString file = txtFichero->text().trimmed();
     const QString type = BackupChoices::tipusFitxer(file);
     if (type != QStringLiteral("ZIP") && type != QStringLiteral("MDB")) {
@@ -236,66 +346,32 @@ void RecuperarCopia::restore()
     oGauge->setVisible(true);
     QString copyMark;
     try {
-        // From here to the end nobody else is inside: a workstation saving meanwhile would lose
-        // its results to the copy, or write them into it.
-        const ExclusiveUse alone = oCliente->UsoExclusiu();
-        if (QFileInfo::exists(work))
-            deleteFilesMatching(work, QStringLiteral("*"));
-        else if (!QDir().mkpath(work))
-            throw RestoreRefused{failedAt(file, ClassOf(Failure::at(work)), work)};
-        step(2);
-        requireRoomFor(file, work, archiveLimits.reserve);
-        step(4);
-        // A database is read where it is, through the gate below; an archive is unpacked from
-        // a copy (Linux names keep their case: from the name ZIP opens).
-        QString database = file;
-        QString inArchive;
-        if (type == QStringLiteral("ZIP")) {
-            const QString copy = QDir(work).filePath(QStringLiteral("recupera.zip"));
-            if (!QFile::copy(file, copy)) {
-                // The chosen file was there a moment ago: the work folder's disk tells why.
-                const FailureClass atWork = ClassOf(Failure::at(copy));
-                throw RestoreRefused{atWork == FailureClass::Other ? utf8(MissingText) : failedAt(file, atWork, work)};
-            }
-            ZIP().Descomprimir(copy, work, archiveLimits);
-            QFile::remove(copy);
-            const BackupChoices::DatabaseChoice choice = BackupChoices::databaseInArchive(work, file);
-            if (choice.file.isEmpty())
-                throw RestoreRefused{choice.refusal};
-            database = choice.file;
-            inArchive = database;
-        }
-        step(6);
-        // The gate's private copy, with the journal beside the file, checked whole before a
-        // page of it is used; the chosen file itself is only read. The copy is made in the work
-        // folder: a full disk there is that folder's.
-        std::optional<OutsideFile::CheckedCopy> checked;
-        try {
-            checked.emplace(database, SchemaCheck::program(), OutsideFile::Rules{true, -1, work});
-        } catch (const DatabaseError& error) {
-            if (error.Number() != DatabaseError::DiskFull)
-                throw;
-            LogDatabaseError(error);
-            throw RestoreRefused{failedAt(file, FailureClass::DiskFull, work)};
-        }
-        const OutsideFile::CheckedCopy& copy = *checked;
-        step(8);
-        // A copy that carries no mark goes by its backup name; when neither tells, the teacher
-        // decides, No being the default.
+        // The job runs on a thread of its own with a Cliente of its own, the window alive
+        // meanwhile (repainting, its gauge moving) and closed to anything else; what it throws is
+        // told here.
+        const QString database = oCliente->Path();
         const QString liveMark = oCliente->MarcaIdioma();
-        QString byName = markByName(file, inArchive);
-        copyMark = copy.languageMark();
-        if (copyMark.isEmpty())
-            copyMark = byName;
-        if (copyMark.isEmpty() && !liveMark.isEmpty()) {
-            const QString question = MsgText(Msg::RestoreUnmarkedQuestion, QDir::toNativeSeparators(file), liveMark);
-            if (MsgBox(question, vbYesNo + vbQuestion + vbDefaultButton2, windowTitle()) != vbYes)
-                throw RestoreRefused{};
-            byName = liveMark;
-        }
-        oCliente->RestaurarBD(copy, byName, diskReserve);
-        step(10);
+        const int busyTimeout = oCliente->BusyTimeout();
+        const QLocale nameLocale = oCliente->nameLocale();
+        std::exception_ptr failure;
+        setBusy(true);
+        RunOffThread([&] {
+            try {
+                Cliente own;
+                own.setBusyTimeout(busyTimeout);
+                own.setNameLocale(nameLocale);
+                own.ObrirBD(database);
+                restoreWith(own, file, type, work, liveMark, copyMark);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        setBusy(false);
+        if (failure)
+            std::rethrow_exception(failure);
         QDir(work).removeRecursively();
+        // The job gathered the planner's statistics on its own connection.
+        oCliente->LlegirEstadistiques();
         accept();
     } catch (const RestoreRefused& refused) {
         QDir(work).removeRecursively();
@@ -303,6 +379,10 @@ void RecuperarCopia::restore()
             oGauge->setVisible(false);
         else
             fail(refused.text, windowTitle());
+    } catch (const OutsideFile::FileTooLarge& large) {
+        QDir(work).removeRecursively();
+        LogDatabaseError(large);
+        fail(MsgText(Msg::RestoreTooLarge, QDir::toNativeSeparators(file)), windowTitle());
     } catch (const SchemaMismatch& mismatch) {
         QDir(work).removeRecursively();
         LogDatabaseError(mismatch);
@@ -333,7 +413,7 @@ void RecuperarCopia::restore()
                  windowTitle());
             break;
         case DatabaseError::DiskFull:
-            fail(MsgText(Msg::RestoreNoRoomToRestore, QDir::toNativeSeparators(file)), windowTitle());
+            fail(failedAt(file, FailureClass::DiskFull, cRutaBD), windowTitle());
             break;
         default: {
             // The number, then what failed: the copy itself when it is damaged, else the

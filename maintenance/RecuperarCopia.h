@@ -8,8 +8,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // The restore screen: puts an automatic backup (chosen by its weekday) or any backup file,
-// archive or database, back in place of the database, which stays open throughout. Spanish in
-// every language.
+// archive or database, back in place of the database, which stays open throughout. The restore
+// runs on a thread of its own (a Cliente of its own, this program alone inside); the window
+// repaints and its gauge moves meanwhile, while its controls are disabled and it cannot be
+// closed. Spanish in every language.
 //
 //   RecuperarCopia screen(parent);
 //   screen.Activar();                 // modal
@@ -31,13 +33,22 @@ public:
     ZipLimits archiveLimits = BackupZipLimits;
     qint64 diskReserve = Cliente::DiskReserveBytes;
 
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void chooseDay(QTreeWidgetItem* node);
     void chooseFile();
     void restore();
+    void restoreWith(Cliente& cliente, const QString& file, const QString& type, const QString& work,
+                     const QString& liveMark, QString& copyMark);
     bool confirmed();
     void step(int value);
     void fail(const QString& text, const QString& title);
+    void setBusy(bool busy);
 
     bool m_choosing = false;
+    bool m_busy = false;
 };

@@ -2,13 +2,12 @@
 
 #include "core/Plugins.h"
 #include "localisation/MessagePresenter.h"
+#include "maintenance/OffThread.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
-#include <QThread>
 #include <QUrl>
 
 #include <curl/curl.h> // the transfer's result codes only; libcurl itself is the plug-in's
@@ -71,17 +70,6 @@ quint32 ftp::Estampa(qint64 unixSeconds)
     return quint32(fileTime >> 32);
 }
 
-void ftp::runOffThread(const std::function<void()>& work)
-{
-    QThread* worker = QThread::create(work);
-    QEventLoop loop;
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    loop.exec();
-    worker->wait();
-    delete worker;
-}
-
 // The URL of a remote path: an absolute one is rooted at the server's "/" ("%2F"), a relative
 // one starts at the remembered folder, or at the login folder when none is remembered.
 QString ftp::url(const QString& remotePath) const
@@ -118,7 +106,7 @@ bool ftp::Conectar()
     bool refused = false;
     QString entry;
     FtpTransport::Connection* connection = connection_.get();
-    runOffThread([&] { done = connection->login(address, &entry, &refused); });
+    RunOffThread([&] { done = connection->login(address, &entry, &refused); });
     lastCode_ = connection->lastCode();
     loginRefused_ = refused;
     if (!done)
@@ -149,7 +137,7 @@ void ftp::query(const QString& cArxiu)
         return;
     FtpTransport::Stamp found;
     const FtpTransport::Account who = account();
-    runOffThread([&] { found = transport_->stamp(address, who); });
+    RunOffThread([&] { found = transport_->stamp(address, who); });
     record_ = {found.found, found.size, found.modified};
 }
 
@@ -193,7 +181,7 @@ bool ftp::GetFile(const QString& cArxiu, const QString& cDesti, quint32 size)
     }
     bool done = false;
     FtpTransport::Connection* connection = connection_.get();
-    runOffThread([&] {
+    RunOffThread([&] {
         done = connection->download(
             address, [&](const char* data, qint64 bytes) { return writeBlock(download, data, bytes); },
             [&](qint64 received) {
@@ -232,7 +220,7 @@ void ftp::Llista_Arxius()
     const FtpTransport::Account who = account("PULSORIAPRO");
     QByteArray listing;
     bool done = false;
-    runOffThread([&] { done = transport_->names(folder, who, &listing); });
+    RunOffThread([&] { done = transport_->names(folder, who, &listing); });
     if (!done)
         return;
     for (QByteArray line : listing.split('\n')) {
@@ -256,6 +244,6 @@ bool ftp::Alcanzable(const QString& host, quint16 port)
     if (address.isEmpty() || !probe.transport_)
         return false;
     bool reached = false;
-    runOffThread([&] { reached = probe.transport_->reachable(address); });
+    RunOffThread([&] { reached = probe.transport_->reachable(address); });
     return reached;
 }

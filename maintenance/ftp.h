@@ -82,7 +82,6 @@ private:
     QString url(const QString& remotePath) const;
     FtpTransport::Account account(const char* agent = "PULSORIAPRO 6.0") const;
     void query(const QString& cArxiu);
-    static void runOffThread(const std::function<void()>& work);
 
     FtpTransport* transport_ = nullptr;
     std::unique_ptr<FtpTransport::Connection> connection_;

@@ -142,13 +142,9 @@ bool HelperProcess::endedWell()
         return false;
     }
     for (;;) {
-        int status = 0;
-        const pid_t reaped = waitpid(pid_, &status, WNOHANG);
-        if (reaped == pid_) {
-            pid_ = 0;
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
-        if ((reaped < 0 && errno != EINTR) || waitLeft_ <= 0) {
+        if (reaped())
+            return exitCode_ == 0;
+        if (pid_ <= 0 || waitLeft_ <= 0) {
             stop();
             return false;
         }
@@ -158,6 +154,26 @@ bool HelperProcess::endedWell()
         waitLeft_ -= pause.tv_nsec;
         readErrors();
     }
+}
+
+bool HelperProcess::reaped()
+{
+    if (pid_ <= 0)
+        return pid_ == 0;
+    int status = 0;
+    pid_t got = -1;
+    do
+        got = waitpid(pid_, &status, WNOHANG);
+    while (got < 0 && errno == EINTR);
+    if (got == pid_) {
+        pid_ = 0;
+        if (WIFEXITED(status))
+            exitCode_ = WEXITSTATUS(status);
+        return true;
+    }
+    if (got < 0)
+        pid_ = 0; // not ours to wait for any more
+    return got < 0;
 }
 
 bool HelperProcess::wait()
@@ -208,6 +224,11 @@ void HelperProcess::readErrors()
 
 void HelperProcess::stop()
 {
+    // A helper that closed its output is on its way out: how it ends tells whether it ever ran.
+    for (int tries = 0; outputEnded_ && tries < 50 && pid_ > 0 && !reaped(); ++tries) {
+        constexpr timespec pause{0, 2'000'000};
+        nanosleep(&pause, nullptr);
+    }
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
         int status = 0;

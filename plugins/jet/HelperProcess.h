@@ -32,15 +32,23 @@ public:
     // within the wait left.
     bool endedWell();
 
+    // The status the helper exited with of itself (once it has been reaped); none while it runs
+    // or when it was killed.
+    std::optional<int> exitCode() const { return exitCode_; }
+
 private:
     // Waits at most the time left for something to read; false when none is left.
     bool wait();
     // Keeps the head of what the helper has written to its standard error, drops the rest.
     void readErrors();
-    // Kills the helper if it still runs, and reaps it.
+    // Kills the helper if it still runs, and reaps it; one whose output has ended is given a
+    // moment to exit of itself first.
     void stop();
+    // Reaps the helper if it has ended; true when it has.
+    bool reaped();
 
     pid_t pid_ = -1; // 0 once reaped
+    std::optional<int> exitCode_;
     int output_ = -1;
     int errors_ = -1;
     qint64 waitLeft_; // nanoseconds

@@ -30,6 +30,10 @@ using RecordKind = JetRecords::Kind;
 using JetRecords::Tag;
 using T = PreviousValue::Type;
 
+// What a program ends with when the system could not start it (the dynamic loader missing a
+// library, a shell without the program it names).
+constexpr int NotStarted = 127;
+
 // The helper, beside this plug-in wherever it is (the build folder's plugins/, an installation's
 // plug-in folder).
 QByteArray helperPath()
@@ -95,8 +99,8 @@ public:
         : image_(std::move(image)), texts_(texts)
     {
         auto helper = run({"tables"});
-        for (;;) {
-            const Record record = next(*helper);
+        for (bool first = true;; first = false) {
+            const Record record = next(*helper, first);
             QDataStream in(record.payload);
             in.setVersion(JetRecords::StreamVersion);
             switch (record.kind) {
@@ -150,8 +154,8 @@ public:
         const int course = CourseColumn(table.columns);
         auto helper = run({"rows", table.name.toUtf8()});
         QList<PreviousValue> row;
-        for (;;) {
-            const Record record = next(*helper);
+        for (bool first = true;; first = false) {
+            const Record record = next(*helper, first);
             if (record.kind == RecordKind::End) {
                 if (!helper->endedWell())
                     throw damaged();
@@ -189,23 +193,27 @@ private:
         throw PreviousDatabaseError(texts_.tableMissing(name));
     }
 
+    // The helper's own failures are told as such, never as the teacher's file.
     std::unique_ptr<HelperProcess> run(const QList<QByteArray>& arguments) const
     {
         const QByteArray program = helperPath();
         if (program.isEmpty() || access(program.constData(), X_OK) != 0)
-            throw PreviousDatabaseError(texts_.notInstalled);
+            throw PreviousDatabaseError(texts_.helperMissing(QFile::decodeName(program)));
         auto helper = std::make_unique<HelperProcess>(program, arguments, image_->fd(),
                                                       JetRecords::waitMilliseconds(image_->size()));
         if (!helper->started())
-            throw PreviousDatabaseError(texts_.notInstalled);
+            throw PreviousDatabaseError(texts_.helperNotStarting(QFile::decodeName(program)));
         return helper;
     }
 
     // The helper's next record; a Failure it tells is thrown, and so is its output ending
-    // early, a record past the bound or the helper past its own (it is then killed).
-    Record next(HelperProcess& helper) const
+    // early, a record past the bound or the helper past its own (it is then killed). A helper
+    // that ended with 127 before its first record never ran: the system could not start it.
+    Record next(HelperProcess& helper, bool first = false) const
     {
         const std::optional<QByteArray> record = helper.next(JetRecords::recordBound(image_->size()));
+        if (first && !record && helper.exitCode() == NotStarted)
+            throw PreviousDatabaseError(texts_.helperNotStarting(QFile::decodeName(helperPath())));
         if (!record || record->isEmpty())
             throw damaged();
         const auto kind = RecordKind(quint8(record->at(0)));
@@ -309,10 +317,11 @@ class JetReader final : public QObject, public PreviousJetReader
     Q_INTERFACES(PreviousJetReader)
 
 public:
-    std::unique_ptr<PreviousDatabase> OpenFile(const QString& path, const PreviousJetTexts& texts) override
+    std::unique_ptr<PreviousDatabase> OpenFile(const QString& path, qint64 maxBytes, const PreviousJetTexts& texts) override
     {
         // Read once, as it stands now, at most the size it has (a regular file only: nothing
-        // that waits for a writer).
+        // that waits for a writer), and only when that is within the bound: the image takes
+        // memory as large as the file.
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd < 0)
             throw PreviousDatabaseError(texts.unreadable);
@@ -323,6 +332,8 @@ public:
         struct stat status {};
         if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
             throw PreviousDatabaseError(texts.unreadable);
+        if (status.st_size > maxBytes)
+            throw PreviousDatabaseError(texts.tooLarge(status.st_size));
         auto image = std::make_unique<Image>();
         std::vector<char> chunk(1 << 20);
         for (qint64 left = status.st_size; left > 0;) {

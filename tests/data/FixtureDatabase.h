@@ -108,8 +108,9 @@ inline void copyToServer(const QString& path)
         ServerSetup::Load(testServer(), {{path, ServerConnection::SchemaFor(path)}}, true);
 }
 
-// Runs SQL files on a database file (created when missing).
-inline void apply(const QString& path, const QStringList& sqlFiles)
+// Runs SQL files on a database file (created when missing), after `first` (settings of a new
+// file, such as its text encoding).
+inline void apply(const QString& path, const QStringList& sqlFiles, const QStringList& first = {})
 {
     const QString name = QStringLiteral("fixture-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
@@ -117,6 +118,8 @@ inline void apply(const QString& path, const QStringList& sqlFiles)
         db.setDatabaseName(path);
         if (!db.open())
             throw std::runtime_error("cannot create " + path.toStdString());
+        for (const QString& statement : first)
+            QSqlQuery(db).exec(statement);
         // Test files need no durability; skipping the disk flushes keeps the tests fast.
         QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=OFF"));
         QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=MEMORY"));
@@ -150,6 +153,14 @@ inline QString createFixtureDatabase(const QString& path)
     QFile::remove(path);
     QDir().mkpath(QFileInfo(path).absolutePath());
     apply(path, {schemaFile(), fixtureRowsFile()});
+    return path;
+}
+
+// The small fixture with its texts kept in UTF-16, which no program of ours writes.
+inline QString createUtf16FixtureDatabase(const QString& path)
+{
+    QFile::remove(path);
+    apply(path, {schemaFile(), fixtureRowsFile()}, {QStringLiteral("PRAGMA encoding='UTF-16le'")});
     return path;
 }
 

@@ -8,12 +8,16 @@
 #include "db/Transaction.h"
 #include "data/FullDisk.h"
 #include "data/ReadOnlyFolder.h"
+#include "db/FreeSpace.h"
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QSet>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <QtEndian>
@@ -141,6 +145,37 @@ void damagePage(const QString& path)
     writeFile(path, bytes);
 }
 
+// Letter rows enough for a database of a few megabytes.
+void fillLetters(BackupFixture& db, int rows)
+{
+    db.exec(QStringLiteral("INSERT INTO EJER_LETRAS (Alumno, Curso, Leccion, Ejercicio, LETRA, Errores) "
+                           "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < %1) "
+                           "SELECT 1, 9, n / 1000, n % 1000, 'a', n FROM r")
+                .arg(rows));
+}
+
+// The bytes of every file in a folder and below (links not followed): what a disk holding only
+// it would have used.
+qint64 bytesUnder(const QString& folder)
+{
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
+}
+
+// A disk of `room` free bytes holding the test's folder: what the program's room checks see.
+struct SmallDisk
+{
+    static inline QString folder;
+    static inline qint64 used = 0;
+    static inline qint64 room = 0;
+    static qint64 freeBytes(const QString&) { return std::max<qint64>(room - (bytesUnder(folder) - used), 0); }
+};
+
 } // namespace
 
 class TestBackupScreens : public QObject
@@ -166,6 +201,9 @@ private slots:
     void archiveNamedAsItsDatabase();
     void busyDatabaseIsLeftAlone();
     void fileBoxSelectsAllAndEnterMovesOn();
+    void restoreKeepsTheWindowAlive();
+    void restoreNeedsTheDatabaseOnceAndItsJournal_data();
+    void restoreNeedsTheDatabaseOnceAndItsJournal();
 };
 
 // Backup, a change, restore: the row is back, the database open, a second workstation sees it.
@@ -377,10 +415,13 @@ void TestBackupScreens::restoreOnlyAWholeCopyOfThisDatabase_data()
         << "La copia de seguridad «%1» contiene más datos de los que puede tener una copia" << false;
     QTest::newRow("an archive under-declaring its member") << "underDeclared" << "131025.zip" << 0
                                                             << "La copia de seguridad «%1» está dañada" << false;
+    // Each naming the disk that lacks the room: the work folder's, the database's.
     QTest::newRow("no room to unpack") << "noRoom" << "131025.zip" << 0
-        << "No hay espacio suficiente en el disco para descomprimir la copia de seguridad «%1»" << false;
+        << "No se ha podido recuperar la copia de seguridad «%1»; los datos del programa siguen como estaban.\r\r"
+           "No queda espacio en el disco donde está «%2»" << false;
     QTest::newRow("no room in the database's disk") << "noRoomToRestore" << "131025.zip" << 0
-        << "No hay espacio suficiente en el disco de la base de datos" << false;
+        << "No se ha podido recuperar la copia de seguridad «%1»; los datos del programa siguen como estaban.\r\r"
+           "No queda espacio en el disco donde está «%2»" << false;
 }
 
 void TestBackupScreens::restoreOnlyAWholeCopyOfThisDatabase()
@@ -429,8 +470,13 @@ void TestBackupScreens::restoreOnlyAWholeCopyOfThisDatabase()
     QCOMPARE(closed, restored);
     const auto& shown = db.messages.shown;
     QCOMPARE(shown.size(), message.isEmpty() ? 2 : 3);
-    if (!message.isEmpty())
-        QVERIFY2(shown[2].text.startsWith(message.arg(QDir::toNativeSeparators(path))), qPrintable(shown[2].text));
+    if (!message.isEmpty()) {
+        // %2: the place whose disk lacks the room.
+        QString expected = message.arg(QDir::toNativeSeparators(path));
+        if (expected.contains(QStringLiteral("%2")))
+            expected = expected.arg(QDir::toNativeSeparators(kind == QStringLiteral("noRoom") ? QDir(db.backups).filePath(QStringLiteral("TMP")) : db.path));
+        QVERIFY2(shown[2].text.startsWith(expected), qPrintable(shown[2].text));
+    }
     if (answer != 0)
         QCOMPARE(shown[2].style, vbYesNo + vbQuestion + vbDefaultButton2);
     QVERIFY(db.cliente.IsOpen());
@@ -603,6 +649,109 @@ void TestBackupScreens::fileBoxSelectsAllAndEnterMovesOn()
     QVERIFY(!selected.isEmpty());
     QCOMPARE(selected, screen.txtFichero->text());
     QVERIFY(after && after != screen.txtFichero);
+}
+
+// The restore runs apart from the window: it repaints and its gauge moves meanwhile, while it
+// takes no click and cannot be closed (nothing else can start); then the copy is in.
+void TestBackupScreens::restoreKeepsTheWindowAlive()
+{
+    BackupFixture db;
+    fillLetters(db, 60'000);
+    const QString file = db.snapshot(QStringLiteral("guardada.mdb"));
+    db.exec(QStringLiteral("UPDATE EJERCICIOS SET Comentario='cambiado' WHERE Curso=5"));
+    db.messages.answers = {vbYes, vbYes};
+    RecuperarCopia screen;
+    int beats = 0;
+    QSet<int> gauge;
+    bool open = true;
+    bool answering = false;
+    QTimer beat;
+    beat.setInterval(0);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        ++beats;
+        gauge << screen.oGauge->value();
+        answering = answering || screen.cmdAceptar->isEnabled() || screen.cmdCancelar->isEnabled();
+        screen.close();
+        QTest::keyClick(&screen, Qt::Key_Escape);
+        open = open && screen.isVisible();
+    });
+    bool stayed = true;
+    QTimer::singleShot(0, [&] {
+        screen.txtFichero->setText(file);
+        beat.start();
+        QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+        beat.stop();
+        stayed = screen.isVisible();
+        if (stayed)
+            screen.close();
+    });
+    screen.Activar();
+    QVERIFY2(beats >= 2, qPrintable(QString::number(beats)));
+    QVERIFY2(gauge.size() >= 2, qPrintable(QString::number(gauge.size())));
+    QVERIFY(open);
+    QVERIFY(!answering);
+    QVERIFY2(!stayed, qPrintable(db.shownWhole()));
+    QCOMPARE(db.comment(), Presented);
+    QVERIFY(db.cliente.IsOpen());
+    db.exec(QStringLiteral("UPDATE EJERCICIOS SET Comentario='otra vez' WHERE Curso=5"));
+    QCOMPARE(db.comment(), QStringLiteral("otra vez"));
+}
+
+void TestBackupScreens::restoreNeedsTheDatabaseOnceAndItsJournal_data()
+{
+    QTest::addColumn<double>("room"); // the disk's free space, in sizes of the backup's database
+    QTest::addColumn<bool>("restored");
+    // As a 349 MB backup on a disk with 731 MB free, where unzip and the engine's own restore
+    // succeed: the database unpacked once, the journal of the live file beside it.
+    QTest::newRow("731 MB free for a 349 MB backup") << 731.0 / 349.0 << true;
+    QTest::newRow("room for the database once, not for its journal") << 1.5 << false;
+}
+
+// On one disk with the database, its backups and the work folder, a restore asks for the room it
+// uses, and uses no more than it asked for; where that is not there it says which disk lacks it.
+void TestBackupScreens::restoreNeedsTheDatabaseOnceAndItsJournal()
+{
+    QFETCH(double, room);
+    QFETCH(bool, restored);
+    if (!FixtureDatabase::testServer().isEmpty())
+        QSKIP("The disk's room is a file's.");
+    BackupFixture db;
+    fillLetters(db, 120'000);
+    // The live database as large as its backup: the school's of yesterday.
+    db.cliente.CompactarBD(db.path);
+    const QString copy = db.snapshot(QStringLiteral("saved.tmp"));
+    const qint64 bytes = QFileInfo(copy).size();
+    const QString archive = QDir(db.backups).filePath(QStringLiteral("Lunes/131025.zip"));
+    makeArchive(archive, {{"131025.mdb", bytesOf(copy)}});
+    QVERIFY(QFile::remove(copy));
+    db.exec(QStringLiteral("UPDATE EJERCICIOS SET Comentario='cambiado' WHERE Curso=5"));
+
+    SmallDisk::folder = db.dir.path();
+    SmallDisk::used = bytesUnder(db.dir.path());
+    SmallDisk::room = qint64(room * double(bytes));
+    setFreeBytesProbe(SmallDisk::freeBytes);
+    qint64 peak = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] { peak = std::max(peak, bytesUnder(db.dir.path()) - SmallDisk::used); });
+    watch.start();
+    bool closed = false;
+    // The reserves scaled with the database: 64 MB of 349.
+    const qint64 reserve = bytes * 64 / 349;
+    db.restore(archive, &closed, {vbYes, vbYes}, [&](RecuperarCopia& screen) {
+        screen.archiveLimits.reserve = reserve;
+        screen.diskReserve = reserve;
+    });
+    watch.stop();
+    setFreeBytesProbe(nullptr);
+    QCOMPARE(closed, restored);
+    QVERIFY2(peak <= SmallDisk::room, qPrintable(QStringLiteral("%1 of %2").arg(peak).arg(SmallDisk::room)));
+    QCOMPARE(db.comment(), restored ? Presented : QStringLiteral("cambiado"));
+    if (!restored) {
+        const QString named = QStringLiteral("No queda espacio en el disco donde está «%1»").arg(QDir::toNativeSeparators(db.path));
+        QVERIFY2(db.shownWhole().contains(named), qPrintable(db.shownWhole()));
+    }
+    QVERIFY(!QFileInfo::exists(QDir(db.backups).filePath(QStringLiteral("TMP"))));
 }
 
 QTEST_MAIN(TestBackupScreens)

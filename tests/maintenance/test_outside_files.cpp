@@ -17,6 +17,7 @@
 #include "maintenance/RecuperarCopia.h"
 #include "data/DamagedPage.h"
 #include "data/ReadOnlyFolder.h"
+#include "db/FreeSpace.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -198,12 +199,59 @@ QByteArray contentsOf(const QString& file, qint64 bytes = -1)
     return bytes < 0 ? f.readAll() : f.read(bytes);
 }
 
-// The file and whatever SQLite keeps beside it.
+// The page count a rollback journal's first header names (what the engine sets the file to).
+void claimPages(const QString& journal, quint32 pages)
+{
+    QFile f(journal);
+    QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(16));
+    char bytes[4];
+    qToBigEndian(pages, bytes);
+    QVERIFY(f.write(bytes, 4) == 4);
+}
+
+// A journal of `bytes` that takes no room (a sparse file): a rollback journal's header first,
+// or its first byte 0, which the engine never takes for a journal.
+void sparseJournal(const QString& journal, qint64 bytes, bool hot)
+{
+    QFile f(journal);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    if (hot)
+        QVERIFY(f.write(QByteArray::fromHex("d9d505f920a163d7")) == 8);
+    QVERIFY(f.resize(bytes));
+}
+
+// The program's indexes the database lacks.
+QStringList missingIndexes(Cliente& cliente)
+{
+    QStringList missing;
+    for (const ExpectedSchema::Index& index : SchemaCheck::program().indexes)
+        if (cliente.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name=?"),
+                                   {index.name})
+                .Fields(0)
+                .toInt()
+            == 0)
+            missing << index.name;
+    return missing;
+}
+
+// Stands in for the free space of the system's temporary folder, where readers but the restore
+// make their private copies: none.
+qint64 noRoomInTemporaryFolder(const QString& path)
+{
+    return path == QDir::tempPath() ? 0 : -1;
+}
+
+// The file and whatever SQLite keeps beside it: each one's size, time and first megabyte (a
+// vast journal is never read whole here).
 QList<QByteArray> filesOf(const QString& file)
 {
     QList<QByteArray> files;
-    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")})
-        files << contentsOf(file + suffix);
+    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")}) {
+        const QFileInfo info(file + suffix);
+        files << QByteArray::number(info.size()) + ' '
+                     + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ' '
+                     + contentsOf(file + suffix, 1 << 20);
+    }
     return files;
 }
 
@@ -258,6 +306,13 @@ void TestOutsideFiles::refusedWholeRowsUnchanged_data()
     // Opened to read, a FIFO waits for a writer for ever.
     QTest::newRow("transfer: a FIFO by a transfer file's name") << "transfer fifo" << none << none << "" << true
                                                                 << "no es un archivo de datos de alumno";
+    // The journal's header names two thousand million pages: rolled back, a 0.2 MB file would
+    // become an 8 TB copy, every bound of work and time taken from it.
+    QTest::newRow("transfer: a journal naming two thousand million pages")
+        << "transfer journal claim" << QStringList{"UPDATE EJER_ALUM SET Texto = 'a medias'"} << none << "" << true
+        << "ocupa";
+    QTest::newRow("transfer: no room for its copy") << "transfer no room" << none << none << "" << true
+                                                    << "No queda espacio en el disco donde está «" + QDir::toNativeSeparators(QDir::tempPath());
     QTest::newRow("transfer: two students")
         << "transfer" << QStringList{"INSERT INTO ALUMNOS (CODIGO, Nombre) VALUES (99, 'Intrusa')"} << none << "" << true
         << "contiene los datos de 2 alumnos";
@@ -286,6 +341,17 @@ void TestOutsideFiles::refusedWholeRowsUnchanged_data()
     QTest::newRow("previous version: a view for a table")
         << "previous" << QStringList{"DROP TABLE Ejer_Letras", view.arg("Ejer_Letras", "Ejer_alum")} << none << "" << true
         << "Ejer_Letras no es una tabla corriente";
+    // Thirty thousand of them took the checks past their time bound, one statement at a time.
+    QStringList manyTables{QStringLiteral("BEGIN")};
+    for (int i = 0; i < 1200; ++i)
+        manyTables << QStringLiteral("CREATE TABLE extra%1 (x)").arg(i);
+    manyTables << QStringLiteral("COMMIT");
+    QTest::newRow("previous version: twelve hundred more tables")
+        << "previous" << manyTables << none << "" << true << "tablas, índices u otros objetos, muchos más";
+    // Said of the disk the copy is made on, not of the source's.
+    QTest::newRow("previous version: no room for its copy")
+        << "previous no room" << none << none << "" << true
+        << "No queda espacio en el disco donde está «" + QDir::toNativeSeparators(QDir::tempPath());
 
     // The previous version's Access file, written from the same tables and rows.
     QTest::newRow("previous version, Access: a data page zeroed")
@@ -304,12 +370,22 @@ void TestOutsideFiles::refusedWholeRowsUnchanged_data()
     QTest::newRow("restore: a trigger") << "restore" << QStringList{trigger} << none << "" << true
                                         << "Contiene un desencadenador, planted";
     QTest::newRow("restore: damaged") << "restore" << none << none << "EJER_ALUM" << true << "está dañada";
-    // A copy of an earlier release: no language mark, a key table without Centro. Still whole.
+    // A copy of an earlier release: no language mark, a key table without Centro, no index of
+    // the lessons done. Still whole; the index is made as it goes in.
     QTest::newRow("restore: an earlier release's copy")
         << "restore"
         << QStringList{"DROP TABLE MARCA_IDIOMA", "DROP TABLE CLAVE_TRASPASO",
-                       "CREATE TABLE CLAVE_TRASPASO (Secreto BLOB NOT NULL)"}
+                       "CREATE TABLE CLAVE_TRASPASO (Secreto BLOB NOT NULL)", "DROP INDEX EJER_ALUM_Leccion"}
         << none << "" << false << "";
+    QStringList noIndexes;
+    for (const ExpectedSchema::Index& index : SchemaCheck::program().indexes)
+        noIndexes << QStringLiteral("DROP INDEX %1").arg(index.name);
+    QTest::newRow("restore: a copy without indexes") << "restore" << noIndexes << none << "" << false << "";
+    QTest::newRow("restore: a copy of smaller pages")
+        << "restore" << QStringList{"PRAGMA page_size=1024", "VACUUM"} << none << "" << false << "";
+    // Its pages copied under the program's open connection, every statement of it failed.
+    QTest::newRow("restore: a copy in UTF-16") << "restore utf16" << none << none << "" << true
+                                               << "Guarda sus textos en UTF-16le";
 
     // One definition otherwise than the program's, each of which left the school unable to work.
     QTest::newRow("restore: a code that is no counter")
@@ -352,6 +428,17 @@ void TestOutsideFiles::refusedWholeRowsUnchanged_data()
         << "restore wal" << QStringList{"UPDATE EJER_ALUM SET Texto = 'del diario' WHERE rowid = 1"} << none << "" << false << "";
     QTest::newRow("restore: a copy with a save cut short")
         << "restore hot journal" << QStringList{"UPDATE EJER_ALUM SET Texto = 'a medias'"} << none << "" << false << "";
+    // Chosen through a link in another folder: the journal is the one beside the file.
+    QTest::newRow("restore: a save cut short, the copy chosen through a link")
+        << "restore link hot journal" << QStringList{"UPDATE EJER_ALUM SET Texto = 'a medias'"} << none << "" << false << "";
+    // 3 GiB that take no room: one the engine never reads is not copied, one it would read is
+    // past what a backup may be, and so is a journal that would make the copy 8 TB.
+    QTest::newRow("restore: a vast journal that is none") << "restore sparse journal" << none << none << "" << false << "";
+    QTest::newRow("restore: a vast journal") << "restore vast journal" << none << none << "" << true
+                                             << "contiene más datos de los que puede tener una copia";
+    QTest::newRow("restore: a journal naming two thousand million pages")
+        << "restore journal claim" << QStringList{"UPDATE EJER_ALUM SET Texto = 'a medias'"} << none << "" << true
+        << "contiene más datos de los que puede tener una copia";
     QTest::newRow("restore: a FIFO for the copy's journal")
         << "restore journal fifo" << none << none << "" << true << "no se cerró correctamente";
     QTest::newRow("restore: a read-only copy on a read-only medium")
@@ -402,13 +489,20 @@ void TestOutsideFiles::refusedWholeRowsUnchanged()
         const QString root = db.dir.filePath(QStringLiteral("stick"));
         QVERIFY(QDir().mkpath(root));
         const QString file = StudentTransfer::Export(db.cliente, 1, QStringLiteral("Ana Puig"), root, false);
-        PreviousVersionSource::run(file, statements);
+        if (kind == QStringLiteral("transfer journal claim")) {
+            cutShort(file, statements);
+            claimPages(file + QStringLiteral("-journal"), 2'000'000'000);
+        } else {
+            PreviousVersionSource::run(file, statements);
+        }
         if (!redefined.isEmpty())
             redefine(file, redefined);
         if (!damagedTable.isEmpty())
             DamagedPage::damageMiddleOf(file, damagedTable);
         if (kind == QStringLiteral("transfer fifo"))
             QVERIFY(QFile::remove(file) && ::mkfifo(QFile::encodeName(file).constData(), 0644) == 0);
+        if (kind == QStringLiteral("transfer no room"))
+            setFreeBytesProbe(noRoomInTemporaryFolder);
         timer.start();
         if (kind == QStringLiteral("names")) {
             const auto students = TransferFileHolder::Students(file);
@@ -421,6 +515,7 @@ void TestOutsideFiles::refusedWholeRowsUnchanged()
                 outcome = {true, e.UserText()};
             }
         }
+        setFreeBytesProbe(nullptr);
     } else if (kind.startsWith(QLatin1String("previous")) || kind.startsWith(QLatin1String("access"))) {
         const QString source = db.dir.filePath(QStringLiteral("PULSORIA50.MDB"));
         const bool access = kind.startsWith(QLatin1String("access"));
@@ -453,12 +548,15 @@ void TestOutsideFiles::refusedWholeRowsUnchanged()
         import.target = db.path;
         import.teacherPassword = Passwords::Hash(QStringLiteral("mestre"));
         import.busyTimeoutMs = 50;
+        if (kind == QStringLiteral("previous no room"))
+            setFreeBytesProbe(noRoomInTemporaryFolder);
         timer.start();
         try {
             import.Run();
         } catch (const ImportFailure& e) {
             outcome = {true, e.Description()};
         }
+        setFreeBytesProbe(nullptr);
     } else {
         const QString folder = db.dir.filePath(QStringLiteral("copias"));
         QVERIFY(QDir().mkpath(folder));
@@ -466,10 +564,23 @@ void TestOutsideFiles::refusedWholeRowsUnchanged()
         db.cliente.CompactarBD(copy); // the program's own backup
         if (kind == QStringLiteral("restore wal"))
             saveInWriteAheadLog(copy, statements);
-        else if (kind == QStringLiteral("restore hot journal"))
+        else if (kind.endsWith(QLatin1String("hot journal")) || kind == QStringLiteral("restore journal claim"))
             cutShort(copy, statements);
+        else if (kind == QStringLiteral("restore utf16"))
+            FixtureDatabase::createUtf16FixtureDatabase(copy);
         else
             PreviousVersionSource::run(copy, statements);
+        if (kind == QStringLiteral("restore journal claim"))
+            claimPages(copy + QStringLiteral("-journal"), 2'000'000'000);
+        constexpr qint64 vast = qint64(3) << 30;
+        if (kind == QStringLiteral("restore sparse journal") || kind == QStringLiteral("restore vast journal"))
+            sparseJournal(copy + QStringLiteral("-journal"), vast, kind == QStringLiteral("restore vast journal"));
+        // What the teacher chooses: the copy, or a link to it from another folder.
+        QString chosen = copy;
+        if (kind == QStringLiteral("restore link hot journal")) {
+            chosen = db.dir.filePath(QStringLiteral("enlace/copia.mdb"));
+            QVERIFY(QDir().mkpath(QFileInfo(chosen).absolutePath()) && QFile::link(copy, chosen));
+        }
         if (!redefined.isEmpty())
             redefine(copy, redefined);
         if (!damagedTable.isEmpty())
@@ -501,7 +612,7 @@ void TestOutsideFiles::refusedWholeRowsUnchanged()
             db.messages.answers = {vbYes, vbYes, vbYes};
             RecuperarCopia screen;
             QTimer::singleShot(0, [&] {
-                screen.txtFichero->setText(copy);
+                screen.txtFichero->setText(chosen);
                 QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
                 outcome.refused = screen.isVisible();
                 if (outcome.refused)
@@ -511,7 +622,7 @@ void TestOutsideFiles::refusedWholeRowsUnchanged()
             if (outcome.refused && db.messages.shown.size() > 2) {
                 outcome.said = db.messages.shown.last().text;
                 // Naming the user's file.
-                QVERIFY2(outcome.said.contains(QDir::toNativeSeparators(copy)), qPrintable(outcome.said));
+                QVERIFY2(outcome.said.contains(QDir::toNativeSeparators(chosen)), qPrintable(outcome.said));
             }
         }
         readOnly.reset();
@@ -534,6 +645,9 @@ void TestOutsideFiles::refusedWholeRowsUnchanged()
     QCOMPARE(census(), before);
     QCOMPARE(count(QStringLiteral("EJER_ALUM WHERE Texto = 'a medias'")), 0);
     QCOMPARE(count(QStringLiteral("EJER_ALUM WHERE Texto = 'del diario'")), kind == QStringLiteral("restore wal") ? 1 : 0);
+    // With the program's indexes, a result saves.
+    QCOMPARE(missingIndexes(db.cliente), QStringList());
+    db.cliente.Execute(QStringLiteral("INSERT INTO EJER_ALUM (Alumno, Curso, Leccion, Ejercicio) VALUES (1, 9, 99, 1)"));
     // A new student gets a code and the default rights.
     db.cliente.Execute(QStringLiteral("INSERT INTO ALUMNOS (Nombre) VALUES ('Nueva')"));
     Recordset fresh = db.cliente.ObrirRecordset(QStringLiteral("SELECT CODIGO, Acc_Apren + Acc_Alfa + Acc_Velo + Acc_Dicta "

@@ -3,10 +3,13 @@
 // refused whole.
 #include "maintenance/PreviousDatabase.h"
 
+#include "core/Plugins.h"
 #include "data/JetFile.h"
+#include "plugins/jet/JetRecords.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPluginLoader>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -481,6 +484,79 @@ private slots:
             QVERIFY2(error.Description().contains(named), qPrintable(error.Description()));
         }
         QVERIFY(bound.helpersKeptTheirBounds());
+    }
+
+    // The Access reader's own helper program missing, not to be run, or unable to start is
+    // told as such, with its path: never as the part not installed, nor as the teacher's file
+    // damaged. The plug-in is a copy in a folder of its own, the helper beside it as the row says.
+    void helperFailuresAreToldAsSuch_data()
+    {
+        QTest::addColumn<QString>("helper");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("missing") << "none" << "missing";
+        QTest::newRow("not to be run") << "not executable" << "missing";
+        QTest::newRow("ending with 127: it cannot start") << "exits 127" << "not starting";
+    }
+    void helperFailuresAreToldAsSuch()
+    {
+        QFETCH(QString, helper);
+        QFETCH(QString, said);
+        QString plugin;
+        for (const QString& folder : Plugins::folders())
+            if (plugin.isEmpty() && QFileInfo::exists(QDir(folder).filePath(QStringLiteral("libpulsoria-jet.so"))))
+                plugin = QDir(folder).filePath(QStringLiteral("libpulsoria-jet.so"));
+        QVERIFY(!plugin.isEmpty());
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("libpulsoria-jet.so"));
+        QVERIFY(QFile::copy(plugin, copy));
+        const QString beside = dir.filePath(QString::fromLatin1(JetRecords::HelperName));
+        if (helper == QStringLiteral("not executable")) {
+            QVERIFY(QFile::copy(QFileInfo(plugin).absolutePath() + QLatin1Char('/') + QLatin1String(JetRecords::HelperName), beside));
+            QVERIFY(QFile::setPermissions(beside, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        } else if (helper == QStringLiteral("exits 127")) {
+            writeFile(beside, "#!/bin/sh\nexit 127\n");
+            QVERIFY(QFile::setPermissions(beside, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        }
+        QPluginLoader loader(copy);
+        auto* reader = qobject_cast<PreviousJetReader*>(loader.instance());
+        QVERIFY2(reader, qPrintable(loader.errorString()));
+        const QString path = dir.filePath(QStringLiteral("PULSORIA.MDB"));
+        writeFile(path, JetFile::write({jetTable({})}).bytes);
+        const PreviousJetTexts texts{QStringLiteral("unreadable"),
+                                     [](const QString&) { return QStringLiteral("table missing"); },
+                                     QStringLiteral("damaged"),
+                                     [](const QString&, qint64, const QString&) { return QStringLiteral("bad date"); },
+                                     [](const QString& program) { return QStringLiteral("missing ") + program; },
+                                     [](const QString& program) { return QStringLiteral("not starting ") + program; },
+                                     [](qint64) { return QStringLiteral("too large"); }};
+        try {
+            reader->OpenFile(path, PreviousDatabase::MaxFileBytes, texts);
+            QFAIL("read");
+        } catch (const PreviousDatabaseError& error) {
+            QCOMPARE(error.Description(), said + QLatin1Char(' ') + beside);
+        }
+    }
+
+    // The file's size is held against the bound before a byte of it goes into memory.
+    void accessFileOverItsBoundIsRefusedUnread()
+    {
+        auto* reader = Plugins::load<PreviousJetReader>("jet");
+        QVERIFY(reader);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("PULSORIA.MDB"));
+        const QByteArray bytes = JetFile::write({jetTable({})}).bytes;
+        writeFile(path, bytes);
+        qint64 told = 0;
+        PreviousJetTexts texts{QStringLiteral("unreadable"), [](const QString&) { return QString(); }, QStringLiteral("damaged"),
+                               [](const QString&, qint64, const QString&) { return QString(); },
+                               [](const QString&) { return QString(); }, [](const QString&) { return QString(); },
+                               [&told](qint64 size) {
+                                   told = size;
+                                   return QStringLiteral("too large");
+                               }};
+        QVERIFY_THROWS_EXCEPTION(PreviousDatabaseError, reader->OpenFile(path, bytes.size() - 1, texts));
+        QCOMPARE(told, qint64(bytes.size()));
+        QVERIFY(reader->OpenFile(path, bytes.size(), texts));
     }
 
     void missingFileIsRefused()
