@@ -5,6 +5,13 @@ function(pulsoria_build_paths target)
       PULSORIA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PULSORIA_DATA_DIR="${PULSORIA_DATA_DIR}")
 endfunction()
 
+# Test and benchmark executables leave the debug sections out (function names stay): each links
+# the whole program, and with them every test carried its own 140 MB copy, 8 GB for the tests
+# alone. The program and its libraries keep theirs.
+function(pulsoria_without_debug_sections target)
+  target_link_options(${target} PRIVATE LINKER:--strip-debug)
+endfunction()
+
 # One test executable per tests/<folder>/test_<name>.cpp, linked against the whole program
 # (tests may include any folder).
 function(pulsoria_folder_tests folder)
@@ -19,6 +26,7 @@ function(pulsoria_folder_tests folder)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
                                ${CMAKE_SOURCE_DIR}/tests)
     pulsoria_build_paths(${target})
+    pulsoria_without_debug_sections(${target})
     target_compile_definitions(${target} PRIVATE
         PULSORIA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}")
     add_test(NAME ${target} COMMAND ${target})
