@@ -371,29 +371,92 @@ void writeFile(Cliente& main, const QString& path, StudentRows& rows, const QByt
     transfer.TancarBD();
 }
 
-// The file as the volume gives it back: a database of ours, sealed as it was written (verified
-// by the school's key, or unsealed where there is none), with the rows that were written.
-bool readsBack(Cliente& main, const QString& path, const QList<int>& counts, bool sealed)
+// The three tables of a transfer file opened on its checked copy, rows in file order.
+QList<Recordset> openTables(Cliente& transfer, const QString& file)
 {
+    QList<Recordset> sources;
+    try {
+        // Table names come from the program's own constants above, never from a file.
+        for (const QString& table : Tables)
+            sources << transfer.ObrirRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+    } catch (const DatabaseError& error) {
+        LogDatabaseError(error);
+        throw Error(NotATransferFile, R::NotTransferFile,
+                    lines({MsgText(Msg::TransferNotTransferFile, fileNameOf(file)), nothingImported()}));
+    }
+    return sources;
+}
+
+// The first row of the file the import refuses (each value, and every result the one
+// student's), the student's row first; the tables are left at their first rows.
+std::optional<ImportedRows::Rejection> refusedRow(QList<Recordset>& sources)
+{
+    ImportedRows::OneStudentFile rules;
+    for (int t = 0; t < Tables.size(); ++t) {
+        Recordset& rs = sources[t];
+        const QStringList names = rs.FieldNames();
+        qint64 row = 0;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            QVariantList values;
+            for (int i = 0; i < names.size(); ++i)
+                values << rs.Fields(i).Value();
+            if (auto rejection = rules.Check(Tables[t], names, values, ++row))
+                return rejection;
+        }
+        if (rs.RecordCount() > 0)
+            rs.MoveFirst();
+    }
+    return std::nullopt;
+}
+
+// Where a refused row is and why, in the user's language: the inserts of TransferBadRow and
+// TransferWrittenRefused after the file's name.
+QStringList whereAndWhy(const ImportedRows::Rejection& rejection)
+{
+    return {rejection.table, QString::number(rejection.row), rejection.column,
+            ImportedRows::Why(rejection, runningLanguage())};
+}
+
+// The file as the volume gives it back, read whole as the import reads it: a database of ours,
+// sealed as it was written (verified by the school's key, or unsealed where there is none), with
+// the rows that were written, every one of them taken by the import's rules. Otherwise the
+// export stops before anything of the student's goes: CheckFailed, or BadRow saying which value
+// the import would refuse.
+void checkReadBack(Cliente& main, const QString& path, const QString& target, const QList<int>& counts, bool sealed)
+{
+    const auto failed = [&] {
+        return Error(DeviceError, R::CheckFailed, lines({MsgText(Msg::TransferCheckFailed, fileNameOf(target)), rowsStay()}));
+    };
+    std::optional<ImportedRows::Rejection> refused;
     try {
         const std::unique_ptr<OutsideFile::CheckedCopy> copy = CheckedFile(path);
         Cliente transfer;
         transfer.OpenOutsideCopy(*copy);
         QString code;
         bool good = checkSeal(main, transfer, &code) == (sealed ? Seal::Verified : Seal::Unsealed);
-        for (int t = 0; good && t < Tables.size(); ++t) {
-            // Table names come from the program's own constants above.
-            Recordset rs = transfer.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Tables[t]));
-            good = rs.Fields(0).toInt() == counts[t];
-        }
+        QList<Recordset> sources = openTables(transfer, path);
+        for (int t = 0; good && t < Tables.size(); ++t)
+            good = sources[t].RecordCount() == counts[t];
+        if (good)
+            refused = refusedRow(sources);
+        sources.clear();
         transfer.TancarBD();
-        return good;
+        if (!good)
+            throw failed();
     } catch (const Error& error) {
+        if (error.reason() == R::CheckFailed)
+            throw;
         LogFailureDetail(QStringLiteral("transfer file read back %1").arg(native(path)), error.Description());
-        return false;
+        throw failed();
     } catch (const DatabaseError& error) {
         LogDatabaseError(error);
-        return false;
+        throw failed();
+    }
+    if (refused) {
+        const QStringList at = whereAndWhy(*refused);
+        throw Error(NotATransferFile, R::BadRow,
+                    lines({MsgText(Msg::TransferWrittenRefused, fileNameOf(target), at[0], at[1], at[2], at[3]),
+                           rowsStay()}));
     }
 }
 
@@ -417,30 +480,6 @@ void removeStudent(Cliente& main, int code, const QList<int>& counts)
 QString megabytes(qint64 bytes)
 {
     return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024));
-}
-
-// Every row of the file against the rules of what comes from outside, the student's row first.
-void checkRows(QList<Recordset>& sources, const QString& file)
-{
-    ImportedRows::OneStudentFile rules;
-    for (int t = 0; t < Tables.size(); ++t) {
-        Recordset& rs = sources[t];
-        const QStringList names = rs.FieldNames();
-        qint64 row = 0;
-        for (; !rs.Eof(); rs.MoveNext()) {
-            QVariantList values;
-            for (int i = 0; i < names.size(); ++i)
-                values << rs.Fields(i).Value();
-            if (const auto rejection = rules.Check(Tables[t], names, values, ++row))
-                throw Error(NotATransferFile, R::BadRow,
-                            lines({MsgText(Msg::TransferBadRow, fileNameOf(file), rejection->table,
-                                           QString::number(rejection->row), rejection->column,
-                                           ImportedRows::Why(*rejection, runningLanguage())),
-                                   nothingImported()}));
-        }
-        if (rs.RecordCount() > 0)
-            rs.MoveFirst();
-    }
 }
 
 } // namespace
@@ -607,8 +646,7 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
                                              | QFileDevice::ReadOther);
         if (const int error = TransferVolume::SyncFile(temporary))
             throw volumeError(error, folder, target);
-        if (!readsBack(main, temporary, rows.counts, !key.isEmpty()))
-            throw Error(DeviceError, R::CheckFailed, lines({MsgText(Msg::TransferCheckFailed, fileNameOf(target)), rowsStay()}));
+        checkReadBack(main, temporary, target, rows.counts, !key.isEmpty());
     } catch (const DatabaseError& error) {
         throw volumeError(error, folder, target);
     }
@@ -651,15 +689,7 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
         transfer.OpenOutsideCopy(*copy);
         advance(step);
 
-        QList<Recordset> sources;
-        try {
-            // Table names come from the program's own constants above, never from a file.
-            for (const QString& table : Tables)
-                sources << transfer.ObrirRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
-        } catch (const DatabaseError& error) {
-            LogDatabaseError(error);
-            throw Error(NotATransferFile, R::NotTransferFile, lines({MsgText(Msg::TransferNotTransferFile, name), nothingImported()}));
-        }
+        QList<Recordset> sources = openTables(transfer, file);
         advance(step);
         if (sources[0].RecordCount() == 0)
             throw Error(NotATransferFile, R::NoStudentInFile, lines({MsgText(Msg::TransferNoStudent, name), nothingImported()}));
@@ -668,7 +698,11 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
             throw Error(NotATransferFile, R::SeveralStudentsInFile,
                         lines({MsgText(Msg::TransferSeveralStudents, name, QString::number(sources[0].RecordCount())),
                                nothingImported()}));
-        checkRows(sources, file);
+        if (const auto rejection = refusedRow(sources)) {
+            const QStringList at = whereAndWhy(*rejection);
+            throw Error(NotATransferFile, R::BadRow,
+                        lines({MsgText(Msg::TransferBadRow, name, at[0], at[1], at[2], at[3]), nothingImported()}));
+        }
         // Checked against the very row that comes in.
         if (admits && !admits(sources[0].Fields(QStringLiteral("Clave")).toString()))
             throw Error(NotValidPassword, R::WrongPassword,

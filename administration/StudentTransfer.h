@@ -128,8 +128,9 @@ using Step = std::function<void()>;
 // volume loses a row: his rows are read (a student code of 1 or more without its ALUMNOS row is
 // refused before the volume is touched); work files an export cut short left on the volume go;
 // the file is written beside the old one under a temporary name, sealed where this workstation
-// has the school's key, synced, read back from the volume and checked (seal and row counts),
-// renamed over the target and its folder synced; last the rows go, in one transaction that
+// has the school's key, synced, read back from the volume and checked whole as the import takes
+// it (seal, row counts, every value under the rules of ImportedRows: BadRow otherwise), renamed
+// over the target and its folder synced; last the rows go, in one transaction that
 // refuses when another workstation changed them meanwhile. The other students' files on the
 // volume are never touched; a file of his name that holds another student's data (two names
 // alike in their first five letters) or no student's data is replaced only with

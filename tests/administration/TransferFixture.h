@@ -7,8 +7,24 @@
 #include "administration/TransferRetry.h"
 #include "administration/Volumes.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+// What a file holds, to tell it was not touched (empty when it cannot be read).
+inline QByteArray hashOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
+}
+
+// The files of a volume's folder, hidden ones too, by name.
+inline QStringList filesOf(const QString& root)
+{
+    return QDir(root).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
 
 struct TransferFixture : AdminFixture
 {
