@@ -20,6 +20,8 @@
 
 #include <sodium.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -312,16 +314,66 @@ StudentRows readStudent(Cliente& main, int code, const Step& step)
     return rows;
 }
 
-// The exporting student as his file would hold him (the teacher: no row).
+// The exporting student as his file will hold him (the teacher: no row, his name given).
 TransferFileHolder::Student himself(StudentRows& rows, int code, const QString& cNombreAlumno)
 {
     TransferFileHolder::Student me{cNombreAlumno, code, QString(), QString()};
     Recordset& row = rows.tables[0];
     if (!row.Eof()) {
+        const QString name = row.Fields(QStringLiteral("Nombre")).toString();
+        if (!name.trimmed().isEmpty())
+            me.name = name;
         me.passwordRecord = row.Fields(QStringLiteral("Clave")).toString();
         me.registered = row.Fields(QStringLiteral("Fecha_Alta")).toString();
     }
     return me;
+}
+
+// Why a file of the student's file name is not taken for his: another student's (told without
+// naming the student to himself when the other bears his name), or no student's.
+QString notHisFile(const QString& target, const std::optional<QList<TransferFileHolder::Student>>& holders,
+                   const QString& name)
+{
+    if (!holders || holders->isEmpty())
+        return MsgText(Msg::TransferNotTransferFile, fileNameOf(target));
+    if (TransferFileHolder::HasName(*holders, name))
+        return MsgText(Msg::TransferFileOfNamesake, fileNameOf(target));
+    return MsgText(Msg::TransferFileOfAnother, fileNameOf(target),
+                   TransferFileHolder::Names(*holders).join(QStringLiteral(", ")));
+}
+
+// Whether two paths name one file (a volume that ignores letter case gives one file two names).
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat first {}, second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
+           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The file a student came from, once the file of his new name is written beside it: it goes
+// when it still holds what it held then, so that one file of his stays. A file that holds
+// anything else since stays where it is.
+void removeFormerFile(const QString& folder, const QString& written, const TransferFileHolder::HeldFile& former)
+{
+    if (!IsTransferFileName(former.name) || former.name == fileNameOf(written))
+        return;
+    const QString path = QDir(folder).filePath(former.name);
+    if (QFileInfo(path).absolutePath() != folder || !QFileInfo(path).isFile() || sameFile(path, written))
+        return;
+    const auto holders = TransferFileHolder::Students(path);
+    if (!holders || !TransferFileHolder::IsExactly(*holders, former.holder))
+        return;
+    int error = TransferVolume::Remove(path);
+    if (!error)
+        error = TransferVolume::SyncFolder(folder);
+    if (!error)
+        return;
+    LogFailureDetail(QStringLiteral("transfer volume %1").arg(native(folder)), QString::fromLocal8Bit(std::strerror(error)));
+    const FailureClass how = ClassOf(Failure::system(error, folder));
+    throw Error(DeviceError, R::VolumeFault,
+                lines({MsgText(Msg::TransferFormerNotRemoved, fileNameOf(written), former.name),
+                       FailureSentence(how, folder), rowsStay()}),
+                Error::Other, how);
 }
 
 // A table of the transfer file: only the main table's columns and declared types, no key,
@@ -585,7 +637,7 @@ QByteArray Mac(Cliente& transfer, const QByteArray& key)
 }
 
 QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QString& root, bool removeRows,
-               const Step& step, bool replaceAnother)
+               const Step& step, bool replaceAnother, TransferFileHolder::HeldFile* cameFrom)
 {
     QString folder;
     try {
@@ -593,9 +645,6 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
     } catch (const Error& missing) {
         throw volumeError(missing.failureClass(), root, FileName(cNombreAlumno), missing.kind());
     }
-    const QString target = QDir(folder).filePath(FileName(cNombreAlumno));
-    if (QFileInfo(target).absolutePath() != folder)
-        throw volumeError(FailureClass::Other, folder, target);
 
     QByteArray key;
     StudentRows rows;
@@ -610,17 +659,20 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
     // would otherwise replace his good file by an empty one).
     if (code >= 1 && rows.counts[0] == 0)
         throw Error(NoCurrentRecord, R::StudentMissing, MsgText(Msg::TransferStudentMissing));
-    // Two names alike in their first five letters share a file name: the other student's file
-    // is his only copy, so it goes only when the user says so.
+    // His name as his row holds it now: the teacher may have changed it during his session.
+    const TransferFileHolder::Student me = himself(rows, code, cNombreAlumno);
+    const QString target = QDir(folder).filePath(FileName(me.name));
+    if (QFileInfo(target).absolutePath() != folder)
+        throw volumeError(FailureClass::Other, folder, target);
+    // Two names alike in their first five letters share a file name, and so do namesakes: the
+    // other student's file is his only copy, so it goes only when the user says so.
     if (!replaceAnother && QFileInfo::exists(target)) {
         const auto holders = TransferFileHolder::Students(target);
-        if (!holders || !TransferFileHolder::IsOwn(*holders, himself(rows, code, cNombreAlumno)))
-            throw Error(FileAlreadyExists, R::OtherStudentsFile,
-                        lines({holders && !holders->isEmpty()
-                                   ? MsgText(Msg::TransferFileOfAnother, fileNameOf(target),
-                                             TransferFileHolder::Names(*holders).join(QStringLiteral(", ")))
-                                   : MsgText(Msg::TransferNotTransferFile, fileNameOf(target)),
-                               rowsStay()}));
+        const bool his = holders
+                         && (TransferFileHolder::IsOwn(*holders, me)
+                             || (cameFrom && TransferFileHolder::IsExactly(*holders, cameFrom->holder)));
+        if (!his)
+            throw Error(FileAlreadyExists, R::OtherStudentsFile, lines({notHisFile(target, holders, me.name), rowsStay()}));
     }
     TransferVolume::RemoveLeftovers(folder, LeftoverWorkFileMinutes);
 
@@ -655,6 +707,11 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
     cleanup.path.clear();
     if (const int error = TransferVolume::SyncFolder(folder))
         throw volumeError(error, folder, target);
+    if (cameFrom) {
+        const TransferFileHolder::HeldFile former = *cameFrom;
+        *cameFrom = {folder, fileNameOf(target), me};
+        removeFormerFile(folder, target, former);
+    }
     advance(step, 5);
 
     if (removeRows) {
@@ -709,6 +766,9 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
                         lines({MsgText(Msg::TransferWrongPassword, name), nothingImported()}));
 
         Import result;
+        result.holder = {sources[0].Fields(QStringLiteral("Nombre")).toString(), sources[0].Fields(QStringLiteral("CODIGO")).Value(),
+                         sources[0].Fields(QStringLiteral("Clave")).toString(),
+                         sources[0].Fields(QStringLiteral("Fecha_Alta")).toString()};
         QString fileCode;
         result.seal = checkSeal(main, transfer, &fileCode);
         result.verified = result.seal == Seal::Verified;

@@ -4,6 +4,7 @@
 // temporary folders.
 #include "AdminFixture.h"
 #include "administration/TransferKey.h"
+#include "administration/TransferOrigin.h"
 #include "administration/TransferRetry.h"
 #include "administration/Volumes.h"
 
@@ -38,6 +39,7 @@ struct TransferFixture : AdminFixture
     explicit TransferFixture(int language = 0, const QByteArray& key = schoolKey()) : AdminFixture(language)
     {
         TransferRetry::setDelays(20, 20);
+        TransferOrigin::Clear();
         addConfig(QStringLiteral("GUARDIANES"));
         if (!key.isEmpty())
             TransferKey::Store(cliente, key);
