@@ -16,6 +16,7 @@
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 #include "localisation/OwnMessages.h"
+#include "localisation/MsgBoxCodes.h"
 #include "widgets/NamedControls.h"
 
 #include <QCheckBox>
@@ -551,7 +552,39 @@ void Alumnos::validateSave(bool* proceed)
         *proceed = false;
         return;
     }
+    // What no student's file could carry is not stored: his data would stay on this workstation.
+    if (const auto refusal = StudentRecord::Refusal(takeFields())) {
+        refuseValue(*refusal);
+        *proceed = false;
+        return;
+    }
     m_saving = true;
+}
+
+void Alumnos::refuseValue(const ValueRules::Rejection& refusal)
+{
+    // The field of each column the screen stores, with the label that names it.
+    const std::pair<const char*, std::pair<QLabel*, QWidget*>> fields[] = {
+        {"Nombre", {lblLabels[1], txtFields[2]->Text1}},    {"Direccion", {lblLabels[2], txtFields[3]->Text1}},
+        {"codpost", {lblLabels[3], txtFields[4]->Text1}},   {"Poblacion", {lblLabels[4], txtFields[5]->Text1}},
+        {"Telefono", {lblLabels[5], txtFields[6]->Text1}},  {"Curso", {lblLabels[7], cmbCursos}},
+        {"Leccion", {lblLabels[8], cmbLeccion}},            {"Ejercicio", {lblLabels[9], txtFields[8]->Text1}},
+        {"Clase", {lbClase, cmbClases}},
+    };
+    QString caption = refusal.column;
+    QWidget* field = nullptr;
+    for (const auto& [column, shown] : fields) {
+        if (refusal.column.compare(QLatin1String(column), Qt::CaseInsensitive) != 0)
+            continue;
+        caption = shown.first->text().remove(QLatin1Char('&')).trimmed();
+        if (caption.endsWith(QLatin1Char(':')))
+            caption.chop(1);
+        field = shown.second;
+    }
+    MsgBox(MsgText(Msg::StudentValueRefused, caption, ValueRules::Why(refusal, runningLanguage())), vbExclamation,
+           windowTitle());
+    if (field && field->isEnabled())
+        field->setFocus();
 }
 
 void Alumnos::save()

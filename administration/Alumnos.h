@@ -92,6 +92,7 @@ private:
     void showPhoto(const QByteArray& bytes);
 
     void validateSave(bool* proceed);
+    void refuseValue(const ValueRules::Rejection& refusal);
     void save();
     void afterSave();
     void cancelCheck(bool* proceed);

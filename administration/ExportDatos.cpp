@@ -1,6 +1,7 @@
 #include "administration/ExportDatos.h"
 
 #include "administration/StudentTransfer.h"
+#include "administration/TransferOrigin.h"
 #include "administration/TransferRetry.h"
 #include "administration/Volumes.h"
 #include "core/ProgramState.h"
@@ -71,9 +72,13 @@ ExportDatos::ExportDatos(QWidget* parent)
 
     retry_->job = [this] {
         startGauge();
+        // In a key-diskette session, the file he came from is his whatever changed in his record.
+        std::optional<TransferFileHolder::HeldFile> cameFrom = TransferOrigin::Of(nAlumnoActual);
         StudentTransfer::Export(*oCliente, nAlumnoActual, cNombreAlumno, VolumeList::selectedRoot(Unitat),
                                 chBorrar->isChecked(), [this] { Gauge->setValue(Gauge->value() + 1); },
-                                replaceAnother_);
+                                replaceAnother_, cameFrom ? &*cameFrom : nullptr);
+        if (cameFrom)
+            TransferOrigin::Set(nAlumnoActual, *cameFrom);
     };
     retry_->succeeded = [this] {
         exported_ = true;
@@ -94,8 +99,10 @@ ExportDatos::ExportDatos(QWidget* parent)
         }
         running_ = false;
         replaceAnother_ = false;
+        // What happened first; the error's number, for whoever helps, after it.
         if (Automatic || error.reason() != StudentTransfer::Reason::OtherStudentsFile)
-            MsgBox(QString::number(error.Number()) + QLatin1Char(' ') + error.UserText(), vbOKOnly, windowTitle());
+            MsgBox(error.UserText() + QChar(13) + MsgText(Msg::TransferErrorNumber, QString::number(error.Number())),
+                   vbOKOnly, windowTitle());
         if (Automatic) {
             // Nothing more the user can do here; the rows stay in the database.
             QDialog::reject();

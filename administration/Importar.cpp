@@ -77,12 +77,12 @@ Importar::Importar(QWidget* parent)
             newCode_ = 0;
             return;
         }
-        newCode_ = StudentTransfer::ImportFile(*oCliente, QDir(root).filePath(file),
-                                               [this](const StudentTransfer::Error& refusal) {
-                                                   return acceptUnverified(refusal);
-                                               },
-                                               [this] { Gauge->setValue(Gauge->value() + 1); }, admits)
-                       .code;
+        const StudentTransfer::Import imported = StudentTransfer::ImportFile(
+            *oCliente, QDir(root).filePath(file),
+            [this](const StudentTransfer::Error& refusal) { return acceptUnverified(refusal); },
+            [this] { Gauge->setValue(Gauge->value() + 1); }, admits);
+        newCode_ = imported.code;
+        origin_ = {root, file, imported.holder};
     };
     retry_->succeeded = [this] {
         running_ = false;
@@ -141,6 +141,7 @@ void Importar::Activar()
 {
     alumno_ = 0;
     imported_ = false;
+    origin_ = {};
     if (Automatic) {
         cmdCancelar->setEnabled(false);
         cmdImportar->setEnabled(false);

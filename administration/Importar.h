@@ -1,5 +1,7 @@
 #pragma once
 
+#include "administration/TransferFileHolder.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -38,6 +40,8 @@ public:
     int Alumno() const { return alumno_; }
     // Whether the last run imported a student.
     bool Importado() const { return imported_; }
+    // After an import: the file read and the student it held (the key-diskette session's origin).
+    const TransferFileHolder::HeldFile& Origen() const { return origin_; }
 
     QLabel* Label1;
     QLabel* Label2;
@@ -59,6 +63,7 @@ private:
     int alumno_ = 0;
     int newCode_ = 0;
     QString file_;
+    TransferFileHolder::HeldFile origin_;
     bool chosen_ = false;
     bool imported_ = false;
     bool running_ = false;

@@ -45,6 +45,43 @@ const DependentTable dependentTables[] = {
     {"ALUM_ALB", "ALUMNO"},  {"ALUM_BD", "ALUMNO"},     {"ALUM_PNUMER", "ALUMNO"},
 };
 
+// The exercise typed: its number, however many digits (the rules judge it), or the text itself
+// when it reads as none; an empty box stores 0.
+QVariant exerciseValue(const QString& typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return 0;
+    bool number = false;
+    const qlonglong value = text.toLongLong(&number);
+    return number ? QVariant(value) : QVariant(text);
+}
+
+// What Write stores from the fields typed and chosen, column by column in the order of the
+// screen's fields (the password and the registration date apart).
+QList<std::pair<QString, QVariant>> typedValues(const StudentFields& f, const QLocale& locale)
+{
+    QList<std::pair<QString, QVariant>> values = {
+        {QStringLiteral("Nombre"), f.nombre},
+        {QStringLiteral("Direccion"), BlankIfEmpty(f.direccion)},
+        {QStringLiteral("codpost"), BlankIfEmpty(f.codpost)},
+        {QStringLiteral("Poblacion"), BlankIfEmpty(f.poblacion)},
+        {QStringLiteral("Telefono"), BlankIfEmpty(f.telefono)},
+        {QStringLiteral("Curso"), f.curso},
+        {QStringLiteral("Leccion"), f.leccion},
+        {QStringLiteral("Ejercicio"), exerciseValue(f.ejercicio)},
+        {QStringLiteral("Clase"), f.clase},
+    };
+    for (size_t i = 0; i < AccessColumns.size(); ++i)
+        values.append({QLatin1String(AccessColumns[i]), f.acceso[i] ? 1 : 0});
+    for (size_t i = 0; i < 4; ++i)
+        values.append({QLatin1String(CoefficientColumns[i]), LimitForm::Stored(f.coeficiente[i], locale)});
+    for (size_t i = 0; i < 4; ++i)
+        values.append({QLatin1String(PenaltyColumns[i]), LimitForm::Stored(f.penaliza[i], locale)});
+    values.append({QStringLiteral("acc_Automat"), f.accAutomat});
+    return values;
+}
+
 } // namespace
 
 bool TeacherRights(int userCode, bool teacherPasswordFlag)
@@ -103,27 +140,23 @@ QString BlankIfEmpty(const QString& text)
 void Write(Recordset& alumnos, const StudentFields& f, bool adding, const QDate& today,
            const QLocale& locale)
 {
-    alumnos.Fields(QStringLiteral("Nombre")) = f.nombre;
-    alumnos.Fields(QStringLiteral("Direccion")) = BlankIfEmpty(f.direccion);
-    alumnos.Fields(QStringLiteral("codpost")) = BlankIfEmpty(f.codpost);
-    alumnos.Fields(QStringLiteral("Poblacion")) = BlankIfEmpty(f.poblacion);
-    alumnos.Fields(QStringLiteral("Telefono")) = BlankIfEmpty(f.telefono);
+    for (const auto& [column, value] : typedValues(f, locale))
+        alumnos.Fields(column) = value;
     if (adding || !f.clave.trimmed().isEmpty())
         alumnos.Fields(QStringLiteral("Clave")) = Passwords::Hash(f.clave);
     if (adding)
         alumnos.Fields(QStringLiteral("Fecha_Alta")) = today.toString(Qt::ISODate);
-    alumnos.Fields(QStringLiteral("Ejercicio")) = f.ejercicio.trimmed().toInt();
-    alumnos.Fields(QStringLiteral("Curso")) = f.curso;
-    alumnos.Fields(QStringLiteral("Leccion")) = f.leccion;
-    alumnos.Fields(QStringLiteral("Clase")) = f.clase;
-    for (size_t i = 0; i < 4; ++i)
-        alumnos.Fields(QLatin1String(CoefficientColumns[i])) =
-            LimitForm::Stored(f.coeficiente[i], locale);
-    for (size_t i = 0; i < 4; ++i)
-        alumnos.Fields(QLatin1String(PenaltyColumns[i])) = LimitForm::Stored(f.penaliza[i], locale);
-    for (size_t i = 0; i < AccessColumns.size(); ++i)
-        alumnos.Fields(QLatin1String(AccessColumns[i])) = f.acceso[i] ? 1 : 0;
-    alumnos.Fields(QStringLiteral("acc_Automat")) = f.accAutomat;
+}
+
+std::optional<ValueRules::Rejection> Refusal(const StudentFields& fields, const QLocale& locale)
+{
+    QStringList columns;
+    QVariantList values;
+    for (const auto& [column, value] : typedValues(fields, locale)) {
+        columns << column;
+        values << value;
+    }
+    return ValueRules::Check(QStringLiteral("ALUMNOS"), columns, values);
 }
 
 bool NameIsValid(const QString& name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/LanguageLocale.h"
+#include "core/ValueRules.h"
 #include "db/Recordset.h"
 
 #include <QDate>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class Cliente;
 
@@ -71,6 +73,12 @@ QString BlankIfEmpty(const QString& text);
 // they carry the values shown.
 void Write(Recordset& alumnos, const StudentFields& fields, bool adding,
            const QDate& today = QDate::currentDate(), const QLocale& locale = programLocale());
+
+// The first of the values Write would store that the value rules refuse (what no student's
+// transfer file may hold, so no workstation could take his data back: an exercise above 32767),
+// in the order of the screen's fields; nothing when every one may be stored. The password is
+// not among them: what is stored of it is the program's own hash.
+std::optional<ValueRules::Rejection> Refusal(const StudentFields& fields, const QLocale& locale = programLocale());
 
 // True when the save may go on: the name holds a non-blank text.
 bool NameIsValid(const QString& name);

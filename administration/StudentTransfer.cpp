@@ -20,6 +20,8 @@
 
 #include <sodium.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -312,16 +314,66 @@ StudentRows readStudent(Cliente& main, int code, const Step& step)
     return rows;
 }
 
-// The exporting student as his file would hold him (the teacher: no row).
+// The exporting student as his file will hold him (the teacher: no row, his name given).
 TransferFileHolder::Student himself(StudentRows& rows, int code, const QString& cNombreAlumno)
 {
     TransferFileHolder::Student me{cNombreAlumno, code, QString(), QString()};
     Recordset& row = rows.tables[0];
     if (!row.Eof()) {
+        const QString name = row.Fields(QStringLiteral("Nombre")).toString();
+        if (!name.trimmed().isEmpty())
+            me.name = name;
         me.passwordRecord = row.Fields(QStringLiteral("Clave")).toString();
         me.registered = row.Fields(QStringLiteral("Fecha_Alta")).toString();
     }
     return me;
+}
+
+// Why a file of the student's file name is not taken for his: another student's (told without
+// naming the student to himself when the other bears his name), or no student's.
+QString notHisFile(const QString& target, const std::optional<QList<TransferFileHolder::Student>>& holders,
+                   const QString& name)
+{
+    if (!holders || holders->isEmpty())
+        return MsgText(Msg::TransferNotTransferFile, fileNameOf(target));
+    if (TransferFileHolder::HasName(*holders, name))
+        return MsgText(Msg::TransferFileOfNamesake, fileNameOf(target));
+    return MsgText(Msg::TransferFileOfAnother, fileNameOf(target),
+                   TransferFileHolder::Names(*holders).join(QStringLiteral(", ")));
+}
+
+// Whether two paths name one file (a volume that ignores letter case gives one file two names).
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat first {}, second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
+           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The file a student came from, once the file of his new name is written beside it: it goes
+// when it still holds what it held then, so that one file of his stays. A file that holds
+// anything else since stays where it is.
+void removeFormerFile(const QString& folder, const QString& written, const TransferFileHolder::HeldFile& former)
+{
+    if (!IsTransferFileName(former.name) || former.name == fileNameOf(written))
+        return;
+    const QString path = QDir(folder).filePath(former.name);
+    if (QFileInfo(path).absolutePath() != folder || !QFileInfo(path).isFile() || sameFile(path, written))
+        return;
+    const auto holders = TransferFileHolder::Students(path);
+    if (!holders || !TransferFileHolder::IsExactly(*holders, former.holder))
+        return;
+    int error = TransferVolume::Remove(path);
+    if (!error)
+        error = TransferVolume::SyncFolder(folder);
+    if (!error)
+        return;
+    LogFailureDetail(QStringLiteral("transfer volume %1").arg(native(folder)), QString::fromLocal8Bit(std::strerror(error)));
+    const FailureClass how = ClassOf(Failure::system(error, folder));
+    throw Error(DeviceError, R::VolumeFault,
+                lines({MsgText(Msg::TransferFormerNotRemoved, fileNameOf(written), former.name),
+                       FailureSentence(how, folder), rowsStay()}),
+                Error::Other, how);
 }
 
 // A table of the transfer file: only the main table's columns and declared types, no key,
@@ -371,29 +423,92 @@ void writeFile(Cliente& main, const QString& path, StudentRows& rows, const QByt
     transfer.TancarBD();
 }
 
-// The file as the volume gives it back: a database of ours, sealed as it was written (verified
-// by the school's key, or unsealed where there is none), with the rows that were written.
-bool readsBack(Cliente& main, const QString& path, const QList<int>& counts, bool sealed)
+// The three tables of a transfer file opened on its checked copy, rows in file order.
+QList<Recordset> openTables(Cliente& transfer, const QString& file)
 {
+    QList<Recordset> sources;
+    try {
+        // Table names come from the program's own constants above, never from a file.
+        for (const QString& table : Tables)
+            sources << transfer.ObrirRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+    } catch (const DatabaseError& error) {
+        LogDatabaseError(error);
+        throw Error(NotATransferFile, R::NotTransferFile,
+                    lines({MsgText(Msg::TransferNotTransferFile, fileNameOf(file)), nothingImported()}));
+    }
+    return sources;
+}
+
+// The first row of the file the import refuses (each value, and every result the one
+// student's), the student's row first; the tables are left at their first rows.
+std::optional<ImportedRows::Rejection> refusedRow(QList<Recordset>& sources)
+{
+    ImportedRows::OneStudentFile rules;
+    for (int t = 0; t < Tables.size(); ++t) {
+        Recordset& rs = sources[t];
+        const QStringList names = rs.FieldNames();
+        qint64 row = 0;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            QVariantList values;
+            for (int i = 0; i < names.size(); ++i)
+                values << rs.Fields(i).Value();
+            if (auto rejection = rules.Check(Tables[t], names, values, ++row))
+                return rejection;
+        }
+        if (rs.RecordCount() > 0)
+            rs.MoveFirst();
+    }
+    return std::nullopt;
+}
+
+// Where a refused row is and why, in the user's language: the inserts of TransferBadRow and
+// TransferWrittenRefused after the file's name.
+QStringList whereAndWhy(const ImportedRows::Rejection& rejection)
+{
+    return {rejection.table, QString::number(rejection.row), rejection.column,
+            ImportedRows::Why(rejection, runningLanguage())};
+}
+
+// The file as the volume gives it back, read whole as the import reads it: a database of ours,
+// sealed as it was written (verified by the school's key, or unsealed where there is none), with
+// the rows that were written, every one of them taken by the import's rules. Otherwise the
+// export stops before anything of the student's goes: CheckFailed, or BadRow saying which value
+// the import would refuse.
+void checkReadBack(Cliente& main, const QString& path, const QString& target, const QList<int>& counts, bool sealed)
+{
+    const auto failed = [&] {
+        return Error(DeviceError, R::CheckFailed, lines({MsgText(Msg::TransferCheckFailed, fileNameOf(target)), rowsStay()}));
+    };
+    std::optional<ImportedRows::Rejection> refused;
     try {
         const std::unique_ptr<OutsideFile::CheckedCopy> copy = CheckedFile(path);
         Cliente transfer;
         transfer.OpenOutsideCopy(*copy);
         QString code;
         bool good = checkSeal(main, transfer, &code) == (sealed ? Seal::Verified : Seal::Unsealed);
-        for (int t = 0; good && t < Tables.size(); ++t) {
-            // Table names come from the program's own constants above.
-            Recordset rs = transfer.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Tables[t]));
-            good = rs.Fields(0).toInt() == counts[t];
-        }
+        QList<Recordset> sources = openTables(transfer, path);
+        for (int t = 0; good && t < Tables.size(); ++t)
+            good = sources[t].RecordCount() == counts[t];
+        if (good)
+            refused = refusedRow(sources);
+        sources.clear();
         transfer.TancarBD();
-        return good;
+        if (!good)
+            throw failed();
     } catch (const Error& error) {
+        if (error.reason() == R::CheckFailed)
+            throw;
         LogFailureDetail(QStringLiteral("transfer file read back %1").arg(native(path)), error.Description());
-        return false;
+        throw failed();
     } catch (const DatabaseError& error) {
         LogDatabaseError(error);
-        return false;
+        throw failed();
+    }
+    if (refused) {
+        const QStringList at = whereAndWhy(*refused);
+        throw Error(NotATransferFile, R::BadRow,
+                    lines({MsgText(Msg::TransferWrittenRefused, fileNameOf(target), at[0], at[1], at[2], at[3]),
+                           rowsStay()}));
     }
 }
 
@@ -417,30 +532,6 @@ void removeStudent(Cliente& main, int code, const QList<int>& counts)
 QString megabytes(qint64 bytes)
 {
     return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024));
-}
-
-// Every row of the file against the rules of what comes from outside, the student's row first.
-void checkRows(QList<Recordset>& sources, const QString& file)
-{
-    ImportedRows::OneStudentFile rules;
-    for (int t = 0; t < Tables.size(); ++t) {
-        Recordset& rs = sources[t];
-        const QStringList names = rs.FieldNames();
-        qint64 row = 0;
-        for (; !rs.Eof(); rs.MoveNext()) {
-            QVariantList values;
-            for (int i = 0; i < names.size(); ++i)
-                values << rs.Fields(i).Value();
-            if (const auto rejection = rules.Check(Tables[t], names, values, ++row))
-                throw Error(NotATransferFile, R::BadRow,
-                            lines({MsgText(Msg::TransferBadRow, fileNameOf(file), rejection->table,
-                                           QString::number(rejection->row), rejection->column,
-                                           ImportedRows::Why(*rejection, runningLanguage())),
-                                   nothingImported()}));
-        }
-        if (rs.RecordCount() > 0)
-            rs.MoveFirst();
-    }
 }
 
 } // namespace
@@ -551,7 +642,7 @@ QByteArray Mac(Cliente& transfer, const QByteArray& key)
 }
 
 QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QString& root, bool removeRows,
-               const Step& step, bool replaceAnother)
+               const Step& step, bool replaceAnother, TransferFileHolder::HeldFile* cameFrom)
 {
     QString folder;
     try {
@@ -559,9 +650,6 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
     } catch (const Error& missing) {
         throw volumeError(missing.failureClass(), root, FileName(cNombreAlumno), missing.kind());
     }
-    const QString target = QDir(folder).filePath(FileName(cNombreAlumno));
-    if (QFileInfo(target).absolutePath() != folder)
-        throw volumeError(FailureClass::Other, folder, target);
 
     QByteArray key;
     StudentRows rows;
@@ -576,17 +664,20 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
     // would otherwise replace his good file by an empty one).
     if (code >= 1 && rows.counts[0] == 0)
         throw Error(NoCurrentRecord, R::StudentMissing, MsgText(Msg::TransferStudentMissing));
-    // Two names alike in their first five letters share a file name: the other student's file
-    // is his only copy, so it goes only when the user says so.
+    // His name as his row holds it now: the teacher may have changed it during his session.
+    const TransferFileHolder::Student me = himself(rows, code, cNombreAlumno);
+    const QString target = QDir(folder).filePath(FileName(me.name));
+    if (QFileInfo(target).absolutePath() != folder)
+        throw volumeError(FailureClass::Other, folder, target);
+    // Two names alike in their first five letters share a file name, and so do namesakes: the
+    // other student's file is his only copy, so it goes only when the user says so.
     if (!replaceAnother && QFileInfo::exists(target)) {
         const auto holders = TransferFileHolder::Students(target);
-        if (!holders || !TransferFileHolder::IsOwn(*holders, himself(rows, code, cNombreAlumno)))
-            throw Error(FileAlreadyExists, R::OtherStudentsFile,
-                        lines({holders && !holders->isEmpty()
-                                   ? MsgText(Msg::TransferFileOfAnother, fileNameOf(target),
-                                             TransferFileHolder::Names(*holders).join(QStringLiteral(", ")))
-                                   : MsgText(Msg::TransferNotTransferFile, fileNameOf(target)),
-                               rowsStay()}));
+        const bool his = holders
+                         && (TransferFileHolder::IsOwn(*holders, me)
+                             || (cameFrom && TransferFileHolder::IsExactly(*holders, cameFrom->holder)));
+        if (!his)
+            throw Error(FileAlreadyExists, R::OtherStudentsFile, lines({notHisFile(target, holders, me.name), rowsStay()}));
     }
     TransferVolume::RemoveLeftovers(folder, LeftoverWorkFileMinutes);
 
@@ -612,8 +703,7 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
                                              | QFileDevice::ReadOther);
         if (const int error = TransferVolume::SyncFile(temporary))
             throw volumeError(error, folder, target);
-        if (!readsBack(main, temporary, rows.counts, !key.isEmpty()))
-            throw Error(DeviceError, R::CheckFailed, lines({MsgText(Msg::TransferCheckFailed, fileNameOf(target)), rowsStay()}));
+        checkReadBack(main, temporary, target, rows.counts, !key.isEmpty());
     } catch (const DatabaseError& error) {
         throw volumeError(error, folder, target);
     }
@@ -622,6 +712,11 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
     cleanup.path.clear();
     if (const int error = TransferVolume::SyncFolder(folder))
         throw volumeError(error, folder, target);
+    if (cameFrom) {
+        const TransferFileHolder::HeldFile former = *cameFrom;
+        *cameFrom = {folder, fileNameOf(target), me};
+        removeFormerFile(folder, target, former);
+    }
     advance(step, 5);
 
     if (removeRows) {
@@ -656,15 +751,7 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
         transfer.OpenOutsideCopy(*copy);
         advance(step);
 
-        QList<Recordset> sources;
-        try {
-            // Table names come from the program's own constants above, never from a file.
-            for (const QString& table : Tables)
-                sources << transfer.ObrirRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
-        } catch (const DatabaseError& error) {
-            LogDatabaseError(error);
-            throw Error(NotATransferFile, R::NotTransferFile, lines({MsgText(Msg::TransferNotTransferFile, name), nothingImported()}));
-        }
+        QList<Recordset> sources = openTables(transfer, file);
         advance(step);
         if (sources[0].RecordCount() == 0)
             throw Error(NotATransferFile, R::NoStudentInFile, lines({MsgText(Msg::TransferNoStudent, name), nothingImported()}));
@@ -673,13 +760,20 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
             throw Error(NotATransferFile, R::SeveralStudentsInFile,
                         lines({MsgText(Msg::TransferSeveralStudents, name, QString::number(sources[0].RecordCount())),
                                nothingImported()}));
-        checkRows(sources, file);
+        if (const auto rejection = refusedRow(sources)) {
+            const QStringList at = whereAndWhy(*rejection);
+            throw Error(NotATransferFile, R::BadRow,
+                        lines({MsgText(Msg::TransferBadRow, name, at[0], at[1], at[2], at[3]), nothingImported()}));
+        }
         // Checked against the very row that comes in.
         if (admits && !admits(sources[0].Fields(QStringLiteral("Clave")).toString()))
             throw Error(NotValidPassword, R::WrongPassword,
                         lines({MsgText(Msg::TransferWrongPassword, name), nothingImported()}));
 
         Import result;
+        result.holder = {sources[0].Fields(QStringLiteral("Nombre")).toString(), sources[0].Fields(QStringLiteral("CODIGO")).Value(),
+                         sources[0].Fields(QStringLiteral("Clave")).toString(),
+                         sources[0].Fields(QStringLiteral("Fecha_Alta")).toString()};
         QString fileCode;
         result.seal = checkSeal(main, transfer, &fileCode);
         result.verified = result.seal == Seal::Verified;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "administration/TransferFileHolder.h"
 #include "core/FailureClass.h"
 
 #include <QByteArray>
@@ -128,15 +129,21 @@ using Step = std::function<void()>;
 // volume loses a row: his rows are read (a student code of 1 or more without its ALUMNOS row is
 // refused before the volume is touched); work files an export cut short left on the volume go;
 // the file is written beside the old one under a temporary name, sealed where this workstation
-// has the school's key, synced, read back from the volume and checked (seal and row counts),
-// renamed over the target and its folder synced; last the rows go, in one transaction that
-// refuses when another workstation changed them meanwhile. The other students' files on the
-// volume are never touched; a file of his name that holds another student's data (two names
-// alike in their first five letters) or no student's data is replaced only with
-// `replaceAnother`, else refused (OtherStudentsFile) before anything is written. Returns the
-// file's path.
+// has the school's key, synced, read back from the volume and checked whole as the import takes
+// it (seal, row counts, every value under the rules of ImportedRows: BadRow otherwise), renamed
+// over the target and its folder synced; last the rows go, in one transaction that refuses when
+// another workstation changed them meanwhile. The file is named after the name his row holds
+// now (the teacher's, `cNombreAlumno`). The other students' files on the volume are never
+// touched; a file of his name that holds another student's data (two names alike in their first
+// five letters, or a namesake's) or no student's data is replaced only with `replaceAnother`,
+// else refused (OtherStudentsFile) before anything is written.
+// `cameFrom`, in a key-diskette session, is the file he came from: that file is his whatever was
+// changed in his record since; when his name now gives another file name, the new file is
+// written and then the one he came from removed (when it still holds what it held), so that one
+// file of his stays. It is then set to the file written. Returns the file's path.
 QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QString& root,
-               bool removeRows, const Step& step = {}, bool replaceAnother = false);
+               bool removeRows, const Step& step = {}, bool replaceAnother = false,
+               TransferFileHolder::HeldFile* cameFrom = nullptr);
 
 // How long an export's work file may stay untouched before a later export takes it for one an
 // export cut short left behind, and removes it.
@@ -160,6 +167,7 @@ struct Import
     int code = 0;     // the new student's code
     bool verified = false;
     Seal seal = Seal::Modified;
+    TransferFileHolder::Student holder; // the file's student as the file held him
 };
 
 // The MAC (in hex) of a transfer database's three tables, columns and rows in file order, under

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace TransferFileHolder {
 
 std::optional<QList<Student>> Students(const QString& file)
@@ -45,6 +47,32 @@ QStringList Names(const QList<Student>& students)
     return names;
 }
 
+namespace {
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool IsExactly(const QList<Student>& students, const Student& holder)
+{
+    if (students.size() != 1 || holder.passwordRecord.isEmpty())
+        return false;
+    const Student& inFile = students.first();
+    bool numbered = false, alsoNumbered = false;
+    return inFile.name == holder.name && inFile.passwordRecord == holder.passwordRecord
+           && inFile.registered == holder.registered
+           && inFile.code.toLongLong(&numbered) == holder.code.toLongLong(&alsoNumbered) && numbered && alsoNumbered;
+}
+
+bool HasName(const QList<Student>& students, const QString& name)
+{
+    return std::any_of(students.cbegin(), students.cend(),
+                       [&](const Student& student) { return sameName(student.name, name); });
+}
+
 bool IsOwn(const QList<Student>& students, const Student& me)
 {
     bool numbered = false;
@@ -54,7 +82,7 @@ bool IsOwn(const QList<Student>& students, const Student& me)
     if (students.size() != 1)
         return false;
     const Student& inFile = students.first();
-    if (inFile.name.trimmed().compare(me.name.trimmed(), Qt::CaseInsensitive) != 0)
+    if (!sameName(inFile.name, me.name))
         return false;
     if (!me.passwordRecord.isEmpty() && inFile.passwordRecord == me.passwordRecord)
         return true;

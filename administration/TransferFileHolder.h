@@ -25,6 +25,15 @@ struct Student
     QString registered;
 };
 
+// A student's file on a volume (its mount root and its name there) and the student it held when
+// it was read or written: what a key-diskette session keeps of the file its student came from.
+struct HeldFile
+{
+    QString root;
+    QString name;
+    Student holder;
+};
+
 // The students the file holds (its ALUMNOS rows, in file order); nothing when it cannot be read
 // as a transfer file of this program (not one, damaged, too large, unreadable).
 std::optional<QList<Student>> Students(const QString& file);
@@ -38,5 +47,14 @@ QStringList Names(const QList<Student>& students);
 // his password changed since, his code and registration date (the same row of this database).
 // Never by name alone: two students of one name are two students.
 bool IsOwn(const QList<Student>& students, const Student& me);
+
+// Whether those students are exactly the one a file held (`holder`): one student of that name,
+// code, password hash and registration date, the hash being there (its salt is his alone). The
+// file a key-diskette session's student came from is his by this whatever changed in his record
+// since; another student's file, a namesake's included, never is.
+bool IsExactly(const QList<Student>& students, const Student& holder);
+
+// Whether one of those students bears that name (case and blanks around it ignored).
+bool HasName(const QList<Student>& students, const QString& name);
 
 } // namespace TransferFileHolder

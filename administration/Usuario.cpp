@@ -8,6 +8,7 @@
 #include "administration/Passwords.h"
 #include "administration/StudentTransfer.h"
 #include "administration/TransferFileChoice.h"
+#include "administration/TransferOrigin.h"
 #include "administration/Volumes.h"
 #include "db/NameCollation.h"
 #include "db/Cliente.h"
@@ -267,6 +268,7 @@ void Usuario::Iniciar_Sessio(int code, bool teacherPassword)
         config.Eof() ? QString() : config.Fields(QStringLiteral("NOMBRE")).toString().trimmed();
     lProfesor = teacherPassword;
     nAlumnoActual = code;
+    TransferOrigin::Clear();
     cNombreAlumno = Nom_Alumno(code);
     if (m_display) {
         const QString heading = code < 0 ? QStringLiteral("TEXTOS REALIZADOS") : QString();
@@ -356,6 +358,7 @@ void Usuario::Entrada_Disc(const QString& root, const QString& file, const std::
 {
     int code = 0;
     LoginRules::Check check;
+    TransferFileHolder::HeldFile cameFrom;
     {
         Importar importar(this);
         if (!VolumeList::select(importar.Unitat, root))
@@ -372,6 +375,7 @@ void Usuario::Entrada_Disc(const QString& root, const QString& file, const std::
         }
         importar.Activar();
         code = importar.Alumno();
+        cameFrom = importar.Origen();
     }
     // Only a file that verifies gets here (or an unsealed one where no school key is kept): the
     // automatic import refuses any other.
@@ -388,6 +392,8 @@ void Usuario::Entrada_Disc(const QString& root, const QString& file, const std::
     if (m_display)
         m_display->clearLists();
     Iniciar_Sessio(code, check.teacherPassword);
+    // His saves of this session go back to the file he came from.
+    TransferOrigin::Set(code, cameFrom);
 }
 
 void Usuario::cancelar()

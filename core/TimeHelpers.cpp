@@ -93,6 +93,21 @@ std::optional<qint64> durationSeconds(const QString& text)
     return (hours * 60 + minutes) * 60 + seconds;
 }
 
+QDateTime isoDateTimeAsWritten(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    // A date alone (QDate would also read the date of a date and time, and drop the time).
+    if (trimmed.size() == 10) {
+        const QDate day = QDate::fromString(trimmed, Qt::ISODate);
+        return day.isValid() ? QDateTime(day, QTime(0, 0), Qt::UTC) : QDateTime();
+    }
+    // Without an offset the text is read in UTC, which the clocks never skip nor repeat.
+    const QDateTime noZone = QDateTime::fromString(trimmed + QLatin1Char('Z'), Qt::ISODate);
+    if (noZone.isValid())
+        return noZone;
+    return QDateTime::fromString(trimmed, Qt::ISODate);
+}
+
 QString runTimeLimit(const QString& centreLimit, const QString& exerciseTime)
 {
     const std::optional<qint64> centre = durationSeconds(centreLimit);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -18,6 +19,11 @@ int Hora_Segons(QStringView text);
 // number of hour digits, minutes and seconds of one or two digits from 0 to 59); nothing for
 // any other text. Limits are checked through this, never compared as text.
 std::optional<qint64> durationSeconds(const QString& text);
+
+// An ISO 8601 date, or date and time ("T" or a blank between them, an offset allowed), read as
+// written: a time without an offset is taken in no time zone (UTC), so no hour is missing or
+// doubled on the days the clocks change. Invalid for any other text.
+QDateTime isoDateTimeAsWritten(const QString& text);
 
 // The time limit of a run: the centre's limit when it is a duration other than 0, else the
 // exercise's own time (which the stopwatch takes as no limit when it is not a duration).

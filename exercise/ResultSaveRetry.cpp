@@ -1,6 +1,7 @@
 #include "exercise/ResultSaveRetry.h"
 
 #include "core/DatabaseErrorMessage.h"
+#include "core/ValueRules.h"
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
 #include "exercise/ResultSaving.h"
@@ -18,6 +19,14 @@ bool saveWithRetry(const std::function<void()>& save, const QString& title)
                                     + QChar(13) + QChar(13) + MsgText(Msg::RetryOrCancelSave);
             if (MsgBox(message, vbRetryCancel + vbCritical, title) != vbRetry)
                 return false;
+        } catch (const ValueRules::Refused& refused) {
+            // Trying again would store the same value: the user is told which, and that is all.
+            const ValueRules::Rejection& value = refused.rejection();
+            MsgBox(MsgText(Msg::ResultNotSaved) + QChar(13) + QChar(13)
+                       + MsgText(Msg::ResultValueRefused, value.table, value.column,
+                                 ValueRules::Why(value, runningLanguage())),
+                   vbOKOnly + vbCritical, title);
+            return false;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "exercise/ResultSaving.h"
 
+#include "core/ValueRules.h"
 #include "db/Cliente.h"
 #include "db/Transaction.h"
 
@@ -10,6 +11,15 @@ const QString resultColumns = QStringLiteral(
     "fecha, Alumno, Curso, Leccion, Ejercicio, Texto, tiempo, PPM, PPM_BRUTAS, PPM_NETAS, Errores, Coef, "
     "Menique_izq, anular_izq, medio_izq, indice_izq, pulgar_izq, Menique_der, anular_der, medio_der, "
     "indice_der, pulgar_der, Superior, Dominante, Normal, Inferior");
+
+// The columns of a letter's row, in the order they are written.
+const QString letterColumns = QStringLiteral("Alumno, Curso, Leccion, Ejercicio, LETRA, Errores");
+
+// The values of letterColumns for one letter of the attempt, in that order.
+QVariantList letterValues(const ExerciseResult& r, const tError& letter)
+{
+    return {r.Alumno, r.Curso, r.Leccion, r.Ejercicio, letter.Lletra(), letter.Total_Errors()};
+}
 
 // The values of resultColumns, in that order.
 QVariantList resultValues(const ExerciseResult& r)
@@ -68,12 +78,29 @@ const QString& insertResult()
     return sql;
 }
 
+// What the save would store that the value rules refuse: a result no import would take back
+// would keep the student's whole file from travelling.
+std::optional<ValueRules::Rejection> refusal(const ExerciseResult& r, const QVariantList& values)
+{
+    if (auto refused = ValueRules::Check(QStringLiteral("EJER_ALUM"), resultColumns.split(QStringLiteral(", ")), values))
+        return refused;
+    for (qsizetype i = 0; i < r.letras.size(); ++i)
+        if (auto refused = ValueRules::Check(QStringLiteral("EJER_LETRAS"), letterColumns.split(QStringLiteral(", ")),
+                                             letterValues(r, r.letras[i]), i + 1))
+            return refused;
+    return ValueRules::Check(QStringLiteral("ALUMNOS"),
+                             {QStringLiteral("Curso"), QStringLiteral("Leccion"), QStringLiteral("Ejercicio")},
+                             {r.Curso, r.Leccion, r.Ejercicio});
+}
+
 } // namespace
 
 void saveExerciseResult(Cliente& cliente, const ExerciseResult& r, int studentCode)
 {
     const QVariantList key{r.Curso, r.Alumno, r.Leccion, r.Ejercicio};
     const QVariantList values = resultValues(r);
+    if (const auto refused = refusal(r, values))
+        throw ValueRules::Refused(*refused);
 
     Transaction transaction(cliente);
 
@@ -84,11 +111,10 @@ void saveExerciseResult(Cliente& cliente, const ExerciseResult& r, int studentCo
     cliente.Execute(QStringLiteral("DELETE FROM EJER_LETRAS WHERE CURSO=? AND ALUMNO=? "
                                    "AND LECCION=? AND EJERCICIO=?"),
                     key);
+    // The columns come from letterColumns, the program's constant; every value is bound.
+    const QString insertLetter = QStringLiteral("INSERT INTO EJER_LETRAS (%1) VALUES (?, ?, ?, ?, ?, ?)").arg(letterColumns);
     for (const tError& letra : r.letras)
-        cliente.Execute(QStringLiteral("INSERT INTO EJER_LETRAS (Alumno, Curso, Leccion, "
-                                       "Ejercicio, LETRA, Errores) VALUES (?, ?, ?, ?, ?, ?)"),
-                        {r.Alumno, r.Curso, r.Leccion, r.Ejercicio, letra.Lletra(),
-                         letra.Total_Errors()});
+        cliente.Execute(insertLetter, letterValues(r, letra));
 
     cliente.Execute(QStringLiteral("UPDATE ALUMNOS SET Curso=?, Leccion=?, Ejercicio=? "
                                    "WHERE CODIGO=?"),

@@ -35,5 +35,6 @@ struct ExerciseResult
 // written or rewritten, the key's EJER_LETRAS rows are replaced by one row per character with
 // errors, and the ALUMNOS row of `studentCode` gets the attempt's course, lesson and exercise as
 // its position. All in one transaction: on any failure DatabaseError is thrown and nothing of
-// the attempt is kept.
+// the attempt is kept. A value the value rules refuse (what no import of his data would take
+// back) is not stored: ValueRules::Refused is thrown before anything is written.
 void saveExerciseResult(Cliente& cliente, const ExerciseResult& result, int studentCode);

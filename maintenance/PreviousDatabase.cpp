@@ -3,6 +3,7 @@
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
 #include "core/Plugins.h"
+#include "core/TimeHelpers.h"
 #include "db/OutsideFile.h"
 #include "db/Presence.h"
 #include "localisation/OwnMessages.h"
@@ -62,9 +63,8 @@ PreviousValue typed(const QVariant& raw, PreviousValue::Type type)
     case T::YesNo:
         return {T::YesNo, raw.toLongLong() != 0};
     case T::DateTime: {
-        QDateTime when = QDateTime::fromString(raw.toString(), Qt::ISODate);
-        if (!when.isValid())
-            when = QDateTime::fromString(raw.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        // As written, in no time zone: on the days the clocks change no hour is missing.
+        const QDateTime when = isoDateTimeAsWritten(raw.toString());
         if (when.isValid())
             return {T::DateTime, when};
         return {T::Text, raw.toString()};

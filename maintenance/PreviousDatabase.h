@@ -27,7 +27,8 @@ private:
 };
 
 // One value of a previous-version row. The variant holds qint64 (WholeNumber), double (Real),
-// QString (Text), bool (YesNo), QDateTime (DateTime) or QByteArray (Bytes); null for Null.
+// QString (Text), bool (YesNo), QDateTime (DateTime: its date() and time() are the values stored,
+// whatever the workstation's time zone) or QByteArray (Bytes); null for Null.
 struct PreviousValue
 {
     enum class Type { Null, WholeNumber, Real, Text, YesNo, DateTime, Bytes };

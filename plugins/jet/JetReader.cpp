@@ -288,7 +288,10 @@ private:
                 in >> day >> milliseconds;
                 if (milliseconds < 0 || milliseconds >= 86400000)
                     throw damaged();
-                row.append({T::DateTime, QDateTime(QDate::fromJulianDay(day), QTime(0, 0)).addMSecs(milliseconds)});
+                // The day and time as stored, in no time zone: in local time the hours would
+                // move on the days the clocks change.
+                row.append({T::DateTime, QDateTime(QDate::fromJulianDay(day),
+                                                   QTime::fromMSecsSinceStartOfDay(int(milliseconds)), Qt::UTC)});
                 break;
             }
             case Tag::Bytes: {

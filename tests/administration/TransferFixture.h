@@ -4,11 +4,28 @@
 // temporary folders.
 #include "AdminFixture.h"
 #include "administration/TransferKey.h"
+#include "administration/TransferOrigin.h"
 #include "administration/TransferRetry.h"
 #include "administration/Volumes.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+// What a file holds, to tell it was not touched (empty when it cannot be read).
+inline QByteArray hashOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
+}
+
+// The files of a volume's folder, hidden ones too, by name.
+inline QStringList filesOf(const QString& root)
+{
+    return QDir(root).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
 
 struct TransferFixture : AdminFixture
 {
@@ -22,6 +39,7 @@ struct TransferFixture : AdminFixture
     explicit TransferFixture(int language = 0, const QByteArray& key = schoolKey()) : AdminFixture(language)
     {
         TransferRetry::setDelays(20, 20);
+        TransferOrigin::Clear();
         addConfig(QStringLiteral("GUARDIANES"));
         if (!key.isEmpty())
             TransferKey::Store(cliente, key);

@@ -86,6 +86,8 @@ private slots:
     void firstRunTeacherHasRights();
     void emptyTableStartsANewRecordWithoutClasses();
     void longNameIsCutAtItsMaximum();
+    void positionNoFileHoldsIsRefused_data();
+    void positionNoFileHoldsIsRefused();
 };
 
 void TestAlumnos::teacherCreatesAStudent()
@@ -431,9 +433,6 @@ void TestAlumnos::emptyTableStartsANewRecordWithoutClasses()
     QCOMPARE(db.value(QStringLiteral("SELECT Clase FROM ALUMNOS")).toInt(), 0);
 }
 
-QTEST_MAIN(TestAlumnos)
-#include "test_alumnos.moc"
-
 void TestAlumnos::longNameIsCutAtItsMaximum()
 {
     AdminFixture db;
@@ -457,3 +456,54 @@ void TestAlumnos::longNameIsCutAtItsMaximum()
     QCOMPARE(db.value(QStringLiteral("SELECT Nombre FROM ALUMNOS WHERE CODIGO=3")).toString(),
              QString(FieldLengths::ShortText, QLatin1Char('n')));
 }
+
+// What the record stores travels in the student's file: an exercise position no import would take
+// back is refused at the record, told which field and why, and nothing is stored; the largest one
+// a file holds is stored.
+void TestAlumnos::positionNoFileHoldsIsRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("40000") << "40000" << false;
+    QTest::newRow("eleven digits") << "99999999999" << false;
+    QTest::newRow("32767") << "32767" << true;
+}
+
+void TestAlumnos::positionNoFileHoldsIsRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, stored);
+    AdminFixture db;
+    fill(db);
+    Alumnos screen;
+    bool stillEditing = false;
+    bool focusOnTheField = false;
+    whenShown([&] {
+        press(screen, BotonsBD::Editar);
+        type(screen.txtFields[8], typed);
+        press(screen, BotonsBD::Actualizar);
+        stillEditing = screen.txtFields[8]->Enabled();
+        focusOnTheField = screen.txtFields[8]->Text1->hasFocus();
+        if (stillEditing)
+            press(screen, BotonsBD::Editar); // Cancelar
+        leave(screen);
+    });
+    screen.Activar();
+    QCOMPARE(stillEditing, !stored);
+    QCOMPARE(db.value(QStringLiteral("SELECT Ejercicio FROM ALUMNOS WHERE CODIGO=1")).toLongLong(),
+             stored ? typed.toLongLong() : 0);
+    if (stored) {
+        QVERIFY(db.messages.shown.isEmpty());
+        return;
+    }
+    QVERIFY(focusOnTheField);
+    QCOMPARE(db.messages.shown.size(), 1);
+    QCOMPARE(db.messages.shown.first().style, 48);
+    QCOMPARE(db.messages.shown.first().text,
+             QStringLiteral("No se puede guardar el alumno: el campo «Ejercicio» debe ser un número entero de 0 a "
+                            "32767.\rCorrija el valor y vuelva a guardar; así sus datos podrán pasar a otro puesto de "
+                            "trabajo."));
+}
+
+QTEST_MAIN(TestAlumnos)
+#include "test_alumnos.moc"

@@ -1,8 +1,9 @@
 // Key-diskette mode: the student's data saved on his volume at the exit and at the change of
 // student (never for the teacher, never with the mode off), and the login from a volume: a
 // key file selects the student, a transfer file is imported and logs him in (his own picked by
-// name and opened by his password among several); a failed save offers another drive; an
-// export that removes the student's rows ends his session.
+// name and opened by his password among several); the save goes back to the file he came from
+// whatever was changed in his record meanwhile, and never over another student's; a failed save
+// offers another drive; an export that removes the student's rows ends his session.
 #include "ModalHelper.h"
 #include "TransferFixture.h"
 #include "administration/DiscoLlave.h"
@@ -12,12 +13,18 @@
 #include "administration/StudentTransfer.h"
 #include "administration/TransferFileChoice.h"
 #include "administration/TransferVolume.h"
+#include "administration/Alumnos.h"
 #include "administration/Usuario.h"
 #include "app/Principal.h"
 #include "app/StartAndExit.h"
+#include "exercise/ResultSaving.h"
+#include "widgets/BotonsBD.h"
+#include "widgets/CmdSalir.h"
+#include "widgets/TxtBoxDB.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QListWidget>
 #include <QLineEdit>
@@ -85,6 +92,89 @@ int loginFromDisk(LoginDisplay& display)
     return screen.Activar();
 }
 
+// The same as loginFromDisk on a stick several students share: his file chosen by the name the
+// list shows, and his password typed.
+int loginFromSharedStick(LoginDisplay& display, const QString& listed, const QString& password)
+{
+    onModal<TransferFileChoice>([listed, password](TransferFileChoice* choice) {
+        for (int i = 0; i < choice->lstAlumnos->count(); ++i)
+            if (choice->lstAlumnos->item(i)->text() == listed)
+                choice->lstAlumnos->setCurrentRow(i);
+        QTest::keyClicks(choice->txtClave, password);
+        QTest::mouseClick(choice->cmdAceptar, Qt::LeftButton);
+    });
+    return loginFromDisk(display);
+}
+
+// An exercise of course 1, lesson 2 done by the user of the session, with one letter missed.
+void doExercise(int exercise)
+{
+    ExerciseResult result;
+    result.fecha = QDate(2026, 11, 20);
+    result.Alumno = nAlumnoActual;
+    result.Curso = 1;
+    result.Leccion = 2;
+    result.Ejercicio = exercise;
+    result.Texto = QStringLiteral("asdf jklñ");
+    result.tiempo = QStringLiteral("00:01:00");
+    result.PPM = 90;
+    result.PPM_NETAS = 88;
+    tError letter;
+    letter.Definicio(QStringLiteral("ñ"), 3, 1, 1, 0);
+    letter.inc_error();
+    result.letras = {letter};
+    saveExerciseResult(*oCliente, result, nAlumnoActual);
+}
+
+// The user of the session opens the student records and types a new password into the record
+// shown (a student's own; the teacher's first one).
+void changePasswordInTheRecord(const QString& password)
+{
+    Alumnos screen;
+    QTimer::singleShot(0, &screen, [&screen, password] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            QApplication::setActiveWindow(modal);
+        QTest::mouseClick(screen.BotonsBD->cmdBotons[BotonsBD::Editar], Qt::LeftButton);
+        screen.txtFields[9]->Text1->clear();
+        QTest::keyClicks(screen.txtFields[9]->Text1, password);
+        QTest::mouseClick(screen.BotonsBD->cmdBotons[BotonsBD::Actualizar], Qt::LeftButton);
+        QTest::mouseClick(screen.cmdSalir1->cmdSalir, Qt::LeftButton);
+    });
+    screen.Activar();
+}
+
+// The teacher, on her own workstation on the same database, opens the student records and
+// changes the password of the first student while his session goes on.
+void teacherChangesThePassword(const QString& database, const QString& password)
+{
+    Cliente desk;
+    desk.Iniciar();
+    desk.ObrirBD(database);
+    Cliente* const session = oCliente;
+    const int student = nAlumnoActual;
+    oCliente = &desk;
+    nAlumnoActual = -1;
+    changePasswordInTheRecord(password);
+    oCliente = session;
+    nAlumnoActual = student;
+    desk.TancarBD();
+}
+
+// A workstation with a database of its own in key-diskette mode (the school's key typed there);
+// the program's data path is this one's once it is used.
+struct Workstation : TransferFixture
+{
+    Workstation() { exec("UPDATE CONFIG SET disket=1"); }
+    void use()
+    {
+        oCliente = &cliente;
+        cRutaBD = path;
+    }
+    // Every row of a table, whoever's.
+    int rows(const QString& table) { return value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(); }
+    bool nothingOfAnyStudent() { return rows("ALUMNOS") == 0 && rows("EJER_ALUM") == 0 && rows("EJER_LETRAS") == 0; }
+};
+
 struct DisketFixture : TransferFixture
 {
     QString root;
@@ -97,6 +187,14 @@ struct DisketFixture : TransferFixture
         cCarpetaCopia = dir.filePath("CopiaSeg");
     }
     bool exported() const { return QFile::exists(QDir(root).filePath("KX-ANA_P.MDB")); }
+    // Ana and her classmate Jordi (two results) exported to the stick, nothing of theirs left here.
+    void shareTheStick()
+    {
+        addStudent(6, QStringLiteral("Jordi Vila"), QStringLiteral("j"), QVariant());
+        addResults(6, 2);
+        StudentTransfer::Export(cliente, 5, QStringLiteral("Ana Puig"), root, true);
+        StudentTransfer::Export(cliente, 6, QStringLiteral("Jordi Vila"), root, true);
+    }
 };
 
 } // namespace
@@ -300,10 +398,7 @@ private slots:
         QFETCH(bool, loggedIn);
         QFETCH(bool, teacher);
         DisketFixture db(true);
-        db.addStudent(6, QStringLiteral("Jordi Vila"), QStringLiteral("j"), QVariant());
-        db.addResults(6, 2);
-        StudentTransfer::Export(db.cliente, 5, QStringLiteral("Ana Puig"), db.root, true);
-        StudentTransfer::Export(db.cliente, 6, QStringLiteral("Jordi Vila"), db.root, true);
+        db.shareTheStick();
         QStringList offered;
         onModal<TransferFileChoice>([&](TransferFileChoice* choice) {
             for (int i = 0; i < choice->lstAlumnos->count(); ++i)
@@ -355,7 +450,9 @@ private slots:
         TransferVolume::setFaultForTests({});
         QCOMPARE(saved, another);
         QCOMPARE(asked, another ? 2 : 1);
-        QVERIFY(db.messages.shown[0].text.startsWith(QStringLiteral("61 "))); // the disk is full
+        // What happened first, the number after it: the disk is full.
+        QVERIFY(db.messages.shown[0].text.startsWith(QStringLiteral("No se ha podido grabar el archivo «KX-ANA_P.MDB»")));
+        QVERIFY(db.messages.shown[0].text.endsWith(QStringLiteral("\r(código de error 61)")));
         QVERIFY(db.messages.shown[1].text.startsWith(QStringLiteral("¿Desea guardar sus ejercicios en otro disco?")));
         QCOMPARE(QFile::exists(QDir(second).filePath("KX-ANA_P.MDB")), another);
         QVERIFY(!db.exported());
@@ -393,6 +490,237 @@ private slots:
         QVERIFY(db.exported());
         QCOMPARE(logins, removeRows ? 1 : 0);
         QCOMPARE(nAlumnoActual, removeRows ? -1 : 5);
+    }
+
+    // A student's days with one stick between two workstations, each with a database of its own
+    // (his classmate's file on the stick too): he logs in from the stick, does an exercise and
+    // leaves, and the save at the exit writes his file back. On day 2 his password is changed
+    // during his session, by him in his record or by the teacher on her workstation: the save still
+    // goes back to the file he came from. At the end every result is on the stick, nothing of his
+    // is left on either workstation, the new password opens his session and the old one no more,
+    // and his classmate's file is as it was.
+    void threeDaysOnTwoWorkstationsWithOneStick_data()
+    {
+        QTest::addColumn<bool>("byTeacher");
+        QTest::newRow("he changes his password") << false;
+        QTest::newRow("the teacher changes it") << true;
+    }
+    void threeDaysOnTwoWorkstationsWithOneStick()
+    {
+        QFETCH(bool, byTeacher);
+        Workstation first;
+        first.addStudent(5, QStringLiteral("Ana Puig"), QStringLiteral("ana"), QVariant());
+        first.addResults(5);
+        first.addStudent(6, QStringLiteral("Jordi Vila"), QStringLiteral("j"), QVariant());
+        first.addResults(6, 2);
+        Workstation second;
+        const QString stick = second.mount(QStringLiteral("stick"));
+        StudentTransfer::Export(first.cliente, 5, QStringLiteral("Ana Puig"), stick, true);
+        StudentTransfer::Export(first.cliente, 6, QStringLiteral("Jordi Vila"), stick, true);
+        const QString anas = QDir(stick).filePath(QStringLiteral("KX-ANA_P.MDB"));
+        const QString jordis = QDir(stick).filePath(QStringLiteral("KX-JORDI.MDB"));
+        const QByteArray jordiBefore = hashOf(jordis);
+        NoDisplay display;
+        const auto session = [&](Workstation& at, const QString& password, int exercise,
+                                 const std::function<void()>& meanwhile) {
+            at.use();
+            QCOMPARE(loginFromSharedStick(display, QStringLiteral("ANA PUIG"), password), int(Usuario::LoggedIn));
+            doExercise(exercise);
+            if (meanwhile)
+                meanwhile();
+            acceptDrive();
+            QVERIFY(Guardar_Disket());
+            QVERIFY(at.nothingOfAnyStudent());
+        };
+
+        session(first, QStringLiteral("ana"), 11, {});
+        session(second, QStringLiteral("ana"), 12, [&] {
+            if (byTeacher)
+                teacherChangesThePassword(second.path, QStringLiteral("nueva"));
+            else
+                changePasswordInTheRecord(QStringLiteral("nueva"));
+        });
+        QVERIFY(second.messages.shown.isEmpty());
+        first.use();
+        QCOMPARE(loginFromSharedStick(display, QStringLiteral("ANA PUIG"), QStringLiteral("ana")), int(Usuario::Cancelled));
+        QCOMPARE(second.messages.shown.size(), 1);
+        QCOMPARE(second.messages.shown.first().text, QStringLiteral("La clave no es correcta"));
+        QVERIFY(first.nothingOfAnyStudent());
+        session(first, QStringLiteral("nueva"), 13, {});
+
+        QVERIFY(first.nothingOfAnyStudent());
+        QVERIFY(second.nothingOfAnyStudent());
+        QCOMPARE(filesOf(stick), (QStringList{QStringLiteral("KX-ANA_P.MDB"), QStringLiteral("KX-JORDI.MDB")}));
+        QCOMPARE(FixtureDatabase::queryRow(anas, "SELECT group_concat(Ejercicio) FROM "
+                                                 "(SELECT Ejercicio FROM EJER_ALUM ORDER BY Ejercicio)"),
+                 QVariantList{QStringLiteral("1,2,3,11,12,13")});
+        QCOMPARE(FixtureDatabase::queryRow(anas, "SELECT COUNT(*) FROM EJER_LETRAS").value(0).toInt(), 6);
+        QVERIFY(Passwords::Verify(QStringLiteral("nueva"),
+                                  FixtureDatabase::queryRow(anas, "SELECT Clave FROM ALUMNOS").value(0).toString()));
+        QCOMPARE(hashOf(jordis), jordiBefore);
+        QCOMPARE(second.messages.shown.size(), 1);
+    }
+
+    // In his key-diskette session his password is changed, then he exports from the File menu
+    // keeping his rows: the file he came from is his, replaced without a question; the save at
+    // the exit then goes to that same file.
+    void fileMenuExportAfterAPasswordChange()
+    {
+        DisketFixture db(true);
+        db.shareTheStick();
+        NoDisplay display;
+        QCOMPARE(loginFromSharedStick(display, QStringLiteral("ANA PUIG"), QStringLiteral("ana")), int(Usuario::LoggedIn));
+        const int code = nAlumnoActual;
+        changePasswordInTheRecord(QStringLiteral("nueva"));
+        doExercise(11);
+        const QString file = QDir(db.root).filePath(QStringLiteral("KX-ANA_P.MDB"));
+        onModal<ExportDatos>([&](ExportDatos* s) {
+            VolumeList::select(s->Unitat, db.root);
+            QTest::mouseClick(s->cmdExportar, Qt::LeftButton);
+        });
+        ExportDatos screen;
+        screen.Activar();
+        QVERIFY(screen.Exportado());
+        QVERIFY(db.messages.shown.isEmpty());
+        QVERIFY(Passwords::Verify(QStringLiteral("nueva"),
+                                  FixtureDatabase::queryRow(file, "SELECT Clave FROM ALUMNOS").value(0).toString()));
+        QCOMPARE(db.count("EJER_ALUM", code), 4);
+
+        doExercise(12);
+        acceptDrive();
+        QVERIFY(Guardar_Disket());
+        QCOMPARE(FixtureDatabase::queryRow(file, "SELECT COUNT(*) FROM EJER_ALUM").value(0).toInt(), 5);
+        QCOMPARE(db.count("ALUMNOS", code), 0);
+        QVERIFY(db.messages.shown.isEmpty());
+    }
+
+    // His name changed during the session (the teacher's doing): the save writes the file of his
+    // new name and removes the one he came from, so one file of his stays. A file of the new name
+    // that is a classmate's is not his: refused, told whose it is, every file and row kept.
+    void renamedStudentKeepsOneFile_data()
+    {
+        QTest::addColumn<QString>("renamed");
+        QTest::addColumn<QStringList>("files"); // the stick after the save
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("another file name") << "Berta Puig" << QStringList{"KX-BERTA.MDB", "KX-JORDI.MDB"} << true;
+        QTest::newRow("the same file name") << "Ana Puigdemont" << QStringList{"KX-ANA_P.MDB", "KX-JORDI.MDB"} << true;
+        QTest::newRow("a classmate's file name") << "Jordi Valls" << QStringList{"KX-ANA_P.MDB", "KX-JORDI.MDB"}
+                                                 << false;
+    }
+    void renamedStudentKeepsOneFile()
+    {
+        QFETCH(QString, renamed);
+        QFETCH(QStringList, files);
+        QFETCH(bool, saved);
+        DisketFixture db(true);
+        db.shareTheStick();
+        const QByteArray anaBefore = hashOf(QDir(db.root).filePath(QStringLiteral("KX-ANA_P.MDB")));
+        const QByteArray jordiBefore = hashOf(QDir(db.root).filePath(QStringLiteral("KX-JORDI.MDB")));
+        NoDisplay display;
+        QCOMPARE(loginFromSharedStick(display, QStringLiteral("ANA PUIG"), QStringLiteral("ana")), int(Usuario::LoggedIn));
+        const int code = nAlumnoActual;
+        doExercise(11);
+        db.exec("UPDATE ALUMNOS SET Nombre=? WHERE CODIGO=?", {renamed, code});
+        db.messages.answers = {vbOK, vbNo};
+        acceptDrive();
+        QCOMPARE(Guardar_Disket(), saved);
+        QCOMPARE(filesOf(db.root), files);
+        QCOMPARE(hashOf(QDir(db.root).filePath(QStringLiteral("KX-JORDI.MDB"))), jordiBefore);
+        if (saved) {
+            const QString file = QDir(db.root).filePath(files.first());
+            QCOMPARE(FixtureDatabase::queryRow(file, "SELECT Nombre FROM ALUMNOS").value(0).toString(), renamed);
+            QCOMPARE(FixtureDatabase::queryRow(file, "SELECT COUNT(*) FROM EJER_ALUM").value(0).toInt(), 4);
+            QCOMPARE(db.count("ALUMNOS", code), 0);
+            QVERIFY(db.messages.shown.isEmpty());
+            return;
+        }
+        QCOMPARE(hashOf(QDir(db.root).filePath(QStringLiteral("KX-ANA_P.MDB"))), anaBefore);
+        QCOMPARE(db.count("ALUMNOS", code), 1);
+        QCOMPARE(db.count("EJER_ALUM", code), 4);
+        const QString said = db.messages.shown.first().text;
+        QVERIFY2(said.startsWith(QStringLiteral("En este disco, el archivo «KX-JORDI.MDB» guarda los datos de otro "
+                                                "alumno: Jordi Vila.")),
+                 qPrintable(said));
+        QVERIFY(said.endsWith(QStringLiteral("(código de error 58)")));
+    }
+
+    // The file he came from cannot be deleted once his new one is written: his rows stay here and
+    // he is told; the next save finishes the work.
+    void formerFileThatStaysKeepsTheRows()
+    {
+        DisketFixture db(true);
+        db.shareTheStick();
+        NoDisplay display;
+        QCOMPARE(loginFromSharedStick(display, QStringLiteral("ANA PUIG"), QStringLiteral("ana")), int(Usuario::LoggedIn));
+        const int code = nAlumnoActual;
+        db.exec("UPDATE ALUMNOS SET Nombre='Berta Puig' WHERE CODIGO=?", {code});
+        TransferVolume::setFaultForTests([](TransferVolume::Step at, const QString& path) {
+            return at == TransferVolume::Step::Remove && path.endsWith(QStringLiteral("KX-ANA_P.MDB")) ? EACCES : 0;
+        });
+        db.messages.answers = {vbOK, vbNo};
+        acceptDrive();
+        const bool savedWithTheFault = Guardar_Disket();
+        TransferVolume::setFaultForTests({});
+        QVERIFY(!savedWithTheFault);
+        QVERIFY2(db.messages.shown.first().text.startsWith(QStringLiteral(
+                     "El archivo «KX-BERTA.MDB» se ha grabado en el disco, pero no se ha podido borrar el archivo "
+                     "anterior del alumno, «KX-ANA_P.MDB».")),
+                 qPrintable(db.messages.shown.first().text));
+        QCOMPARE(db.count("EJER_ALUM", code), 3);
+        QCOMPARE(filesOf(db.root),
+                 (QStringList{QStringLiteral("KX-ANA_P.MDB"), QStringLiteral("KX-BERTA.MDB"), QStringLiteral("KX-JORDI.MDB")}));
+
+        acceptDrive();
+        QVERIFY(Guardar_Disket());
+        QCOMPARE(filesOf(db.root), (QStringList{QStringLiteral("KX-BERTA.MDB"), QStringLiteral("KX-JORDI.MDB")}));
+        QCOMPARE(db.count("ALUMNOS", code), 0);
+    }
+
+    // Namesakes share a file name. The second Ana Puig's save at the exit never replaces the
+    // first's file: she is told the file holds another student of her name (her own name is not
+    // given to her as the other's), with the number of the error after the words; her work stays
+    // here. The first Ana, come from the stick on this same workstation, saves to her file.
+    void namesakesShareNoFile()
+    {
+        QTemporaryDir carried;
+        const QString carriedFile = QDir(carried.path()).filePath(QStringLiteral("KX-ANA_P.MDB"));
+        {
+            TransferFixture other;
+            other.addStudent(9, QStringLiteral("Ana Puig"), QStringLiteral("primera"), QVariant());
+            other.addResults(9, 2);
+            QVERIFY(QFile::copy(StudentTransfer::Export(other.cliente, 9, QStringLiteral("Ana Puig"),
+                                                        other.mount(QStringLiteral("stick")), true),
+                                carriedFile));
+        }
+        DisketFixture db(true);
+        const QString onStick = QDir(db.root).filePath(QStringLiteral("KX-ANA_P.MDB"));
+        QVERIFY(QFile::copy(carriedFile, onStick));
+        const QByteArray firstAnas = hashOf(onStick);
+        nAlumnoActual = 5;
+        cNombreAlumno = QStringLiteral("Ana Puig");
+        db.messages.answers = {vbOK, vbNo};
+        acceptDrive();
+        QVERIFY(!Guardar_Disket());
+        const QString said = db.messages.shown.first().text;
+        QCOMPARE(said, QStringLiteral("En este disco, el archivo «KX-ANA_P.MDB» guarda los datos de otro alumno con el "
+                                      "mismo nombre.\rLos datos del alumno siguen en este puesto de trabajo; no se ha "
+                                      "borrado nada.\r(código de error 58)"));
+        QCOMPARE(hashOf(onStick), firstAnas);
+        QCOMPARE(db.count("EJER_ALUM", 5), 3);
+
+        db.messages.shown.clear();
+        NoDisplay display;
+        QCOMPARE(loginFromDisk(display), int(Usuario::LoggedIn));
+        QVERIFY(nAlumnoActual > 5);
+        doExercise(11);
+        db.exec("UPDATE ALUMNOS SET Clave=? WHERE CODIGO=?", {TransferFixture::hashOf(QStringLiteral("otra")), nAlumnoActual});
+        const int first = nAlumnoActual;
+        acceptDrive();
+        QVERIFY(Guardar_Disket());
+        QVERIFY(db.messages.shown.isEmpty());
+        QCOMPARE(FixtureDatabase::queryRow(onStick, "SELECT COUNT(*) FROM EJER_ALUM").value(0).toInt(), 3);
+        QCOMPARE(db.count("ALUMNOS", first), 0);
+        QCOMPARE(db.count("EJER_ALUM", 5), 3); // the second Ana's work is hers, here
     }
 
     void changedTransferFileLogsNobodyIn()

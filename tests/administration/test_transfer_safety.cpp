@@ -30,18 +30,6 @@ namespace {
 const QString Ana = QStringLiteral("Ana Pérez");
 const QString AnaFile = QStringLiteral("KX-ANA_P.MDB");
 
-QByteArray hashOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
-                                          : QByteArray();
-}
-
-QStringList filesOf(const QString& root)
-{
-    return QDir(root).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
 // The refusal an action throws, or none.
 std::optional<Error> refusalOf(const std::function<void()>& action)
 {
@@ -555,6 +543,46 @@ private slots:
         QCOMPARE(db.count("ALUMNOS", 5), 1); // the namesake stays
     }
 
+    // The export reads the file it wrote back whole under the import's very rules before a row
+    // goes: a value the import would refuse (an exercise position of 40000, stored before the
+    // record refused it) keeps every row here and the file already on the stick, and says which;
+    // a position the rules take travels and comes back equal.
+    void exportReadsItsFileBackUnderTheImportsRules_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("travels");
+        QTest::newRow("40000") << 40000 << false;
+        QTest::newRow("32767") << 32767 << true;
+    }
+    void exportReadsItsFileBackUnderTheImportsRules()
+    {
+        QFETCH(int, position);
+        QFETCH(bool, travels);
+        AnaFixture db;
+        const QString file = db.exportAna(false);
+        const QByteArray before = hashOf(file);
+        db.exec("UPDATE ALUMNOS SET Ejercicio=? WHERE CODIGO=5", {position});
+        const auto refusal = refusalOf([&] { db.exportAna(true); });
+        if (!travels) {
+            QVERIFY(refusal);
+            QCOMPARE(refusal->reason(), Reason::BadRow);
+            QVERIFY2(refusal->Description().startsWith(QStringLiteral(
+                         "El archivo «KX-ANA_P.MDB» grabado en el disco no se podría volver a importar: tiene un dato no "
+                         "válido (tabla ALUMNOS, fila 1, campo Ejercicio: debe ser un número entero de 0 a 32767).")),
+                     qPrintable(refusal->Description()));
+            QVERIFY(refusal->Description().endsWith(QStringLiteral("siguen en este puesto de trabajo; no se ha borrado nada.")));
+            QVERIFY(db.allRowsHere());
+            QCOMPARE(hashOf(file), before);
+            QCOMPARE(filesOf(db.root), QStringList{AnaFile});
+            return;
+        }
+        QVERIFY(!refusal);
+        QCOMPARE(db.count("ALUMNOS", 5), 0);
+        const int back = StudentTransfer::ImportFile(db.cliente, file, {}).code;
+        QCOMPARE(db.value("SELECT Ejercicio FROM ALUMNOS WHERE CODIGO=?", {back}).toInt(), position);
+        QCOMPARE(db.count("EJER_ALUM", back), 3);
+    }
+
     // Work files an export cut short left behind go with the next export; a young one may be
     // another export under way, and nothing else is touched.
     void leftoverWorkFilesGo()
@@ -623,7 +651,8 @@ private slots:
         QVERIFY(!screen.Exportado());
         QCOMPARE(db.messages.shown.size(), 1);
         const QString text = db.messages.shown.first().text;
-        QVERIFY2(text.startsWith(QStringLiteral("61 The file “KX-ANA_P.MDB” could not be written")), qPrintable(text));
+        QVERIFY2(text.startsWith(QStringLiteral("The file “KX-ANA_P.MDB” could not be written")), qPrintable(text));
+        QVERIFY(text.endsWith(QStringLiteral("\r(error code 61)")));
         QVERIFY(text.contains(QStringLiteral("There is no space left on the disk")));
         QVERIFY(text.contains(QStringLiteral("still on this workstation")));
         QVERIFY(db.allRowsHere());

@@ -1,5 +1,6 @@
 #include "core/Rounding.h"
 #include "core/TimeHelpers.h"
+#include "data/LocalTimeZone.h"
 
 #include <QtTest>
 
@@ -142,6 +143,34 @@ private slots:
         QFETCH(QString, text);
         QFETCH(double, number);
         QCOMPARE(leadingNumber(text), number);
+    }
+
+    // A date, or date and time, as written: the hours stay what the text says in Madrid too, on
+    // the day the clocks skip an hour and on the day they live one twice.
+    void isoDateTimesAsWritten_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("read"); // invalid: no date
+        QTest::newRow("a date") << "2004-05-06" << QDateTime(QDate(2004, 5, 6), QTime(0, 0), Qt::UTC);
+        QTest::newRow("a blank before the time") << "2004-05-06 07:08:09"
+                                                 << QDateTime(QDate(2004, 5, 6), QTime(7, 8, 9), Qt::UTC);
+        QTest::newRow("the hour skipped") << " 2005-03-27T02:30:00 " << QDateTime(QDate(2005, 3, 27), QTime(2, 30), Qt::UTC);
+        QTest::newRow("the hour lived twice") << "2005-10-30T02:30:00"
+                                              << QDateTime(QDate(2005, 10, 30), QTime(2, 30), Qt::UTC);
+        QTest::newRow("an offset of its own") << "2005-03-27T02:30:00+01:00"
+                                              << QDateTime(QDate(2005, 3, 27), QTime(1, 30), Qt::UTC);
+        QTest::newRow("no such day") << "2005-02-30" << QDateTime();
+        QTest::newRow("no date") << "garbage" << QDateTime();
+    }
+    void isoDateTimesAsWritten()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, read);
+        const LocalTimeZone madrid("Europe/Madrid");
+        const QDateTime got = isoDateTimeAsWritten(text);
+        QCOMPARE(got.isValid(), read.isValid());
+        if (read.isValid())
+            QCOMPARE(got.toUTC(), read);
     }
 };
 

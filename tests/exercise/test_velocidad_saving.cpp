@@ -2,13 +2,17 @@
 #include "db/DatabaseError.h"
 #include "data/FixtureDatabase.h"
 #include "data/SyncCounter.h"
+#include "core/ValueRules.h"
+#include "exercise/ResultSaveRetry.h"
 #include "exercise/ResultSaving.h"
+#include "localisation/RecordingPresenter.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -221,6 +225,47 @@ private slots:
                  QStringLiteral("Ab cd"));
         QCOMPARE(count(QStringLiteral("EJER_LETRAS")), 2);
         QCOMPARE(row(QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS WHERE LETRA='z'")).value(0).toInt(), 0);
+    }
+
+    // A value no import would take back is not stored: it would keep the student's whole file
+    // from travelling. Nothing of the attempt is written; the box says which value and offers no
+    // Retry, which would only meet it again.
+    void aValueNoImportTakesIsNotStored_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("a speed that is no finite number") << 0 << "PPM_NETAS";
+        QTest::newRow("a typed text over 1 MB") << 1 << "Texto";
+        QTest::newRow("exercise 40000") << 2 << "Ejercicio";
+    }
+    void aValueNoImportTakesIsNotStored()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, column);
+        ExerciseResult r = attempt(2);
+        if (which == 0)
+            r.PPM_NETAS = std::numeric_limits<double>::infinity();
+        else if (which == 1)
+            r.Texto = QString(ValueRules::MemoBytes + 1, QLatin1Char('x'));
+        else
+            r.Ejercicio = 40000;
+        const QVariantList position = row(QStringLiteral("SELECT Curso, Leccion, Ejercicio FROM ALUMNOS WHERE CODIGO=1"));
+        try {
+            saveExerciseResult(cliente_, r, 1);
+            QFAIL("stored");
+        } catch (const ValueRules::Refused& refused) {
+            QCOMPARE(refused.rejection().table, QStringLiteral("EJER_ALUM"));
+            QCOMPARE(refused.rejection().column, column);
+        }
+        RecordingPresenter boxes;
+        QVERIFY(!saveExerciseResultWithRetry(cliente_, r, 1, QStringLiteral("Velocidad")));
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.shown.first().style, vbOKOnly + vbCritical);
+        QVERIFY2(boxes.shown.first().text.contains(QStringLiteral("(tabla EJER_ALUM, campo %1: ").arg(column)),
+                 qPrintable(boxes.shown.first().text));
+        QCOMPARE(count(QStringLiteral("EJER_ALUM")), 0);
+        QCOMPARE(count(QStringLiteral("EJER_LETRAS")), 0);
+        QCOMPARE(row(QStringLiteral("SELECT Curso, Leccion, Ejercicio FROM ALUMNOS WHERE CODIGO=1")), position);
     }
 
     // A save is durable with the fewest syncs a rollback journal allows: the journal, its

@@ -23,6 +23,7 @@ private slots:
     void numberedMessagesHaveCatalanAndEnglish();
     void oneKindOfQuotationMarksAndTheFormalCatalan();
     void oneProductNameAndNoHiAfterOn();
+    void catalanNeedsNoElisionBeforeAnInsert();
     void countingMessagesSayOneApart_data();
     void countingMessagesSayOneApart();
     void screenTextsLackEnglishOnlyOnPurpose();
@@ -153,6 +154,21 @@ void TestOwnMessages::oneProductNameAndNoHiAfterOn()
             if (language == 1)
                 QVERIFY2(!hiAfterOn.match(text).hasMatch(), where);
         }
+    }
+}
+
+// What goes into a message at run time (a name, a file, a number) may begin with a vowel, and
+// Catalan then elides the word before it ("d'Ana", "l'arxiu"): no insert follows such a word,
+// quoted or not; a noun that needs no elision comes between ("les dades de l'alumne {1}", "de
+// l'arxiu «{1}»"). "que" never elides in Catalan.
+void TestOwnMessages::catalanNeedsNoElisionBeforeAnInsert()
+{
+    static const QRegularExpression elidingWord(QStringLiteral(R"((?<![\w'])(de|el|la)\s+«?\{\d\})"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    for (const OwnMessage& message : ownMessages()) {
+        const QString catalan = QString::fromUtf8(message.text[1]);
+        const QRegularExpressionMatch found = elidingWord.match(catalan);
+        QVERIFY2(!found.hasMatch(), QByteArray(message.key) + ": " + found.captured(0).toUtf8());
     }
 }
 

@@ -3,8 +3,11 @@
 // refused whole.
 #include "maintenance/PreviousDatabase.h"
 
+#include "maintenance/ImportValues.h"
+
 #include "core/Plugins.h"
 #include "data/JetFile.h"
+#include "data/LocalTimeZone.h"
 #include "plugins/jet/JetRecords.h"
 
 #include <QDir>
@@ -241,7 +244,8 @@ private slots:
         });
         QCOMPARE(all.size(), 3);
         QCOMPARE(all[0][2].value, QVariant(true));
-        QCOMPARE(all[0][3].value.toDateTime(), QDateTime(QDate(2004, 5, 6), QTime(7, 8, 9)));
+        QCOMPARE(all[0][3].value.toDateTime(), QDateTime(QDate(2004, 5, 6), QTime(7, 8, 9), Qt::UTC));
+        QCOMPARE(all[2][3].value.toDateTime(), QDateTime(QDate(2005, 1, 2), QTime(3, 4, 5), Qt::UTC));
         QCOMPARE(all[0][5].value.toByteArray(), QByteArray("\x01\x02"));
         QCOMPARE(all[1][3].type, T::Null);
 
@@ -321,7 +325,7 @@ private slots:
         QCOMPARE(all[0][1].type, T::Text);
         QCOMPARE(all[0][1].value.toString(), QString());
         QCOMPARE(all[0][2].value, QVariant(true));
-        QCOMPARE(all[0][3].value.toDateTime(), QDateTime(QDate(2004, 5, 6), QTime(7, 8, 9)));
+        QCOMPARE(all[0][3].value.toDateTime(), QDateTime(QDate(2004, 5, 6), QTime(7, 8, 9), Qt::UTC));
         QCOMPARE(all[0][4].value.toDouble(), 1.5);
         QCOMPARE(all[0][5].value.toString(), QStringLiteral("Hola"));
         QCOMPARE(all[0][6].value.toByteArray(), QByteArray("\x01\x00\x02", 3));
@@ -335,7 +339,7 @@ private slots:
         QCOMPARE(all[1][6].value.toByteArray(), picture);
         QCOMPARE(all[1][7].type, T::Null);
         QCOMPARE(all[2][1].type, T::Null);
-        QCOMPARE(all[2][3].value.toDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 1, 30)));
+        QCOMPARE(all[2][3].value.toDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 1, 30), Qt::UTC));
         QCOMPARE(all[2][4].value.toDouble(), -2.25);
         QCOMPARE(all[2][5].value.toString().size(), 40'000);
         QCOMPARE(all[2][5].value.toString(), longText(40'000));
@@ -345,7 +349,7 @@ private slots:
         const QList<QList<PreviousValue>> many = allRows(*db, QStringLiteral("ejer_alum"));
         QCOMPARE(many.size(), 300);
         QCOMPARE(many[299][0].value, QVariant(qint64(299)));
-        QCOMPARE(many[299][1].value.toDateTime(), QDateTime(QDate(2005, 3, 4), QTime(0, 0)).addDays(299));
+        QCOMPARE(many[299][1].value.toDateTime(), QDateTime(QDate(2005, 3, 4), QTime(0, 0), Qt::UTC).addDays(299));
 
         QList<qint64> courses;
         db->Rows(QStringLiteral("Ejercicios"), PreviousRows::CourseFiveOnwards, [&](const QList<PreviousValue>& row) {
@@ -387,12 +391,49 @@ private slots:
             const QList<QList<PreviousValue>> all = allRows(*db, QStringLiteral("Ejercicios"));
             QVERIFY2(read.isValid(), "accepted");
             QCOMPARE(all[1][3].type, PreviousValue::Type::DateTime);
-            QCOMPARE(all[1][3].value.toDateTime(), read);
+            QCOMPARE(all[1][3].value.toDateTime(), QDateTime(read.date(), read.time(), Qt::UTC));
         } catch (const PreviousDatabaseError& error) {
             QVERIFY2(!read.isValid(), qPrintable(error.Description()));
             QVERIFY2(error.Description().contains(QStringLiteral("(tabla Ejercicios, fila 2, campo tiempo)")),
                      qPrintable(error.Description()));
         }
+    }
+
+    // A date-time reads as it is stored whatever the workstation's time zone, also on the days
+    // the clocks change (in Madrid, 27 March and 30 October 2005) and in the hour that is skipped
+    // or lived twice; the import writes the same figures.
+    void accessDatesOnTheDaysTheClocksChange_data()
+    {
+        QTest::addColumn<QDateTime>("stored");
+        QTest::addColumn<QString>("imported");
+        QTest::newRow("clocks forward, 10:11:12") << QDateTime(QDate(2005, 3, 27), QTime(10, 11, 12))
+                                                  << QStringLiteral("2005-03-27T10:11:12");
+        QTest::newRow("clocks back, 10:11:12") << QDateTime(QDate(2005, 10, 30), QTime(10, 11, 12))
+                                               << QStringLiteral("2005-10-30T10:11:12");
+        QTest::newRow("the hour skipped") << QDateTime(QDate(2005, 3, 27), QTime(2, 30))
+                                          << QStringLiteral("2005-03-27T02:30:00");
+        QTest::newRow("the hour lived twice") << QDateTime(QDate(2005, 10, 30), QTime(2, 30))
+                                              << QStringLiteral("2005-10-30T02:30:00");
+    }
+    void accessDatesOnTheDaysTheClocksChange()
+    {
+        QFETCH(QDateTime, stored);
+        QFETCH(QString, imported);
+        const LocalTimeZone madrid("Europe/Madrid");
+        if (!madrid.available())
+            QSKIP("the system has no time zone data for Europe/Madrid");
+        // The zone is in force: that day's local midnight plus ten hours is eleven o'clock.
+        QCOMPARE(QDateTime(QDate(2005, 3, 27), QTime(0, 0)).addSecs(10 * 3600).time(), QTime(11, 0));
+
+        JetFile::Table table = jetTable({});
+        table.rows.append({5, QStringLiteral("fila"), true, stored, 0.0, QVariant(), QVariant(), 1});
+        auto db = OpenJetBuffer(JetFile::write({table}).bytes);
+        const QList<QList<PreviousValue>> all = allRows(*db, QStringLiteral("Ejercicios"));
+        const QDateTime read = all[0][3].value.toDateTime();
+        QCOMPARE(read.date(), stored.date());
+        QCOMPARE(read.time(), stored.time());
+        QCOMPARE(importedValue(all[0][3], ImportColumnKind::Plain).toString(), imported);
+        QCOMPARE(importedValue(all[0][3], ImportColumnKind::Date).toString(), imported.left(10));
     }
 
     // Damage libmdb would read past (with a warning on its standard error, or none): refused whole.
