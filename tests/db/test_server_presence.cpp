@@ -319,9 +319,9 @@ private slots:
         const auto endTheMarksSession = [&] {
             for (const auto& link : links)
                 link->holdNew(true);
-            QSqlQuery ended = askAboutTheKey(admin.db(), QStringLiteral("SELECT pg_terminate_backend(l.pid) FROM pg_locks l"),
-                                             QStringLiteral("l.mode = 'ShareLock' AND l.pid <> pg_backend_pid()"));
-            QVERIFY(ended.next());
+            Statements::Query ended = askAboutTheKey(admin.db(), QStringLiteral("SELECT pg_terminate_backend(l.pid) FROM pg_locks l"),
+                                                     QStringLiteral("l.mode = 'ShareLock' AND l.pid <> pg_backend_pid()"));
+            QVERIFY(Statements::nextRow(ended, admin.db(), QStringLiteral("pg_locks")));
             ended.finish();
             // The mark's thread notices within a second, and is trying to connect since.
             QTRY_VERIFY_WITH_TIMEOUT(!cliente.ServidorRespon(), 5000);
@@ -362,9 +362,9 @@ private slots:
         const ServerPresence::Key turnKey = ServerPresence::DayBackupKeyOf(schema_);
         OtherWorkstation other(schema_);
         const auto otherTakes = [&] {
-            QSqlQuery q = Statements::run(other.db(), QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))"),
-                                          {turnKey.program, turnKey.schema});
-            const bool granted = q.next() && q.value(0).toBool();
+            Statements::Query q = Statements::run(other.db(), QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))"),
+                                                  {turnKey.program, turnKey.schema});
+            const bool granted = Statements::nextRow(q, other.db(), QStringLiteral("pg_locks")) && q.value(0).toBool();
             q.finish();
             return granted;
         };

@@ -189,7 +189,7 @@ bool somebodyInside(const QString& schema)
     {
         QSqlDatabase db = ServerConnection(Cliente::Servidor()).Open(name, QStringLiteral("public"), 5000);
         Statements::Query q = Statements::run(db, QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"),
-                                                 {key.program, key.schema});
+                                                         {key.program, key.schema});
         refused = Statements::nextRow(q, db, QStringLiteral("pg_try_advisory_lock")) && !q.value(0).toBool();
         q.finish();
         Statements::forget(name);
@@ -226,8 +226,8 @@ bool killAServerProcess()
     pid_t victim = 0;
     {
         QSqlDatabase db = ServerConnection(Cliente::Servidor()).Open(name, QStringLiteral("public"), 5000);
-        QSqlQuery q = Statements::run(db, QStringLiteral("SELECT pg_backend_pid()"));
-        victim = q.next() ? pid_t(q.value(0).toInt()) : 0;
+        Statements::Query q = Statements::run(db, QStringLiteral("SELECT pg_backend_pid()"));
+        victim = Statements::nextRow(q, db, QStringLiteral("pg_backend_pid")) ? pid_t(q.value(0).toInt()) : 0;
         q.finish();
         Statements::forget(name);
         db.close();

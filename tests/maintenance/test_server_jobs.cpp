@@ -434,9 +434,9 @@ private slots:
                 QSqlDatabase::removeDatabase(name);
             });
             QSqlDatabase other = ServerConnection(FixtureDatabase::testServer()).Open(name, ServerConnection::SchemaFor(path_), 5000);
-            QSqlQuery q = Statements::run(other, QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))"),
-                                          {turn.program, turn.schema});
-            QVERIFY(q.next() && q.value(0).toBool());
+            Statements::Query q = Statements::run(other, QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))"),
+                                                  {turn.program, turn.schema});
+            QVERIFY(Statements::nextRow(q, other, QStringLiteral("pg_locks")) && q.value(0).toBool());
             q.finish();
             other = QSqlDatabase();
             QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups, now_).estat, CopiaResultat::JaFeta);
