@@ -4,7 +4,7 @@
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
 #include "db/Cliente.h"
-#include "db/OutsideFile.h"
+#include "db/outside/OutsideFile.h"
 
 #include <QFileInfo>
 

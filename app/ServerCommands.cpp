@@ -5,9 +5,9 @@
 
 #include "core/FailureClass.h"
 #include "db/DatabaseError.h"
-#include "db/OutsideFile.h"
-#include "db/ServerConnection.h"
-#include "db/ServerSetup.h"
+#include "db/outside/OutsideFile.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerSetup.h"
 #include "db/SettingsFile.h"
 #include "localisation/CIdioma.h"
 #include "localisation/OwnMessages.h"

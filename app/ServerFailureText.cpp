@@ -1,7 +1,7 @@
 #include "app/ServerFailureText.h"
 
 #include "db/DatabaseError.h"
-#include "db/ServerSetup.h"
+#include "db/server/ServerSetup.h"
 #include "localisation/OwnMessages.h"
 
 QString ServerFailureText(const DatabaseError& error, int idioma, const QString& server)

@@ -12,8 +12,8 @@
 #include "bench/BenchServer.h"
 #include "core/Backup.h"
 #include "db/Cliente.h"
-#include "db/ServerConnection.h"
-#include "db/ServerSetup.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerSetup.h"
 #include "localisation/RecordingPresenter.h"
 
 #include <QCoreApplication>

@@ -16,8 +16,8 @@
 #include "bench/SchoolYearBench.h"
 #include "core/Backup.h"
 #include "db/Cliente.h"
-#include "db/ServerConnection.h"
-#include "db/ServerSetup.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerSetup.h"
 #include "exercise/ResultSaving.h"
 #include "tests/data/FixtureDatabase.h"
 

@@ -1,5 +1,6 @@
-# Every folder of the program is a static library made of the sources in its folder, linked
-# with the libraries of the folders it may include (cmake/layers.txt) and nothing else.
+# Every folder of the program is a static library made of the sources in its folder and its
+# rooms (subfolders), linked with the libraries of the folders it may include (cmake/layers.txt)
+# and nothing else.
 # Sources are globbed so that several subsystems can grow side by side without one shared list.
 
 # PULSORIA_LAYERS: the folders of the table; PULSORIA_LAYER_<folder>: the folders <folder> may
@@ -32,7 +33,8 @@ function(pulsoria_layer folder)
   if(NOT folder IN_LIST PULSORIA_LAYERS)
     message(FATAL_ERROR "cmake/layers.txt has no row for ${folder}/")
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS
+  # A folder's rooms (db/server/, db/outside/) are part of its library.
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h
        ${CMAKE_SOURCE_DIR}/${folder}/*.qrc)
   list(FILTER sources EXCLUDE REGEX "/app/main\\.cpp$")

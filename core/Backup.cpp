@@ -2,17 +2,17 @@
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
 
-#include "db/Cliente.h"
-#include "db/DatabaseCopy.h"
-#include "db/DatabaseError.h"
-#include "db/LanguageMark.h"
-#include "db/ServerConnection.h"
-#include "db/ServerPresence.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
+#include "core/ZIP.h"
+#include "db/Cliente.h"
+#include "db/DatabaseError.h"
+#include "db/LanguageMark.h"
+#include "db/server/DatabaseCopy.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerPresence.h"
 #include "localisation/MessagePresenter.h"
 #include "localisation/OwnMessages.h"
-#include "core/ZIP.h"
 
 #include <QCoreApplication>
 #include <QDir>

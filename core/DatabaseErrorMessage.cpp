@@ -1,7 +1,7 @@
 #include "core/DatabaseErrorMessage.h"
 
 #include "db/DatabaseError.h"
-#include "db/SchemaCheck.h"
+#include "db/outside/SchemaCheck.h"
 #include "localisation/MessagePresenter.h"
 #include "localisation/OwnMessages.h"
 

@@ -3,8 +3,8 @@
 #include "db/DatabaseFiles.h"
 #include "db/LanguageMark.h"
 #include "db/NameCollation.h"
-#include "db/OutsideFile.h"
-#include "db/SchemaCheck.h"
+#include "db/outside/OutsideFile.h"
+#include "db/outside/SchemaCheck.h"
 #include "db/SqliteEngine.h"
 #include "db/Statements.h"
 

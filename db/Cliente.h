@@ -2,9 +2,9 @@
 
 #include "db/DatabaseEngine.h"
 #include "db/DatabaseError.h"
-#include "db/LongWork.h"
 #include "db/Presence.h"
 #include "db/Recordset.h"
+#include "db/server/LongWork.h"
 
 #include <QLocale>
 #include <QString>
@@ -21,7 +21,7 @@ class WorkLimit;
 
 // The data-access component: the one way into the program's database: an SQLite file (whatever
 // its extension), or, when the workstation's settings name a server (setServidor), the language's
-// schema on a PostgreSQL server (db/ServerConnection.h). One instance lives in oCliente
+// schema on a PostgreSQL server (db/server/ServerConnection.h). One instance lives in oCliente
 // (core/ProgramState.h); tests make their own. Callers see the same operations, numbers and
 // recordsets on both; the SQL texts are SQLite's, and the engine chosen when the database opens
 // (db/DatabaseEngine.h) maps them for the server and does what the two do differently.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/AnswerDeadline.h"
 #include "db/DatabaseError.h"
+#include "db/server/AnswerDeadline.h"
 #include "db/Statements.h"
 
 #include <QList>
@@ -36,7 +36,7 @@ struct TableColumn
 };
 
 // Everything the two engines behind Cliente do differently, one object each: the shared file
-// (SQLite, db/SqliteEngine.h) and a PostgreSQL server (db/ServerEngine.h). A connection gets its
+// (SQLite, db/SqliteEngine.h) and a PostgreSQL server (db/server/ServerEngine.h). A connection gets its
 // engine when it opens (a server connection is marked by ServerConnection::Open; any other is a
 // file's), and Cliente keeps the engine of the database it opened; every other part of the
 // program and of db/ asks the engine object, never which engine it is.

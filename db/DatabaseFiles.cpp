@@ -2,7 +2,7 @@
 
 #include "db/EngineDescriptors.h"
 #include "db/LanguageMark.h"
-#include "db/ServerSchema.h"
+#include "db/server/ServerSchema.h"
 #include "db/SqliteEngine.h"
 #include "db/Statements.h"
 

@@ -5,9 +5,9 @@
 #include "db/FreeSpace.h"
 #include "db/LanguageMark.h"
 #include "db/NameCollation.h"
-#include "db/OutsideFile.h"
+#include "db/outside/OutsideFile.h"
+#include "db/outside/SchemaCheck.h"
 #include "db/Presence.h"
-#include "db/SchemaCheck.h"
 #include "db/Transaction.h"
 
 #include <QCollator>

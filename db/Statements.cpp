@@ -1,9 +1,9 @@
 #include "db/Statements.h"
 
-#include "db/AnswerWait.h"
 #include "db/DatabaseEngine.h"
 #include "db/NameCollation.h"
 #include "db/Presence.h"
+#include "db/server/AnswerWait.h"
 
 #include <QHash>
 #include <QSet>

@@ -4,7 +4,7 @@
 #include "core/FailureClass.h"
 #include "core/Plugins.h"
 #include "core/TimeHelpers.h"
-#include "db/OutsideFile.h"
+#include "db/outside/OutsideFile.h"
 #include "db/Presence.h"
 #include "localisation/OwnMessages.h"
 #include "maintenance/ImportTables.h"

@@ -1,6 +1,5 @@
 #include "maintenance/RecuperarCopia.h"
 
-#include "maintenance/BackupChoices.h"
 #include "core/Backup.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
@@ -9,10 +8,11 @@
 #include "core/ZIP.h"
 #include "db/Cliente.h"
 #include "db/FreeSpace.h"
-#include "db/OutsideFile.h"
-#include "db/SchemaCheck.h"
+#include "db/outside/OutsideFile.h"
+#include "db/outside/SchemaCheck.h"
 #include "localisation/MessagePresenter.h"
 #include "localisation/OwnMessages.h"
+#include "maintenance/BackupChoices.h"
 #include "maintenance/OffThread.h"
 
 #include <QCloseEvent>

@@ -6,11 +6,11 @@
 #include "app/Splash.h"
 #include "app/Startup.h"
 #include "core/ProgramState.h"
-#include "localisation/RecordingPresenter.h"
-#include "db/Cliente.h"
-#include "db/SettingsFile.h"
-#include "db/ServerConnection.h"
 #include "data/FixtureDatabase.h"
+#include "db/Cliente.h"
+#include "db/server/ServerConnection.h"
+#include "db/SettingsFile.h"
+#include "localisation/RecordingPresenter.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

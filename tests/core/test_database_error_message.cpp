@@ -3,8 +3,8 @@
 #include "core/DatabaseErrorMessage.h"
 #include "data/FixtureDatabase.h"
 #include "db/DatabaseError.h"
-#include "db/ServerConnection.h"
-#include "db/ServerEngine.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerEngine.h"
 #include "db/Statements.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "administration/StudentTransfer.h"
 #include "core/ValueRules.h"
 #include "data/LocalTimeZone.h"
-#include "db/SchemaCheck.h"
+#include "db/outside/SchemaCheck.h"
 #include "maintenance/ImportTables.h"
 
 #include <QFile>

@@ -22,8 +22,8 @@
 #include <stdexcept>
 
 #include "db/Cliente.h"
-#include "db/ServerConnection.h"
-#include "db/ServerSetup.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerSetup.h"
 #include "db/Statements.h"
 
 #include <unistd.h>

@@ -1,10 +1,10 @@
 // The recordset contract the screens rely on: moves, EOF/BOF, edits, finds, counts, Null.
-#include "db/Cliente.h"
-#include "db/NameCollation.h"
-#include "db/OutsideFile.h"
-#include "db/Transaction.h"
 #include "data/DamagedPage.h"
 #include "data/FixtureDatabase.h"
+#include "db/Cliente.h"
+#include "db/NameCollation.h"
+#include "db/outside/OutsideFile.h"
+#include "db/Transaction.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // Restoring a copy into the open database: refusals leave it open and unchanged, and what goes
 // in works on the connection the program has open, indexes and all.
-#include "db/Cliente.h"
-#include "db/SchemaCheck.h"
 #include "data/FixtureDatabase.h"
+#include "db/Cliente.h"
+#include "db/outside/SchemaCheck.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // The rows of a server's bulk copy read back into an SQLite file exactly as the server holds
 // them: Nulls, every escape of the copy's text form, numbers at their full precision, bytes.
-#include "db/CopyText.h"
+#include "db/server/CopyText.h"
 
 #include <QtTest>
 

@@ -3,12 +3,12 @@
 // of it, and a workstation starting while another holds a long save is told the database is
 // busy, or opens once the save is done; never that the file was not closed properly.
 #include "core/DatabaseErrorMessage.h"
-#include "db/Cliente.h"
-#include "db/OutsideFile.h"
-#include "db/Transaction.h"
-#include "maintenance/PreviousDatabase.h"
-#include "ErrorOf.h"
 #include "data/FixtureDatabase.h"
+#include "db/Cliente.h"
+#include "db/outside/OutsideFile.h"
+#include "db/Transaction.h"
+#include "ErrorOf.h"
+#include "maintenance/PreviousDatabase.h"
 
 #include <QProcess>
 #include <QSqlDatabase>

@@ -1,13 +1,13 @@
 // Who is inside a language's data on a server: every program connected holds the server's
 // shared mark; a job that must be alone takes it exclusively, without waiting; a restore runs
 // only alone, in one transaction.
+#include "data/FixtureDatabase.h"
 #include "db/Cliente.h"
-#include "db/ServerConnection.h"
-#include "db/ServerPresence.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerPresence.h"
 #include "db/Statements.h"
 #include "ErrorOf.h"
 #include "SilentLink.h"
-#include "data/FixtureDatabase.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
 // The server's schema comes from the file schema by a checked rule, and the two agree.
-#include "db/Cliente.h"
-#include "db/ServerConnection.h"
-#include "db/ServerSchema.h"
-#include "db/DatabaseEngine.h"
-#include "db/Statements.h"
 #include "data/FixtureDatabase.h"
+#include "db/Cliente.h"
+#include "db/DatabaseEngine.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerSchema.h"
+#include "db/Statements.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

@@ -10,9 +10,9 @@
 //   query is destroyed), and the server stops the statement.
 #include "data/FixtureDatabase.h"
 #include "data/PaintingWindow.h"
-#include "db/AnswerDeadline.h"
-#include "db/AnswerWait.h"
-#include "db/ServerConnection.h"
+#include "db/server/AnswerDeadline.h"
+#include "db/server/AnswerWait.h"
+#include "db/server/ServerConnection.h"
 #include "db/Statements.h"
 
 #include <QCloseEvent>

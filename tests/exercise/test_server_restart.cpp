@@ -20,7 +20,6 @@
 //   stores once; a job's statement on a stopped server is given up on and, once the server goes
 //   on, stopped there rather than finished behind the user's back;
 // - a process of the server killed: no job runs until the programs inside are back.
-#include "FakeClock.h"
 #include "app/CourseLists.h"
 #include "app/MenuActions.h"
 #include "app/Principal.h"
@@ -33,13 +32,14 @@
 #include "db/DatabaseError.h"
 #include "db/ErrorOf.h"
 #include "db/Recordset.h"
-#include "db/ServerConnection.h"
-#include "db/ServerPresence.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerPresence.h"
 #include "db/Statements.h"
 #include "db/Transaction.h"
 #include "exercise/Alfanumerico.h"
 #include "exercise/ResultSaveRetry.h"
 #include "exercise/ResultSaving.h"
+#include "FakeClock.h"
 #include "localisation/OwnMessages.h"
 #include "localisation/RecordingPresenter.h"
 #include "maintenance/AdministrativeTestPurge.h"

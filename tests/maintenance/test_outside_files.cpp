@@ -11,13 +11,13 @@
 #include "administration/TransferFileHolder.h"
 #include "administration/TransferKey.h"
 #include "core/DatabaseErrorMessage.h"
-#include "db/SchemaCheck.h"
-#include "db/Transaction.h"
-#include "maintenance/PreviousVersionImport.h"
-#include "maintenance/RecuperarCopia.h"
 #include "data/DamagedPage.h"
 #include "data/ReadOnlyFolder.h"
 #include "db/FreeSpace.h"
+#include "db/outside/SchemaCheck.h"
+#include "db/Transaction.h"
+#include "maintenance/PreviousVersionImport.h"
+#include "maintenance/RecuperarCopia.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/DatabaseError.h"
-#include "db/SchemaCheck.h"
+#include "db/outside/SchemaCheck.h"
 
 #include <QDeadlineTimer>
 #include <QSqlDatabase>

@@ -1,11 +1,11 @@
-#include "db/ServerPresence.h"
+#include "db/server/ServerPresence.h"
 
-#include "db/AnswerDeadline.h"
-#include "db/BoundedSession.h"
-#include "db/ClientLibrary.h"
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
-#include "db/ServerConnection.h"
+#include "db/server/AnswerDeadline.h"
+#include "db/server/BoundedSession.h"
+#include "db/server/ClientLibrary.h"
+#include "db/server/ServerConnection.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "db/CopyText.h"
+#include "db/server/CopyText.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "db/SqlTokens.h"
+#include "db/outside/SqlTokens.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "db/LongWork.h"
+#include "db/server/LongWork.h"
 
 namespace {
 

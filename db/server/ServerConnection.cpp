@@ -1,7 +1,7 @@
-#include "db/ServerConnection.h"
+#include "db/server/ServerConnection.h"
 
-#include "db/ClientLibrary.h"
 #include "db/DatabaseEngine.h"
+#include "db/server/ClientLibrary.h"
 #include "db/Statements.h"
 
 #include <QFileInfo>

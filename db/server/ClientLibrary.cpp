@@ -1,4 +1,4 @@
-#include "db/ClientLibrary.h"
+#include "db/server/ClientLibrary.h"
 
 #include <QLibrary>
 

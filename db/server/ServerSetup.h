@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/DatabaseCopy.h"
 #include "db/DatabaseError.h"
+#include "db/server/DatabaseCopy.h"
 
 #include <QList>
 #include <QString>

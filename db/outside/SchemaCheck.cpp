@@ -1,7 +1,7 @@
-#include "db/SchemaCheck.h"
+#include "db/outside/SchemaCheck.h"
 
-#include "db/ServerSchema.h"
-#include "db/SqlTokens.h"
+#include "db/outside/SqlTokens.h"
+#include "db/server/ServerSchema.h"
 #include "db/SqliteEngine.h"
 #include "db/Statements.h"
 

@@ -1,4 +1,4 @@
-#include "db/AnswerDeadline.h"
+#include "db/server/AnswerDeadline.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "db/BoundedSession.h"
+#include "db/server/BoundedSession.h"
 
-#include "db/ClientLibrary.h"
+#include "db/server/ClientLibrary.h"
 
 #include <algorithm>
 

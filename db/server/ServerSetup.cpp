@@ -1,11 +1,11 @@
-#include "db/ServerSetup.h"
+#include "db/server/ServerSetup.h"
 
 #include "db/Cliente.h"
-#include "db/OutsideFile.h"
-#include "db/ServerConnection.h"
-#include "db/ServerPresence.h"
-#include "db/ServerSchema.h"
 #include "db/DatabaseEngine.h"
+#include "db/outside/OutsideFile.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerPresence.h"
+#include "db/server/ServerSchema.h"
 #include "db/Statements.h"
 
 #include <QSqlQuery>

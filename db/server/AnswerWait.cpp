@@ -1,4 +1,4 @@
-#include "db/AnswerWait.h"
+#include "db/server/AnswerWait.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,10 +1,10 @@
-#include "db/DatabaseCopy.h"
+#include "db/server/DatabaseCopy.h"
 
-#include "db/BoundedSession.h"
-#include "db/ClientLibrary.h"
-#include "db/CopyText.h"
 #include "db/DatabaseEngine.h"
-#include "db/ServerConnection.h"
+#include "db/server/BoundedSession.h"
+#include "db/server/ClientLibrary.h"
+#include "db/server/CopyText.h"
+#include "db/server/ServerConnection.h"
 #include "db/SqliteEngine.h"
 #include "db/Statements.h"
 

@@ -1,4 +1,4 @@
-#include "db/OutsideFile.h"
+#include "db/outside/OutsideFile.h"
 
 #include "db/Cliente.h"
 #include "db/DatabaseFiles.h"
