@@ -1,5 +1,6 @@
 #include "db/Cliente.h"
 
+#include "db/ConnectionTeardown.h"
 #include "db/DatabaseFiles.h"
 #include "db/LanguageMark.h"
 #include "db/NameCollation.h"
@@ -116,7 +117,7 @@ void Cliente::OpenOutsideCopy(const OutsideFile::CheckedCopy& copy)
     if (!openWaitingForLocks(db, busyTimeoutMs_)) {
         const DatabaseError error = SqliteEngine::errorFrom(db.lastError(), copy.file());
         db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName_);
+        tearDownConnection(connectionName_);
         throw error;
     }
     workLimit_ = OutsideFile::confine(db, copy.size());
@@ -183,24 +184,12 @@ void Cliente::TancarBD()
 
 void Cliente::closeConnection(int boundMs)
 {
-    if (!QSqlDatabase::contains(connectionName_))
-        return;
-    workLimit_.reset(); // before its connection closes
-    {
-        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-        {
-            // Past the bound the session is dropped, and the server ends its work itself. (The
-            // bound goes before the connection closes its socket.)
-            const AnswerDeadline bound = DatabaseEngine::of(db).answerDeadline(db.driver(), boundMs);
-            Statements::forget(connectionName_);
-            if (transactionDepth_ > 0 && db.isOpen()) {
-                QSqlQuery rollback(db);
-                rollback.exec(QStringLiteral("ROLLBACK"));
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connectionName_);
+    tearDownConnection(connectionName_, {&workLimit_, boundMs, [this](QSqlDatabase& db) {
+                                             if (transactionDepth_ > 0 && db.isOpen()) {
+                                                 QSqlQuery rollback(db);
+                                                 rollback.exec(QStringLiteral("ROLLBACK"));
+                                             }
+                                         }});
 }
 
 DatabaseError Cliente::serverLeftError()

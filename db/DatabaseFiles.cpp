@@ -1,5 +1,6 @@
 #include "db/DatabaseFiles.h"
 
+#include "db/ConnectionTeardown.h"
 #include "db/EngineDescriptors.h"
 #include "db/LanguageMark.h"
 #include "db/server/ServerSchema.h"
@@ -121,11 +122,7 @@ ScopedConnection::ScopedConnection(const QString& path, const char* mode, int bu
 
 ScopedConnection::~ScopedConnection()
 {
-    {
-        QSqlDatabase db = QSqlDatabase::database(name_, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name_);
+    tearDownConnection(name_);
 }
 
 bool ScopedConnection::isOpen() const

@@ -1,6 +1,7 @@
 #include "db/SqliteEngine.h"
 
 #include "db/Cliente.h"
+#include "db/ConnectionTeardown.h"
 #include "db/DatabaseFiles.h"
 #include "db/FreeSpace.h"
 #include "db/LanguageMark.h"
@@ -334,9 +335,8 @@ void SqliteEngine::open(Cliente& cliente, const QString& path, const QString& re
     QSqlDatabase db = addConnection(cliente.connectionName_, path, "rw", cliente.busyTimeoutMs_);
     openWaitingForLocks(db, cliente.busyTimeoutMs_);
     if (const int number = checkConnection(db, path, requiredTable, &message)) {
-        db.close();
         db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(cliente.connectionName_);
+        tearDownConnection(cliente.connectionName_);
         throw DatabaseError(number, message);
     }
     configureWriter(db);

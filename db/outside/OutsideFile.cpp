@@ -1,6 +1,7 @@
 #include "db/outside/OutsideFile.h"
 
 #include "db/Cliente.h"
+#include "db/ConnectionTeardown.h"
 #include "db/DatabaseFiles.h"
 #include "db/FreeSpace.h"
 #include "db/LanguageMark.h"
@@ -675,15 +676,12 @@ void CheckedCopy::check(const ExpectedSchema& expected)
 
 void CheckedCopy::close()
 {
-    limit_.reset(); // before its connection closes
-    if (connection_.isEmpty())
+    if (connection_.isEmpty()) {
+        limit_.reset();
         return;
-    Statements::forget(connection_);
-    {
-        QSqlDatabase db = QSqlDatabase::database(connection_, false);
-        db.close();
     }
-    QSqlDatabase::removeDatabase(connection_);
+    tearDownConnection(connection_, {&limit_});
+    limit_.reset();
     connection_.clear();
 }
 

@@ -51,8 +51,9 @@ namespace OutsideFile {
 // also a time proportional to the size, for the checks, which run one after another with
 // nothing in between. Both are looked at every thousand steps of the engine, so one call of an
 // SQL function runs to its end: confine lets the file choose none. A statement past the bound
-// stops, and its failure reads as a file that is not this program's (NotThisProgramsDatabase).
-// Dropped before the connection closes.
+// stops: during the gate's own checks the file is then told as damaged (DatabaseDamaged, see
+// above); a reader's statement after them fails as a file that is not this program's
+// (NotThisProgramsDatabase, SqliteEngine::errorFrom). Dropped before the connection closes.
 class WorkLimit
 {
 public:

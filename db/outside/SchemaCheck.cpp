@@ -1,5 +1,6 @@
 #include "db/outside/SchemaCheck.h"
 
+#include "db/ConnectionTeardown.h"
 #include "db/outside/SqlTokens.h"
 #include "db/server/ServerSchema.h"
 #include "db/SqliteEngine.h"
@@ -297,10 +298,8 @@ ExpectedSchema readSchema(const QStringList& statements)
         indexes.finish();
         for (const auto& [index, table, sql] : named)
             schema.indexes.append({index, table, indexColumns(db, index), indexDefinition(db, table, index, sql), sql});
-        Statements::forget(name);
-        db.close();
     }
-    QSqlDatabase::removeDatabase(name);
+    tearDownConnection(name);
     return schema;
 }
 

@@ -1,6 +1,7 @@
 #include "db/server/ServerEngine.h"
 
 #include "db/Cliente.h"
+#include "db/ConnectionTeardown.h"
 #include "db/DatabaseFiles.h"
 #include "db/NameCollation.h"
 #include "db/outside/OutsideFile.h"
@@ -56,15 +57,7 @@ public:
     {
         ServerConnection(Cliente::Servidor()).Open(name_, ServerConnection::SchemaFor(path), lockTimeoutMs, answerBoundMs);
     }
-    ~ServerJob()
-    {
-        Statements::forget(name_);
-        {
-            QSqlDatabase db = QSqlDatabase::database(name_, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name_);
-    }
+    ~ServerJob() { tearDownConnection(name_); }
     ServerJob(const ServerJob&) = delete;
     ServerJob& operator=(const ServerJob&) = delete;
     const QString& name() const { return name_; }
@@ -637,12 +630,7 @@ void ServerEngine::reconnect(Cliente& cliente)
                 break;
             std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(250 * attempt)));
         }
-        Statements::forget(name);
-        {
-            QSqlDatabase db = QSqlDatabase::database(name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
+        tearDownConnection(name);
         try {
             server.Open(name, ServerConnection::SchemaFor(cliente.path_), cliente.busyTimeoutMs_, ServerEngine::answerBoundOf(cliente),
                         ServerConnection::ReconnectSeconds);

@@ -1,6 +1,7 @@
 #include "db/server/ServerSetup.h"
 
 #include "db/Cliente.h"
+#include "db/ConnectionTeardown.h"
 #include "db/DatabaseEngine.h"
 #include "db/outside/OutsideFile.h"
 #include "db/server/ServerConnection.h"
@@ -25,15 +26,7 @@ std::atomic<int> setupCounter{0};
 struct JobConnection
 {
     QString name;
-    ~JobConnection()
-    {
-        Statements::forget(name);
-        {
-            QSqlDatabase db = QSqlDatabase::database(name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
+    ~JobConnection() { tearDownConnection(name); }
 };
 
 bool exists(const QSqlDatabase& server, const QString& sql, const QVariantList& values)

@@ -189,7 +189,7 @@ bool somebodyInside(const QString& schema)
     {
         QSqlDatabase db = ServerConnection(Cliente::Servidor()).Open(name, QStringLiteral("public"), 5000);
         Statements::Query q = Statements::run(db, QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"),
-                                                         {key.program, key.schema});
+                                                 {key.program, key.schema});
         refused = Statements::nextRow(q, db, QStringLiteral("pg_try_advisory_lock")) && !q.value(0).toBool();
         q.finish();
         Statements::forget(name);
