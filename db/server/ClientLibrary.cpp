@@ -26,7 +26,6 @@ const ClientLibrary* ClientLibrary::get()
         resolve(calls.errorMessage, "PQerrorMessage");
         resolve(calls.finish, "PQfinish");
         resolve(calls.exec, "PQexec");
-        resolve(calls.execParams, "PQexecParams");
         resolve(calls.resultStatus, "PQresultStatus");
         resolve(calls.ntuples, "PQntuples");
         resolve(calls.getvalue, "PQgetvalue");

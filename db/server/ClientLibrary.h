@@ -18,7 +18,6 @@ struct ClientLibrary
     decltype(&PQerrorMessage) errorMessage;
     decltype(&PQfinish) finish;
     decltype(&PQexec) exec;
-    decltype(&PQexecParams) execParams;
     decltype(&PQresultStatus) resultStatus;
     decltype(&PQntuples) ntuples;
     decltype(&PQgetvalue) getvalue;

@@ -7,6 +7,7 @@
 #include "db/outside/OutsideFile.h"
 #include "db/Presence.h"
 #include "db/server/AnswerWait.h"
+#include "db/server/BoundedSession.h"
 #include "db/server/ClientLibrary.h"
 #include "db/server/DatabaseCopy.h"
 #include "db/server/LongWork.h"
@@ -91,8 +92,8 @@ std::shared_ptr<PGcancel> cancelRequestOf(PGconn* session)
 
 // Whether the server process `process` still runs a statement (the one its session waits for),
 // asked on a session of its own made with `options`. Every wait here is bounded: the server's
-// first answer by a short connect_timeout, the session by the address's, the question by the
-// answer bound.
+// first answer by a short connect_timeout, the session as the mark's reconnection is, the
+// question by the answer bound.
 AnswerDeadline::Liveness askWhetherWorking(const QByteArray& options, int process)
 {
     const ClientLibrary* pq = ClientLibrary::get();
@@ -100,25 +101,27 @@ AnswerDeadline::Liveness askWhetherWorking(const QByteArray& options, int proces
     const int ping = pq->ping((options + QByteArrayLiteral(" connect_timeout='2'")).constData());
     if (ping != PQPING_OK && ping != PQPING_REJECT)
         return AnswerDeadline::Liveness::NoAnswer;
-    PGconn* asking = pq->connectdb(options.constData());
-    if (pq->status(asking) != CONNECTION_OK) {
-        // Up, but it lets in no one more (its sessions all taken, shutting down): it works on.
-        pq->finish(asking);
+    QString detail;
+    bool timedOut = false;
+    PGconn* asking = BoundedSession::connect(options, ServerConnection::ReconnectBudgetMs,
+                                             ServerConnection::ReconnectSeconds * 1000, &detail, &timedOut);
+    // Up, but it lets in no one more (its sessions all taken, shutting down): it works on.
+    if (!asking)
         return AnswerDeadline::Liveness::Working;
-    }
+    const QByteArray processText = QByteArray::number(process);
+    const char* const values[] = {processText.constData()};
+    PGresult* result = nullptr;
+    BoundedSession::Wait waited = BoundedSession::Wait::Failed;
+    if (pq->sendQueryParams(asking, "SELECT state FROM pg_stat_activity WHERE pid = $1", 1, nullptr, values, nullptr,
+                            nullptr, 0))
+        result = BoundedSession::answer(
+            asking, BoundedSession::Clock::now() + std::chrono::milliseconds(ServerConnection::AnswerBoundMs), &waited);
     AnswerDeadline::Liveness liveness = AnswerDeadline::Liveness::NoAnswer;
-    {
-        const AnswerDeadline deadline(pq->socket(asking), ServerConnection::AnswerBoundMs);
-        const QByteArray processText = QByteArray::number(process);
-        const char* const values[] = {processText.constData()};
-        PGresult* result = pq->execParams(asking, "SELECT state FROM pg_stat_activity WHERE pid = $1", 1, nullptr,
-                                          values, nullptr, nullptr, 0);
-        if (pq->resultStatus(result) == PGRES_TUPLES_OK)
-            liveness = pq->ntuples(result) == 1 && qstrcmp(pq->getvalue(result, 0, 0), "active") == 0
-                           ? AnswerDeadline::Liveness::Working
-                           : AnswerDeadline::Liveness::NotWorking;
-        pq->clear(result);
-    }
+    if (pq->resultStatus(result) == PGRES_TUPLES_OK)
+        liveness = pq->ntuples(result) == 1 && qstrcmp(pq->getvalue(result, 0, 0), "active") == 0
+                       ? AnswerDeadline::Liveness::Working
+                       : AnswerDeadline::Liveness::NotWorking;
+    pq->clear(result);
     pq->finish(asking);
     return liveness;
 }
