@@ -1,15 +1,18 @@
 // The program's sound over Qt Multimedia: the dictations' recordings and the error sound.
 #include "core/SoundEngine.h"
+#include "plugins/sound/WaveFile.h"
 
 #include <QAudioDevice>
+#include <QAudioFormat>
 #include <QAudioOutput>
+#include <QAudioSink>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QObject>
 #include <QPointer>
-#include <QSoundEffect>
 #include <QUrl>
 
 namespace {
@@ -65,28 +68,65 @@ class MultimediaSound final : public QObject, public SoundEngine
 public:
     Recording* createRecording(QObject* owner) override { return new MediaRecording(owner); }
 
+    // The error sound is decoded here and played straight to the output. Qt's sound effect
+    // would load it on a thread of a cache that lives until the process's exit handlers, and a
+    // load still running then crashes the program on its way out.
     void loadEffect(const QString& path) override
     {
-        // One player for the whole program, as the main window's single audio control was.
-        if (!m_effect)
-            m_effect = new QSoundEffect(QCoreApplication::instance());
-        const QUrl source = QUrl::fromLocalFile(path);
-        if (m_effect->source() != source)
-            m_effect->setSource(source);
+        if (path == m_effectPath)
+            return;
+        m_effectPath = path;
+        m_effect = readWaveFile(path);
+        delete m_sink;
     }
 
     void playEffect() override
     {
         if (!m_effect)
             return;
-        m_effect->stop();
-        m_effect->play();
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull())
+            return;
+        if (!m_sink || m_sinkDevice != device) {
+            delete m_sink;
+            const QAudioFormat format = formatOf(*m_effect);
+            if (!device.isFormatSupported(format))
+                return;
+            // One output for the whole program, as the main window's single audio control was.
+            m_sink = new QAudioSink(device, format, QCoreApplication::instance());
+            m_sinkDevice = device;
+        }
+        if (!m_buffer)
+            m_buffer = new QBuffer(QCoreApplication::instance());
+        m_sink->stop();
+        m_buffer->close();
+        m_buffer->setData(m_effect->data);
+        if (m_buffer->open(QIODevice::ReadOnly))
+            m_sink->start(m_buffer);
     }
 
     bool hasOutput() const override { return !QMediaDevices::defaultAudioOutput().isNull(); }
 
 private:
-    QPointer<QSoundEffect> m_effect;
+    static QAudioFormat formatOf(const WaveSound& sound)
+    {
+        QAudioFormat format;
+        format.setSampleRate(sound.sampleRate);
+        format.setChannelCount(sound.channels);
+        switch (sound.samples) {
+        case WaveSound::Samples::UInt8: format.setSampleFormat(QAudioFormat::UInt8); break;
+        case WaveSound::Samples::Int16: format.setSampleFormat(QAudioFormat::Int16); break;
+        case WaveSound::Samples::Int32: format.setSampleFormat(QAudioFormat::Int32); break;
+        case WaveSound::Samples::Float: format.setSampleFormat(QAudioFormat::Float); break;
+        }
+        return format;
+    }
+
+    QString m_effectPath;
+    std::optional<WaveSound> m_effect;
+    QPointer<QAudioSink> m_sink;
+    QAudioDevice m_sinkDevice;
+    QPointer<QBuffer> m_buffer;
 };
 
 } // namespace
