@@ -57,7 +57,7 @@ std::optional<Rejection> OneStudentFile::Check(const QString& table, const QStri
                          0, 0, student_.toString()};
     if (!isTable(table, "EJER_ALUM"))
         return std::nullopt;
-    // One result per exercise: the keys were checked above as whole numbers up to MostKey.
+    // One result per exercise: the keys were checked above as whole numbers up to ValueRules::MostKey.
     const qsizetype course = indexOf(columns, "Curso");
     const qsizetype lesson = indexOf(columns, "Leccion");
     const qsizetype exercise = indexOf(columns, "Ejercicio");
@@ -71,11 +71,6 @@ std::optional<Rejection> OneStudentFile::Check(const QString& table, const QStri
         return Rejection{table, row, columns[exercise], Problem::RepeatedResult, 0, 0, QString::number(*first)};
     results_.insert(exerciseKey, row);
     return std::nullopt;
-}
-
-QString Why(const Rejection& rejection, int language)
-{
-    return ValueRules::Why(rejection, language);
 }
 
 } // namespace ImportedRows

@@ -16,9 +16,7 @@
 // and password hashes no costlier than the program's own.
 namespace ImportedRows {
 
-using ValueRules::MemoBytes;
 using ValueRules::MostFigure;
-using ValueRules::MostKey;
 using Problem = ValueRules::Problem;
 using Rejection = ValueRules::Rejection;
 
@@ -39,9 +37,5 @@ private:
     QVariant student_;
     QHash<quint64, qint64> results_; // exercise key -> first row
 };
-
-// Why the value was refused, in the language given (0 Spanish, 1 Catalan, 2 English):
-// "tiene más de 50 caracteres".
-QString Why(const Rejection& rejection, int language);
 
 } // namespace ImportedRows

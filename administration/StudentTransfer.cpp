@@ -466,7 +466,7 @@ std::optional<ImportedRows::Rejection> refusedRow(QList<Recordset>& sources)
 QStringList whereAndWhy(const ImportedRows::Rejection& rejection)
 {
     return {rejection.table, QString::number(rejection.row), rejection.column,
-            ImportedRows::Why(rejection, runningLanguage())};
+            ValueRules::Why(rejection, runningLanguage())};
 }
 
 // The file as the volume gives it back, read whole as the import reads it: a database of ours,

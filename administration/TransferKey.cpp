@@ -3,13 +3,11 @@
 #include "administration/WorkstationKey.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
+#include "core/OffThread.h"
 
 #include "db/Cliente.h"
 #include "db/DatabaseEngine.h"
 #include "db/Transaction.h"
-
-#include <QEventLoop>
-#include <QThread>
 
 #include <sodium.h>
 
@@ -128,22 +126,7 @@ QByteArray Derive(const QString& typed)
 QByteArray DeriveInBackground(const QString& typed)
 {
     QByteArray key;
-    std::exception_ptr failure;
-    QThread* worker = QThread::create([&] {
-        try {
-            key = Derive(typed);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    QEventLoop loop;
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker->wait();
-    delete worker;
-    if (failure)
-        std::rethrow_exception(failure);
+    RunOffThread([&] { key = Derive(typed); }, QEventLoop::ExcludeUserInputEvents);
     return key;
 }
 

@@ -34,13 +34,6 @@
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
-
 QString teacherWord()
 {
     return oIdioma->Traduccio(QStringLiteral("PROFESOR"), oIdioma->Profesor().toUpper());
@@ -56,13 +49,13 @@ Usuario::Usuario(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
 
-    lbClase = makeLabel(this, QStringLiteral("lbClase"), QStringLiteral("C&lase"));
+    lbClase = namedLabel(QStringLiteral("lbClase"), QStringLiteral("C&lase"), this);
     cmbClases = new QComboBox(this);
     cmbClases->setObjectName(QStringLiteral("cmbClases"));
-    Label1 = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("&Usuario"));
+    Label1 = namedLabel(QStringLiteral("Label1"), QStringLiteral("&Usuario"), this);
     cmbAlumnos = new QComboBox(this);
     cmbAlumnos->setObjectName(QStringLiteral("cmbAlumnos"));
-    Label2 = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("Cla&ve"));
+    Label2 = namedLabel(QStringLiteral("Label2"), QStringLiteral("Cla&ve"), this);
     txtAlumno = new QLineEdit(this);
     txtAlumno->setObjectName(QStringLiteral("txtAlumno"));
     txtAlumno->setEchoMode(QLineEdit::Password);
@@ -79,7 +72,7 @@ Usuario::Usuario(QWidget* parent) : QDialog(parent)
     cmdAceptar = namedButton(QStringLiteral("cmdAceptar"), QStringLiteral("&Aceptar"), this);
     cmdCancelar = namedButton(QStringLiteral("cmdCancelar"), QStringLiteral("&Cancelar"), this);
     for (int i = 0; i < 2; ++i)
-        lbVersion[i] = makeLabel(this, QStringLiteral("lbVersion_%1").arg(i), QString());
+        lbVersion[i] = namedLabel(QStringLiteral("lbVersion_%1").arg(i), QString(), this);
 
     auto* fields = new QGridLayout;
     fields->addWidget(lbClase, 0, 0);

@@ -18,10 +18,8 @@ void BackupOfDayWithProgress(QWidget* parent)
     } catch (const DatabaseError&) {
         // The backup itself says why it cannot be made.
     }
-    if (made) {
-        Fer_Copia(QString(), true, nullptr); // already made today: nothing to show
-        return;
-    }
+    if (made)
+        return; // already made today: nothing to show
     QProgressDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("ExitBackupProgress"));
     dialog.setWindowTitle(MsgText(Msg::BackupTitle));

@@ -332,9 +332,7 @@ int checkFileOnDisk(const QString& path, Cliente::Access access, bool* writable,
         return fail(DatabaseError::NotThisProgramsDatabase, notOursMessage(path), message);
     // A file shorter than its header says is a cut copy, unless its journal holds a save not
     // finished, cut short or in progress (the first page is written before the pages it adds).
-    const quint32 pageSize = qFromBigEndian<quint16>(header.constData() + 16) == 1
-                                 ? 65536u
-                                 : qFromBigEndian<quint16>(header.constData() + 16);
+    const quint32 pageSize = pageSizeOf(header);
     const bool sizeValid = qFromBigEndian<quint32>(header.constData() + 92)
                            == qFromBigEndian<quint32>(header.constData() + 24);
     const quint64 pages = qFromBigEndian<quint32>(header.constData() + 28);
@@ -428,6 +426,14 @@ void publishCopy(QTemporaryFile& temporary, const QString& targetPath, const QSt
                                      QString::fromStdString(error.message())));
     temporary.setAutoRemove(false);
     syncToDisk(targetFolder);
+}
+
+quint32 pageSizeOf(const QByteArray& header)
+{
+    if (header.size() < 18)
+        return 0;
+    const quint16 declared = qFromBigEndian<quint16>(header.constData() + 16);
+    return declared == 1 ? 65536u : declared;
 }
 
 } // namespace DatabaseFiles

@@ -59,6 +59,9 @@ int fail(int number, const QString& text, QString* message);
 // Flushes a file (or folder entry) to the disk.
 void syncToDisk(const QString& path);
 bool samePath(const QString& a, const QString& b);
+// The page size a SQLite header declares (1 stands for 65536); 0 where the header is too short
+// to say.
+quint32 pageSizeOf(const QByteArray& header);
 
 // A database made before the language marks gets the one its file name gives.
 void markLanguageFromName(const QSqlDatabase& db, const QString& path);

@@ -57,13 +57,8 @@ bool WriteMissing(const QSqlDatabase& db, const QString& mark)
         }
         Statements::run(db, QStringLiteral("COMMIT"));
     } catch (const DatabaseError&) {
-        if (Statements::inTransaction(db)) {
-            try {
-                Statements::execute(db, QStringLiteral("ROLLBACK"));
-            } catch (const DatabaseError&) {
-                // The engine rolls back what its session leaves.
-            }
-        }
+        if (Statements::inTransaction(db))
+            Statements::rollBackQuietly(db);
         return false;
     }
     return true;

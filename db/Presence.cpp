@@ -456,9 +456,4 @@ std::shared_ptr<Presence> Enter(const QString& databasePath)
     return mark;
 }
 
-void closeBesideEngine(int fd)
-{
-    EngineDescriptors::closeWhenEngineLetsGo(fd);
-}
-
 } // namespace FilePresence

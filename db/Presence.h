@@ -105,11 +105,4 @@ QString LockFile(const QString& databasePath);
 // runs until it can be (LockFileUnusable).
 std::shared_ptr<Presence> Enter(const QString& databasePath);
 
-// Closes a descriptor the program opened itself on a file it chose to read (a file from outside,
-// which may be the database itself under any name). Closing any descriptor of a file drops the
-// engine's locks on it in the whole program, so while the engine has that file open the
-// descriptor stays open, as a mark's does, until the engine's last descriptor of it closes
-// (EngineDescriptors::closeWhenEngineLetsGo).
-void closeBesideEngine(int fd);
-
 } // namespace FilePresence

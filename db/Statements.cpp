@@ -43,6 +43,7 @@ QHash<QString, std::function<void()>>& reconnectors()
     return all;
 }
 
+
 } // namespace
 
 namespace Statements {
@@ -138,23 +139,39 @@ Query::operator QSqlQuery() &&
     return query;
 }
 
+namespace {
+
+// Executes `sql` on `query`, prepared with every value bound in order where the engine prepares
+// it; each step of a statement taken whole is one of the engine's round trips. Throws
+// DatabaseError on failure.
+void executeBound(QSqlQuery& query, const DatabaseEngine& engine, const QSqlDatabase& db, const QString& sql,
+                  const QVariantList& values, bool whole)
+{
+    const auto step = [&](const std::function<bool()>& call) { return whole ? engine.roundTrip(call) : call(); };
+    const QString text = engine.engineSql(db, sql);
+    bool done = false;
+    if (!engine.prepares(values)) {
+        done = step([&] { return query.exec(text); });
+    } else {
+        if (!step([&] { return query.prepare(text); }))
+            throw errorFrom(db, query.lastError(), sql);
+        for (const QVariant& value : values)
+            query.addBindValue(engine.bindable(value));
+        done = step([&] { return query.exec(); });
+    }
+    if (!done)
+        throw errorFrom(db, query.lastError(), sql);
+}
+
+} // namespace
+
 Query run(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     const DatabaseEngine& engine = DatabaseEngine::of(db);
     const AnswerDeadline deadline = engine.answerDeadline(db.driver());
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!engine.prepares(values)) {
-        if (!query.exec(engine.engineSql(db, sql)))
-            throw errorFrom(db, query.lastError(), sql);
-        return Query(std::move(query));
-    }
-    if (!query.prepare(engine.engineSql(db, sql)))
-        throw errorFrom(db, query.lastError(), sql);
-    for (const QVariant& value : values)
-        query.addBindValue(engine.bindable(value));
-    if (!query.exec())
-        throw errorFrom(db, query.lastError(), sql);
+    executeBound(query, engine, db, sql, values, false);
     return Query(std::move(query));
 }
 
@@ -165,19 +182,15 @@ void execute(const QSqlDatabase& db, const QString& sql, const QVariantList& val
     QSqlQuery query(db);
     // Taken whole as it comes: nothing of it is left to wait for afterwards.
     query.setForwardOnly(engine.streamsRows());
-    const QString text = engine.engineSql(db, sql);
-    bool done = false;
-    if (!engine.prepares(values)) {
-        done = engine.roundTrip([&] { return query.exec(text); });
-    } else {
-        if (!engine.roundTrip([&] { return query.prepare(text); }))
-            throw errorFrom(db, query.lastError(), sql);
-        for (const QVariant& value : values)
-            query.addBindValue(engine.bindable(value));
-        done = engine.roundTrip([&] { return query.exec(); });
+    executeBound(query, engine, db, sql, values, true);
+}
+
+void rollBackQuietly(const QSqlDatabase& db)
+{
+    try {
+        execute(db, QStringLiteral("ROLLBACK"));
+    } catch (const DatabaseError&) {
     }
-    if (!done)
-        throw errorFrom(db, query.lastError(), sql);
 }
 
 namespace {

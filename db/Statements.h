@@ -75,6 +75,10 @@ Query run(const QSqlDatabase& db, const QString& sql, const QVariantList& values
 // the window thread keeps the windows alive (AnswerWait).
 void execute(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
+// After a failure: the transaction rolled back as far as the engine answers within its bound;
+// a ROLLBACK that fails is let be (the engine rolls back itself what its session leaves).
+void rollBackQuietly(const QSqlDatabase& db);
+
 // Runs a SELECT on the named connection through a statement prepared once per connection and
 // SQL text, and gives the executed statement to read. The caller reads the rows at once and
 // calls finish() before running anything else on the connection (the statement is shared with

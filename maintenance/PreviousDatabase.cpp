@@ -5,7 +5,7 @@
 #include "core/Plugins.h"
 #include "core/TimeHelpers.h"
 #include "db/outside/OutsideFile.h"
-#include "db/Presence.h"
+#include "db/EngineDescriptors.h"
 #include "localisation/OwnMessages.h"
 #include "maintenance/ImportTables.h"
 
@@ -268,7 +268,7 @@ std::unique_ptr<PreviousDatabase> PreviousDatabase::Open(const QString& path)
         throw PreviousDatabaseError(FailureSentence(ClassOf(Failure::system(errno, path)), path));
     QByteArray header(32, '\0');
     const ssize_t got = ::read(fd, header.data(), size_t(header.size()));
-    FilePresence::closeBesideEngine(fd);
+    EngineDescriptors::closeWhenEngineLetsGo(fd);
     header.truncate(std::max<ssize_t>(got, 0));
     switch (KindOf(header)) {
     case Kind::Sqlite:

@@ -61,7 +61,7 @@ ImportFailure rejected(const ImportedRows::Rejection& rejection)
                                         "%2, campo %3: %4).\r\rNo se ha importado nada: corrija ese dato en la "
                                         "versión 5.0 y vuelva a importar.")
                              .arg(rejection.table, QString::number(rejection.row), rejection.column,
-                                  ImportedRows::Why(rejection, 0)));
+                                  ValueRules::Why(rejection, 0)));
 }
 
 void checkRow(const QString& table, const QStringList& columns, const QVariantList& values, qint64 row)

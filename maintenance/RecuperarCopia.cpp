@@ -4,6 +4,7 @@
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
 #include "core/FileHelpers.h"
+#include "core/OffThread.h"
 #include "core/ProgramState.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
@@ -13,7 +14,6 @@
 #include "localisation/MessagePresenter.h"
 #include "localisation/OwnMessages.h"
 #include "maintenance/BackupChoices.h"
-#include "maintenance/OffThread.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <QMetaObject>
+#include <QScopeGuard>
 
 #include <exception>
 #include <optional>
@@ -353,22 +354,17 @@ void RecuperarCopia::restore()
         const QString liveMark = oCliente->MarcaIdioma();
         const int busyTimeout = oCliente->BusyTimeout();
         const QLocale nameLocale = oCliente->nameLocale();
-        std::exception_ptr failure;
-        setBusy(true);
-        RunOffThread([&] {
-            try {
+        {
+            setBusy(true);
+            const auto idle = qScopeGuard([this] { setBusy(false); });
+            RunOffThread([&] {
                 Cliente own;
                 own.setBusyTimeout(busyTimeout);
                 own.setNameLocale(nameLocale);
                 own.ObrirBD(database);
                 restoreWith(own, file, type, work, liveMark, copyMark);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        setBusy(false);
-        if (failure)
-            std::rethrow_exception(failure);
+            });
+        }
         QDir(work).removeRecursively();
         // The job gathered the planner's statistics on its own connection.
         oCliente->LlegirEstadistiques();
@@ -421,15 +417,12 @@ void RecuperarCopia::restore()
             // of this workstation takes part).
             const bool server = oCliente->ClientServidor();
             const FailureClass failureClass = ClassOf(Failure::database(error, server ? QString() : cRutaBD));
-            if (server && failureClass != FailureClass::Damaged)
-                fail(QString::number(error.Number()) + QLatin1Char(' ')
-                         + MsgText(Msg::RestoreFailed, QDir::toNativeSeparators(file)) + QStringLiteral("\r\r")
-                         + DatabaseErrorText(error),
-                     cTituloPrograma);
-            else
-                fail(QString::number(error.Number()) + QLatin1Char(' ')
-                         + failedAt(file, failureClass, failureClass == FailureClass::Damaged ? file : cRutaBD),
-                     cTituloPrograma);
+            const QString what = server && failureClass != FailureClass::Damaged
+                                     ? MsgText(Msg::RestoreFailed, QDir::toNativeSeparators(file))
+                                           + QStringLiteral("\r\r") + DatabaseErrorText(error)
+                                     : failedAt(file, failureClass,
+                                                failureClass == FailureClass::Damaged ? file : cRutaBD);
+            fail(QString::number(error.Number()) + QLatin1Char(' ') + what, cTituloPrograma);
             break;
         }
         }

@@ -1,8 +1,8 @@
 #include "maintenance/ftp.h"
 
+#include "core/OffThread.h"
 #include "core/Plugins.h"
 #include "localisation/MessagePresenter.h"
-#include "maintenance/OffThread.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 #include "db/Cliente.h"
 #include "db/ConnectionTeardown.h"
 #include "db/DatabaseFiles.h"
+#include "db/EngineDescriptors.h"
 #include "db/FreeSpace.h"
 #include "db/LanguageMark.h"
-#include "db/Presence.h"
 #include "db/SqliteEngine.h"
 #include "db/Statements.h"
 
@@ -109,7 +109,7 @@ public:
     ~Descriptor()
     {
         if (besideEngine_ && fd_ >= 0)
-            FilePresence::closeBesideEngine(fd_);
+            EngineDescriptors::closeWhenEngineLetsGo(fd_);
         else if (fd_ >= 0)
             ::close(fd_);
     }
@@ -504,8 +504,7 @@ void CheckedCopy::takeCopy(const Rules& rules)
         place.emplace(placeOf(pieces.front().first, file_));
     }
     const QByteArray header = pieces.front().first.head;
-    const quint32 declared = header.size() >= 18 ? qFromBigEndian<quint16>(header.constData() + 16) : 0;
-    const quint32 pageSize = declared == 1 ? 65536u : declared;
+    const quint32 pageSize = DatabaseFiles::pageSizeOf(header);
     const qint64 fileBytes = pieces.front().first.size;
     qint64 rolledBack = 0;
     qint64 logBytes = 0;
@@ -606,8 +605,7 @@ void CheckedCopy::checkHeader(bool programFile, bool settled) const
     const QByteArray header = firstBytes(path_, 100);
     if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
         throw DatabaseError(DatabaseError::NotThisProgramsDatabase, notOurs(file_, QStringLiteral("not SQLite")));
-    const quint16 declared = qFromBigEndian<quint16>(header.constData() + 16);
-    const quint32 pageSize = declared == 1 ? 65536u : declared;
+    const quint32 pageSize = DatabaseFiles::pageSizeOf(header);
     const quint32 reserved = quint8(header[20]);
     if (!enginePageSize(pageSize) || pageSize - reserved < 480 || header.mid(21, 3) != QByteArrayLiteral("\x40\x20\x20")
         || bigEndian32(header, 44) > 4)

@@ -134,8 +134,6 @@ public:
     // The private copy and its size.
     QString path() const { return path_; }
     qint64 size() const { return size_; }
-    // What was read of the file and its journals: the measure of every bound of work.
-    qint64 bytesRead() const { return bytesRead_; }
     // The copy's connection.
     QSqlDatabase db() const;
     QString connectionName() const { return connection_; }

@@ -9,15 +9,6 @@
 
 namespace BoundedSession {
 
-namespace {
-
-const ClientLibrary& pq()
-{
-    return *ClientLibrary::get();
-}
-
-} // namespace
-
 Wait until(int socket, bool forWriting, Clock::time_point deadline, const std::function<bool()>& stop)
 {
     if (socket < 0)

@@ -45,3 +45,9 @@ struct ClientLibrary
     // nullptr when libpq is not installed or lacks one of them.
     static const ClientLibrary* get();
 };
+
+// libpq's calls, where a session of libpq's own already shows the library is there.
+inline const ClientLibrary& pq()
+{
+    return *ClientLibrary::get();
+}

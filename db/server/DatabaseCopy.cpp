@@ -98,11 +98,6 @@ void checkCopied(const SharedTable& table, const QString& toConnection, qint64 t
                                 .arg(expected));
 }
 
-const ClientLibrary& pq()
-{
-    return *ClientLibrary::get();
-}
-
 // A server session bulk-copying a table's rows out, waited on within the connection's answer
 // bound. A copy left before its end (a failure of the file, a stop) is read to its end and
 // dropped, so the session is the caller's again, its transaction to end; a server silent past

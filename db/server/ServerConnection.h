@@ -54,7 +54,7 @@ public:
 
     // Opens a connection under `connectionName` with the schema's tables first in its search
     // path, lock waits bounded by `lockTimeoutMs` and every wait for an answer by `answerBoundMs`
-    // (DatabaseEngine::answerDeadline); `connectSeconds` above 0 bounds the connection itself
+    // (DatabaseEngine::answerDeadline; 0 is AnswerBoundMs); `connectSeconds` above 0 bounds the connection itself
     // instead of the address's connect_timeout. Throws ServerUnreachable (no answer),
     // ServerNotReady (the server is starting up or shutting down), ServerLoginRefused (the server
     // answered but refused the user, password or database) or ServerAddressUnusable (an address

@@ -133,16 +133,6 @@ int longWorkBoundFor(qint64 bytes)
     return int(std::min<qint64>(bound, std::numeric_limits<int>::max()));
 }
 
-// After a failure: the transaction rolled back as far as the server answers within its bound
-// (the server rolls back itself what its session leaves).
-void rollBackQuietly(const QSqlDatabase& db)
-{
-    try {
-        Statements::execute(db, QStringLiteral("ROLLBACK"));
-    } catch (const DatabaseError&) {
-    }
-}
-
 PGconn* sessionOf(const QSqlDriver* driver)
 {
     if (!driver)
@@ -156,12 +146,6 @@ PGconn* sessionOf(const QSqlDriver* driver)
 }
 
 } // namespace
-
-// How long the component's connections wait for one answer.
-int ServerEngine::answerBoundOf(const Cliente& cliente)
-{
-    return cliente.answerBoundMs_ > 0 ? cliente.answerBoundMs_ : ServerConnection::AnswerBoundMs;
-}
 
 const DatabaseEngine& DatabaseEngine::server()
 {
@@ -516,6 +500,13 @@ QString ServerEngine::hiddenColumn() const
 
 QStringList ServerEngine::addMissingRowKeys(const QString& connectionName) const
 {
+    const QStringList keyless = keylessTables(connectionName);
+    addRowKeys(connectionName, keyless);
+    return keyless;
+}
+
+QStringList ServerEngine::keylessTables(const QString& connectionName) const
+{
     // Only the owner of a table may change it; the other logins find the keys once he has opened.
     Statements::Query q = catalogue(connectionName,
                             QStringLiteral("SELECT c.relname FROM pg_class c WHERE c.relkind = 'r' "
@@ -523,13 +514,16 @@ QStringList ServerEngine::addMissingRowKeys(const QString& connectionName) const
                                            "AND pg_has_role(c.relowner, 'USAGE') AND NOT EXISTS "
                                            "(SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary) "
                                            "ORDER BY 1"));
-    const QStringList keyless = Statements::firstColumnTexts(q, connectionName, QStringLiteral("pg_class"));
+    return Statements::firstColumnTexts(q, connectionName, QStringLiteral("pg_class"));
+}
+
+void ServerEngine::addRowKeys(const QString& connectionName, const QStringList& keyless) const
+{
     const QSqlDatabase db = Statements::openConnection(connectionName);
-    for (const QString& table : std::as_const(keyless))
+    for (const QString& table : keyless)
         Statements::execute(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
                                     .arg(Statements::quoted(table), ServerSchema::RowKeyDefinition));
     identities().remove(connectionName);
-    return keyless;
 }
 
 void ServerEngine::continueCounters(const QString& connectionName, const QString& table) const
@@ -578,7 +572,7 @@ void ServerEngine::open(Cliente& cliente, const QString& path, const QString& re
     const QString schema = ServerConnection::SchemaFor(path);
     // Marked inside first: a program starting while another has the data alone stays out.
     std::shared_ptr<Presence> presence = ServerPresence::Enter(Cliente::Servidor(), schema);
-    server.Open(cliente.connectionName_, schema, cliente.busyTimeoutMs_, ServerEngine::answerBoundOf(cliente));
+    server.Open(cliente.connectionName_, schema, cliente.busyTimeoutMs_, cliente.answerBoundMs_);
     bool ready = false;
     try {
         ready = Statements::hasTable(cliente.connectionName_, requiredTable);
@@ -596,9 +590,11 @@ void ServerEngine::open(Cliente& cliente, const QString& path, const QString& re
     try {
         // A schema of an earlier version gets its keys when its owner opens it; under another
         // login, or while another workstation holds a table, they are added at a later open.
-        // Each key rewrites its table: work that grows with the data.
-        const LongWork rewrite = cliente.LongJob();
-        addMissingRowKeys(cliente.connectionName_);
+        // Each key rewrites its table: work that grows with the data, sized only when there is
+        // any (the everyday open asks no more than which tables lack one).
+        const QStringList keyless = keylessTables(cliente.connectionName_);
+        const LongWork rewrite(keyless.isEmpty() ? 0 : longWorkBoundMs(cliente.connectionName_));
+        addRowKeys(cliente.connectionName_, keyless);
     } catch (const DatabaseError&) {
     }
     Statements::ensureNameCollation(cliente.connectionName_, cliente.nameLocale_);
@@ -635,7 +631,7 @@ void ServerEngine::reconnect(Cliente& cliente)
         }
         tearDownConnection(name);
         try {
-            server.Open(name, ServerConnection::SchemaFor(cliente.path_), cliente.busyTimeoutMs_, ServerEngine::answerBoundOf(cliente),
+            server.Open(name, ServerConnection::SchemaFor(cliente.path_), cliente.busyTimeoutMs_, cliente.answerBoundMs_,
                         ServerConnection::ReconnectSeconds);
         } catch (const DatabaseError& e) {
             if (e.Number() == DatabaseError::ServerNotReady)
@@ -685,7 +681,7 @@ int ServerEngine::executeErasing(Cliente& cliente, const QString& sql, const QVa
 
 bool ServerEngine::compact(Cliente& cliente, const QString& targetPath) const
 {
-    const ServerJob server(cliente.path_, cliente.busyTimeoutMs_, ServerEngine::answerBoundOf(cliente));
+    const ServerJob server(cliente.path_, cliente.busyTimeoutMs_, cliente.answerBoundMs_);
     // The server's upkeep of every table, or a copy of every row: work that grows with the data.
     const LongWork work(longWorkBoundMs(server.name()));
     if (samePath(cliente.path_, targetPath)) {
@@ -726,7 +722,7 @@ bool ServerEngine::compact(Cliente& cliente, const QString& targetPath) const
             Statements::execute(file.db(), QStringLiteral("COMMIT"));
         } catch (...) {
             QSqlQuery(file.db()).exec(QStringLiteral("ROLLBACK"));
-            rollBackQuietly(server.db());
+            Statements::rollBackQuietly(server.db());
             throw;
         }
         Statements::execute(server.db(), QStringLiteral("COMMIT"));

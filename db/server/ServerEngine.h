@@ -66,5 +66,8 @@ public:
     bool readStatistics(Cliente& cliente) const override;
 
 private:
-    static int answerBoundOf(const Cliente& cliente);
+    // The tables of the connection's schema its login owns that have no key yet.
+    QStringList keylessTables(const QString& connectionName) const;
+    // Gives each of them the server's own key (each rewrites its table).
+    void addRowKeys(const QString& connectionName, const QStringList& keyless) const;
 };

@@ -49,11 +49,6 @@ const QByteArray TakeAloneSql = QByteArrayLiteral("SELECT CASE WHEN now() - ")
 constexpr char TakeTurn[] = "SELECT pg_try_advisory_lock($1::int4, $2::int4)";
 constexpr char GiveTurnBack[] = "SELECT pg_advisory_unlock($1::int4, $2::int4)::text";
 
-const ClientLibrary& pq()
-{
-    return *ClientLibrary::get();
-}
-
 using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
 
 class ServerMark final : public Presence

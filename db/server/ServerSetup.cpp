@@ -174,11 +174,7 @@ QList<Loaded> Load(const QString& uri, const QList<Source>& sources, bool replac
         }
         Statements::run(db, QStringLiteral("COMMIT"));
     } catch (...) {
-        try {
-            Statements::execute(db, QStringLiteral("ROLLBACK"));
-        } catch (const DatabaseError&) {
-            // The server rolls back what the session leaves.
-        }
+        Statements::rollBackQuietly(db);
         throw;
     }
     return loaded;

@@ -1,6 +1,7 @@
 #include "plugins/sound/WaveFile.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -10,18 +11,6 @@ namespace {
 constexpr quint16 FormatPcm = 1;
 constexpr quint16 FormatFloat = 3;
 constexpr quint16 FormatExtensible = 0xFFFE;
-
-quint32 little32(const char* at)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(at);
-    return quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
-}
-
-quint16 little16(const char* at)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(at);
-    return quint16(b[0] | b[1] << 8);
-}
 
 std::optional<WaveSound::Samples> samplesOf(quint16 format, quint16 bits)
 {
@@ -54,21 +43,21 @@ std::optional<WaveSound> parseWave(const QByteArray& bytes)
     qsizetype at = 12;
     while (at + 8 <= size) {
         const char* id = raw + at;
-        const qsizetype declared = little32(raw + at + 4);
+        const qsizetype declared = qFromLittleEndian<quint32>(raw + at + 4);
         const qsizetype body = at + 8;
         const qsizetype present = std::min<qsizetype>(declared, size - body);
         if (std::memcmp(id, "fmt ", 4) == 0) {
             if (present < 16)
                 return std::nullopt;
-            quint16 format = little16(raw + body);
-            channels = little16(raw + body + 2);
-            sampleRate = int(little32(raw + body + 4));
-            const quint16 bits = little16(raw + body + 14);
+            quint16 format = qFromLittleEndian<quint16>(raw + body);
+            channels = qFromLittleEndian<quint16>(raw + body + 2);
+            sampleRate = int(qFromLittleEndian<quint32>(raw + body + 4));
+            const quint16 bits = qFromLittleEndian<quint16>(raw + body + 14);
             // The extensible form names the real format in the first two bytes of its GUID.
             if (format == FormatExtensible) {
                 if (present < 26)
                     return std::nullopt;
-                format = little16(raw + body + 24);
+                format = qFromLittleEndian<quint16>(raw + body + 24);
             }
             samples = samplesOf(format, bits);
             if (!samples || channels <= 0 || sampleRate <= 0)

@@ -1,9 +1,0 @@
-#pragma once
-
-#include <functional>
-
-// Runs `work` on a thread of its own and returns once it has ended. Meanwhile this thread's
-// events are handled (its windows repaint, calls queued to it run), so the caller keeps the user
-// from starting anything else: a modal window with its controls disabled that refuses to close.
-// `work` touches no widget; it reaches them by queued calls.
-void RunOffThread(const std::function<void()>& work);
