@@ -1,6 +1,7 @@
 // The student records screen driven as a user would (edit bar, fields, lists), then what the
 // screen and the ALUMNOS table (and the tables of a deleted student) hold.
 #include "AdminFixture.h"
+#include "ModalHelper.h"
 #include "administration/Alumnos.h"
 #include "administration/LimitForm.h"
 #include "widgets/Botonera.h"
@@ -16,25 +17,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QTimer>
 #include "widgets/FieldLengths.h"
 
 #include <QtTest>
 
-#include <functional>
 
 namespace {
-
-// Runs `actions` once the screen's modal loop has started, with the screen as the active
-// window so that focus moves (and the fields' leave handlers) happen.
-void whenShown(const std::function<void()>& actions)
-{
-    QTimer::singleShot(0, [actions] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            QApplication::setActiveWindow(modal);
-        actions();
-    });
-}
 
 void press(Alumnos& screen, int button)
 {

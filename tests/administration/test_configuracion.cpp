@@ -2,6 +2,7 @@
 // the option rules, the teacher password, the logo and the settings file keys; then what the
 // CONFIG row, the settings file and the program-wide values hold.
 #include "AdminFixture.h"
+#include "ModalHelper.h"
 #include "administration/Alumnos.h"
 #include "administration/CentreSettings.h"
 #include "administration/LimitForm.h"
@@ -26,18 +27,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include <functional>
 
 namespace {
-
-void whenShown(const std::function<void()>& actions)
-{
-    QTimer::singleShot(0, [actions] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            QApplication::setActiveWindow(modal);
-        actions();
-    });
-}
 
 void type(QLineEdit* field, const QString& text)
 {

@@ -131,9 +131,7 @@ void doExercise(int exercise)
 void changePasswordInTheRecord(const QString& password)
 {
     Alumnos screen;
-    QTimer::singleShot(0, &screen, [&screen, password] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            QApplication::setActiveWindow(modal);
+    whenShown([&screen, password] {
         QTest::mouseClick(screen.BotonsBD->cmdBotons[BotonsBD::Editar], Qt::LeftButton);
         screen.txtFields[9]->Text1->clear();
         QTest::keyClicks(screen.txtFields[9]->Text1, password);

@@ -30,12 +30,13 @@ inline bool enter(Cliente& cliente, QTextStream& out, const char* serverVariable
     return true;
 }
 
-// In the test: the child's next line, within `ms`.
+// In the test: the child's next line, within `ms` (at once once the child has ended: it says
+// nothing more).
 inline QString nextLine(QProcess& program, int ms = 60000)
 {
     QElapsedTimer waited;
     waited.start();
-    while (!program.canReadLine() && waited.elapsed() < ms)
+    while (!program.canReadLine() && program.state() != QProcess::NotRunning && waited.elapsed() < ms)
         program.waitForReadyRead(500);
     return QString::fromLocal8Bit(program.readLine()).trimmed();
 }

@@ -4,6 +4,7 @@
 // busy, or opens once the save is done; never that the file was not closed properly.
 #include "core/DatabaseErrorMessage.h"
 #include "data/FixtureDatabase.h"
+#include "data/OtherWorkstationProcess.h"
 #include "db/Cliente.h"
 #include "db/outside/OutsideFile.h"
 #include "db/Transaction.h"
@@ -107,13 +108,6 @@ int readFirst(const QString& path, int key)
     return 0;
 }
 
-QString readLine(QProcess& child)
-{
-    while (!child.canReadLine() && child.waitForReadyRead(60000)) {
-    }
-    return QString::fromLatin1(child.readLine()).trimmed();
-}
-
 // How many descriptors of the file at `path` the process has open.
 int descriptorsOf(const QString& path)
 {
@@ -206,7 +200,7 @@ private slots:
         if (readerFirst) {
             reader.start(QCoreApplication::applicationFilePath(), {QLatin1String(ReadFirstArgument), path_, "501"});
             QVERIFY(reader.waitForStarted());
-            QCOMPARE(readLine(reader), QStringLiteral("read 0"));
+            QCOMPARE(OtherWorkstationProcess::nextLine(reader), QStringLiteral("read 0"));
         }
         Cliente saving;
         saving.ObrirBD(path_, savingAs);
@@ -243,7 +237,7 @@ private slots:
         // The reader done, only our save's locks keep the third workstation out.
         if (readerFirst) {
             reader.write("end\n");
-            QCOMPARE(readLine(reader), QStringLiteral("ended"));
+            QCOMPARE(OtherWorkstationProcess::nextLine(reader), QStringLiteral("ended"));
             QVERIFY(reader.waitForFinished(60000));
         }
 
@@ -302,7 +296,7 @@ private slots:
         QProcess other;
         other.start(QCoreApplication::applicationFilePath(), {QLatin1String(HoldASaveArgument), path_, size});
         QVERIFY(other.waitForStarted());
-        QCOMPARE(readLine(other), QStringLiteral("ready"));
+        QCOMPARE(OtherWorkstationProcess::nextLine(other), QStringLiteral("ready"));
         // The journal of a long save has been synced with its header, as one left behind is.
         const bool longSave = size == QLatin1String("long");
         QCOMPARE(journalHoldsAChange(path_), longSave);
@@ -329,7 +323,7 @@ private slots:
         other.write("commit\n");
         QVERIFY(other.waitForBytesWritten(60000));
         starting.ObrirBD(path_);
-        QCOMPARE(readLine(other), QStringLiteral("committed"));
+        QCOMPARE(OtherWorkstationProcess::nextLine(other), QStringLiteral("committed"));
         QCOMPARE(starting.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM CLASES WHERE Clase=701")).Fields(0).toInt(),
                  1);
         other.closeWriteChannel();

@@ -5,6 +5,7 @@
 #include "db/Cliente.h"
 #include "db/Transaction.h"
 #include "data/FixtureDatabase.h"
+#include "data/OtherWorkstationProcess.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -163,12 +164,7 @@ class TestPresence : public QObject
         return child;
     }
 
-    static QString answerOf(QProcess& child)
-    {
-        while (!child.canReadLine() && child.waitForReadyRead(30000)) {
-        }
-        return QString::fromLatin1(child.readLine()).trimmed();
-    }
+    static QString answerOf(QProcess& child) { return OtherWorkstationProcess::nextLine(child, 30000); }
 
     // Has the child inside save `count` classes; the keys it reported saved.
     static QStringList save(QProcess& child, int count)

@@ -10,9 +10,9 @@
 //   query is destroyed), and the server stops the statement.
 #include "data/FixtureDatabase.h"
 #include "data/PaintingWindow.h"
+#include "data/ServerSession.h"
 #include "db/server/AnswerDeadline.h"
 #include "db/server/AnswerWait.h"
-#include "db/server/ServerConnection.h"
 #include "db/Statements.h"
 
 #include <QCloseEvent>
@@ -20,7 +20,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUuid>
 #include <QWidget>
 #include <QtTest>
 
@@ -58,27 +57,6 @@ bool shut(int socket)
     char byte = 0;
     return ::recv(socket, &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
 }
-
-// The server pass's connection of this test, with a short bound on every answer.
-class ServerSession
-{
-public:
-    explicit ServerSession(int answerBoundMs)
-        : name_(QStringLiteral("waits-") + QUuid::createUuid().toString(QUuid::Id128))
-    {
-        ServerConnection(FixtureDatabase::testServer()).Open(name_, QStringLiteral("public"), 5000, answerBoundMs);
-    }
-    ~ServerSession()
-    {
-        Statements::forget(name_);
-        QSqlDatabase::database(name_, false).close();
-        QSqlDatabase::removeDatabase(name_);
-    }
-    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
-
-private:
-    QString name_;
-};
 
 } // namespace
 
@@ -241,8 +219,8 @@ private slots:
         QFETCH(bool, withValues);
         if (FixtureDatabase::testServer().isEmpty())
             QSKIP("no test server (scripts/test runs this inside one)");
-        ServerSession session(1000);
-        ServerSession watcher(ServerConnection::AnswerBoundMs);
+        ServerSession session(QStringLiteral("public"), 1000);
+        ServerSession watcher(QStringLiteral("public"));
         const int process = [&] {
             Statements::Query pid = Statements::run(session.db(), QStringLiteral("SELECT pg_backend_pid()"));
             return Statements::nextRow(pid, session.db(), QStringLiteral("pid")) ? pid.value(0).toInt() : 0;

@@ -28,6 +28,7 @@
 #include "data/OtherWorkstationProcess.h"
 #include "data/PaintingWindow.h"
 #include "data/ProgramFixture.h"
+#include "data/ServerSession.h"
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
 #include "db/ErrorOf.h"
@@ -53,7 +54,6 @@
 #include <QTreeWidget>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <QtTest>
 
 #include <memory>
@@ -184,18 +184,11 @@ private:
 bool somebodyInside(const QString& schema)
 {
     const ServerPresence::Key key = ServerPresence::KeyOf(schema);
-    const QString name = QStringLiteral("other-program-") + QUuid::createUuid().toString(QUuid::Id128);
-    bool refused = false;
-    {
-        QSqlDatabase db = ServerConnection(Cliente::Servidor()).Open(name, QStringLiteral("public"), 5000);
-        Statements::Query q = Statements::run(db, QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"),
-                                                 {key.program, key.schema});
-        refused = Statements::nextRow(q, db, QStringLiteral("pg_try_advisory_lock")) && !q.value(0).toBool();
-        q.finish();
-        Statements::forget(name);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    const ServerSession other(QStringLiteral("public"));
+    Statements::Query q = Statements::run(other.db(), QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"),
+                                          {key.program, key.schema});
+    const bool refused = Statements::nextRow(q, other.db(), QStringLiteral("pg_try_advisory_lock")) && !q.value(0).toBool();
+    q.finish();
     return refused;
 }
 
@@ -222,17 +215,13 @@ double serverAge(const QString& path)
 // it accepts connections again.
 bool killAServerProcess()
 {
-    const QString name = QStringLiteral("victim-") + QUuid::createUuid().toString(QUuid::Id128);
     pid_t victim = 0;
     {
-        QSqlDatabase db = ServerConnection(Cliente::Servidor()).Open(name, QStringLiteral("public"), 5000);
-        Statements::Query q = Statements::run(db, QStringLiteral("SELECT pg_backend_pid()"));
-        victim = Statements::nextRow(q, db, QStringLiteral("pg_backend_pid")) ? pid_t(q.value(0).toInt()) : 0;
+        const ServerSession session(QStringLiteral("public"));
+        Statements::Query q = Statements::run(session.db(), QStringLiteral("SELECT pg_backend_pid()"));
+        victim = Statements::nextRow(q, session.db(), QStringLiteral("pg_backend_pid")) ? pid_t(q.value(0).toInt()) : 0;
         q.finish();
-        Statements::forget(name);
-        db.close();
     }
-    QSqlDatabase::removeDatabase(name);
     if (victim <= 0 || ::kill(victim, SIGKILL) != 0)
         return false;
     // The server notices at once, then ends everything and recovers.
@@ -543,16 +532,9 @@ private slots:
         cliente.setBusyTimeout(300000);
         cliente.ObrirBD(path);
         cliente.Execute(QStringLiteral("INSERT INTO ALUM_BD (Alumno) VALUES (1)"));
-        const QString holderName = QStringLiteral("holder-") + QUuid::createUuid().toString(QUuid::Id128);
-        QSqlDatabase holder = ServerConnection(Cliente::Servidor()).Open(holderName, ServerConnection::SchemaFor(path), 5000);
-        const auto closeHolder = qScopeGuard([&] {
-            Statements::forget(holderName);
-            holder.close();
-            holder = QSqlDatabase();
-            QSqlDatabase::removeDatabase(holderName);
-        });
-        Statements::execute(holder, QStringLiteral("BEGIN"));
-        Statements::execute(holder, QStringLiteral("LOCK TABLE ALUM_ALB IN SHARE MODE"));
+        const ServerSession holder(ServerConnection::SchemaFor(path));
+        Statements::execute(holder.db(), QStringLiteral("BEGIN"));
+        Statements::execute(holder.db(), QStringLiteral("LOCK TABLE ALUM_ALB IN SHARE MODE"));
 
         std::optional<StoppedServer> stopped;
         std::thread stopper([&] {
@@ -572,12 +554,12 @@ private slots:
         QVERIFY2(tookMs < 2000 + 2000 + ServerConnection::AnswerBoundMs + 10000, qPrintable(QString::number(tookMs)));
         const auto purgeWaiting = [&] {
             Statements::Query waiting = Statements::run(
-                holder, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE state = 'active' "
-                                       "AND query ILIKE 'DELETE FROM ALUM_ALB%'"));
-            return Statements::nextRow(waiting, holder, QStringLiteral("pg_stat_activity")) ? waiting.value(0).toInt() : -1;
+                holder.db(), QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE state = 'active' "
+                                            "AND query ILIKE 'DELETE FROM ALUM_ALB%'"));
+            return Statements::nextRow(waiting, holder.db(), QStringLiteral("pg_stat_activity")) ? waiting.value(0).toInt() : -1;
         };
         QTRY_COMPARE_WITH_TIMEOUT(purgeWaiting(), 0, 20000);
-        Statements::execute(holder, QStringLiteral("ROLLBACK"));
+        Statements::execute(holder.db(), QStringLiteral("ROLLBACK"));
         QCOMPARE(FixtureDatabase::queryRow(path, QStringLiteral("SELECT COUNT(*) FROM ALUM_BD")).value(0).toInt(), 1);
     }
 

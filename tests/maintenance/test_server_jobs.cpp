@@ -12,6 +12,7 @@
 #include "data/FixtureDatabase.h"
 #include "data/OtherWorkstationProcess.h"
 #include "data/PaintingWindow.h"
+#include "data/ServerSession.h"
 #include "db/Cliente.h"
 #include "db/server/DatabaseCopy.h"
 #include "db/server/LongWork.h"
@@ -33,11 +34,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProgressBar>
-#include <QScopeGuard>
 #include <QTextStream>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <QtTest>
 
 #include <algorithm>
@@ -164,20 +163,16 @@ public:
         std::promise<void> taken;
         std::future<void> held = taken.get_future();
         thread_ = std::thread([schema, lock, ms, taken = std::move(taken)]() mutable {
-            const QString name = QStringLiteral("lock-holder-") + QUuid::createUuid().toString(QUuid::Id128);
             try {
-                QSqlDatabase db = ServerConnection(FixtureDatabase::testServer()).Open(name, schema, 5000);
-                Statements::execute(db, QStringLiteral("BEGIN"));
-                Statements::execute(db, lock);
+                const ServerSession holder(schema);
+                Statements::execute(holder.db(), QStringLiteral("BEGIN"));
+                Statements::execute(holder.db(), lock);
                 taken.set_value();
                 std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-                Statements::execute(db, QStringLiteral("ROLLBACK"));
-                Statements::forget(name);
-                db.close();
+                Statements::execute(holder.db(), QStringLiteral("ROLLBACK"));
             } catch (...) {
                 taken.set_exception(std::current_exception());
             }
-            QSqlDatabase::removeDatabase(name);
         });
         held.get();
     }
@@ -424,21 +419,14 @@ private slots:
     {
         const QString stamped = FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString();
         const ServerPresence::Key turn = ServerPresence::DayBackupKeyOf(ServerConnection::SchemaFor(path_));
-        const QString name = QStringLiteral("other-") + QUuid::createUuid().toString(QUuid::Id128);
         const QString backups = dir_.filePath(QStringLiteral("copias-turn"));
         {
             // The other program leaves whatever happens here.
-            const auto leaves = qScopeGuard([&] {
-                Statements::forget(name);
-                QSqlDatabase::database(name, false).close();
-                QSqlDatabase::removeDatabase(name);
-            });
-            QSqlDatabase other = ServerConnection(FixtureDatabase::testServer()).Open(name, ServerConnection::SchemaFor(path_), 5000);
-            Statements::Query q = Statements::run(other, QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))"),
+            const ServerSession other(ServerConnection::SchemaFor(path_));
+            Statements::Query q = Statements::run(other.db(), QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))"),
                                                   {turn.program, turn.schema});
-            QVERIFY(Statements::nextRow(q, other, QStringLiteral("pg_locks")) && q.value(0).toBool());
+            QVERIFY(Statements::nextRow(q, other.db(), QStringLiteral("pg_locks")) && q.value(0).toBool());
             q.finish();
-            other = QSqlDatabase();
             QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups, now_).estat, CopiaResultat::JaFeta);
             QCOMPARE(filesBelow(backups), QStringList());
             QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString(), stamped);
@@ -592,12 +580,10 @@ private slots:
     // table leaves the earlier ones as they were; the purge likewise.
     void newSchoolYearIsOneTransaction()
     {
-        const QString other = QStringLiteral("holder-") + QUuid::createUuid().toString(QUuid::Id128);
         {
-            QSqlDatabase holder = ServerConnection(FixtureDatabase::testServer())
-                                      .Open(other, ServerConnection::SchemaFor(path_), 5000);
-            Statements::run(holder, QStringLiteral("BEGIN"));
-            Statements::run(holder, QStringLiteral("LOCK TABLE ALUMNOS IN ACCESS EXCLUSIVE MODE"));
+            const ServerSession holder(ServerConnection::SchemaFor(path_));
+            Statements::run(holder.db(), QStringLiteral("BEGIN"));
+            Statements::run(holder.db(), QStringLiteral("LOCK TABLE ALUMNOS IN ACCESS EXCLUSIVE MODE"));
             cliente_.setBusyTimeout(200);
             cliente_.ObrirBD(path_);
             bool failed = false;
@@ -607,11 +593,8 @@ private slots:
                 failed = true;
             }
             QVERIFY(failed);
-            Statements::run(holder, QStringLiteral("ROLLBACK"));
-            Statements::forget(other);
-            holder.close();
+            Statements::run(holder.db(), QStringLiteral("ROLLBACK"));
         }
-        QSqlDatabase::removeDatabase(other);
         QCOMPARE(cliente_.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_ALUM")).Fields(0).toInt(), 2);
         QCOMPARE(cliente_.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM ALUMNOS")).Fields(0).toInt(), 2);
 
@@ -645,9 +628,8 @@ private slots:
         const QString password = qEnvironmentVariable("PGPASSWORD");
         if (password.isEmpty())
             return false;
-        const QString name = QStringLiteral("roles-") + QUuid::createUuid().toString(QUuid::Id128);
-        QSqlDatabase db = ServerConnection(Cliente::Servidor()).Open(name, ServerConnection::SchemaFor(path_), 5000);
-        Statements::run(db, QStringLiteral("SELECT set_config('pulsoria.password', ?, false)"), {password}).finish();
+        const ServerSession owner(ServerConnection::SchemaFor(path_));
+        Statements::run(owner.db(), QStringLiteral("SELECT set_config('pulsoria.password', ?, false)"), {password}).finish();
         for (const char* sql :
              {"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'pulsoria_puesto') THEN "
               "EXECUTE format('CREATE ROLE pulsoria_puesto LOGIN PASSWORD %L', current_setting('pulsoria.password')); "
@@ -655,11 +637,7 @@ private slots:
               "GRANT USAGE ON SCHEMA aula TO pulsoria_puesto",
               "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA aula TO pulsoria_puesto",
               "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA aula TO pulsoria_puesto"})
-            Statements::run(db, QString::fromLatin1(sql));
-        Statements::forget(name);
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
+            Statements::run(owner.db(), QString::fromLatin1(sql));
         return true;
     }
 
