@@ -20,6 +20,13 @@
 
 Presence::~Presence() = default;
 
+void Presence::markStudent(int) {}
+
+std::optional<bool> Presence::studentInsideElsewhere(int)
+{
+    return std::nullopt;
+}
+
 ExclusiveUse::ExclusiveUse(std::shared_ptr<Presence> presence) : presence_(std::move(presence))
 {
     if (presence_)
