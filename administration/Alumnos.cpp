@@ -635,10 +635,18 @@ void Alumnos::cancelCheck(bool*)
 
 void Alumnos::deleteStudent()
 {
-    const int answer = oIdioma->MessageBox(QStringLiteral("¿ Esta seguro de borrar el registro ?"),
-                                           vbYesNo + vbQuestion, QStringLiteral("Borrar registro"), 82);
+    int answer = oIdioma->MessageBox(QStringLiteral("¿ Esta seguro de borrar el registro ?"),
+                                     vbYesNo + vbQuestion, QStringLiteral("Borrar registro"), 82);
+    // A student inside on another workstation would go on working under a record that is gone:
+    // the teacher is told, and the record stays unless she says so again.
+    const QString code = txtFields[1]->Text();
+    const QString name = m_alumnos.Fields(QStringLiteral("Nombre")).toString().trimmed();
+    if (answer == vbYes && oCliente->AlumneDinsAltrePrograma(code.trimmed().toInt()).value_or(false)
+        && MsgBox(MsgText(Msg::StudentInsideDeleteAsk, name), vbYesNo + vbExclamation + vbDefaultButton2,
+                  MsgText(Msg::RecordNotDeletedTitle))
+               != vbYes)
+        answer = vbNo;
     if (answer == vbYes) {
-        const QString code = txtFields[1]->Text();
         try {
             Transaction transaction(*oCliente);
             m_alumnos.Delete();

@@ -76,13 +76,14 @@ ExportDatos::ExportDatos(QWidget* parent)
         std::optional<TransferFileHolder::HeldFile> cameFrom = TransferOrigin::Of(nAlumnoActual);
         StudentTransfer::Export(*oCliente, nAlumnoActual, cNombreAlumno, VolumeList::selectedRoot(Unitat),
                                 chBorrar->isChecked(), [this] { Gauge->setValue(Gauge->value() + 1); },
-                                replaceAnother_, cameFrom ? &*cameFrom : nullptr);
+                                replaceAnother_, cameFrom ? &*cameFrom : nullptr, &outcome_);
         if (cameFrom)
             TransferOrigin::Set(nAlumnoActual, *cameFrom);
     };
     retry_->succeeded = [this] {
         exported_ = true;
-        rowsRemoved_ = chBorrar->isChecked();
+        rowsRemoved_ = outcome_.rowsRemoved;
+        rowsKept_ = outcome_.keptForAnotherSession;
         running_ = false;
         Gauge->setValue(Steps);
         accept();
@@ -91,18 +92,18 @@ ExportDatos::ExportDatos(QWidget* parent)
         // Nothing of a failed run stays on the bar: the next one starts from nothing.
         Gauge->setVisible(false);
         Gauge->setValue(0);
-        if (!Automatic && !replaceAnother_ && error.reason() == StudentTransfer::Reason::OtherStudentsFile
-            && askReplace(error)) {
+        const bool replaceable = error.reason() == StudentTransfer::Reason::OtherStudentsFile
+                                 || error.reason() == StudentTransfer::Reason::OwnFileUnreadable;
+        if (!Automatic && !replaceAnother_ && replaceable && askReplace(error)) {
             replaceAnother_ = true;
             retry_->start();
             return;
         }
         running_ = false;
         replaceAnother_ = false;
-        // What happened first; the error's number, for whoever helps, after it.
-        if (Automatic || error.reason() != StudentTransfer::Reason::OtherStudentsFile)
-            MsgBox(error.UserText() + QChar(13) + MsgText(Msg::TransferErrorNumber, QString::number(error.Number())),
-                   vbOKOnly, windowTitle());
+        // The error's number, a blank, and what happened (the import's refusal reads the same way).
+        if (Automatic || !replaceable)
+            MsgBox(QString::number(error.Number()) + QLatin1Char(' ') + error.UserText(), vbOKOnly, windowTitle());
         if (Automatic) {
             // Nothing more the user can do here; the rows stay in the database.
             QDialog::reject();

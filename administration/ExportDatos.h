@@ -1,5 +1,7 @@
 #pragma once
 
+#include "administration/StudentTransfer.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -8,14 +10,12 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class TransferRetry;
-namespace StudentTransfer {
-class Error;
-}
 
-// Writes the current student's data to a removable volume (the transfer file), and, when
-// asked, removes his rows afterwards. Interactive from the File menu; automatic (no question,
-// rows always removed) from the key-diskette save. Another student's file is never replaced
-// without asking; in automatic mode it is not replaced at all.
+// Writes the current student's data to a removable volume (the transfer file), together with
+// what a file of his there holds, and, when asked, removes his rows afterwards. Interactive from
+// the File menu; automatic (no question, rows always removed) from the key-diskette save.
+// Another student's file, or a file of his that cannot be read whole, is never replaced without
+// asking; in automatic mode it is not replaced at all.
 //
 //   ExportDatos screen(parent);
 //   VolumeList::select(screen.Unitat, root);
@@ -35,6 +35,9 @@ public:
     bool Exportado() const { return exported_; }
     // Whether the last export also removed the student's rows: his session cannot go on.
     bool DatosBorrados() const { return rowsRemoved_; }
+    // Whether the rows the last export was to remove stayed, since he is inside on another
+    // workstation too.
+    bool DatosConservados() const { return rowsKept_; }
 
     QLabel* Label1;
     QLabel* Label2;
@@ -55,6 +58,8 @@ private:
     TransferRetry* retry_;
     bool exported_ = false;
     bool rowsRemoved_ = false;
+    bool rowsKept_ = false;
+    StudentTransfer::ExportOutcome outcome_;
     bool replaceAnother_ = false;
     bool running_ = false;
 };

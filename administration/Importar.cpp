@@ -77,11 +77,14 @@ Importar::Importar(QWidget* parent)
             newCode_ = 0;
             return;
         }
+        fileRead_ = file;
         const StudentTransfer::Import imported = StudentTransfer::ImportFile(
             *oCliente, QDir(root).filePath(file),
             [this](const StudentTransfer::Error& refusal) { return acceptUnverified(refusal); },
             [this] { Gauge->setValue(Gauge->value() + 1); }, admits);
         newCode_ = imported.code;
+        known_ = imported.known;
+        added_ = imported.added;
         origin_ = {root, file, imported.holder};
     };
     retry_->succeeded = [this] {
@@ -103,8 +106,13 @@ Importar::Importar(QWidget* parent)
         if (Automatic)
             alumno_ = newCode_;
         Gauge->setValue(Steps);
-        // Chosen among several students' files: the user reads whom he brought in.
-        if (chosen_)
+        // A student already here is not added again: the user reads what came in of his file.
+        // Chosen among several students' files, the user reads whom he brought in.
+        if (!Automatic && known_)
+            MsgBox(MsgText(Msg::TransferImportedKnown, Nom_Alumno(newCode_).trimmed(), file_.isEmpty() ? fileRead_ : file_,
+                           QString::number(added_)),
+                   vbInformation, windowTitle());
+        else if (chosen_)
             MsgBox(MsgText(Msg::TransferImportedWhom, Nom_Alumno(newCode_).trimmed(), file_), vbInformation,
                    windowTitle());
         accept();

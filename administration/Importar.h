@@ -15,8 +15,9 @@ namespace StudentTransfer {
 class Error;
 }
 
-// Adds the student of a transfer file on a removable volume to the program as a new student,
-// with his results. Interactive from the File menu, where a volume holding several students'
+// Takes the student of a transfer file on a removable volume into the program with his results:
+// as a new student, or, when the program holds him already, into his own rows (the user is told
+// what came in). Interactive from the File menu, where a volume holding several students'
 // files lets the user choose one and then says whom it imported; automatic from the login's key
 // diskette, where a file that does not verify is refused (an unsealed one is taken where this
 // workstation has no school key either) and `Alumno` tells the new code.
@@ -62,7 +63,10 @@ private:
     TransferRetry* retry_;
     int alumno_ = 0;
     int newCode_ = 0;
+    bool known_ = false;
+    int added_ = 0;
     QString file_;
+    QString fileRead_;
     TransferFileHolder::HeldFile origin_;
     bool chosen_ = false;
     bool imported_ = false;

@@ -2,6 +2,7 @@
 
 #include "administration/LimitForm.h"
 #include "administration/Passwords.h"
+#include "administration/StudentMark.h"
 #include "db/Cliente.h"
 
 namespace StudentRecord {
@@ -185,6 +186,7 @@ int RemoveDependentRows(Cliente& cliente, const QString& codeText)
                                 .arg(QLatin1String(t.table), QLatin1String(t.column));
         removed += cliente.Execute(sql, {code});
     }
+    StudentMark::Forget(cliente, code);
     return removed;
 }
 

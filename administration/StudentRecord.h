@@ -87,8 +87,8 @@ bool NameIsValid(const QString& name);
 bool IsTeacherPassword(Cliente& cliente, const QString& typed);
 
 // Deletes the student's rows in the other tables (results, letter errors, saved texts,
-// control-test lines, messages sent and received, administrative-test results); his
-// attendance rows stay. A code text that is not a number above 0 removes nothing. Run it
+// control-test lines, messages sent and received, administrative-test results) and his mark
+// (StudentMark); his attendance rows stay. A code text that is not a number above 0 removes nothing. Run it
 // inside the Transaction that deletes the ALUMNOS row. Returns the number of rows deleted.
 int RemoveDependentRows(Cliente& cliente, const QString& codeText);
 

@@ -1,8 +1,10 @@
 #include "administration/StudentTransfer.h"
 
 #include "administration/ImportedRows.h"
+#include "administration/StudentMark.h"
 #include "administration/TransferFileHolder.h"
 #include "administration/TransferKey.h"
+#include "administration/TransferMerge.h"
 #include "administration/TransferVolume.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
@@ -36,6 +38,11 @@ const QStringList Tables = {QStringLiteral("ALUMNOS"), QStringLiteral("EJER_ALUM
 // The transfer file's table holding its MAC and the check code of the key that made it (no code
 // in the files of earlier versions); an unsealed file has none.
 const QString SealTable = QStringLiteral("KX_FIRMA");
+// The transfer file's table holding the mark of who its student is (StudentMark), one row; the
+// files of earlier releases, and the teacher's, have none. The seal covers it.
+const QString MarkTable = QStringLiteral("KX_MARCA");
+
+using TransferMerge::TableRows;
 
 void advance(const Step& step, int times = 1)
 {
@@ -194,11 +201,15 @@ void encode(QByteArray& out, const QVariant& value)
     }
 }
 
-// The three tables of a transfer file, columns and rows in file order.
+// The three tables of a transfer file and its mark, where it has one, columns and rows in file
+// order.
 QByteArray canonical(Cliente& transfer)
 {
     QByteArray out;
-    for (const QString& table : Tables) {
+    QStringList sealed = Tables;
+    if (hasTable(transfer, MarkTable))
+        sealed << MarkTable;
+    for (const QString& table : sealed) {
         // `table` is one of the program's own table names.
         Recordset rs = transfer.ObrirRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
         encode(out, table);
@@ -293,38 +304,61 @@ QString rootFolder(const QString& root)
     return info.absoluteFilePath();
 }
 
-// The rows of one student in the main database, read before anything is written.
+// A table's rows as a record set gives them, in its order.
+TableRows rowsOf(Recordset& rs)
+{
+    TableRows table{rs.FieldNames(), {}};
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QVariantList values;
+        for (int i = 0; i < table.columns.size(); ++i)
+            values << rs.Fields(i).Value();
+        table.rows << values;
+    }
+    return table;
+}
+
+// The rows of one student: his row (none for the teacher) and his results, in Tables' order;
+// `counts` as the main database held them when they were read, before anything is written.
 struct StudentRows
 {
-    QList<Recordset> tables;
+    QList<TableRows> tables;
     QList<int> counts;
+
+    TransferMerge::Results results() const { return {tables[1], tables[2]}; }
+    void setResults(const TransferMerge::Results& results)
+    {
+        tables[1] = results.exercises;
+        tables[2] = results.letters;
+    }
 };
 
 StudentRows readStudent(Cliente& main, int code, const Step& step)
 {
     StudentRows rows;
-    rows.tables << main.ObrirRecordset(QStringLiteral("SELECT * FROM ALUMNOS WHERE CODIGO=?"), {code});
+    const QStringList selects = {QStringLiteral("SELECT * FROM ALUMNOS WHERE CODIGO=?"),
+                                 QStringLiteral("SELECT * FROM EJER_ALUM WHERE ALUMNO=?"),
+                                 QStringLiteral("SELECT * FROM EJER_LETRAS WHERE ALUMNO=?")};
+    for (const QString& select : selects) {
+        Recordset rs = main.ObrirRecordset(select, {code});
+        rows.tables << rowsOf(rs);
+        rows.counts << int(rows.tables.last().rows.size());
+        advance(step);
+    }
     advance(step);
-    rows.tables << main.ObrirRecordset(QStringLiteral("SELECT * FROM EJER_ALUM WHERE ALUMNO=?"), {code});
-    advance(step);
-    rows.tables << main.ObrirRecordset(QStringLiteral("SELECT * FROM EJER_LETRAS WHERE ALUMNO=?"), {code});
-    advance(step, 2);
-    for (const Recordset& rs : rows.tables)
-        rows.counts << rs.RecordCount();
     return rows;
 }
 
 // The exporting student as his file will hold him (the teacher: no row, his name given).
-TransferFileHolder::Student himself(StudentRows& rows, int code, const QString& cNombreAlumno)
+TransferFileHolder::Student himself(const StudentRows& rows, int code, const QString& cNombreAlumno, const QString& mark)
 {
-    TransferFileHolder::Student me{cNombreAlumno, code, QString(), QString()};
-    Recordset& row = rows.tables[0];
-    if (!row.Eof()) {
-        const QString name = row.Fields(QStringLiteral("Nombre")).toString();
+    TransferFileHolder::Student me{cNombreAlumno, code, QString(), QString(), mark};
+    const TableRows& row = rows.tables[0];
+    if (!row.rows.isEmpty()) {
+        const QString name = row.value(0, QStringLiteral("Nombre")).toString();
         if (!name.trimmed().isEmpty())
             me.name = name;
-        me.passwordRecord = row.Fields(QStringLiteral("Clave")).toString();
-        me.registered = row.Fields(QStringLiteral("Fecha_Alta")).toString();
+        me.passwordRecord = row.value(0, QStringLiteral("Clave")).toString();
+        me.registered = row.value(0, QStringLiteral("Fecha_Alta")).toString();
     }
     return me;
 }
@@ -350,30 +384,39 @@ bool sameFile(const QString& a, const QString& b)
            && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-// The file a student came from, once the file of his new name is written beside it: it goes
-// when it still holds what it held then, so that one file of his stays. A file that holds
-// anything else since stays where it is.
-void removeFormerFile(const QString& folder, const QString& written, const TransferFileHolder::HeldFile& former)
+// The file a student came from when his name now gives another file name: its path beside the
+// file written (the same folder), when it is there, is not that file and still holds him.
+QString formerFilePath(const QString& folder, const QString& target, const TransferFileHolder::HeldFile& former)
 {
-    if (!IsTransferFileName(former.name) || former.name == fileNameOf(written))
-        return;
+    if (!IsTransferFileName(former.name) || former.name == fileNameOf(target))
+        return QString();
     const QString path = QDir(folder).filePath(former.name);
-    if (QFileInfo(path).absolutePath() != folder || !QFileInfo(path).isFile() || sameFile(path, written))
-        return;
+    if (QFileInfo(path).absolutePath() != folder || !QFileInfo(path).isFile() || sameFile(path, target))
+        return QString();
     const auto holders = TransferFileHolder::Students(path);
-    if (!holders || !TransferFileHolder::IsExactly(*holders, former.holder))
+    return holders && TransferFileHolder::IsExactly(*holders, former.holder) ? path : QString();
+}
+
+// His row takes his place in the courses (course, lesson, exercise) from `from`'s row.
+void takePlace(TableRows& row, const TableRows& from)
+{
+    if (row.rows.isEmpty() || from.rows.isEmpty())
         return;
-    int error = TransferVolume::Remove(path);
-    if (!error)
-        error = TransferVolume::SyncFolder(folder);
-    if (!error)
+    for (const QString column : {QStringLiteral("Curso"), QStringLiteral("Leccion"), QStringLiteral("Ejercicio")}) {
+        const int at = row.indexOf(column);
+        if (at >= 0)
+            row.rows[0][at] = from.value(0, column);
+    }
+}
+
+// Every result row names the student by the code his row has here.
+void ownedBy(TableRows& table, int code)
+{
+    const int at = table.indexOf(QStringLiteral("Alumno"));
+    if (at < 0)
         return;
-    LogFailureDetail(QStringLiteral("transfer volume %1").arg(native(folder)), QString::fromLocal8Bit(std::strerror(error)));
-    const FailureClass how = ClassOf(Failure::system(error, folder));
-    throw Error(DeviceError, R::VolumeFault,
-                lines({MsgText(Msg::TransferFormerNotRemoved, fileNameOf(written), former.name),
-                       FailureSentence(how, folder), rowsStay()}),
-                Error::Other, how);
+    for (QVariantList& row : table.rows)
+        row[at] = code;
 }
 
 // A table of the transfer file: only the main table's columns and declared types, no key,
@@ -388,14 +431,19 @@ QString transferTable(const QString& table, const QList<Column>& columns)
 
 // The seal's table; earlier versions' files have no CODIGO, the earliest none at all.
 const QString SealTableStatement = QStringLiteral("CREATE TABLE KX_FIRMA (MAC TEXT, CODIGO TEXT)");
+// The mark's table.
+const QString MarkTableStatement = QStringLiteral("CREATE TABLE KX_MARCA (Marca TEXT)");
 
-// Writes the transfer file at `path` (an empty file just made) and seals it with `key` (none:
-// the three tables alone).
-void writeFile(Cliente& main, const QString& path, StudentRows& rows, const QByteArray& key, const Step& step)
+// Writes the transfer file at `path` (an empty file just made): the student's rows, his mark
+// (none: no mark table) and the seal of `key` (none: no seal).
+void writeFile(Cliente& main, const QString& path, const StudentRows& rows, const QString& mark, const QByteArray& key,
+               const Step& step)
 {
     QStringList statements;
     for (const QString& table : Tables)
         statements << transferTable(table, columnsOf(main, table));
+    if (!mark.isEmpty())
+        statements << MarkTableStatement;
     if (!key.isEmpty())
         statements << SealTableStatement;
     Cliente::CrearBD(path, statements);
@@ -405,17 +453,13 @@ void writeFile(Cliente& main, const QString& path, StudentRows& rows, const QByt
     transfer.ObrirBD(path, QStringLiteral("ALUMNOS"));
     Transaction transaction(transfer);
     for (int t = 0; t < Tables.size(); ++t) {
-        Recordset& rs = rows.tables[t];
-        const QStringList names = rs.FieldNames();
-        for (; !rs.Eof(); rs.MoveNext()) {
-            QVariantList values;
-            for (int i = 0; i < names.size(); ++i)
-                values << rs.Fields(i).Value();
-            insertRow(transfer, Tables[t], names, values);
-        }
+        for (const QVariantList& values : rows.tables[t].rows)
+            insertRow(transfer, Tables[t], rows.tables[t].columns, values);
         advance(step);
     }
     // Table names come from the program's own constants above, never from a file.
+    if (!mark.isEmpty())
+        transfer.Execute(QStringLiteral("INSERT INTO %1 (Marca) VALUES (?)").arg(MarkTable), {mark});
     if (!key.isEmpty())
         transfer.Execute(QStringLiteral("INSERT INTO %1 (MAC, CODIGO) VALUES (?, ?)").arg(SealTable),
                          {QString::fromLatin1(mac(key, canonical(transfer))), TransferKey::CheckCode(key)});
@@ -469,46 +513,115 @@ QStringList whereAndWhy(const ImportedRows::Rejection& rejection)
             ValueRules::Why(rejection, runningLanguage())};
 }
 
+// Reads a file of the volume through the gate: `read` is given its checked copy open as a transfer
+// file. Whatever fails on the way (the gate, the engine, `read` itself) is logged and told as
+// `instead`, which `read` may throw as it is.
+void readThroughGate(const QString& path, const QString& what, const Error& instead,
+                     const std::function<void(Cliente& transfer)>& read)
+{
+    try {
+        const std::unique_ptr<OutsideFile::CheckedCopy> copy = CheckedFile(path);
+        Cliente transfer;
+        transfer.OpenOutsideCopy(*copy);
+        read(transfer);
+        transfer.TancarBD();
+    } catch (const Error& error) {
+        if (error.reason() == instead.reason())
+            throw;
+        LogFailureDetail(QStringLiteral("%1 %2").arg(what, native(path)), error.Description());
+        throw instead;
+    } catch (const DatabaseError& error) {
+        LogDatabaseError(error);
+        throw instead;
+    }
+}
+
+// A file of the student's already on the volume, read whole through the gate as the import
+// reads it, for what it holds that the workstation may lack: his results and his row. A file of
+// his that does not verify (the seal), or that holds a value the import would refuse, cannot be
+// put together with his rows: it is not replaced unasked (OwnFileUnreadable).
+struct HisFile
+{
+    QString path;
+    QList<TableRows> tables;
+    QDateTime modified;
+    qint64 size = 0;
+
+    TransferMerge::Results results() const { return {tables[1], tables[2]}; }
+    // Whether the volume still holds the file as it was read.
+    bool unchanged() const
+    {
+        const QFileInfo now(path);
+        return now.isFile() && now.lastModified() == modified && now.size() == size;
+    }
+};
+
+HisFile readHisFile(Cliente& main, const QString& path)
+{
+    const QFileInfo info(path);
+    HisFile his{path, {}, info.lastModified(), info.size()};
+    const Error unreadable(FileAlreadyExists, R::OwnFileUnreadable,
+                           lines({MsgText(Msg::TransferOwnFileUnreadable, fileNameOf(path)), rowsStay()}));
+    readThroughGate(path, QStringLiteral("transfer file"), unreadable, [&](Cliente& transfer) {
+        QString fileCode;
+        const Seal seal = checkSeal(main, transfer, &fileCode);
+        const bool taken = seal == Seal::Verified || (seal == Seal::Unsealed && TransferKey::School(main).isEmpty());
+        QList<Recordset> sources = openTables(transfer, path);
+        if (!taken || refusedRow(sources))
+            throw unreadable;
+        for (Recordset& rs : sources)
+            his.tables << rowsOf(rs);
+    });
+    return his;
+}
+
+// The file the student came from, once the file of his new name is written beside it and holds
+// everything it held: it goes when it is still as it was read, so that one file of his stays.
+void removeFormerFile(const QString& folder, const QString& written, const HisFile& former)
+{
+    if (!former.unchanged())
+        return;
+    int error = TransferVolume::Remove(former.path);
+    if (!error)
+        error = TransferVolume::SyncFolder(folder);
+    if (!error)
+        return;
+    LogFailureDetail(QStringLiteral("transfer volume %1").arg(native(folder)), QString::fromLocal8Bit(std::strerror(error)));
+    const FailureClass how = ClassOf(Failure::system(error, folder));
+    throw Error(DeviceError, R::VolumeFault,
+                lines({MsgText(Msg::TransferFormerNotRemoved, fileNameOf(written), fileNameOf(former.path)),
+                       FailureSentence(how, folder), rowsStay()}),
+                Error::Other, how);
+}
+
 // The file as the volume gives it back, read whole as the import reads it: a database of ours,
 // sealed as it was written (verified by the school's key, or unsealed where there is none), with
 // the rows that were written, every one of them taken by the import's rules. Otherwise the
 // export stops before anything of the student's goes: CheckFailed, or BadRow saying which value
 // the import would refuse.
-void checkReadBack(Cliente& main, const QString& path, const QString& target, const QList<int>& counts, bool sealed)
+void checkReadBack(Cliente& main, const QString& path, const QString& target, const QList<int>& counts,
+                   const QString& mark, bool sealed)
 {
-    const auto failed = [&] {
-        return Error(DeviceError, R::CheckFailed, lines({MsgText(Msg::TransferCheckFailed, fileNameOf(target)), rowsStay()}));
-    };
+    const Error failed(DeviceError, R::CheckFailed, lines({MsgText(Msg::TransferCheckFailed, fileNameOf(target)), rowsStay()}));
     std::optional<ImportedRows::Rejection> refused;
-    try {
-        const std::unique_ptr<OutsideFile::CheckedCopy> copy = CheckedFile(path);
-        Cliente transfer;
-        transfer.OpenOutsideCopy(*copy);
+    readThroughGate(path, QStringLiteral("transfer file read back"), failed, [&](Cliente& transfer) {
         QString code;
         bool good = checkSeal(main, transfer, &code) == (sealed ? Seal::Verified : Seal::Unsealed);
         QList<Recordset> sources = openTables(transfer, path);
         for (int t = 0; good && t < Tables.size(); ++t)
             good = sources[t].RecordCount() == counts[t];
-        if (good)
-            refused = refusedRow(sources);
-        sources.clear();
-        transfer.TancarBD();
+        good = good && MarkOf(transfer, path) == mark;
         if (!good)
-            throw failed();
-    } catch (const Error& error) {
-        if (error.reason() == R::CheckFailed)
-            throw;
-        LogFailureDetail(QStringLiteral("transfer file read back %1").arg(native(path)), error.Description());
-        throw failed();
-    } catch (const DatabaseError& error) {
-        LogDatabaseError(error);
-        throw failed();
-    }
+            throw failed;
+        refused = refusedRow(sources);
+    });
     if (refused) {
         const QStringList at = whereAndWhy(*refused);
+        // A value of his record is his to correct; a result's, nobody's at this workstation.
+        const bool inRecord = refused->table.compare(QLatin1String("ALUMNOS"), Qt::CaseInsensitive) == 0;
         throw Error(NotATransferFile, R::BadRow,
                     lines({MsgText(Msg::TransferWrittenRefused, fileNameOf(target), at[0], at[1], at[2], at[3]),
-                           rowsStay()}));
+                           MsgText(inRecord ? Msg::TransferFixInRecord : Msg::TransferResultCannotTravel), rowsStay()}));
     }
 }
 
@@ -527,6 +640,137 @@ void removeStudent(Cliente& main, int code, const QList<int>& counts)
     main.Execute(QStringLiteral("DELETE FROM EJER_ALUM WHERE Alumno=?"), {code});
     main.Execute(QStringLiteral("DELETE FROM EJER_LETRAS WHERE Alumno=?"), {code});
     transaction.Commit();
+}
+
+// The database's student a file's student is: by the mark his file carries, or, in a file of
+// an earlier release without one, by his very row (name, registration date and password hash,
+// whose salt is his alone; the first such student when earlier imports left several).
+struct Found
+{
+    int code = 0;
+    bool rowHere = false;   // his student row is here (not only his mark: his rows went to his stick)
+    QString passwordRecord; // his record's password hash here
+};
+
+std::optional<Found> findStudent(Cliente& main, const TransferFileHolder::Student& inFile)
+{
+    if (!inFile.mark.isEmpty()) {
+        const std::optional<int> code = StudentMark::StudentOf(main, inFile.mark);
+        if (!code)
+            return std::nullopt;
+        Recordset row = main.ObrirRecordset(QStringLiteral("SELECT Clave FROM ALUMNOS WHERE CODIGO=?"), {*code});
+        return Found{*code, !row.Eof(), row.Eof() ? QString() : row.Fields(0).toString()};
+    }
+    if (inFile.passwordRecord.isEmpty())
+        return std::nullopt;
+    for (Recordset rs = main.ObrirRecordset(QStringLiteral("SELECT CODIGO, Nombre, Fecha_Alta FROM ALUMNOS WHERE Clave=? "
+                                                           "ORDER BY CODIGO"),
+                                            {inFile.passwordRecord});
+         !rs.Eof(); rs.MoveNext())
+        if (rs.Fields(1).toString() == inFile.name && rs.Fields(2).toString() == inFile.registered)
+            return Found{rs.Fields(0).toInt(), true, inFile.passwordRecord};
+    return std::nullopt;
+}
+
+// What a transfer file brings in: its three tables, rows in file order, and its mark.
+struct FileRows
+{
+    QList<TableRows> tables;
+    QString mark;
+
+    TransferMerge::Results results() const { return {tables[1], tables[2]}; }
+};
+
+// Adds one row of the file's table `t` to the main table, its columns matched by name: CODIGO
+// never (the database gives codes, or `code` is his), a result's Alumno set to `code`, a Null
+// left to the column's default.
+void addFileRow(Cliente& main, int t, const QList<Column>& columns, const TableRows& table, qsizetype row, int code)
+{
+    QStringList names;
+    QVariantList values;
+    for (qsizetype i = 0; i < table.columns.size(); ++i) {
+        const QString column = mainColumn(columns, table.columns[i]);
+        if (column.isEmpty() || column.compare(QLatin1String("CODIGO"), Qt::CaseInsensitive) == 0
+            || (t > 0 && column.compare(QLatin1String("ALUMNO"), Qt::CaseInsensitive) == 0))
+            continue;
+        const QVariant value = table.rows[row].value(i);
+        if (value.isNull())
+            continue;
+        names << column;
+        values << value;
+    }
+    if (code > 0) {
+        names << mainColumn(columns, t == 0 ? QStringLiteral("CODIGO") : QStringLiteral("Alumno"));
+        values << code;
+    }
+    insertRow(main, Tables[t], names, values);
+}
+
+// The main tables' columns, in Tables' order.
+QList<QList<Column>> mainColumnsOf(Cliente& main)
+{
+    QList<QList<Column>> columns;
+    for (const QString& table : Tables)
+        columns << columnsOf(main, table);
+    return columns;
+}
+
+// Adds the file's student with every result of his file: under `code` when the database keeps
+// his mark from an earlier stay (0: a new code), else given the file's mark or a new one.
+// Returns his code.
+int addStudent(Cliente& main, const FileRows& file, int code)
+{
+    const QList<QList<Column>> columns = mainColumnsOf(main);
+    addFileRow(main, 0, columns[0], file.tables[0], 0, code);
+    if (code <= 0) {
+        Recordset id = main.ObrirRecordset(QStringLiteral("SELECT last_insert_rowid() AS CODIGO"));
+        code = id.Fields(QStringLiteral("CODIGO")).toInt();
+        if (StudentMark::Kept(main))
+            StudentMark::Give(main, code, file.mark.isEmpty() ? StudentMark::New() : file.mark);
+    }
+    for (int t = 1; t < Tables.size(); ++t)
+        for (qsizetype row = 0; row < file.tables[t].rows.size(); ++row)
+            addFileRow(main, t, columns[t], file.tables[t], row, code);
+    return code;
+}
+
+// A student's results in the main database.
+TransferMerge::Results resultsOf(Cliente& main, int code)
+{
+    Recordset exercises = main.ObrirRecordset(QStringLiteral("SELECT * FROM EJER_ALUM WHERE ALUMNO=?"), {code});
+    Recordset letters = main.ObrirRecordset(QStringLiteral("SELECT * FROM EJER_LETRAS WHERE ALUMNO=?"), {code});
+    return {rowsOf(exercises), rowsOf(letters)};
+}
+
+// Takes into the student's rows what his file holds that they lack: the exercises whose attempt
+// in the file is later, or that he has no attempt of here, each with its letters; his place in
+// the courses when the file's latest attempt is the latest of all; the file's mark when he has
+// none yet. Returns how many exercises came in.
+int mergeInto(Cliente& main, int code, const FileRows& file)
+{
+    const QList<QList<Column>> columns = mainColumnsOf(main);
+    const TransferMerge::Results here = resultsOf(main, code);
+    const TransferMerge::Results incoming = file.results();
+    const QList<TransferMerge::Exercise> later = TransferMerge::LaterIn(here, incoming);
+    for (const TransferMerge::Exercise& exercise : later) {
+        const auto [curso, leccion, ejercicio] = exercise;
+        const QVariantList key{code, curso, leccion, ejercicio};
+        main.Execute(QStringLiteral("DELETE FROM EJER_ALUM WHERE Alumno=? AND Curso=? AND Leccion=? AND Ejercicio=?"), key);
+        main.Execute(QStringLiteral("DELETE FROM EJER_LETRAS WHERE Alumno=? AND Curso=? AND Leccion=? AND Ejercicio=?"), key);
+        for (int t = 1; t < Tables.size(); ++t)
+            for (qsizetype row = 0; row < file.tables[t].rows.size(); ++row)
+                if (TransferMerge::ExerciseOf(file.tables[t], row) == exercise)
+                    addFileRow(main, t, columns[t], file.tables[t], row, code);
+    }
+    if (TransferMerge::NewestIn(here, incoming)) {
+        const TableRows& row = file.tables[0];
+        main.Execute(QStringLiteral("UPDATE ALUMNOS SET Curso=?, Leccion=?, Ejercicio=? WHERE CODIGO=?"),
+                     {row.value(0, QStringLiteral("Curso")), row.value(0, QStringLiteral("Leccion")),
+                      row.value(0, QStringLiteral("Ejercicio")), code});
+    }
+    if (!file.mark.isEmpty() && StudentMark::Kept(main) && StudentMark::Of(main, code).isEmpty())
+        StudentMark::Give(main, code, file.mark);
+    return int(later.size());
 }
 
 QString megabytes(qint64 bytes)
@@ -549,11 +793,12 @@ const ExpectedSchema& FileSchema()
                 columns.append({own->columns[i], own->columnTypes.value(i)});
             statements << transferTable(table, columns);
         }
-        statements << SealTableStatement;
+        statements << SealTableStatement << MarkTableStatement;
         ExpectedSchema expected = SchemaCheck::fromStatements(statements);
         ExpectedSchema::Table* seal = expected.table(SealTable);
         seal->optional = true;
         seal->optionalColumns << QStringLiteral("CODIGO");
+        expected.table(MarkTable)->optional = true;
         return expected;
     }();
     return schema;
@@ -636,14 +881,29 @@ QStringList TransferFiles(const QString& root)
     return names;
 }
 
+QString MarkOf(Cliente& transfer, const QString& file)
+{
+    if (!hasTable(transfer, MarkTable))
+        return QString();
+    // MarkTable is the program's own constant.
+    Recordset rs = transfer.ObrirRecordset(QStringLiteral("SELECT Marca FROM %1").arg(MarkTable));
+    const QString mark = rs.RecordCount() == 1 ? rs.Fields(0).toString() : QString();
+    if (!StudentMark::IsWellFormed(mark))
+        throw Error(NotATransferFile, R::NotTransferFile,
+                    lines({MsgText(Msg::TransferNotTransferFile, fileNameOf(file)), nothingImported()}));
+    return mark;
+}
+
 QByteArray Mac(Cliente& transfer, const QByteArray& key)
 {
     return mac(key, canonical(transfer));
 }
 
 QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QString& root, bool removeRows,
-               const Step& step, bool replaceAnother, TransferFileHolder::HeldFile* cameFrom)
+               const Step& step, bool replaceAnother, TransferFileHolder::HeldFile* cameFrom, ExportOutcome* outcome)
 {
+    if (outcome)
+        *outcome = {};
     QString folder;
     try {
         folder = rootFolder(root);
@@ -653,10 +913,14 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
 
     QByteArray key;
     StudentRows rows;
+    QString mark;
     try {
         // Without the school's key the file goes unsealed, as every file went before keys.
         key = TransferKey::School(main);
         rows = readStudent(main, code, step);
+        // Who he is travels with his file from now on, whatever changes in his record.
+        if (code >= 1 && rows.counts[0] > 0)
+            mark = StudentMark::Ensure(main, code);
     } catch (const DatabaseError& error) {
         throw fromMainDatabase(error, rowsStay());
     }
@@ -665,20 +929,52 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
     if (code >= 1 && rows.counts[0] == 0)
         throw Error(NoCurrentRecord, R::StudentMissing, MsgText(Msg::TransferStudentMissing));
     // His name as his row holds it now: the teacher may have changed it during his session.
-    const TransferFileHolder::Student me = himself(rows, code, cNombreAlumno);
+    const TransferFileHolder::Student me = himself(rows, code, cNombreAlumno, mark);
     const QString target = QDir(folder).filePath(FileName(me.name));
     if (QFileInfo(target).absolutePath() != folder)
         throw volumeError(FailureClass::Other, folder, target);
-    // Two names alike in their first five letters share a file name, and so do namesakes: the
-    // other student's file is his only copy, so it goes only when the user says so.
-    if (!replaceAnother && QFileInfo::exists(target)) {
+
+    // What a file of his on the volume holds goes into the new one with what this workstation
+    // holds, each exercise once (his later attempt): a file that holds work this session never
+    // saw (another workstation's, a save that left rows here) is never replaced by less. Two
+    // names alike in their first five letters share a file name, and so do namesakes: another
+    // student's file is his only copy, so it goes only when the user says so.
+    QList<HisFile> his;
+    if (QFileInfo::exists(target)) {
         const auto holders = TransferFileHolder::Students(target);
-        const bool his = holders
+        const bool own = holders
                          && (TransferFileHolder::IsOwn(*holders, me)
                              || (cameFrom && TransferFileHolder::IsExactly(*holders, cameFrom->holder)));
-        if (!his)
+        if (!own && !replaceAnother)
             throw Error(FileAlreadyExists, R::OtherStudentsFile, lines({notHisFile(target, holders, me.name), rowsStay()}));
+        if (own && code >= 1 && !replaceAnother)
+            his << readHisFile(main, target);
     }
+    // A new name writes a new file: the one he came from holds his work too, and goes once it
+    // is in the new one. One that cannot be read whole stays where it is.
+    std::optional<HisFile> former;
+    if (cameFrom && code >= 1) {
+        const QString path = formerFilePath(folder, target, *cameFrom);
+        if (!path.isEmpty()) {
+            try {
+                former = readHisFile(main, path);
+                his << *former;
+            } catch (const Error& unreadable) {
+                LogFailureDetail(QStringLiteral("transfer file %1").arg(native(path)), unreadable.Description());
+            }
+        }
+    }
+    TransferMerge::Results results = rows.results();
+    for (const HisFile& file : std::as_const(his)) {
+        if (TransferMerge::NewestIn(results, file.results()))
+            takePlace(rows.tables[0], file.tables[0]);
+        results = TransferMerge::Merged(results, file.results());
+    }
+    ownedBy(results.exercises, code);
+    ownedBy(results.letters, code);
+    rows.setResults(results);
+    const QList<int> written = {int(rows.tables[0].rows.size()), int(rows.tables[1].rows.size()),
+                                int(rows.tables[2].rows.size())};
     TransferVolume::RemoveLeftovers(folder, LeftoverWorkFileMinutes);
 
     QString temporary;
@@ -697,13 +993,13 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
     try {
         if (const int error = TransferVolume::faultFor(TransferVolume::Step::Write, temporary))
             throw volumeError(error, folder, target);
-        writeFile(main, temporary, rows, key, step);
+        writeFile(main, temporary, rows, mark, key, step);
         // A temporary file is private to its owner; the transfer file is an ordinary one.
         QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                              | QFileDevice::ReadOther);
         if (const int error = TransferVolume::SyncFile(temporary))
             throw volumeError(error, folder, target);
-        checkReadBack(main, temporary, target, rows.counts, !key.isEmpty());
+        checkReadBack(main, temporary, target, written, mark, !key.isEmpty());
     } catch (const DatabaseError& error) {
         throw volumeError(error, folder, target);
     }
@@ -712,19 +1008,28 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
     cleanup.path.clear();
     if (const int error = TransferVolume::SyncFolder(folder))
         throw volumeError(error, folder, target);
-    if (cameFrom) {
-        const TransferFileHolder::HeldFile former = *cameFrom;
+    if (cameFrom)
         *cameFrom = {folder, fileNameOf(target), me};
-        removeFormerFile(folder, target, former);
-    }
+    if (former)
+        removeFormerFile(folder, target, *former);
     advance(step, 5);
 
     if (removeRows) {
+        // While he is inside on another workstation too, his rows stay for that session: the
+        // last of his exits takes them.
+        const std::optional<bool> elsewhere = code >= 1 ? main.AlumneDinsAltrePrograma(code) : std::optional<bool>(false);
+        if (elsewhere.value_or(true)) {
+            if (outcome)
+                outcome->keptForAnotherSession = true;
+            return target;
+        }
         try {
             removeStudent(main, code, rows.counts);
         } catch (const DatabaseError& error) {
             throw fromMainDatabase(error, rowsStay());
         }
+        if (outcome)
+            outcome->rowsRemoved = true;
     }
     return target;
 }
@@ -765,15 +1070,18 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
             throw Error(NotATransferFile, R::BadRow,
                         lines({MsgText(Msg::TransferBadRow, name, at[0], at[1], at[2], at[3]), nothingImported()}));
         }
-        // Checked against the very row that comes in.
-        if (admits && !admits(sources[0].Fields(QStringLiteral("Clave")).toString()))
-            throw Error(NotValidPassword, R::WrongPassword,
-                        lines({MsgText(Msg::TransferWrongPassword, name), nothingImported()}));
-
+        const QString fileMark = MarkOf(transfer, file);
         Import result;
         result.holder = {sources[0].Fields(QStringLiteral("Nombre")).toString(), sources[0].Fields(QStringLiteral("CODIGO")).Value(),
                          sources[0].Fields(QStringLiteral("Clave")).toString(),
-                         sources[0].Fields(QStringLiteral("Fecha_Alta")).toString()};
+                         sources[0].Fields(QStringLiteral("Fecha_Alta")).toString(), fileMark};
+        std::optional<Found> found = findStudent(main, result.holder);
+        // Checked against the very row that comes in, or his record here: both are his.
+        if (admits && !admits(result.holder.passwordRecord)
+            && !(found && found->rowHere && admits(found->passwordRecord)))
+            throw Error(NotValidPassword, R::WrongPassword,
+                        lines({MsgText(Msg::TransferWrongPassword, name), nothingImported()}));
+
         QString fileCode;
         result.seal = checkSeal(main, transfer, &fileCode);
         result.verified = result.seal == Seal::Verified;
@@ -785,43 +1093,36 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
                 throw refusal;
         }
 
-        QList<QList<Column>> mainColumns;
-        for (const QString& table : Tables)
-            mainColumns << columnsOf(main, table);
-
-        Transaction transaction(main);
-        for (int t = 0; t < Tables.size(); ++t) {
-            Recordset& rs = sources[t];
-            const QStringList names = rs.FieldNames();
-            for (; !rs.Eof(); rs.MoveNext()) {
-                QStringList columns;
-                QVariantList values;
-                for (int i = 0; i < names.size(); ++i) {
-                    const QString column = mainColumn(mainColumns[t], names[i]);
-                    if (column.isEmpty() || column.compare(QLatin1String("CODIGO"), Qt::CaseInsensitive) == 0
-                        || (t > 0 && column.compare(QLatin1String("ALUMNO"), Qt::CaseInsensitive) == 0))
-                        continue;
-                    const QVariant value = rs.Fields(i).Value();
-                    if (value.isNull())
-                        continue; // the column's own default
-                    columns << column;
-                    values << value;
-                }
-                if (t > 0) {
-                    columns << mainColumn(mainColumns[t], QStringLiteral("Alumno"));
-                    values << result.code;
-                }
-                insertRow(main, Tables[t], columns, values);
-                if (t == 0) {
-                    Recordset id = main.ObrirRecordset(QStringLiteral("SELECT last_insert_rowid() AS CODIGO"));
-                    result.code = id.Fields(QStringLiteral("CODIGO")).toInt();
-                }
-            }
-            advance(step);
-        }
-        transaction.Commit();
+        QList<TableRows> rows;
+        for (Recordset& rs : sources)
+            rows << rowsOf(rs);
+        sources.clear();
         transfer.TancarBD();
-        advance(step, 4);
+        const FileRows incoming{rows, fileMark};
+        for (int attempt = 0;; ++attempt) {
+            try {
+                Transaction transaction(main);
+                if (found && found->rowHere) {
+                    result.code = found->code;
+                    result.added = mergeInto(main, found->code, incoming);
+                } else {
+                    result.code = addStudent(main, incoming, found ? found->code : 0);
+                    result.added = int(rows[1].rows.size());
+                }
+                transaction.Commit();
+                break;
+            } catch (const DatabaseError& error) {
+                // Another workstation took the same student in at the same moment: he is there
+                // now, and the file goes into his rows.
+                if (error.Number() != DatabaseError::DuplicateKey || attempt > 0)
+                    throw;
+                found = findStudent(main, result.holder);
+                if (!found)
+                    throw;
+            }
+        }
+        result.known = found && found->rowHere;
+        advance(step, 7);
         return result;
     } catch (const DatabaseError& error) {
         throw fromMainDatabase(error, nothingImported());

@@ -47,6 +47,8 @@ enum class Reason {
     SeveralStudentsInFile,
     Damaged,          // the file fails the engine's integrity check
     WrongPassword,    // the password typed is not the file's student's
+    OwnFileUnreadable, // the student's own file on the volume cannot be read whole, or does not verify
+    StudentGone,      // the student's row is no longer in the database (his mark is, his code is not)
 };
 
 // A failure of an export or import: the number and the text the user is shown (in his
@@ -124,26 +126,39 @@ std::unique_ptr<OutsideFile::CheckedCopy> CheckedFile(const QString& file);
 // Progress: called once per step of the work.
 using Step = std::function<void()>;
 
+// What an export did with the student's rows beyond writing his file.
+struct ExportOutcome
+{
+    bool rowsRemoved = false;           // his rows are gone from the database
+    bool keptForAnotherSession = false; // asked to go, they stay: he is inside on another
+                                        // workstation too (or that cannot be told now)
+};
+
 // Writes the student's transfer file into `root` and, with `removeRows`, deletes his ALUMNOS,
 // EJER_ALUM and EJER_LETRAS rows from the main database. In this order, so that no fault of the
 // volume loses a row: his rows are read (a student code of 1 or more without its ALUMNOS row is
-// refused before the volume is touched); work files an export cut short left on the volume go;
-// the file is written beside the old one under a temporary name, sealed where this workstation
-// has the school's key, synced, read back from the volume and checked whole as the import takes
-// it (seal, row counts, every value under the rules of ImportedRows: BadRow otherwise), renamed
-// over the target and its folder synced; last the rows go, in one transaction that refuses when
-// another workstation changed them meanwhile. The file is named after the name his row holds
-// now (the teacher's, `cNombreAlumno`). The other students' files on the volume are never
-// touched; a file of his name that holds another student's data (two names alike in their first
-// five letters, or a namesake's) or no student's data is replaced only with `replaceAnother`,
-// else refused (OtherStudentsFile) before anything is written.
+// refused before the volume is touched) and his mark made when he has none (StudentMark); a file
+// of his already on the volume is read whole, so that the new file holds what it held together
+// with what the workstation holds, each exercise once (TransferMerge: his later attempt); work
+// files an export cut short left on the volume go; the file is written beside the old one under
+// a temporary name, with his mark, sealed where this workstation has the school's key, synced,
+// read back from the volume and checked whole as the import takes it (seal, mark, row counts,
+// every value under the rules of ImportedRows: BadRow otherwise), renamed over the target and
+// its folder synced; last the rows go, in one transaction that refuses when another workstation
+// changed them meanwhile, unless he is inside on another workstation too (ExportOutcome). The
+// file is named after the name his row holds now (the teacher's, `cNombreAlumno`). The other
+// students' files on the volume are never touched; a file of his name that holds another
+// student's data (two names alike in their first five letters, or a namesake's) or no student's
+// data is replaced only with `replaceAnother`, else refused (OtherStudentsFile) before anything
+// is written; so is a file of his that cannot be read whole or does not verify
+// (OwnFileUnreadable), which `replaceAnother` replaces without taking anything of it.
 // `cameFrom`, in a key-diskette session, is the file he came from: that file is his whatever was
-// changed in his record since; when his name now gives another file name, the new file is
-// written and then the one he came from removed (when it still holds what it held), so that one
-// file of his stays. It is then set to the file written. Returns the file's path.
+// changed in his record since; when his name now gives another file name, the new file takes in
+// what that one holds, and that one is then removed (when it is still as it was read), so that
+// one file of his stays. It is then set to the file written. Returns the file's path.
 QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QString& root,
                bool removeRows, const Step& step = {}, bool replaceAnother = false,
-               TransferFileHolder::HeldFile* cameFrom = nullptr);
+               TransferFileHolder::HeldFile* cameFrom = nullptr, ExportOutcome* outcome = nullptr);
 
 // How long an export's work file may stay untouched before a later export takes it for one an
 // export cut short left behind, and removes it.
@@ -164,15 +179,22 @@ enum class Seal {
 // The outcome of reading a transfer file.
 struct Import
 {
-    int code = 0;     // the new student's code
+    int code = 0;     // the student's code: his own when the database held him already
     bool verified = false;
     Seal seal = Seal::Modified;
     TransferFileHolder::Student holder; // the file's student as the file held him
+    bool known = false; // the database held his row already: nobody was added
+    int added = 0;      // the exercises taken from the file
 };
 
-// The MAC (in hex) of a transfer database's three tables, columns and rows in file order, under
-// `key`: what its KX_FIRMA table holds.
+// The MAC (in hex) of a transfer database's three tables and its mark's table where it has one,
+// columns and rows in file order, under `key`: what its KX_FIRMA table holds.
 QByteArray Mac(Cliente& transfer, const QByteArray& key);
+
+// The mark of who the transfer file's student is (StudentMark), empty in a file without one (of
+// an earlier release, the teacher's). Throws Error (NotTransferFile, naming `file`) when its
+// table holds anything but one mark.
+QString MarkOf(Cliente& transfer, const QString& file);
 
 // Asked when a file's seal does not verify, with the refusal that follows a No (its text says
 // why); true takes the file in all the same.
@@ -182,10 +204,19 @@ using AcceptUnverified = std::function<bool(const Error& refusal)>;
 // file's ALUMNOS Clave as it is).
 using Admits = std::function<bool(const QString& passwordRecord)>;
 
-// Adds the transfer file's student as a new student with his results, in one transaction.
+// Takes the transfer file's student in with his results, in one transaction. A student the
+// database holds already is not added again: found by the mark his file carries (StudentMark),
+// or, in a file without one (of an earlier release), by his row exactly as the file holds it
+// (name, registration date, password hash), he goes on under his own code, with the exercises
+// of the file that the database lacks or holds an earlier attempt of (TransferMerge), and his
+// place in the courses from the file when the file's latest attempt is the latest of all. A
+// student whose mark the database keeps but whose row went (to his stick, at a key-diskette
+// exit) comes back under the same code, so his rows left behind are his again. Anybody else is
+// added as a new student, given the file's mark or a new one.
 // A file over MaxFileBytes is refused unread; every row is checked (ImportedRows: each value,
 // and every result the one student's) first. With `admits`, the file's student must be opened
-// by the password typed (WrongPassword otherwise), before anything is written.
+// by the password typed (the file's, or his record's here when the database holds him:
+// WrongPassword otherwise), before anything is written.
 // `acceptUnverified` is asked when the seal does not verify (missing: refused); an unsealed
 // file is taken without asking where this workstation has no school key either. The file is
 // read from a temporary copy, so a write-protected volume imports too.

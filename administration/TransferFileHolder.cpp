@@ -28,6 +28,9 @@ std::optional<QList<Student>> Students(const QString& file)
                  QStringLiteral("SELECT Nombre, CODIGO, Clave, Fecha_Alta FROM ALUMNOS ORDER BY rowid"));
              !rs.Eof(); rs.MoveNext())
             students.append({rs.Fields(0).toString(), rs.Fields(1).Value(), rs.Fields(2).toString(), rs.Fields(3).toString()});
+        // The mark is the one student's: a file of several students carries none that counts.
+        if (students.size() == 1)
+            students.first().mark = StudentTransfer::MarkOf(transfer, file);
         transfer.TancarBD();
         return students;
     } catch (const StudentTransfer::Error& error) {
@@ -54,13 +57,25 @@ bool sameName(const QString& a, const QString& b)
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
+// Where both carry a mark, it alone tells: set when both do, and whether they are one.
+std::optional<bool> sameMark(const Student& inFile, const Student& other)
+{
+    if (inFile.mark.isEmpty() || other.mark.isEmpty())
+        return std::nullopt;
+    return inFile.mark == other.mark;
+}
+
 } // namespace
 
 bool IsExactly(const QList<Student>& students, const Student& holder)
 {
-    if (students.size() != 1 || holder.passwordRecord.isEmpty())
+    if (students.size() != 1)
         return false;
     const Student& inFile = students.first();
+    if (const auto marked = sameMark(inFile, holder))
+        return *marked;
+    if (holder.passwordRecord.isEmpty())
+        return false;
     bool numbered = false, alsoNumbered = false;
     return inFile.name == holder.name && inFile.passwordRecord == holder.passwordRecord
            && inFile.registered == holder.registered
@@ -82,6 +97,8 @@ bool IsOwn(const QList<Student>& students, const Student& me)
     if (students.size() != 1)
         return false;
     const Student& inFile = students.first();
+    if (const auto marked = sameMark(inFile, me))
+        return *marked;
     if (!sameName(inFile.name, me.name))
         return false;
     if (!me.passwordRecord.isEmpty() && inFile.passwordRecord == me.passwordRecord)

@@ -15,14 +15,16 @@
 namespace TransferFileHolder {
 
 // A student as his row tells him apart: what travels with him from workstation to workstation
-// (his name, his password hash, unique to him by its own salt, his registration date) and his
-// code, which only one database keeps.
+// (his name, his password hash, unique to him by its own salt, his registration date, and the
+// mark of who he is, StudentMark, in the files that carry one) and his code, which only one
+// database keeps.
 struct Student
 {
     QString name;
     QVariant code;
     QString passwordRecord;
     QString registered;
+    QString mark; // empty: a file of an earlier release, or a student not marked yet
 };
 
 // A student's file on a volume (its mount root and its name there) and the student it held when
@@ -42,16 +44,18 @@ std::optional<QList<Student>> Students(const QString& file);
 QStringList Names(const QList<Student>& students);
 
 // Whether those students are exactly this one: for the teacher's file (code below 1) no
-// student. Otherwise one student of his name (case and blanks around it ignored) who is him:
-// his password hash (the same student on another workstation, where his code is another), or,
-// his password changed since, his code and registration date (the same row of this database).
-// Never by name alone: two students of one name are two students.
+// student. Otherwise one student who is him: where both carry a mark, his mark, whatever else
+// changed (a new name, password or class); else one student of his name (case and blanks around
+// it ignored) with his password hash (the same student on another workstation, where his code
+// is another), or, his password changed since, his code and registration date (the same row of
+// this database). Never by name alone: two students of one name are two students.
 bool IsOwn(const QList<Student>& students, const Student& me);
 
-// Whether those students are exactly the one a file held (`holder`): one student of that name,
-// code, password hash and registration date, the hash being there (its salt is his alone). The
-// file a key-diskette session's student came from is his by this whatever changed in his record
-// since; another student's file, a namesake's included, never is.
+// Whether those students are exactly the one a file held (`holder`): where both carry a mark,
+// one student of that mark; else one student of that name, code, password hash and registration
+// date, the hash being there (its salt is his alone). The file a key-diskette session's student
+// came from is his by this whatever changed in his record since; another student's file, a
+// namesake's included, never is.
 bool IsExactly(const QList<Student>& students, const Student& holder);
 
 // Whether one of those students bears that name (case and blanks around it ignored).

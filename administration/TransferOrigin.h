@@ -16,4 +16,10 @@ void Set(int code, const TransferFileHolder::HeldFile& file);
 // A new session: no file known.
 void Clear();
 
+// The mounted volume (its root) that holds that file, still his (TransferFileHolder::IsExactly:
+// his mark where the file carries one): the volume it was read from, else any volume mounted
+// meanwhile (his stick mounted again under another folder). Empty when none does: his stick is
+// not there, or another stick stands where it was.
+QString VolumeHolding(const TransferFileHolder::HeldFile& file);
+
 } // namespace TransferOrigin

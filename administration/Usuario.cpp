@@ -129,6 +129,8 @@ int Usuario::Activar()
 {
     m_result = Cancelled;
     m_finished = false;
+    // Whoever was inside before has left: no student is marked inside here until the login.
+    oCliente->MarcaAlumne(0);
     for (QLabel* label : lbVersion)
         label->setText(cTituloVersion);
 
@@ -261,6 +263,9 @@ void Usuario::Iniciar_Sessio(int code, bool teacherPassword)
         config.Eof() ? QString() : config.Fields(QStringLiteral("NOMBRE")).toString().trimmed();
     lProfesor = teacherPassword;
     nAlumnoActual = code;
+    // Other workstations can tell he is inside (his exit there keeps his rows for this session,
+    // and the teacher is told before deleting him).
+    oCliente->MarcaAlumne(code);
     TransferOrigin::Clear();
     cNombreAlumno = Nom_Alumno(code);
     if (m_display) {

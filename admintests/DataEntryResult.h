@@ -24,6 +24,7 @@ struct DataEntryResult
 double resultFigure(double value);
 
 // Appends the row to `table` (one of the program's result tables: ALUM_BD, ALUM_PNUMER,
-// ALUM_ALB), the end time written with `dateFormat`.
+// ALUM_ALB), the end time written with `dateFormat`. A student (code 1 or more) whose ALUMNOS
+// row is gone gets nothing stored: StudentGone is thrown.
 void appendDataEntryResult(Cliente& cliente, const QString& table, const QString& dateFormat,
                            const DataEntryResult& result);

@@ -7,6 +7,7 @@
 #include "core/KeyHandling.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
+#include "core/StudentGone.h"
 #include "core/TimeHelpers.h"
 #include "db/Cliente.h"
 #include "db/Recordset.h"
@@ -14,6 +15,8 @@
 #include "exercise/TypingBox.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "localisation/MsgBoxCodes.h"
+#include "localisation/OwnMessages.h"
 #include "localisation/TextObject.h"
 #include "widgets/GridFit.h"
 #include "widgets/NamedControls.h"
@@ -342,8 +345,13 @@ void DataEntryTest::Guardar_Resultado()
     result.ppmNetas = Finestra_Resultats->PPM_NETAS();
     result.fallos = Finestra_Resultats->Fallos();
     result.coeficient = Finestra_Resultats->Coeficient();
-    appendDataEntryResult(*oCliente, QString::fromLatin1(m_kind.resultTable),
-                          QString::fromLatin1(m_kind.dateFormat), result);
+    try {
+        appendDataEntryResult(*oCliente, QString::fromLatin1(m_kind.resultTable),
+                              QString::fromLatin1(m_kind.dateFormat), result);
+    } catch (const StudentGone&) {
+        MsgBox(MsgText(Msg::ResultNotSaved) + QChar(13) + QChar(13) + MsgText(Msg::ResultStudentGone),
+               vbOKOnly + vbCritical, windowTitle());
+    }
 }
 
 void DataEntryTest::openResults(TestResultMember member, bool chart)

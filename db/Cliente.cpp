@@ -107,6 +107,8 @@ void Cliente::ObrirBD(const QString& path, const QString& requiredTable)
     TancarBD();
     engine_ = &engineFor(requiredTable);
     engine_->open(*this, path, requiredTable);
+    if (presence_ && markedStudent_ > 0)
+        presence_->markStudent(markedStudent_);
 }
 
 void Cliente::OpenOutsideCopy(const OutsideFile::CheckedCopy& copy)
@@ -255,6 +257,20 @@ Cliente::CommitOutcome Cliente::ResultatDarrerCommit()
                             QStringLiteral("The server has not yet ended the transaction whose COMMIT got no answer."));
     unansweredCommit_.clear();
     return *kept ? CommitOutcome::Kept : CommitOutcome::NotKept;
+}
+
+void Cliente::MarcaAlumne(int code)
+{
+    markedStudent_ = code > 0 ? code : 0;
+    if (presence_)
+        presence_->markStudent(markedStudent_);
+}
+
+std::optional<bool> Cliente::AlumneDinsAltrePrograma(int code)
+{
+    if (!presence_ || code < 1)
+        return std::nullopt;
+    return presence_->studentInsideElsewhere(code);
 }
 
 ExclusiveUse Cliente::UsoExclusiu()

@@ -130,6 +130,14 @@ public:
     // language's data counts, whichever workstation it runs on.
     ExclusiveUse UsoExclusiu();
 
+    // This program's user is the student `code` (0: nobody, or the teacher): his mark stands
+    // beside the program's (Presence::markStudent) while the database is open, and again after
+    // ObrirBD opens it anew. AlumneDinsAltrePrograma tells whether another program (another
+    // workstation) is inside as that student now: std::nullopt when it cannot be told (no
+    // database of the program open, a server that does not answer).
+    void MarcaAlumne(int code);
+    std::optional<bool> AlumneDinsAltrePrograma(int code);
+
     // Compacts the database last opened (open or closed; the state stays as it was).
     // - `target` is the database itself: the file is rewritten in place by the engine within
     //   one transaction, so a failure leaves it as it was and other workstations keep working.
@@ -309,6 +317,7 @@ private:
     int answerBoundMs_ = 0; // 0: the server connection's own
     int reconnectBudgetMs_ = 0; // 0: a server connection's own (see PrepareToLeave)
     std::shared_ptr<Presence> presence_;
+    int markedStudent_ = 0;
     bool serverLeft_ = false; // see PrepareToLeave
     std::unique_ptr<OutsideFile::WorkLimit> workLimit_;
     QLocale nameLocale_;

@@ -20,6 +20,13 @@
 
 Presence::~Presence() = default;
 
+void Presence::markStudent(int) {}
+
+std::optional<bool> Presence::studentInsideElsewhere(int)
+{
+    return std::nullopt;
+}
+
 ExclusiveUse::ExclusiveUse(std::shared_ptr<Presence> presence) : presence_(std::move(presence))
 {
     if (presence_)
@@ -107,6 +114,12 @@ int lockMark(int fd, short type)
     return setLock(fd, type, FilePresence::MarkOffset, 1);
 }
 
+// The student `code`'s byte: only ever locked shared, so a job's exclusive mark never meets it.
+int lockStudent(int fd, short type, int code)
+{
+    return setLock(fd, type, FilePresence::MarkOffset + code, 1);
+}
+
 // The previous release's file beside the database: its programs lock the whole of it, shared
 // while inside and exclusive in a job. This release's programs lock only up to one byte far
 // out (OldFileOwnByte), which the previous release's locks cover: the shared mark that one
@@ -181,6 +194,8 @@ public:
     void TakeAlone() override;
     void LeaveAlone() override;
     void retakeBeforeWrite() override;
+    void markStudent(int code) override;
+    std::optional<bool> studentInsideElsewhere(int code) override;
 
     FileKey key{};
 
@@ -205,6 +220,7 @@ private:
     QString oldProblem_;
     QString told_;
     int alone_ = 0;
+    int student_ = 0; // whose byte this program holds (FilePresence::MarkOffset + code), 0: none
 };
 
 std::map<FileKey, std::weak_ptr<FileMark>>& marks()
@@ -223,6 +239,8 @@ FileMark::~FileMark()
     // once the engine has none of the file open (closing it would drop the engine's locks).
     if (fd_ >= 0) {
         lockMark(fd_, F_UNLCK);
+        if (student_ > 0)
+            lockStudent(fd_, F_UNLCK, student_);
         EngineDescriptors::closeWhenEngineLetsGo(fd_);
     }
     const auto it = marks().find(key);
@@ -422,12 +440,44 @@ void FileMark::retakeBeforeWrite()
 {
     const std::lock_guard<std::recursive_mutex> hold(marksMutex());
     // A lock still held stays as it is; one the system dropped (a network folder's server that
-    // restarted) is taken again, unless another program took the database meanwhile.
+    // restarted) is taken again, unless another program took the database meanwhile; the
+    // student's with it.
     lockDatabase(held());
+    if (student_ > 0)
+        if (const int error = lockStudent(fd_, F_RDLCK, student_))
+            throw unusable(database_, systemText(error));
     if (alone_ > 0)
         takeOldMarkAlone();
     else
         shareOldMark();
+}
+
+void FileMark::markStudent(int code)
+{
+    const std::lock_guard<std::recursive_mutex> hold(marksMutex());
+    const int last = student_;
+    student_ = code > 0 ? code : 0;
+    // Nobody locks a student's byte exclusively, so taking it fails only where the system fails
+    // (told here); the next write takes it again, or is refused.
+    if (student_ > 0)
+        if (const int error = lockStudent(fd_, F_RDLCK, student_))
+            note(unusable(database_, systemText(error)).Description()
+                 + QStringLiteral("; the student's mark is taken again before the next write"));
+    if (last > 0 && last != student_)
+        lockStudent(fd_, F_UNLCK, last);
+}
+
+std::optional<bool> FileMark::studentInsideElsewhere(int code)
+{
+    if (code < 1)
+        return false;
+    const std::lock_guard<std::recursive_mutex> hold(marksMutex());
+    // Asked through the mark's own description, whose own lock never conflicts with itself.
+    // A write lock is only asked about, never taken, so a read-only description asks too.
+    struct flock found;
+    if (!firstConflict(fd_, F_WRLCK, FilePresence::MarkOffset + code, 1, &found))
+        return std::nullopt;
+    return found.l_type != F_UNLCK;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // Who is inside a database. Every program that has the database open holds a shared mark on it
 // while it is open; a job that must be alone with the data (a restore, a new school year, a
@@ -44,6 +45,15 @@ public:
     // How many times this program has taken its mark again after losing it (a server back
     // after going away); 0 by default.
     virtual unsigned retaken() const { return 0; }
+
+    // The student this program's user is (0: none, or the teacher), marked beside this
+    // program's own mark from his login to the end of his session, so that other programs can
+    // tell he is inside here. One student at a time: a new code replaces the last. Never
+    // throws; a student's mark lost with the program's is taken again with it.
+    virtual void markStudent(int code);
+    // Whether another program holds the mark of the student `code` (this program's own never
+    // counts); std::nullopt when that cannot be told now (a server that does not answer in time).
+    virtual std::optional<bool> studentInsideElsewhere(int code);
 
     // The writes of the connection `connectionName` are guarded by `presence`: every change on
     // it first calls retakeBeforeWrite (Statements::runChange, Transaction). Until
@@ -91,7 +101,11 @@ private:
 namespace FilePresence {
 
 // Where on the database file the mark sits: SQLite's lock bytes sit at 1 GiB to 1 GiB + 511,
-// its largest database ends below 2^48 bytes; no page is ever written at 2^62.
+// its largest database ends below 2^48 bytes; no page is ever written at 2^62. The mark of the
+// student a program's user is (Presence::markStudent) is the byte MarkOffset + his code, just
+// past it (codes run from 1 to 2^31 - 1), locked shared by the program's description of the
+// file like its own mark; who holds it is asked as for a write lock on it, which only other
+// descriptions' locks meet.
 constexpr long long MarkOffset = 1LL << 62;
 
 // The previous release's mark file of `databasePath` (the name as given, "-presence" added).

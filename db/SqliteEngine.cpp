@@ -347,8 +347,9 @@ void SqliteEngine::open(Cliente& cliente, const QString& path, const QString& re
     if (cliente.presence_) {
         Presence::guardWrites(cliente.connectionName_, cliente.presence_);
         markLanguageFromName(db, cliente.path_);
-        // A copy of an earlier release, or one restored without them, gets the program's indexes.
-        SchemaCheck::addMissingIndexes(db);
+        // A copy of an earlier release, or one restored without them, gets the program's indexes
+        // and the tables it makes itself.
+        SchemaCheck::addMissingObjects(db);
     }
 }
 
@@ -456,8 +457,9 @@ void SqliteEngine::restore(Cliente& cliente, const OutsideFile::CheckedCopy& sou
     const QSqlDatabase db = Statements::openConnection(cliente.connectionName_);
     if (!mark.isEmpty() && Cliente::MarcaIdiomaDe(cliente.path_).isEmpty())
         LanguageMark::WriteMissing(db, mark);
-    // The program's indexes the copy lacked (an earlier release's); else at the next open.
-    SchemaCheck::addMissingIndexes(db);
+    // The program's indexes and own tables the copy lacked (an earlier release's); else at the
+    // next open.
+    SchemaCheck::addMissingObjects(db);
     // The backup's statistics describe the backup's day, or nothing at all.
     cliente.AnalitzarTaules();
 }

@@ -1,6 +1,7 @@
 #include "exercise/ResultSaveRetry.h"
 
 #include "core/DatabaseErrorMessage.h"
+#include "core/StudentGone.h"
 #include "core/ValueRules.h"
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
@@ -19,6 +20,10 @@ bool saveWithRetry(const std::function<void()>& save, const QString& title)
                                     + QChar(13) + QChar(13) + MsgText(Msg::RetryOrCancelSave);
             if (MsgBox(message, vbRetryCancel + vbCritical, title) != vbRetry)
                 return false;
+        } catch (const StudentGone&) {
+            MsgBox(MsgText(Msg::ResultNotSaved) + QChar(13) + QChar(13) + MsgText(Msg::ResultStudentGone),
+                   vbOKOnly + vbCritical, title);
+            return false;
         } catch (const ValueRules::Refused& refused) {
             // Trying again would store the same value: the user is told which, and that is all.
             const ValueRules::Rejection& value = refused.rejection();

@@ -1,5 +1,6 @@
 #include "exercise/ResultSaving.h"
 
+#include "core/StudentGone.h"
 #include "core/ValueRules.h"
 #include "db/Cliente.h"
 #include "db/Transaction.h"
@@ -104,6 +105,15 @@ void saveExerciseResult(Cliente& cliente, const ExerciseResult& r, int studentCo
 
     Transaction transaction(cliente);
 
+    // His row first: a result is never stored under a student whose row went meanwhile, and on a
+    // server the row stays his until the result is in.
+    if (cliente.Execute(QStringLiteral("UPDATE ALUMNOS SET Curso=?, Leccion=?, Ejercicio=? "
+                                       "WHERE CODIGO=?"),
+                        {r.Curso, r.Leccion, r.Ejercicio, studentCode})
+            == 0
+        && studentCode >= 1)
+        throw StudentGone();
+
     // The key's row is rewritten when there is one, else added.
     if (cliente.Execute(updateResult(), values + key) == 0)
         cliente.Execute(insertResult(), values);
@@ -115,10 +125,6 @@ void saveExerciseResult(Cliente& cliente, const ExerciseResult& r, int studentCo
     const QString insertLetter = QStringLiteral("INSERT INTO EJER_LETRAS (%1) VALUES (?, ?, ?, ?, ?, ?)").arg(letterColumns);
     for (const tError& letra : r.letras)
         cliente.Execute(insertLetter, letterValues(r, letra));
-
-    cliente.Execute(QStringLiteral("UPDATE ALUMNOS SET Curso=?, Leccion=?, Ejercicio=? "
-                                   "WHERE CODIGO=?"),
-                    {r.Curso, r.Leccion, r.Ejercicio, studentCode});
 
     transaction.Commit();
 }

@@ -36,5 +36,6 @@ struct ExerciseResult
 // errors, and the ALUMNOS row of `studentCode` gets the attempt's course, lesson and exercise as
 // its position. All in one transaction: on any failure DatabaseError is thrown and nothing of
 // the attempt is kept. A value the value rules refuse (what no import of his data would take
-// back) is not stored: ValueRules::Refused is thrown before anything is written.
+// back) is not stored: ValueRules::Refused is thrown before anything is written. A student
+// (code 1 or more) whose ALUMNOS row is gone gets nothing stored: StudentGone is thrown.
 void saveExerciseResult(Cliente& cliente, const ExerciseResult& result, int studentCode);

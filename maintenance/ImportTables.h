@@ -55,8 +55,10 @@ inline constexpr const char* ExerciseText = "Texto";
 inline constexpr const char* LetterIndexTable = "indletras";
 inline constexpr const char* LetterIndexKey = "curlecejer";
 
-// Tables with a row per student that are not copied: their student codes are remapped.
-inline constexpr const char* StudentRowTables[] = {"Asistencia", "ALUM_BD", "ALUM_ALB", "ALUM_PNUMER"};
+// Tables with a row per student that are not copied: their student codes are remapped (the
+// students' marks too, so a student's stick finds him under his new code). A database that lacks
+// one of them (a server schema of an earlier release lacks the marks) has nothing of it to remap.
+inline constexpr const char* StudentRowTables[] = {"Asistencia", "ALUM_BD", "ALUM_ALB", "ALUM_PNUMER", "MARCA_ALUMNO"};
 inline constexpr const char* StudentColumn = "Alumno";
 
 // The settings row written after the copy.

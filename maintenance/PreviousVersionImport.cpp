@@ -329,7 +329,10 @@ private:
 void remapStudentRows(Cliente& cliente, const QHash<qint64, qint64>& remap)
 {
     constexpr qint64 Mark = -(qint64(1) << 40);
+    const QStringList present = cliente.Taules();
     for (const char* table : ImportTables::StudentRowTables) {
+        if (!present.contains(QLatin1String(table), Qt::CaseInsensitive))
+            continue;
         const QString t = quoted(table);
         const QString student = quoted(ImportTables::StudentColumn);
         // Table and column names come from the program's own constants (ImportTables).
@@ -421,8 +424,10 @@ void PreviousVersionImport::Run(const std::function<void(int)>& step) const
         QStringList changed;
         for (const ImportTable& table : ImportTables::copied())
             changed << name(table.name);
+        const QStringList present = cliente.Taules();
         for (const char* table : ImportTables::StudentRowTables)
-            changed << QLatin1String(table);
+            if (present.contains(QLatin1String(table), Qt::CaseInsensitive))
+                changed << QLatin1String(table);
         cliente.AnalitzarTaules(changed);
     } catch (const ImportFailure&) {
         throw;

@@ -95,6 +95,16 @@ CREATE TABLE ALUMNOS (
     foto         BLOB
 );
 
+-- Who a student is, whatever changes in his record: a random mark made at his first export
+-- (or when his transfer file is first taken in) that travels in his transfer file, so that his
+-- file finds him again here, under the same code, whatever road it takes. The row stays while
+-- his other rows are on his stick, and goes with the student.
+CREATE TABLE MARCA_ALUMNO (
+    Alumno       INTEGER PRIMARY KEY,
+    Marca        TEXT NOT NULL
+);
+CREATE UNIQUE INDEX MARCA_ALUMNO_Marca ON MARCA_ALUMNO (Marca);
+
 CREATE TABLE CLASES (
     Clase        INTEGER PRIMARY KEY,
     Nombre       TEXT COLLATE NOCASE

@@ -9,6 +9,7 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -19,18 +20,33 @@
 namespace {
 
 // What earlier releases of this program lacked and the program makes itself when it first
-// needs it: the language mark (made at the database's open) and the table of transfer keys
-// with its Centro column (made when a key is first stored). A copy without them is still whole.
+// needs it: the language mark (made at the database's open by the language mark's own code),
+// the table of transfer keys with its Centro column (made when a key is first stored) and the
+// students' marks (made at the open with the program's indexes, addMissingObjects). A copy
+// without them is still whole.
 struct LaterAddition
 {
     const char* table;
     const char* column; // nullptr: the whole table
+    bool madeAtOpen = false;
 };
 constexpr LaterAddition LaterAdditions[] = {
     {"MARCA_IDIOMA", nullptr},
     {"CLAVE_TRASPASO", nullptr},
     {"CLAVE_TRASPASO", "Centro"},
+    {"MARCA_ALUMNO", nullptr, true},
 };
+
+// The program's own CREATE TABLE text of `table` (data/schema/pulsoria.sql), or empty.
+QString createText(const QString& table)
+{
+    const QRegularExpression create(QStringLiteral(R"(^\s*CREATE\s+TABLE\s+%1\s*\()").arg(QRegularExpression::escape(table)),
+                                    QRegularExpression::CaseInsensitiveOption);
+    for (const QString& statement : ServerSchema::fileStatements())
+        if (create.match(statement).hasMatch())
+            return statement;
+    return QString();
+}
 
 // The engine's own tables, which any database of the program may hold (counters, statistics),
 // each as the engine itself defines it.
@@ -527,7 +543,16 @@ std::optional<SchemaProblem> counterProblemOf(const QSqlDatabase& db, const Expe
     return std::nullopt;
 }
 
-bool addMissingIndexes(const QSqlDatabase& db)
+QStringList tablesMadeAtOpen()
+{
+    QStringList tables;
+    for (const LaterAddition& addition : LaterAdditions)
+        if (addition.madeAtOpen && !addition.column)
+            tables << QLatin1String(addition.table);
+    return tables;
+}
+
+bool addMissingObjects(const QSqlDatabase& db)
 {
     try {
         QSqlQuery listed = Statements::run(db, QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'index')"));
@@ -537,6 +562,14 @@ bool addMissingIndexes(const QSqlDatabase& db)
             (listed.value(0).toString() == QLatin1String("table") ? tables : indexes) << listed.value(1).toString();
         listed.finish();
         QStringList missing;
+        for (const LaterAddition& addition : LaterAdditions)
+            if (addition.madeAtOpen && !addition.column && !tables.contains(QLatin1String(addition.table), Qt::CaseInsensitive)) {
+                const QString sql = createText(QLatin1String(addition.table));
+                if (sql.isEmpty())
+                    continue;
+                missing << sql;
+                tables << QLatin1String(addition.table);
+            }
         for (const ExpectedSchema::Index& index : program().indexes)
             if (!indexes.contains(index.name, Qt::CaseInsensitive) && tables.contains(index.table, Qt::CaseInsensitive))
                 missing << index.sql;

@@ -40,7 +40,7 @@ struct ExpectedSchema
     };
     QList<Table> tables;
     // Matched where present; one that is missing is made as the program opens the database
-    // (SchemaCheck::addMissingIndexes), as a copy of an earlier release lacks the later ones.
+    // (SchemaCheck::addMissingObjects), as a copy of an earlier release lacks the later ones.
     QList<Index> indexes;
     bool otherTables = false; // plain tables beyond the list are allowed (and never read)
     bool otherIndexes = false; // plain indexes (on columns, whole tables) beyond the list too
@@ -105,10 +105,15 @@ inline constexpr int MaxObjects = 1000;
 // at (TooManyObjects).
 std::optional<SchemaProblem> problemOf(const QSqlDatabase& db, const ExpectedSchema& expected);
 
-// Makes the program's indexes (program()) that the open database lacks, on tables it has, with
-// the program's own texts, in one transaction. False when none could be made now (another
-// workstation writing, no room): the next open tries again. Only for the program's database.
-bool addMissingIndexes(const QSqlDatabase& db);
+// Makes what the open database lacks of the program's own (program()): the tables later releases
+// added that the program makes at the open (the students' marks), and the indexes on tables it
+// has, with the program's own texts, in one transaction. False when none could be made now
+// (another workstation writing, no room): the next open tries again. Only for the program's
+// database.
+bool addMissingObjects(const QSqlDatabase& db);
+// The tables later releases added that the program makes itself as it opens a database (a
+// server's owner makes them on the server: other logins cannot).
+QStringList tablesMadeAtOpen();
 
 // The program's codes are 32-bit numbers: a counter at or past this gives no new key.
 inline constexpr qint64 KeyCeiling = 2147483647;

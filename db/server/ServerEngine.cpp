@@ -5,6 +5,7 @@
 #include "db/DatabaseFiles.h"
 #include "db/NameCollation.h"
 #include "db/outside/OutsideFile.h"
+#include "db/outside/SchemaCheck.h"
 #include "db/Presence.h"
 #include "db/server/AnswerWait.h"
 #include "db/server/BoundedSession.h"
@@ -526,6 +527,35 @@ void ServerEngine::addRowKeys(const QString& connectionName, const QStringList& 
     identities().remove(connectionName);
 }
 
+void ServerEngine::addLaterTables(const QString& connectionName) const
+{
+    QStringList missing;
+    for (const QString& table : SchemaCheck::tablesMadeAtOpen())
+        if (!Statements::hasTable(connectionName, table))
+            missing << table;
+    if (missing.isEmpty())
+        return;
+    const QSqlDatabase db = Statements::openConnection(connectionName);
+    // Only a login that may make tables in the schema (its owner's); the others use the data as
+    // it is until he opens it.
+    Statements::Query may = Statements::run(db, QStringLiteral("SELECT has_schema_privilege(current_schema(), 'CREATE')"));
+    const bool owner = Statements::nextRow(may, db, QStringLiteral("pg_namespace")) && may.value(0).toBool();
+    may.finish();
+    if (!owner)
+        return;
+    Statements::execute(db, QStringLiteral("BEGIN"));
+    try {
+        // The texts are the program's own (data/schema/pulsoria.sql by the server's rule).
+        for (const QString& table : std::as_const(missing))
+            for (const QString& statement : ServerSchema::tableStatements(table))
+                Statements::execute(db, statement);
+        Statements::execute(db, QStringLiteral("COMMIT"));
+    } catch (const DatabaseError&) {
+        Statements::rollBackQuietly(db);
+        throw;
+    }
+}
+
 void ServerEngine::continueCounters(const QString& connectionName, const QString& table) const
 {
     const QSqlDatabase db = Statements::openConnection(connectionName);
@@ -595,6 +625,7 @@ void ServerEngine::open(Cliente& cliente, const QString& path, const QString& re
         const QStringList keyless = keylessTables(cliente.connectionName_);
         const LongWork rewrite(keyless.isEmpty() ? 0 : longWorkBoundMs(cliente.connectionName_));
         addRowKeys(cliente.connectionName_, keyless);
+        addLaterTables(cliente.connectionName_);
     } catch (const DatabaseError&) {
     }
     Statements::ensureNameCollation(cliente.connectionName_, cliente.nameLocale_);

@@ -70,4 +70,7 @@ private:
     QStringList keylessTables(const QString& connectionName) const;
     // Gives each of them the server's own key (each rewrites its table).
     void addRowKeys(const QString& connectionName, const QStringList& keyless) const;
+    // Makes the tables a later release added (SchemaCheck::tablesMadeAtOpen) that the schema
+    // lacks, under a login that may (the owner's), in one transaction; under another, nothing.
+    void addLaterTables(const QString& connectionName) const;
 };

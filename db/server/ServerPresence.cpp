@@ -48,6 +48,23 @@ const QByteArray TakeAloneSql = QByteArrayLiteral("SELECT CASE WHEN now() - ")
 // The turn to make the backup of the day (ServerPresence::DayBackupKeyOf).
 constexpr char TakeTurn[] = "SELECT pg_try_advisory_lock($1::int4, $2::int4)";
 constexpr char GiveTurnBack[] = "SELECT pg_advisory_unlock($1::int4, $2::int4)::text";
+// A student's key (ServerPresence::StudentKeyOf) is taken as TakeShared takes the schema's, and
+// let go by this.
+constexpr char LetStudentGo[] = "SELECT pg_advisory_unlock_shared($1::int4, $2::int4)";
+// Whether a session besides this one holds the key $1 (as pg_locks shows it: unsigned), $2.
+constexpr char HeldElsewhere[] =
+    "SELECT EXISTS (SELECT FROM pg_locks l WHERE l.locktype = 'advisory' AND l.granted "
+    "AND l.pid <> pg_backend_pid() AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+    "AND l.classid = $1::text::oid AND l.objid = $2::text::oid AND l.objsubid = 2)";
+
+// The values of a student's key, bound as $1, $2: as pg_locks shows the first, or as the
+// advisory lock functions take it.
+QList<QByteArray> studentValues(const QString& schema, int code, bool asShown = false)
+{
+    const ServerPresence::Key key = ServerPresence::StudentKeyOf(schema, code);
+    return {asShown ? QByteArray::number(quint32(key.program)) : QByteArray::number(key.program),
+            QByteArray::number(key.schema)};
+}
 
 using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
 
@@ -74,6 +91,8 @@ public:
     void retakeBeforeWrite() override;
     bool stands() const override { return !lostNow_; }
     unsigned retaken() const override { return retaken_; }
+    void markStudent(int code) override;
+    std::optional<bool> studentInsideElsewhere(int code) override;
 
     // The day backup's turn (ServerPresence::TakeDayBackupTurn): taken, or false while another
     // program has it; given back.
@@ -86,7 +105,8 @@ private:
     using Hold = std::unique_lock<std::recursive_mutex>;
     // Who waits on the server with the session's mutex let go (see marksMutex): the keeper
     // asking a quiet session whether it still answers, anyone asking a session the server has
-    // just sent something unasked (most often the end of it), anyone making it again.
+    // just sent something unasked (most often the end of it) or asking about a student, anyone
+    // making it again.
     enum class Busy { No, LookingAtSilence, Asking, Connecting };
 
     // Until no session is being made or looked at by another thread; the wait is that one's
@@ -103,6 +123,14 @@ private:
     // A session of its own again, made with the mutex let go, and the mark on it as it should
     // be: shared, and exclusive during a job. Throws when it cannot be.
     void remake(Hold& hold);
+    // The student's key held on the session made the one of student_: the last one let go, the
+    // new one taken, with the mutex let go. What cannot be done now the keeper does next time.
+    void holdWantedStudent(Hold& hold);
+    // The answer of `sql` with `values` on the mark's session within `boundMs`, with the mutex
+    // let go; std::nullopt when there is none: a session lost or silent is given up (lost_, made
+    // again by the keeper), another failure is told on standard error.
+    std::optional<QByteArray> askLettingGo(Hold& hold, const char* sql, const QList<QByteArray>& values,
+                                           int boundMs = ServerConnection::AnswerBoundMs);
     // The exclusive lock of a job on `session`, or throws DatabaseInUse or ServerStarting.
     void takeExclusive(PGconn* session);
     // The answer of a one-value query on `session` with `values` ($1, $2 …), waiting at most
@@ -124,6 +152,8 @@ private:
     ServerPresence::Key key_;
     PGconn* connection_ = nullptr;
     int alone_ = 0;
+    int student_ = 0;     // the student this program's user is (markStudent), 0: none
+    int heldStudent_ = 0; // the student whose key the session holds, 0: none
     // The mark could not be kept (its session lost and not made again, or taken back by
     // nobody): the keeper and the next write retake it, or the write is refused.
     bool lost_ = false;
@@ -327,6 +357,10 @@ void ServerMark::watch()
                                                    "taken again" << Qt::endl;
                         toldLost_ = false;
                     }
+                    // A student marked while the session was busy, or whose key could not be
+                    // taken then.
+                    if (!stopping_)
+                        holdWantedStudent(hold);
                 } catch (const DatabaseError& error) {
                     if (!toldLost_ && !stopping_)
                         QTextStream(stderr) << "pulsoria: " << error.Description()
@@ -416,9 +450,81 @@ void ServerMark::remake(Hold& hold)
         throw *failure;
     }
     connection_ = made;
+    heldStudent_ = 0;
     lastAnswer_ = Clock::now();
     lost_ = lostNow_ = false;
     ++retaken_;
+    // The student's key, lost with the session, comes back with the mark.
+    holdWantedStudent(hold);
+}
+
+void ServerMark::holdWantedStudent(Hold& hold)
+{
+    if (lost_ || !connection_ || busy_ != Busy::No)
+        return;
+    if (heldStudent_ > 0 && heldStudent_ != student_) {
+        if (!askLettingGo(hold, LetStudentGo, studentValues(schema_, heldStudent_)))
+            return;
+        heldStudent_ = 0;
+    }
+    const int wanted = student_;
+    if (wanted > 0 && heldStudent_ != wanted && !lost_)
+        // Granted unless the system fails: nobody takes a student's key exclusively.
+        if (askLettingGo(hold, TakeShared, studentValues(schema_, wanted)) == "t")
+            heldStudent_ = wanted;
+}
+
+std::optional<QByteArray> ServerMark::askLettingGo(Hold& hold, const char* sql, const QList<QByteArray>& values,
+                                                   int boundMs)
+{
+    PGconn* session = connection_;
+    busy_ = Busy::Asking;
+    hold.unlock();
+    std::optional<QByteArray> answer;
+    std::optional<DatabaseError> failure;
+    try {
+        answer = ask(session, sql, values, boundMs);
+    } catch (const DatabaseError& error) {
+        failure = error;
+    }
+    hold.lock();
+    busy_ = Busy::No;
+    idle_.notify_all();
+    if (failure && failure->Number() == DatabaseError::ConnectionLost)
+        lost_ = lostNow_ = true;
+    else if (failure)
+        QTextStream(stderr) << "pulsoria: " << failure->Description() << Qt::endl;
+    return answer;
+}
+
+void ServerMark::markStudent(int code)
+{
+    Hold hold(marksMutex());
+    student_ = code > 0 ? code : 0;
+    // A session busy meanwhile (being made again, asked by another thread): whoever made it, or
+    // the keeper within a second, takes the key then; this never waits on the server for it.
+    holdWantedStudent(hold);
+}
+
+std::optional<bool> ServerMark::studentInsideElsewhere(int code)
+{
+    if (code < 1)
+        return false;
+    // Asked on the mark's own session, within one answer's bound in all: a session lost, being
+    // made again, or busy and silent that long cannot tell.
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ServerConnection::AnswerBoundMs);
+    Hold hold(marksMutex());
+    idle_.wait_until(hold, deadline, [this] { return busy_ == Busy::No || busy_ == Busy::Connecting; });
+    if (busy_ != Busy::No || !stands(hold))
+        return std::nullopt;
+    const auto leftMs = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (leftMs <= 0)
+        return std::nullopt;
+    const std::optional<QByteArray> answer =
+        askLettingGo(hold, HeldElsewhere, studentValues(schema_, code, true), int(leftMs));
+    if (!answer)
+        return std::nullopt;
+    return *answer == "t";
 }
 
 void ServerMark::takeExclusive(PGconn* session)
@@ -560,6 +666,11 @@ Key DayBackupKeyOf(const QString& schema)
 {
     // Beside the schema's mark, under a program number of its own ("PULC").
     return {0x50554C43, KeyOf(schema).schema};
+}
+
+Key StudentKeyOf(const QString& schema, int code)
+{
+    return {static_cast<int>(static_cast<quint32>(KeyOf(schema).schema) | 0x80000000u), code};
 }
 
 namespace {

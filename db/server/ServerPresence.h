@@ -59,6 +59,11 @@ struct Key
 Key KeyOf(const QString& schema);
 // The key of the turn to make the backup of the day of `schema` (DayBackupTurn).
 Key DayBackupKeyOf(const QString& schema);
+// The key of the student `code` (1 to 2^31 - 1) inside `schema` (Presence::markStudent): the
+// schema's number with its sign bit set, then the code. Only it has a negative first number, so
+// it never meets the keys above; held shared on the session of the program's mark, so it ends
+// with it and is taken again with it.
+Key StudentKeyOf(const QString& schema, int code);
 
 // This program's shared mark on `schema` of the server `uri` (the same object for every
 // Cliente of the program on that schema; it lasts while any holds it). Throws DatabaseError:

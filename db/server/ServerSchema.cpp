@@ -282,6 +282,20 @@ QStringList serverStatements()
     return serverStatements(fileStatements().join(QStringLiteral(";\n")));
 }
 
+QStringList tableStatements(const QString& table)
+{
+    const QRegularExpression own(QStringLiteral(R"(^CREATE\s+(TABLE\s+%1\s*\(|(UNIQUE\s+)?INDEX\s+\w+\s+ON\s+%1\s*\())")
+                                     .arg(QRegularExpression::escape(table)),
+                                 QRegularExpression::CaseInsensitiveOption);
+    QStringList statements;
+    for (const QString& statement : fileStatements())
+        if (own.match(statement.simplified()).hasMatch())
+            statements << statement;
+    if (statements.isEmpty())
+        return {};
+    return serverStatements(statements.join(QStringLiteral(";\n"))).mid(serverObjects().size());
+}
+
 QStringList serverStatements(const QString& sqliteSchema)
 {
     static const QRegularExpression pragma(QStringLiteral(R"(^PRAGMA\s+(application_id|user_version)\s*=\s*-?[0-9]+$)"),

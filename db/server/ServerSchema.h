@@ -44,6 +44,10 @@ QStringList fileStatements();
 QStringList serverStatements();
 QStringList serverStatements(const QString& sqliteSchema);
 
+// The server's statements that make one table of the built-in schema (its counter and indexes
+// with it, none of the server's own objects), for a schema made before the table existed.
+QStringList tableStatements(const QString& table);
+
 // The type a column has in the built-in file schema (upper case), or `otherwise` for a column
 // it does not have; so a file made from a server's table declares what the build declares.
 QString fileColumnType(const QString& table, const QString& column, const QString& otherwise);

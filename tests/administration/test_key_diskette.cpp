@@ -4,6 +4,7 @@
 // name and opened by his password among several); the save goes back to the file he came from
 // whatever was changed in his record meanwhile, and never over another student's; a failed save
 // offers another drive; an export that removes the student's rows ends his session.
+#include "KeyDisketteSteps.h"
 #include "ModalHelper.h"
 #include "TransferFixture.h"
 #include "administration/DiscoLlave.h"
@@ -34,97 +35,6 @@
 #include <cerrno>
 
 namespace {
-
-struct NoDisplay : LoginDisplay
-{
-    int cleared = 0;
-    void clearLists() override { ++cleared; }
-    void showSession(const QString&, const QString&, const QString&) override {}
-};
-
-// Answers boxes in the user's place and may change the world first (a volume mounted again).
-struct ActingPresenter final : MessagePresenter
-{
-    std::function<int(const QString& text)> answer;
-    QStringList shown;
-    ActingPresenter() { MessagePresenter::install(this); }
-    ~ActingPresenter() override { MessagePresenter::install(nullptr); }
-    int show(const QString& text, int, const QString&) override
-    {
-        shown << text;
-        return answer(text);
-    }
-};
-
-void acceptDrive(bool* seen = nullptr)
-{
-    onModal<DiscoLlave>([seen](DiscoLlave* d) {
-        if (seen)
-            *seen = true;
-        QTest::mouseClick(d->cmdAceptar, Qt::LeftButton);
-    });
-}
-
-// Accepts the drive choice once per root given, choosing that root.
-void chooseDrives(QStringList roots, int* asked)
-{
-    if (roots.isEmpty())
-        return;
-    onModal<DiscoLlave>([roots, asked](DiscoLlave* d) {
-        ++*asked;
-        VolumeList::select(d->Unitat, roots.first());
-        chooseDrives(roots.mid(1), asked);
-        QTest::mouseClick(d->cmdAceptar, Qt::LeftButton);
-    });
-}
-
-// "Leer disco" on the login screen with the volume chosen; Cancelar when nobody logged in.
-int loginFromDisk(LoginDisplay& display)
-{
-    Usuario screen;
-    screen.setDisplay(&display);
-    QTimer::singleShot(0, &screen, [&] {
-        acceptDrive();
-        screen.cmdDisco->click();
-        if (screen.isVisible())
-            screen.cmdCancelar->click();
-    });
-    return screen.Activar();
-}
-
-// The same as loginFromDisk on a stick several students share: his file chosen by the name the
-// list shows, and his password typed.
-int loginFromSharedStick(LoginDisplay& display, const QString& listed, const QString& password)
-{
-    onModal<TransferFileChoice>([listed, password](TransferFileChoice* choice) {
-        for (int i = 0; i < choice->lstAlumnos->count(); ++i)
-            if (choice->lstAlumnos->item(i)->text() == listed)
-                choice->lstAlumnos->setCurrentRow(i);
-        QTest::keyClicks(choice->txtClave, password);
-        QTest::mouseClick(choice->cmdAceptar, Qt::LeftButton);
-    });
-    return loginFromDisk(display);
-}
-
-// An exercise of course 1, lesson 2 done by the user of the session, with one letter missed.
-void doExercise(int exercise)
-{
-    ExerciseResult result;
-    result.fecha = QDate(2026, 11, 20);
-    result.Alumno = nAlumnoActual;
-    result.Curso = 1;
-    result.Leccion = 2;
-    result.Ejercicio = exercise;
-    result.Texto = QStringLiteral("asdf jklñ");
-    result.tiempo = QStringLiteral("00:01:00");
-    result.PPM = 90;
-    result.PPM_NETAS = 88;
-    tError letter;
-    letter.Definicio(QStringLiteral("ñ"), 3, 1, 1, 0);
-    letter.inc_error();
-    result.letras = {letter};
-    saveExerciseResult(*oCliente, result, nAlumnoActual);
-}
 
 // The user of the session opens the student records and types a new password into the record
 // shown (a student's own; the teacher's first one).
@@ -323,7 +233,8 @@ private slots:
         db.addStudent(6, QStringLiteral("Otro"), QStringLiteral("o"), QVariant());
         NoDisplay display;
         QCOMPARE(loginFromDisk(display), int(Usuario::LoggedIn));
-        QVERIFY(nAlumnoActual > 6);
+        // Her file finds her mark here: she comes back under her own code.
+        QCOMPARE(nAlumnoActual, 5);
         QCOMPARE(cNombreAlumno, QStringLiteral("Ana Puig"));
         QVERIFY(!lProfesor);
         QCOMPARE(display.cleared, 1);
@@ -448,9 +359,8 @@ private slots:
         TransferVolume::setFaultForTests({});
         QCOMPARE(saved, another);
         QCOMPARE(asked, another ? 2 : 1);
-        // What happened first, the number after it: the disk is full.
-        QVERIFY(db.messages.shown[0].text.startsWith(QStringLiteral("No se ha podido grabar el archivo «KX-ANA_P.MDB»")));
-        QVERIFY(db.messages.shown[0].text.endsWith(QStringLiteral("\r(código de error 61)")));
+        // The error's number, a blank, and what happened: the disk is full.
+        QVERIFY(db.messages.shown[0].text.startsWith(QStringLiteral("61 No se ha podido grabar el archivo «KX-ANA_P.MDB»")));
         QVERIFY(db.messages.shown[1].text.startsWith(QStringLiteral("¿Desea guardar sus ejercicios en otro disco?")));
         QCOMPARE(QFile::exists(QDir(second).filePath("KX-ANA_P.MDB")), another);
         QVERIFY(!db.exported());
@@ -526,7 +436,6 @@ private slots:
             doExercise(exercise);
             if (meanwhile)
                 meanwhile();
-            acceptDrive();
             QVERIFY(Guardar_Disket());
             QVERIFY(at.nothingOfAnyStudent());
         };
@@ -585,7 +494,6 @@ private slots:
         QCOMPARE(db.count("EJER_ALUM", code), 4);
 
         doExercise(12);
-        acceptDrive();
         QVERIFY(Guardar_Disket());
         QCOMPARE(FixtureDatabase::queryRow(file, "SELECT COUNT(*) FROM EJER_ALUM").value(0).toInt(), 5);
         QCOMPARE(db.count("ALUMNOS", code), 0);
@@ -620,7 +528,6 @@ private slots:
         doExercise(11);
         db.exec("UPDATE ALUMNOS SET Nombre=? WHERE CODIGO=?", {renamed, code});
         db.messages.answers = {vbOK, vbNo};
-        acceptDrive();
         QCOMPARE(Guardar_Disket(), saved);
         QCOMPARE(filesOf(db.root), files);
         QCOMPARE(hashOf(QDir(db.root).filePath(QStringLiteral("KX-JORDI.MDB"))), jordiBefore);
@@ -636,10 +543,9 @@ private slots:
         QCOMPARE(db.count("ALUMNOS", code), 1);
         QCOMPARE(db.count("EJER_ALUM", code), 4);
         const QString said = db.messages.shown.first().text;
-        QVERIFY2(said.startsWith(QStringLiteral("En este disco, el archivo «KX-JORDI.MDB» guarda los datos de otro "
+        QVERIFY2(said.startsWith(QStringLiteral("58 En este disco, el archivo «KX-JORDI.MDB» guarda los datos de otro "
                                                 "alumno: Jordi Vila.")),
                  qPrintable(said));
-        QVERIFY(said.endsWith(QStringLiteral("(código de error 58)")));
     }
 
     // The file he came from cannot be deleted once his new one is written: his rows stay here and
@@ -656,19 +562,17 @@ private slots:
             return at == TransferVolume::Step::Remove && path.endsWith(QStringLiteral("KX-ANA_P.MDB")) ? EACCES : 0;
         });
         db.messages.answers = {vbOK, vbNo};
-        acceptDrive();
         const bool savedWithTheFault = Guardar_Disket();
         TransferVolume::setFaultForTests({});
         QVERIFY(!savedWithTheFault);
         QVERIFY2(db.messages.shown.first().text.startsWith(QStringLiteral(
-                     "El archivo «KX-BERTA.MDB» se ha grabado en el disco, pero no se ha podido borrar el archivo "
+                     "57 El archivo «KX-BERTA.MDB» se ha grabado en el disco, pero no se ha podido borrar el archivo "
                      "anterior del alumno, «KX-ANA_P.MDB».")),
                  qPrintable(db.messages.shown.first().text));
         QCOMPARE(db.count("EJER_ALUM", code), 3);
         QCOMPARE(filesOf(db.root),
                  (QStringList{QStringLiteral("KX-ANA_P.MDB"), QStringLiteral("KX-BERTA.MDB"), QStringLiteral("KX-JORDI.MDB")}));
 
-        acceptDrive();
         QVERIFY(Guardar_Disket());
         QCOMPARE(filesOf(db.root), (QStringList{QStringLiteral("KX-BERTA.MDB"), QStringLiteral("KX-JORDI.MDB")}));
         QCOMPARE(db.count("ALUMNOS", code), 0);
@@ -700,9 +604,9 @@ private slots:
         acceptDrive();
         QVERIFY(!Guardar_Disket());
         const QString said = db.messages.shown.first().text;
-        QCOMPARE(said, QStringLiteral("En este disco, el archivo «KX-ANA_P.MDB» guarda los datos de otro alumno con el "
+        QCOMPARE(said, QStringLiteral("58 En este disco, el archivo «KX-ANA_P.MDB» guarda los datos de otro alumno con el "
                                       "mismo nombre.\rLos datos del alumno siguen en este puesto de trabajo; no se ha "
-                                      "borrado nada.\r(código de error 58)"));
+                                      "borrado nada."));
         QCOMPARE(hashOf(onStick), firstAnas);
         QCOMPARE(db.count("EJER_ALUM", 5), 3);
 
@@ -713,7 +617,6 @@ private slots:
         doExercise(11);
         db.exec("UPDATE ALUMNOS SET Clave=? WHERE CODIGO=?", {TransferFixture::hashOf(QStringLiteral("otra")), nAlumnoActual});
         const int first = nAlumnoActual;
-        acceptDrive();
         QVERIFY(Guardar_Disket());
         QVERIFY(db.messages.shown.isEmpty());
         QCOMPARE(FixtureDatabase::queryRow(onStick, "SELECT COUNT(*) FROM EJER_ALUM").value(0).toInt(), 3);

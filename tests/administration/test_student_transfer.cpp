@@ -126,19 +126,24 @@ private slots:
         QCOMPARE(db.count("EJER_ALUM", 6), 1);
         QCOMPARE(db.value("SELECT COUNT(*) FROM INTRANET WHERE EMISOR=5").toInt(), 1);
 
-        // Two imports make two students, each with his own copy of the results.
+        // The file's student is one student: the first import brings him back (under his own
+        // code when his rows went with the export), the second finds him there and adds nothing.
         const auto first = StudentTransfer::ImportFile(db.cliente, file, {});
         const auto second = StudentTransfer::ImportFile(db.cliente, file, {});
         QVERIFY(first.verified && second.verified);
-        QVERIFY(first.code > 6 && second.code > first.code);
-        for (int code : {first.code, second.code}) {
-            QCOMPARE(db.value("SELECT Nombre FROM ALUMNOS WHERE CODIGO=?", {code}).toString(), Ana);
-            QCOMPARE(db.value("SELECT Acc_Velo FROM ALUMNOS WHERE CODIGO=?", {code}).toInt(), 1);
-            QVERIFY(Passwords::Verify("clau", db.value("SELECT Clave FROM ALUMNOS WHERE CODIGO=?", {code}).toString()));
-            QCOMPARE(db.count("EJER_ALUM", code), 3);
-            QCOMPARE(db.count("EJER_LETRAS", code), 3);
-            QCOMPARE(db.value("SELECT PPM_NETAS FROM EJER_ALUM WHERE Alumno=? AND Ejercicio=2", {code}).toDouble(), 98.5);
-        }
+        QCOMPARE(first.code, 5);
+        QCOMPARE(second.code, 5);
+        QCOMPARE(first.known, !removeRows);
+        QCOMPARE(first.added, removeRows ? 3 : 0);
+        QVERIFY(second.known);
+        QCOMPARE(second.added, 0);
+        QCOMPARE(db.value("SELECT COUNT(*) FROM ALUMNOS WHERE Nombre=?", {Ana}).toInt(), 1);
+        QCOMPARE(db.value("SELECT Nombre FROM ALUMNOS WHERE CODIGO=5").toString(), Ana);
+        QCOMPARE(db.value("SELECT Acc_Velo FROM ALUMNOS WHERE CODIGO=5").toInt(), 1);
+        QVERIFY(Passwords::Verify("clau", db.value("SELECT Clave FROM ALUMNOS WHERE CODIGO=5").toString()));
+        QCOMPARE(db.count("EJER_ALUM", 5), 3);
+        QCOMPARE(db.count("EJER_LETRAS", 5), 3);
+        QCOMPARE(db.value("SELECT PPM_NETAS FROM EJER_ALUM WHERE Alumno=5 AND Ejercicio=2").toDouble(), 98.5);
         QVERIFY(QFile::exists(file)); // the transfer file stays on the volume
     }
 
@@ -278,7 +283,7 @@ private slots:
         QCOMPARE(QDir(root).entryList(QDir::Files | QDir::Hidden), (QStringList{"KX-ANA_P.MDB", "KX-OTRO.MDB"}));
         QCOMPARE(inFile(file, "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid)")
                      .value(0).toString(),
-                 QString("ALUMNOS EJER_ALUM EJER_LETRAS"));
+                 QString("ALUMNOS EJER_ALUM EJER_LETRAS KX_MARCA"));
         QCOMPARE(db.count("ALUMNOS", 5), 0);
         const auto imported = StudentTransfer::ImportFile(db.cliente, file, {});
         QCOMPARE(imported.seal, StudentTransfer::Seal::Unsealed);

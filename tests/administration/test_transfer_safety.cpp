@@ -567,8 +567,10 @@ private slots:
             QVERIFY(refusal);
             QCOMPARE(refusal->reason(), Reason::BadRow);
             QVERIFY2(refusal->Description().startsWith(QStringLiteral(
-                         "El archivo «KX-ANA_P.MDB» grabado en el disco no se podría volver a importar: tiene un dato no "
-                         "válido (tabla ALUMNOS, fila 1, campo Ejercicio: debe ser un número entero de 0 a 32767).")),
+                         "El archivo «KX-ANA_P.MDB» no se ha grabado: no se podría volver a importar, porque tiene un "
+                         "dato no válido (tabla ALUMNOS, fila 1, campo Ejercicio: debe ser un número entero de 0 a "
+                         "32767). El disco conserva lo que tenía.\rCorrija ese dato en la ficha del alumno y vuelva a "
+                         "guardar.")),
                      qPrintable(refusal->Description()));
             QVERIFY(refusal->Description().endsWith(QStringLiteral("siguen en este puesto de trabajo; no se ha borrado nada.")));
             QVERIFY(db.allRowsHere());
@@ -651,8 +653,7 @@ private slots:
         QVERIFY(!screen.Exportado());
         QCOMPARE(db.messages.shown.size(), 1);
         const QString text = db.messages.shown.first().text;
-        QVERIFY2(text.startsWith(QStringLiteral("The file “KX-ANA_P.MDB” could not be written")), qPrintable(text));
-        QVERIFY(text.endsWith(QStringLiteral("\r(error code 61)")));
+        QVERIFY2(text.startsWith(QStringLiteral("61 The file “KX-ANA_P.MDB” could not be written")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("There is no space left on the disk")));
         QVERIFY(text.contains(QStringLiteral("still on this workstation")));
         QVERIFY(db.allRowsHere());

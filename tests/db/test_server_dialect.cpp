@@ -272,6 +272,25 @@ private slots:
         QCOMPARE(cliente_.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS WHERE Errores=?"), {77}).Fields(0).toInt(), 1);
     }
 
+    // A database made before the students' marks (a file, or a server schema): the program's open
+    // makes their table, on a server under the login that owns the data, and it keeps marks.
+    void anEarlierDatabaseGetsTheStudentsMarksAtOpen()
+    {
+        const QString path = cliente_.Path();
+        cliente_.TancarBD();
+        FixtureDatabase::queryRow(path, QStringLiteral("DROP TABLE MARCA_ALUMNO"));
+        cliente_.ObrirBD(path);
+        QVERIFY(cliente_.Taules().contains(QStringLiteral("MARCA_ALUMNO"), Qt::CaseInsensitive));
+        cliente_.Execute(QStringLiteral("INSERT INTO MARCA_ALUMNO (Alumno, Marca) VALUES (?, ?)"), {1, QStringLiteral("a")});
+        int number = 0;
+        try {
+            cliente_.Execute(QStringLiteral("INSERT INTO MARCA_ALUMNO (Alumno, Marca) VALUES (?, ?)"), {2, QStringLiteral("a")});
+        } catch (const DatabaseError& e) {
+            number = e.Number();
+        }
+        QCOMPARE(number, DatabaseError::DuplicateKey);
+    }
+
     // A key kept by another row is refused with the program's number on both engines.
     void duplicateKeyIsRefused()
     {

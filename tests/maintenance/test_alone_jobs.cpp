@@ -144,6 +144,8 @@ struct School : MaintenanceDatabase
         cliente.CompactarBD(backupCopy);
         source50 = PreviousVersionSource::create(dir.filePath(QStringLiteral("PULSORIA50.MDB")));
         cliente.Execute(QStringLiteral("UPDATE CONFIG SET Nombre='después de la copia'"));
+        // The third workstation's student (results are stored only for a student who exists).
+        cliente.Execute(QStringLiteral("INSERT INTO ALUMNOS (CODIGO, Nombre) VALUES (3, 'Marta Vila')"));
     }
 
     QString centre() { return cliente.ObrirRecordset(QStringLiteral("SELECT Nombre FROM CONFIG")).Fields(0).toString(); }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class Cliente;
+
+// Who a student is, whatever changes in his record (his name, password or class, by him or by
+// the teacher): a mark of 32 random hexadecimal digits, made at his first export or when his
+// transfer file is first taken in here, kept in MARCA_ALUMNO beside his code and carried by his
+// transfer file. His file finds him by it on any workstation of the database, under the code he
+// had there, so his rows left behind (tests, attendance) are his again. It is drawn at random
+// (128 bits), never made from what is typed, so two students, namesakes registered on one day
+// included, never share one. A database that keeps no marks (a server schema of an earlier
+// release, until its owner opens it) has none: files are then told apart as before.
+namespace StudentMark {
+
+// A new mark.
+QString New();
+// Whether a text is a mark as New makes them.
+bool IsWellFormed(const QString& mark);
+
+// Whether the database keeps students' marks.
+bool Kept(Cliente& cliente);
+// The student's mark; empty when he has none.
+QString Of(Cliente& cliente, int code);
+// The code the mark was given on this database, whether his student row is here or not (his
+// rows go to his stick at the key-diskette exit; his mark stays).
+std::optional<int> StudentOf(Cliente& cliente, const QString& mark);
+// Gives the student the mark (in the caller's transaction, if any). Throws DatabaseError
+// (DuplicateKey when another student has it meanwhile: a second workstation taking the same file
+// in at the same moment).
+void Give(Cliente& cliente, int code, const QString& mark);
+// The student's mark, made and kept when he has none; empty where no marks are kept.
+QString Ensure(Cliente& cliente, int code);
+// The student is deleted: his mark goes with him (his stick then makes a new student).
+void Forget(Cliente& cliente, int code);
+
+} // namespace StudentMark

@@ -1,0 +1,86 @@
+#pragma once
+
+// A school in key-diskette mode where Ana Puig keeps her work on her stick, and the steps of her
+// days there as she and the teacher take them.
+#include "KeyDisketteSteps.h"
+#include "TransferFixture.h"
+#include "administration/Importar.h"
+#include "administration/StudentTransfer.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString Ana = QStringLiteral("Ana Puig");
+const QString AnasFile = QStringLiteral("KX-ANA_P.MDB");
+
+// A school in key-diskette mode where Ana Puig (exercises 1 to 3 of course 1, lesson 2) keeps
+// her work on her stick: nothing of hers is on the workstation between her sessions.
+struct StickSchool : TransferFixture
+{
+    QString stick;
+    NoDisplay display;
+
+    StickSchool()
+    {
+        exec("UPDATE CONFIG SET disket=1");
+        stick = mount(QStringLiteral("stick"));
+        addStudent(5, Ana, QStringLiteral("ana"), QVariant());
+        addResults(5);
+        StudentTransfer::Export(cliente, 5, Ana, stick, true);
+    }
+
+    QString file(const QString& root) const { return QDir(root).filePath(AnasFile); }
+    int students() { return value("SELECT COUNT(*) FROM ALUMNOS WHERE Nombre=?", {Ana}).toInt(); }
+
+    // "Leer disco": she is in, and the database holds her once.
+    int logIn()
+    {
+        if (loginFromDisk(display) != Usuario::LoggedIn)
+            return 0;
+        return students() == 1 ? nAlumnoActual : -1;
+    }
+
+    // The login list: her entry chosen and her password typed.
+    int logInFromTheList(int code)
+    {
+        Usuario screen;
+        screen.setDisplay(&display);
+        QTimer::singleShot(0, &screen, [&] {
+            screen.cmbAlumnos->setCurrentIndex(screen.cmbAlumnos->findData(code));
+            screen.txtAlumno->setText(QStringLiteral("ana"));
+            screen.cmdAceptar->click();
+        });
+        return screen.Activar() == Usuario::LoggedIn ? nAlumnoActual : 0;
+    }
+
+    // The teacher's File menu import of the stick.
+    void teacherImports()
+    {
+        nAlumnoActual = -1;
+        lProfesor = true;
+        onModal<Importar>([this](Importar* s) {
+            VolumeList::select(s->Unitat, stick);
+            QTest::mouseClick(s->cmdImportar, Qt::LeftButton);
+        });
+        Importar screen;
+        screen.Activar();
+        lProfesor = false;
+    }
+
+    // The exercises her stick's file holds, in order, and the letters with them.
+    QString exercisesOn(const QString& root) const
+    {
+        return FixtureDatabase::queryRow(file(root), "SELECT group_concat(Ejercicio) FROM "
+                                                     "(SELECT Ejercicio FROM EJER_ALUM ORDER BY Ejercicio)")
+            .value(0)
+            .toString();
+    }
+    int lettersOn(const QString& root) const
+    {
+        return FixtureDatabase::queryRow(file(root), "SELECT COUNT(*) FROM EJER_LETRAS").value(0).toInt();
+    }
+    bool nothingOfHersHere() { return students() == 0 && value("SELECT COUNT(*) FROM EJER_ALUM").toInt() == 0; }
+};
+
+} // namespace

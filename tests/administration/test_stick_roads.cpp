@@ -1,0 +1,231 @@
+// A key-diskette student is one student whatever road his file takes: a save that could not
+// reach his stick, the teacher's import of it, an older copy of his file, a classmate's stick in
+// the drive at his exit, a program that ended before his rows went (a save cut short, the mode
+// switched off, a power cut). Each road is run to its end, the next "Leer disco" included, and
+// counted: the database never holds him twice, his stick ends with every exercise he saved,
+// each once, and what he left on the workstation (a test's result, his attendance) is his
+// again. A student deleted while inside is told the truth.
+#include "StickSchool.h"
+#include "admintests/DataEntryResult.h"
+#include "administration/Alumnos.h"
+#include "administration/GuardarDisket.h"
+#include "administration/StudentRecord.h"
+#include "administration/StudentTransfer.h"
+#include "administration/TransferVolume.h"
+#include "core/StudentGone.h"
+#include "db/Transaction.h"
+#include "exercise/ResultSaveRetry.h"
+#include "localisation/OwnMessages.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <cerrno>
+
+namespace {
+
+enum class Road {
+    ExitCouldNotWrite,
+    TeacherImportedTheStick,
+    OlderCopyOfHerFile,
+    ClassmatesStickAtTheExit,
+    CutShortBeforeTheRowsWent,
+    ModeSwitchedOffInside,
+    PowerCut,
+    TestsAndAttendanceComeBack,
+};
+
+} // namespace
+
+class TestStickRoads : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyRoadEndsWithEveryResultOnceOnHerStick_data()
+    {
+        QTest::addColumn<Road>("road");
+        QTest::addColumn<QString>("onStick");
+        QTest::newRow("the exit could not write the stick") << Road::ExitCouldNotWrite << "1,2,3,11,12";
+        QTest::newRow("the teacher imported her stick") << Road::TeacherImportedTheStick << "1,2,3,11";
+        QTest::newRow("an older copy of her file") << Road::OlderCopyOfHerFile << "1,2,3,11,12";
+        QTest::newRow("a classmate's stick in the drive") << Road::ClassmatesStickAtTheExit << "1,2,3,11";
+        QTest::newRow("cut short before her rows went") << Road::CutShortBeforeTheRowsWent << "1,2,3,11";
+        QTest::newRow("the mode switched off while inside") << Road::ModeSwitchedOffInside << "1,2,3,11";
+        QTest::newRow("a power cut") << Road::PowerCut << "1,2,3,11";
+        QTest::newRow("her tests and attendance") << Road::TestsAndAttendanceComeBack << "1,2,3";
+    }
+    void everyRoadEndsWithEveryResultOnceOnHerStick()
+    {
+        QFETCH(Road, road);
+        QFETCH(QString, onStick);
+        StickSchool school;
+        // Every road but the teacher's begins with "Leer disco".
+        int code = road == Road::TeacherImportedTheStick ? 5 : school.logIn();
+        QVERIFY(code >= 1);
+        switch (road) {
+        case Road::ExitCouldNotWrite: {
+            doExercise(11);
+            TransferVolume::setFaultForTests([&](TransferVolume::Step at, const QString& path) {
+                return at == TransferVolume::Step::Write && path.startsWith(school.stick) ? ENOSPC : 0;
+            });
+            school.messages.answers = {vbOK, vbNo};
+            const bool saved = Guardar_Disket();
+            TransferVolume::setFaultForTests({});
+            QVERIFY(!saved);
+            QCOMPARE(school.count("EJER_ALUM", code), 4);
+            // The next day, from her stick as every day: the failed day's work is hers, here.
+            QCOMPARE(school.logIn(), code);
+            QCOMPARE(school.count("EJER_ALUM", code), 4);
+            doExercise(12);
+            break;
+        }
+        case Road::TeacherImportedTheStick: {
+            // Imported twice by the teacher: one student, and the second time she is told so.
+            school.teacherImports();
+            QVERIFY(school.messages.shown.isEmpty());
+            school.teacherImports();
+            QCOMPARE(school.students(), 1);
+            QCOMPARE(school.messages.shown.size(), 1);
+            QVERIFY2(school.messages.shown.last().text.startsWith(QStringLiteral("Ana Puig ya estaba en el programa")),
+                     qPrintable(school.messages.shown.last().text));
+            school.messages.shown.clear();
+            // Then she picks her record in the login list and does an exercise: her exit, with
+            // no file she came from, asks for the disk and puts both together.
+            QCOMPARE(school.logInFromTheList(code), code);
+            doExercise(11);
+            acceptDrive();
+            QVERIFY(Guardar_Disket());
+            QCOMPARE(school.logIn(), code);
+            break;
+        }
+        case Road::OlderCopyOfHerFile: {
+            const QString copy = school.mount(QStringLiteral("copy"));
+            QVERIFY(QFile::copy(school.file(school.stick), school.file(copy)));
+            doExercise(11);
+            QVERIFY(Guardar_Disket());
+            // From the older copy, with her own stick elsewhere; at her exit only her own stick
+            // is in, mounted under another folder: her work goes there, with what it held.
+            const QString away = school.stick + QStringLiteral("-away");
+            QVERIFY(QDir().rename(school.stick, away));
+            QCOMPARE(school.logIn(), code);
+            doExercise(12);
+            QVERIFY(QDir().rename(away, school.stick));
+            QVERIFY(QDir().rename(copy, copy + QStringLiteral("-away")));
+            break;
+        }
+        case Road::ClassmatesStickAtTheExit: {
+            doExercise(11);
+            // Her stick is gone; her classmate's stands where it was.
+            const QString away = school.stick + QStringLiteral("-away");
+            QVERIFY(QDir().rename(school.stick, away));
+            QDir().mkpath(school.stick);
+            school.addStudent(6, QStringLiteral("Jordi Vila"), QStringLiteral("j"), QVariant());
+            school.addResults(6, 2);
+            const QString jordis = StudentTransfer::Export(school.cliente, 6, QStringLiteral("Jordi Vila"), school.stick, true);
+            const QByteArray jordiBefore = hashOf(jordis);
+            school.messages.answers = {vbCancel};
+            QVERIFY(!Guardar_Disket());
+            QCOMPARE(school.messages.shown.size(), 2);
+            QVERIFY(school.messages.shown[0].text.startsWith(
+                QStringLiteral("No se encuentra su disco «stick» con el archivo «KX-ANA_P.MDB».")));
+            QVERIFY(school.messages.shown[1].text.startsWith(QStringLiteral("Sus ejercicios no se han guardado")));
+            QCOMPARE(hashOf(jordis), jordiBefore);
+            QCOMPARE(filesOf(school.stick), QStringList{QStringLiteral("KX-JORDI.MDB")});
+            QCOMPARE(school.count("EJER_ALUM", code), 4);
+            QVERIFY(QDir(school.stick).removeRecursively());
+            QVERIFY(QDir().rename(away, school.stick));
+            QCOMPARE(school.logIn(), code);
+            break;
+        }
+        case Road::CutShortBeforeTheRowsWent:
+            doExercise(11);
+            // Her file is written, then her rows cannot go (as when the program is killed there).
+            school.raw("CREATE TRIGGER cut BEFORE DELETE ON ALUMNOS BEGIN SELECT RAISE(ABORT, 'cut'); END");
+            school.messages.answers = {vbOK, vbNo};
+            QVERIFY(!Guardar_Disket());
+            school.raw("DROP TRIGGER cut");
+            QCOMPARE(school.exercisesOn(school.stick), onStick);
+            QCOMPARE(school.logIn(), code);
+            QCOMPARE(school.count("EJER_ALUM", code), 4);
+            break;
+        case Road::ModeSwitchedOffInside:
+            doExercise(11);
+            school.exec("UPDATE CONFIG SET disket=0");
+            QVERIFY(!Guardar_Disket());
+            QVERIFY(school.messages.shown.isEmpty());
+            school.exec("UPDATE CONFIG SET disket=1");
+            QCOMPARE(school.logIn(), code);
+            break;
+        case Road::PowerCut:
+            doExercise(11);
+            // The program starts again: nobody inside, no file known.
+            TransferOrigin::Clear();
+            nAlumnoActual = -1;
+            school.cliente.MarcaAlumne(0);
+            QCOMPARE(school.logIn(), code);
+            break;
+        case Road::TestsAndAttendanceComeBack: {
+            DataEntryResult test;
+            test.end = QDateTime(QDate(2026, 11, 20), QTime(10, 0));
+            test.alumno = code;
+            test.temps = QStringLiteral("00:01:00");
+            appendDataEntryResult(school.cliente, QStringLiteral("ALUM_BD"), QStringLiteral("dd/MM/yy h:mm"), test);
+            school.exec("INSERT INTO Asistencia (Alumno, fecha) VALUES (?, '19/11/26')", {code});
+            QVERIFY(Guardar_Disket());
+            QVERIFY(school.nothingOfHersHere());
+            QCOMPARE(school.logIn(), code);
+            QCOMPARE(school.value("SELECT COUNT(*) FROM ALUM_BD WHERE Alumno=?", {nAlumnoActual}).toInt(), 1);
+            QCOMPARE(school.value("SELECT COUNT(*) FROM Asistencia WHERE Alumno=?", {nAlumnoActual}).toInt(), 2);
+            break;
+        }
+        }
+        school.messages.shown.clear();
+        QVERIFY(Guardar_Disket());
+        QVERIFY(school.messages.shown.isEmpty());
+        QCOMPARE(school.exercisesOn(school.stick), onStick);
+        QCOMPARE(school.lettersOn(school.stick), int(onStick.count(QLatin1Char(','))) + 1);
+        QVERIFY(school.nothingOfHersHere());
+    }
+
+    // The teacher deletes a student who is inside (here, on this same workstation's database from
+    // her desk): his next result is not stored under a code no student has, and his exit says
+    // nothing of his is left, never that his work stays.
+    void aStudentDeletedWhileInsideIsToldTheTruth()
+    {
+        StickSchool school;
+        const int code = school.logIn();
+        QVERIFY(code >= 1);
+        doExercise(11);
+        {
+            Transaction deletion(school.cliente);
+            school.exec("DELETE FROM ALUMNOS WHERE CODIGO=?", {code});
+            StudentRecord::RemoveDependentRows(school.cliente, QString::number(code));
+            deletion.Commit();
+        }
+        QVERIFY_THROWS_EXCEPTION(StudentGone, doExercise(12));
+        ExerciseResult result;
+        result.fecha = QDate(2026, 11, 21);
+        result.Alumno = code;
+        result.Curso = 1;
+        result.Leccion = 2;
+        result.Ejercicio = 13;
+        QVERIFY(!saveExerciseResultWithRetry(school.cliente, result, code, QStringLiteral("Velocidad")));
+        QVERIFY(school.messages.shown.last().text.endsWith(MsgText(Msg::ResultStudentGone)));
+        DataEntryResult test;
+        test.alumno = code;
+        QVERIFY_THROWS_EXCEPTION(StudentGone, appendDataEntryResult(school.cliente, QStringLiteral("ALUM_BD"),
+                                                                    QStringLiteral("dd/MM/yy h:mm"), test));
+        QCOMPARE(school.value("SELECT COUNT(*) FROM EJER_ALUM WHERE Alumno=?", {code}).toInt(), 0);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM ALUM_BD WHERE Alumno=?", {code}).toInt(), 0);
+
+        school.messages.shown.clear();
+        QVERIFY(!Guardar_Disket());
+        QCOMPARE(school.messages.shown.size(), 1);
+        QCOMPARE(school.messages.shown.first().text, MsgText(Msg::TransferStudentGone));
+        QCOMPARE(school.exercisesOn(school.stick), QStringLiteral("1,2,3"));
+    }
+};
+
+QTEST_MAIN(TestStickRoads)
+#include "test_stick_roads.moc"
