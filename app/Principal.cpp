@@ -581,9 +581,12 @@ void Principal::exitItem()
             unload_();
     };
     if (serverLeft) {
+        // The backup is named only to a user whose exit makes it.
+        const bool backupMissed = !Sortir_Automatic && CopiaDiariaEnSortir(true, hooks.teacherRights());
         hooks.guardarDisket = nullptr;
         hooks.backupOfDay = [] {};
-        MsgBox(MsgText(Msg::ExitWithoutServer), vbOKOnly + vbExclamation, cTituloPrograma);
+        MsgBox(MsgText(backupMissed ? Msg::ExitWithoutServer : Msg::ExitWithoutServerNoBackup),
+               vbOKOnly + vbExclamation, cTituloPrograma);
     }
     StartAndExit(std::move(hooks)).exitSequence(Sortir_Automatic);
 }

@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -37,9 +36,9 @@ const char* const WeekdayFolders[] = {"Domingo", "Lunes", "Martes", "Miercoles",
 // The database whose backup of the day keeps the bare date as its name.
 const char* const DefaultDatabase = LanguageMark::DatabaseNames[0];
 
-// The work folder of the backup of the day, and the prefix of each backup's own folder in it.
+// The work folder below the backup folder, and the prefix of each job's own folder in it.
 const char* const WorkFolder = "TMP";
-const char* const WorkPrefix = "copia-";
+const char* const WorkPrefixes[] = {"copia-", "recupera-"};
 
 // Leftovers younger than this may belong to a backup another workstation is making now.
 constexpr qint64 LeftoverAgeSeconds = 10 * 60;
@@ -162,16 +161,12 @@ bool removeEntry(const QFileInfo& info, QStringList& removed)
 void packDayBackup(Cliente& cliente, const QString& file, const QString& archive,
                    const QString& carpetaCopia, Progress& progress)
 {
-    const QString workRoot = QDir(carpetaCopia).filePath(QLatin1String(WorkFolder));
-    QDir().mkpath(workRoot);
-    // Only when no other backup is using it.
-    const auto removeWorkRoot = qScopeGuard([&] { QDir().rmdir(workRoot); });
     progress.step(1);
     {
-        QTemporaryDir work(QDir(workRoot).filePath(QLatin1String(WorkPrefix) + QStringLiteral("XXXXXX")));
+        const BackupWorkFolder work(carpetaCopia, BackupWorkFolder::DayBackup);
         if (!work.isValid())
             throw DatabaseError(DatabaseError::InvalidPath,
-                                QStringLiteral("No work folder can be made in ") + QDir::toNativeSeparators(workRoot));
+                                QStringLiteral("No work folder can be made in ") + QDir::toNativeSeparators(work.root()));
         const QString copy = work.filePath(QFileInfo(file).fileName());
         progress.step(2);
         {
@@ -188,15 +183,6 @@ void packDayBackup(Cliente& cliente, const QString& file, const QString& archive
         }
     }
     progress.show(10);
-}
-
-// Whether CONFIG `copia` (the school's last backup, "dd/mm/yy hh:mm") is of `day`.
-bool stampedOn(Cliente& cliente, const QDate& day)
-{
-    Recordset config = cliente.ObrirRecordset(QStringLiteral("SELECT copia FROM CONFIG"));
-    const QString copia = config.Eof() ? QString() : config.Fields(QStringLiteral("copia")).toString();
-    config.Close();
-    return copia.startsWith(day.toString(QStringLiteral("dd/MM/yy")) + QLatin1Char(' '));
 }
 
 CopiaResultat failed(const QString& file, const QString& reason)
@@ -234,6 +220,39 @@ QString reasonOf(const std::exception& error, const QString& file)
 }
 
 } // namespace
+
+QString BackupWorkFolder::rootIn(const QString& carpetaCopia)
+{
+    return QDir(carpetaCopia).filePath(QLatin1String(WorkFolder));
+}
+
+BackupWorkFolder::BackupWorkFolder(const QString& carpetaCopia, Job job) : root_(rootIn(carpetaCopia))
+{
+    QDir().mkpath(root_);
+    folder_.emplace(QDir(root_).filePath(QLatin1String(WorkPrefixes[job]) + QStringLiteral("XXXXXX")));
+}
+
+BackupWorkFolder::~BackupWorkFolder()
+{
+    folder_.reset();
+    // Only when no other job is using it, and nobody put anything else there.
+    QDir().rmdir(root_);
+}
+
+bool BackupWorkFolder::isValid() const
+{
+    return folder_->isValid();
+}
+
+QString BackupWorkFolder::path() const
+{
+    return folder_->path();
+}
+
+QString BackupWorkFolder::filePath(const QString& name) const
+{
+    return folder_->filePath(name);
+}
 
 QString NomCarpetaDia(const QDate& date)
 {
@@ -311,8 +330,11 @@ QStringList NetejarRestesCopia(const QString& carpetaCopia, const QDateTime& now
     const QDateTime settled = now.addSecs(-LeftoverAgeSeconds);
     const QDir work(QDir(carpetaCopia).filePath(QLatin1String(WorkFolder)));
     for (const QFileInfo& info : work.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
-        if (info.fileName().startsWith(QLatin1String(WorkPrefix)) && lastTouched(info) < settled)
-            removeEntry(info, removed);
+        for (const char* prefix : WorkPrefixes)
+            if (info.fileName().startsWith(QLatin1String(prefix)) && lastTouched(info) < settled) {
+                removeEntry(info, removed);
+                break;
+            }
     for (const char* weekday : WeekdayFolders) {
         const QDir folder(QDir(carpetaCopia).filePath(QLatin1String(weekday)));
         for (const QFileInfo& info : folder.entryInfoList(QDir::Files | QDir::Hidden)) {
@@ -357,9 +379,7 @@ CopiaResultat Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* 
 
 bool CopiaDiariaFeta(Cliente& cliente, const QString& carpetaCopia, const QDateTime& now)
 {
-    if (QFileInfo::exists(Nom_Copia_Diaria(true, now.date(), carpetaCopia, cliente.Path())))
-        return true;
-    return cliente.ClientServidor() && stampedOn(cliente, now.date());
+    return QFileInfo::exists(Nom_Copia_Diaria(true, now.date(), carpetaCopia, cliente.Path()));
 }
 
 bool CopiaDiariaEnSortir(bool servidor, bool dretsProfessor)
@@ -395,16 +415,15 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
 
     Progress progress(oProgreso, aturar);
     try {
-        // A server's backup of the day is the school's: made by one program at a time, and
-        // only when no workstation has made one today (CONFIG copia, on the server, asked again
-        // once the turn is held). The server is asked briefly: the program may be leaving.
+        // On a server the school's whole data is copied by one program at a time; the day's
+        // backup counts as made only where this workstation's restore screen looks for it (a
+        // teacher's workstation sharing this backup folder may have made it meanwhile). The
+        // server is asked briefly: the program may be leaving.
         std::unique_ptr<ServerPresence::DayBackupTurn> turn;
         if (cDestino.isEmpty() && cliente.ClientServidor()) {
-            if (stampedOn(cliente, now.date()))
-                return {CopiaResultat::JaFeta, made, QString()};
             turn = ServerPresence::TakeDayBackupTurn(Cliente::Servidor(), ServerConnection::SchemaFor(cliente.Path()),
                                                      Cliente::LeavingAnswerBoundMs);
-            if (!turn || stampedOn(cliente, now.date()))
+            if (!turn || QFileInfo::exists(made))
                 return {CopiaResultat::JaFeta, made, QString()};
         }
         if (cDestino.isEmpty() && lComprimir) {

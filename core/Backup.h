@@ -3,8 +3,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 
 class Cliente;
 class QProgressBar;
@@ -56,26 +58,53 @@ QDate DataCopiaDiaria(const QString& fileName, const QString& database);
 // other name.
 QString MarcaCopiaDiaria(const QString& fileName);
 
-// Removes what an interrupted backup of the day (a killed program) left below `carpetaCopia`:
-// work folders in "TMP", partial archives ("<day archive>.XXXXXX") and compaction work files in
-// the weekday folders, and day copies (".mdb" named as a backup of the day) whose archive is
-// complete beside them. Only names of the backup's own making are touched, and only when
-// untouched for a while (another workstation may be making its backup now). Returns the paths
-// removed.
+// Removes what an interrupted backup of the day or restore (a killed program) left below
+// `carpetaCopia`: their own folders in "TMP" (BackupWorkFolder), partial archives ("<day
+// archive>.XXXXXX") and compaction work files in the weekday folders, and day copies (".mdb"
+// named as a backup of the day) whose archive is complete beside them. Only names of the
+// program's own making are touched, and only when untouched for a while (another workstation
+// may be making its backup now). Returns the paths removed.
 QStringList NetejarRestesCopia(const QString& carpetaCopia, const QDateTime& now);
+
+// A folder of a job's own below the backup folder's work folder "TMP" (made when missing): the
+// backup of the day compacts and packs there, a restore unpacks there. Each removes only its own
+// folder when it goes, then "TMP" when nothing is left in it; a file the teacher keeps in "TMP"
+// is never touched. What a killed program left is removed by NetejarRestesCopia.
+class BackupWorkFolder
+{
+public:
+    enum Job { DayBackup, Restore };
+    BackupWorkFolder(const QString& carpetaCopia, Job job);
+    ~BackupWorkFolder();
+    BackupWorkFolder(const BackupWorkFolder&) = delete;
+    BackupWorkFolder& operator=(const BackupWorkFolder&) = delete;
+
+    bool isValid() const;
+    QString path() const;
+    QString filePath(const QString& name) const;
+    // "TMP" itself: the place a failure of the work is told at.
+    QString root() const { return root_; }
+    static QString rootIn(const QString& carpetaCopia);
+
+private:
+    QString root_;
+    std::optional<QTemporaryDir> folder_;
+};
 
 // Copies the open database into `cDestino` (a name ending in ".mdb"; empty: the backup of the
 // day, made once a day). With `lComprimir` the copy is compacted and packed, with every other
 // ".mdb" of its folder, into the archive of the same name ending in "zip", and the ".mdb" is
-// removed. The backup of the day is compacted and packed alone in a work folder below
-// "TMP" and its archive renamed into place, after the leftovers of an interrupted one are
-// cleared (NetejarRestesCopia). On a server it is made once a day for the whole school (see
-// CopiaDiariaFeta), by one program at a time (ServerPresence::TakeDayBackupTurn): the others
-// find it made (JaFeta). The progress bar, when given, runs from 0 to 10, and the window
-// repaints as it goes. `aturar`, when given, is asked as it goes whether the user wants to stop
-// (the window then takes input too): stopped, nothing is left of the copy and nothing stamped
-// (Aturada). After a copy CONFIG `copia` gets "dd/mm/yy hh:mm". A failure is shown to the user
-// (critical box) and returned; the database is open afterwards whatever happens.
+// removed. The backup of the day is compacted and packed alone in a work folder of its own
+// (BackupWorkFolder) and its archive renamed into place, after the leftovers of an interrupted
+// one are cleared (NetejarRestesCopia). It is made once a day into `carpetaCopia` (see
+// CopiaDiariaFeta); on a server by one program of the school at a time
+// (ServerPresence::TakeDayBackupTurn): another that asks meanwhile makes none (JaFeta), and a
+// later exit makes it where it is still missing. The progress bar, when given, runs from 0 to
+// 10, and the window repaints as it goes. `aturar`, when given, is asked as it goes whether the
+// user wants to stop (the window then takes input too): stopped, nothing is left of the copy
+// and nothing stamped (Aturada). After a copy CONFIG `copia` gets "dd/mm/yy hh:mm". A failure
+// is shown to the user (critical box) and returned; the database is open afterwards whatever
+// happens.
 CopiaResultat Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* oProgreso,
                         const std::function<bool()>& aturar = {});
 
@@ -86,14 +115,15 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
                         const std::function<bool()>& aturar = {});
 
 // Whether the backup of the day of the open database is made already: its archive is in
-// `carpetaCopia`, or, on a server, CONFIG `copia` says the school's data was backed up on
-// `now`'s day (by whichever workstation). Throws the server's DatabaseError when it cannot tell.
+// `carpetaCopia`, where the restore screen offers it. CONFIG `copia` does not tell: the backup
+// screen stamps it for a backup into any folder.
 bool CopiaDiariaFeta(Cliente& cliente, const QString& carpetaCopia, const QDateTime& now);
 
 // Whether the program's exit makes the backup of the day. On a shared file every exit does (its
-// backup folder is beside the database, one for the school). On a server only an exit with the
-// teacher's rights does, into that workstation's backup folder, where the teacher's restore
-// screen finds it: a student's exit never waits on a copy of the whole school.
+// backup folder is below the database's folder, one for the school), and none may leave it. On
+// a server only an exit with the teacher's rights does, into that workstation's backup folder,
+// where the teacher's restore screen finds it: a student's exit never waits on a copy of the
+// whole school. The teacher may leave it there; a later teacher's exit that day makes it.
 bool CopiaDiariaEnSortir(bool servidor, bool dretsProfessor);
 
 // Whether `target` (or the archive named after it) would overwrite the live database or a

@@ -29,7 +29,7 @@ void reopen(Cliente& cliente, const QString& databasePath)
 
 } // namespace
 
-void Compactar_BD(Cliente& cliente, const QString& databasePath, CIdioma& idioma)
+void Compactar_BD(Cliente& cliente, const QString& databasePath, CIdioma& idioma, bool avisServidor)
 {
     bool compacted = true;
     try {
@@ -46,11 +46,11 @@ void Compactar_BD(Cliente& cliente, const QString& databasePath, CIdioma& idioma
         return;
     }
     reopen(cliente, databasePath);
-    if (!compacted)
+    if (!compacted && avisServidor)
         MsgBox(MsgText(Msg::CompactionByServer), vbInformation, cTituloVersion);
 }
 
-void Compactar_BD()
+void Compactar_BD(bool avisServidor)
 {
-    Compactar_BD(*oCliente, cRutaBD, *oIdioma);
+    Compactar_BD(*oCliente, cRutaBD, *oIdioma, avisServidor);
 }

@@ -14,6 +14,7 @@ class Cliente;
 // (LockFileUnusable among them) throws its DatabaseError once the database is open again (the
 // database itself is untouched).
 // On a server whose tables this login may not compact, the user is told that the server keeps
-// them itself (nothing is said when the work was done).
-void Compactar_BD();
-void Compactar_BD(Cliente& cliente, const QString& databasePath, CIdioma& idioma);
+// them itself (nothing is said when the work was done), unless `avisServidor` is false: a job
+// that compacts as its last step (the new school year) says what it did in its own summary.
+void Compactar_BD(bool avisServidor = true);
+void Compactar_BD(Cliente& cliente, const QString& databasePath, CIdioma& idioma, bool avisServidor = true);

@@ -26,6 +26,7 @@ const Cause Causes[] = {
     {{DatabaseError::NotClosedProperly}, Msg::DatabaseNotClosedProperly},
     {{DatabaseError::DiskFull}, Msg::DatabaseDiskFull},
     {{DatabaseError::DiskIoError}, Msg::DatabaseIoError},
+    {{DatabaseError::OutOfResources}, Msg::DatabaseOutOfResources},
     {{DatabaseError::DatabaseInUse, DatabaseError::RecordLocked}, Msg::DatabaseInUse},
     {{DatabaseError::LockFileUnusable}, Msg::DatabaseLockFileUnusable},
     {{DatabaseError::ServerUnreachable, DatabaseError::ServerLoginRefused}, Msg::DatabaseServerUnreachable},

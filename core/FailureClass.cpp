@@ -47,6 +47,8 @@ FailureClass ofSqlite(int code)
     case SQLITE_NOTADB:
     case SQLITE_FORMAT:
         return FailureClass::Damaged;
+    case SQLITE_NOMEM:
+        return FailureClass::OutOfResources;
     default:
         return FailureClass::Other;
     }
@@ -81,6 +83,10 @@ FailureClass ofErrno(int error)
     case ECONNRESET:
     case ETIMEDOUT:
         return FailureClass::Unreachable;
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+        return FailureClass::OutOfResources;
     default:
         return FailureClass::Other;
     }
@@ -104,6 +110,8 @@ FailureClass ofZip(int code, int systemError)
         return FailureClass::NotFound;
     case ZIP_ER_RDONLY:
         return FailureClass::ReadOnly;
+    case ZIP_ER_MEMORY:
+        return FailureClass::OutOfResources;
     default:
         // Opening, reading, writing, renaming and removing carry the system's cause.
         return systemError != 0 ? ofErrno(systemError) : FailureClass::Other;
@@ -161,6 +169,8 @@ FailureClass ofDatabase(int number)
         return FailureClass::Unreachable;
     case DatabaseError::ServerLoginRefused:
         return FailureClass::AccountRefused;
+    case DatabaseError::OutOfResources:
+        return FailureClass::OutOfResources;
     default:
         return FailureClass::Other;
     }
@@ -289,6 +299,8 @@ QString FailureSentenceIn(int language, FailureClass failureClass, const QString
         return MsgTextIn(language, Msg::FailureUnreachable, shown);
     case FailureClass::AccountRefused:
         return MsgTextIn(language, Msg::FailureAccountRefused, shown);
+    case FailureClass::OutOfResources:
+        return MsgTextIn(language, Msg::FailureOutOfResources, shown);
     case FailureClass::Other:
         break;
     }

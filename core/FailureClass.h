@@ -18,6 +18,7 @@ enum class FailureClass {
     Damaged,        // damaged, or not a file of this program
     Unreachable,    // the network or the server cannot be reached
     AccountRefused, // the server refused the account
+    OutOfResources, // this computer had no file descriptor or memory left: nothing wrong with the file
     Other,
 };
 

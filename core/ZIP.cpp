@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -213,9 +214,15 @@ void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti, const ZipLi
 {
     const QString archivePath = NomArxiu(cArxiu);
     int code = 0;
+    errno = 0;
     std::unique_ptr<zip_t, ArchiveCloser> archive(
         lib().open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!archive) {
+        // Checking the archive's consistency, libzip finds one name twice in its directory.
+        if (code == ZIP_ER_EXISTS)
+            throw ZipError(QStringLiteral("The archive '%1' holds two entries of one name.")
+                               .arg(QDir::toNativeSeparators(archivePath)),
+                           FailureClass::Damaged, archivePath, ZipError::Kind::Damaged);
         const int cause = errno;
         throw ZipError(QStringLiteral("The archive '%1' cannot be read: %2")
                            .arg(QDir::toNativeSeparators(archivePath), openError(code)),
@@ -247,6 +254,11 @@ void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti, const ZipLi
         const QString bare = name.mid(lastSeparator(name) + 1);
         if (bare == QStringLiteral("."))
             continue;
+        // Two entries that would unpack to one file: neither is taken for the other.
+        if (std::any_of(entries.cbegin(), entries.cend(), [&](const Entry& e) { return e.bareName == bare; }))
+            throw ZipError(QStringLiteral("The archive '%1' holds two entries named '%2'.")
+                               .arg(QDir::toNativeSeparators(archivePath), bare),
+                           FailureClass::Damaged, archivePath, ZipError::Kind::Damaged);
         zip_stat_t stat;
         lib().stat_init(&stat);
         if (lib().stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0
@@ -334,8 +346,7 @@ void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti, const ZipLi
             throw ZipError(QStringLiteral("'%1' cannot be unpacked into '%2'.")
                                .arg(entry.bareName, QDir::toNativeSeparators(cDesti)),
                            ClassOf(Failure::file(writeError, cDesti)), cDesti);
-        if (!names.contains(entry.bareName))
-            names.append(entry.bareName);
+        names.append(entry.bareName);
     }
     moveIn(names, fresh, previous, QDir(cDesti));
 }

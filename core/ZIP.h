@@ -19,7 +19,8 @@ public:
         Other,
         TooLarge, // the entries hold more than an archive of its kind may
         NoRoom,   // the target's disk would keep less than the reserve free
-        Damaged,  // an entry grows past the bound, or holds more than its header says
+        Damaged,  // an entry grows past the bound or holds more than its header says, or two
+                  // entries would unpack to one name
     };
 
     explicit ZipError(const QString& message, FailureClass failureClass = FailureClass::Other,
@@ -79,7 +80,8 @@ public:
     // Unpacks the archive named after `cArxiu` into the folder `cDesti`, each entry under its
     // bare name, replacing files of the same name, all or nothing: every entry is written
     // first and the files are replaced only once all are. An archive holding an entry with ".."
-    // or an absolute path is refused whole before anything is written; so is one that would
+    // or an absolute path is refused whole before anything is written; so is one with two
+    // entries of one bare name (damaged: neither is taken for the other), one that would
     // replace a read-only file or a folder, and one beyond `limits` (an update archive's
     // unless told). A refusal leaves nothing behind in `cDesti`.
     void Descomprimir(const QString& cArxiu, const QString& cDesti,

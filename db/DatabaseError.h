@@ -21,6 +21,7 @@ public:
     static constexpr int NotClosedProperly = 3050;  // a save was cut short; only a writer can repair
     static constexpr int DiskFull = 3026;           // no space left on the disk
     static constexpr int DiskIoError = 3040;        // the disk or the network failed a read or write
+    static constexpr int OutOfResources = 3035;     // this computer had no file descriptor or memory left
     static constexpr int DatabaseDamaged = 3049;    // the file is damaged (malformed)
     static constexpr int ReadOnlyDatabase = 3051;   // the file or its folder cannot be written
     static constexpr int NotUpdatable = 3027;       // the recordset cannot be changed

@@ -159,12 +159,13 @@ bool NuevoCurso::emptyTables(bool deleteStudents, SchoolYearReset::Emptied& empt
 }
 
 // Step 6: the reset stands whatever the compaction does; somebody inside gets message 85 from
-// Compactar_BD itself.
+// Compactar_BD itself. A server that keeps its tables itself is no news here: the year's work
+// was deleted, and the summary says so.
 void NuevoCurso::compact()
 {
     Gauge->setValue(SchoolYearReset::CompactionProgress);
     try {
-        Compactar_BD();
+        Compactar_BD(false);
     } catch (const DatabaseError& error) {
         ReportMaintenanceFailure(MaintenanceTask::CompactionAfterReset, error, windowTitle());
     }

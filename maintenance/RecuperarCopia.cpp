@@ -3,7 +3,6 @@
 #include "core/Backup.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
-#include "core/FileHelpers.h"
 #include "core/OffThread.h"
 #include "core/ProgramState.h"
 #include "core/ZIP.h"
@@ -80,7 +79,7 @@ struct RestoreRefused
 // chosen file itself when its name ends so, else a link of that name in the work folder (a copy
 // where the folder takes no links, a FAT stick), so that nothing but the database is unpacked
 // onto the disk.
-QString archiveToUnpack(const QString& file, const QString& work)
+QString archiveToUnpack(const QString& file, const QString& work, const QString& shownWork)
 {
     if (ZIP::NomArxiu(file) == file)
         return file;
@@ -89,11 +88,13 @@ QString archiveToUnpack(const QString& file, const QString& work)
         return named;
     const qint64 available = FreeBytesAt(work);
     if (available >= 0 && QFileInfo(file).size() > available)
-        throw RestoreRefused{failedAt(file, FailureClass::DiskFull, work)};
+        throw RestoreRefused{failedAt(file, FailureClass::DiskFull, shownWork)};
     if (!QFile::copy(file, named)) {
-        // The chosen file was there a moment ago: the work folder's disk tells why.
+        // The chosen file was there a moment ago: gone, or the work folder's disk tells why.
+        if (!QFileInfo::exists(file))
+            throw RestoreRefused{failedAt(file, FailureClass::NotFound, file)};
         const FailureClass atWork = ClassOf(Failure::at(named));
-        throw RestoreRefused{atWork == FailureClass::Other ? utf8(MissingText) : failedAt(file, atWork, work)};
+        throw RestoreRefused{atWork == FailureClass::Other ? utf8(MissingText) : failedAt(file, atWork, shownWork)};
     }
     return named;
 }
@@ -260,41 +261,52 @@ void RecuperarCopia::fail(const QString& text, const QString& title)
 
 // The job, on its own thread and `cliente`: nothing of the window is touched but through step
 // and the one question, asked on the window's thread.
-void RecuperarCopia::restoreWith(Cliente& cliente, const QString& file, const QString& type, const QString& work,
-                                 const QString& liveMark, QString& copyMark)
+void RecuperarCopia::restoreWith(Cliente& cliente, const QString& file, const QString& type, const QString& liveMark,
+                                 QString& copyMark)
 {
     // From here to the end nobody else is inside: a workstation saving meanwhile would lose its
     // results to the copy, or write them into it.
     const ExclusiveUse alone = cliente.UsoExclusiu();
-    if (QFileInfo::exists(work))
-        deleteFilesMatching(work, QStringLiteral("*"));
-    else if (!QDir().mkpath(work))
-        throw RestoreRefused{failedAt(file, ClassOf(Failure::at(work)), work)};
+    // A folder of the restore's own: whatever else is in the work folder, the chosen backup
+    // among it, stays as it is.
+    const BackupWorkFolder own(cCarpetaCopia, BackupWorkFolder::Restore);
+    const QString shownWork = own.root();
+    if (!own.isValid())
+        throw RestoreRefused{failedAt(file, ClassOf(Failure::at(shownWork)), shownWork)};
+    const QString work = own.path();
     step(2);
     // A database is read where it is, through the gate below; an archive is unpacked into the
     // work folder, and the database it holds moves into the gate's private folder there.
     QString database = file;
     QString inArchive;
-    if (type == QStringLiteral("ZIP")) {
-        ZIP().Descomprimir(archiveToUnpack(file, work), work, archiveLimits);
-        step(4);
-        const BackupChoices::DatabaseChoice choice = BackupChoices::databaseInArchive(work, file);
-        if (choice.file.isEmpty())
-            throw RestoreRefused{choice.refusal};
-        database = choice.file;
-        inArchive = database;
-    }
-    step(5);
-    // The gate's private copy, with the journal beside the file, checked whole before a page of
-    // it is used; the chosen file itself is only read. The copy is made in the work folder: a
-    // full disk there is that folder's.
     std::optional<OutsideFile::CheckedCopy> checked;
     try {
+        if (type == QStringLiteral("ZIP")) {
+            ZIP().Descomprimir(archiveToUnpack(file, work, shownWork), work, archiveLimits);
+            step(4);
+            const BackupChoices::DatabaseChoice choice = BackupChoices::databaseInArchive(work, file);
+            if (choice.file.isEmpty())
+                throw RestoreRefused{choice.refusal};
+            database = choice.file;
+            inArchive = database;
+        }
+        step(5);
+        // The gate's private copy, with the journal beside the file, checked whole before a page
+        // of it is used; the chosen file itself is only read. The copy is made in the work
+        // folder: a full disk there is that folder's.
         checked.emplace(database, SchemaCheck::program(),
                         OutsideFile::Rules{true, OutsideFile::MaxDatabaseBytes, work, !inArchive.isEmpty()});
     } catch (const OutsideFile::NoRoom& full) {
         LogDatabaseError(full);
-        throw RestoreRefused{failedAt(file, FailureClass::DiskFull, full.folder())};
+        throw RestoreRefused{failedAt(file, FailureClass::DiskFull, shownWork)};
+    } catch (const RestoreRefused&) {
+        throw;
+    } catch (...) {
+        // A backup that went while it was read (a stick pulled after the questions) is told as
+        // gone, whatever reading it then met.
+        if (!QFileInfo::exists(file))
+            throw RestoreRefused{failedAt(file, FailureClass::NotFound, file)};
+        throw;
     }
     const OutsideFile::CheckedCopy& copy = *checked;
     step(8);
@@ -342,7 +354,8 @@ void RecuperarCopia::restore()
     if (!confirmed())
         return;
 
-    const QString work = QDir(cCarpetaCopia).filePath(QStringLiteral("TMP"));
+    // Where the restore's work is told to fail: the work folder below the backup folder.
+    const QString work = BackupWorkFolder::rootIn(cCarpetaCopia);
     oGauge->setValue(0);
     oGauge->setVisible(true);
     QString copyMark;
@@ -362,30 +375,25 @@ void RecuperarCopia::restore()
                 own.setBusyTimeout(busyTimeout);
                 own.setNameLocale(nameLocale);
                 own.ObrirBD(database);
-                restoreWith(own, file, type, work, liveMark, copyMark);
+                restoreWith(own, file, type, liveMark, copyMark);
             });
         }
-        QDir(work).removeRecursively();
         // The job gathered the planner's statistics on its own connection.
         oCliente->LlegirEstadistiques();
         accept();
     } catch (const RestoreRefused& refused) {
-        QDir(work).removeRecursively();
         if (refused.text.isEmpty())
             oGauge->setVisible(false);
         else
             fail(refused.text, windowTitle());
     } catch (const OutsideFile::FileTooLarge& large) {
-        QDir(work).removeRecursively();
         LogDatabaseError(large);
         fail(MsgText(Msg::RestoreTooLarge, QDir::toNativeSeparators(file)), windowTitle());
     } catch (const SchemaMismatch& mismatch) {
-        QDir(work).removeRecursively();
         LogDatabaseError(mismatch);
         fail(MsgText(Msg::RestoreNotWholeCopy, QDir::toNativeSeparators(file), SchemaProblemText(mismatch.problem())),
              windowTitle());
     } catch (const DatabaseError& error) {
-        QDir(work).removeRecursively();
         LogDatabaseError(error);
         switch (error.Number()) {
         case DatabaseError::DatabaseInUse: fail(utf8(UsersInsideText), windowTitle()); break;
@@ -412,25 +420,23 @@ void RecuperarCopia::restore()
             fail(failedAt(file, FailureClass::DiskFull, cRutaBD), windowTitle());
             break;
         default: {
-            // The number, then what failed: the copy itself when it is damaged, else the
-            // program's database it is written into; on a server, what the server did (no file
-            // of this workstation takes part).
+            // The number, then what failed: the copy itself when it is damaged, this computer
+            // when it had no descriptor or memory left (the copy named, nothing wrong with it),
+            // else the program's database it is written into; on a server, what the server did
+            // (no file of this workstation takes part).
             const bool server = oCliente->ClientServidor();
             const FailureClass failureClass = ClassOf(Failure::database(error, server ? QString() : cRutaBD));
-            const QString what = server && failureClass != FailureClass::Damaged
-                                     ? MsgText(Msg::RestoreFailed, QDir::toNativeSeparators(file))
-                                           + QStringLiteral("\r\r") + DatabaseErrorText(error)
-                                     : failedAt(file, failureClass,
-                                                failureClass == FailureClass::Damaged ? file : cRutaBD);
+            const bool aboutCopy = failureClass == FailureClass::Damaged || failureClass == FailureClass::OutOfResources;
+            const QString what = server && !aboutCopy ? MsgText(Msg::RestoreFailed, QDir::toNativeSeparators(file))
+                                                            + QStringLiteral("\r\r") + DatabaseErrorText(error)
+                                                      : failedAt(file, failureClass, aboutCopy ? file : cRutaBD);
             fail(QString::number(error.Number()) + QLatin1Char(' ') + what, cTituloPrograma);
             break;
         }
         }
     } catch (const ZipError& error) {
-        QDir(work).removeRecursively();
         fail(zipFailureText(error, file, work), windowTitle());
     } catch (const std::exception& error) {
-        QDir(work).removeRecursively();
         LogFailureDetail(file, QString::fromLocal8Bit(error.what()));
         fail(MsgText(Msg::RestoreFailed, QDir::toNativeSeparators(file)) + QStringLiteral("\r\r")
                  + MsgText(Msg::InternalFailure),

@@ -11,7 +11,9 @@ class QTreeWidgetItem;
 // archive or database, back in place of the database, which stays open throughout. The restore
 // runs on a thread of its own (a Cliente of its own, this program alone inside); the window
 // repaints and its gauge moves meanwhile, while its controls are disabled and it cannot be
-// closed. Spanish in every language.
+// closed. It unpacks and checks in a work folder of its own below the backup folder's "TMP" and
+// removes only that: the chosen file, and anything else there, is never touched. Spanish in
+// every language.
 //
 //   RecuperarCopia screen(parent);
 //   screen.Activar();                 // modal
@@ -42,8 +44,8 @@ private:
     void chooseDay(QTreeWidgetItem* node);
     void chooseFile();
     void restore();
-    void restoreWith(Cliente& cliente, const QString& file, const QString& type, const QString& work,
-                     const QString& liveMark, QString& copyMark);
+    void restoreWith(Cliente& cliente, const QString& file, const QString& type, const QString& liveMark,
+                     QString& copyMark);
     bool confirmed();
     void step(int value);
     void fail(const QString& text, const QString& title);

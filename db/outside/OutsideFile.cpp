@@ -69,9 +69,36 @@ QString notOurs(const QString& file, const QString& why)
                             .arg(native(file), why));
 }
 
+// This computer, not the file: no descriptor or memory left to the program or the system.
+bool workstationShort(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOMEM;
+}
+
+[[noreturn]] void workstationFailed(const QString& file, int error)
+{
+    throw DatabaseError(DatabaseError::OutOfResources, QStringLiteral("'%1' could not be read: %2")
+                                                           .arg(native(file), QString::fromLocal8Bit(std::strerror(error))));
+}
+
+// Whether the program can open no file now. Asked where a failure names no cause (an open by the
+// engine, a read through Qt), right after it, so that a computer out of descriptors is not taken
+// for a file that is not the program's.
+bool descriptorsExhausted()
+{
+    const int probe = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (probe >= 0) {
+        ::close(probe);
+        return false;
+    }
+    return workstationShort(errno);
+}
+
 // A failure of the system while reading the user's file.
 [[noreturn]] void sourceFailed(const QString& file, int error)
 {
+    if (workstationShort(error))
+        workstationFailed(file, error);
     const QString why = QString::fromLocal8Bit(std::strerror(error));
     switch (error) {
     case ENOENT:
@@ -88,6 +115,8 @@ QString notOurs(const QString& file, const QString& why)
 // A failure of the system while writing the private copy into the work folder `work`.
 [[noreturn]] void copyFailed(const QString& work, const QString& copy, int error)
 {
+    if (workstationShort(error))
+        workstationFailed(copy, error);
     const QString why = QString::fromLocal8Bit(std::strerror(error));
     if (error == ENOSPC || error == EDQUOT || error == EFBIG)
         throw OutsideFile::NoRoom(work, QStringLiteral("No room for a copy in '%1': %2").arg(native(work), why));
@@ -232,6 +261,8 @@ Place placeOf(const Piece& opened, const QString& file)
     const QByteArray folder = slash == 0 ? QByteArrayLiteral("/") : real.left(slash);
     Place place{Descriptor(slash >= 0 ? ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1, false),
                 slash >= 0 ? real.mid(slash + 1) : QByteArray(), QFile::decodeName(real)};
+    if (slash >= 0 && place.folder.fd() < 0 && workstationShort(errno))
+        workstationFailed(file, errno);
     struct stat opens{};
     struct stat named{};
     if (place.folder.fd() < 0 || place.name.isEmpty() || ::fstat(opened.opened->fd(), &opens) != 0
@@ -258,6 +289,8 @@ std::optional<Piece> openBeside(const Place& place, const char* suffix, const QS
         notClosedProperly(file, QStringLiteral("'%1' is not a file").arg(native(shown)));
     Piece piece;
     piece.opened.emplace(::openat(place.folder.fd(), name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), true);
+    if (piece.opened->fd() < 0 && workstationShort(errno))
+        workstationFailed(file, errno);
     if (piece.opened->fd() < 0)
         notClosedProperly(file, QString::fromLocal8Bit(std::strerror(errno)));
     if (::fstat(piece.opened->fd(), &status) != 0 || !isRegularFile(status))
@@ -568,6 +601,8 @@ void CheckedCopy::settleJournal()
 {
     {
         DatabaseFiles::ScopedConnection copy(path_, "rw", 0);
+        if (!copy.isOpen() && descriptorsExhausted())
+            workstationFailed(file_, EMFILE);
         if (!copy.isOpen())
             notClosedProperly(file_, copy.error().text());
         std::unique_ptr<WorkLimit> limit = confine(copy.db(), bytesRead_, WorkLimit::Timing::Checks);
@@ -603,6 +638,8 @@ void CheckedCopy::settleJournal()
 void CheckedCopy::checkHeader(bool programFile, bool settled) const
 {
     const QByteArray header = firstBytes(path_, 100);
+    if (header.size() < 100 && descriptorsExhausted())
+        workstationFailed(file_, EMFILE);
     if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
         throw DatabaseError(DatabaseError::NotThisProgramsDatabase, notOurs(file_, QStringLiteral("not SQLite")));
     const quint32 pageSize = DatabaseFiles::pageSizeOf(header);
@@ -638,7 +675,9 @@ void CheckedCopy::check(const ExpectedSchema& expected)
 {
     connection_ = DatabaseFiles::newConnectionName("outside");
     QSqlDatabase db = DatabaseFiles::addConnection(connection_, path_, "ro", 0);
-    if (!DatabaseFiles::openWaitingForLocks(db, 0))
+    if (!DatabaseFiles::openWaitingForLocks(db, 0) && descriptorsExhausted())
+        workstationFailed(file_, EMFILE);
+    if (!db.isOpen())
         throw DatabaseError(DatabaseError::DatabaseDamaged,
                             QStringLiteral("'%1' cannot be opened: %2").arg(native(file_), db.lastError().text()));
     limit_ = confine(db, bytesRead_, WorkLimit::Timing::Checks);
@@ -663,6 +702,9 @@ void CheckedCopy::check(const ExpectedSchema& expected)
         if (e.Number() == DatabaseError::DiskIoError || e.Number() == DatabaseError::DiskFull
             || e.Number() == DatabaseError::DatabaseDamaged)
             throw;
+        // The engine's temporary files too need descriptors.
+        if (descriptorsExhausted())
+            workstationFailed(file_, EMFILE);
         throw DatabaseError(DatabaseError::DatabaseDamaged,
                             QStringLiteral("'%1' cannot be checked: %2").arg(native(file_), e.Description()));
     }

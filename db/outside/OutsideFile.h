@@ -43,7 +43,8 @@
 // program's; FileTooLarge past the bound), NotClosedProperly, DatabaseDamaged (fails the check,
 // cut short, a header the engine does not take, more work than its size allows),
 // SchemaMismatch (its texts in another encoding too), DiskFull (NoRoom, naming the work
-// folder) or DiskIoError.
+// folder), DiskIoError, or OutOfResources when this computer had no descriptor or memory left
+// (never told as the file's fault).
 namespace OutsideFile {
 
 // Bounds the work of the statements on a connection to a file from outside while it lives: what

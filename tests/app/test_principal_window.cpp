@@ -238,25 +238,28 @@ private slots:
         QVERIFY2(shownLabel.startsWith(label), qPrintable(shownLabel));
     }
 
-    // The backup of the day at exit can be left: its Cancel ends it with nothing of it made.
-    void exitBackupCanBeLeft()
+    // On a shared file the backup of the day at exit cannot be left, whoever leaves: its window
+    // has no Cancel, and neither Escape nor its close box stops it or hides it. (On a server the
+    // teacher's exit may leave it: the backup's own tests stop it.)
+    void exitBackupOnAFileCannotBeLeft()
     {
-        bool pressed = false;
+        bool tried = false;
+        bool stayed = false;
         QTimer::singleShot(0, [&] {
             for (QWidget* widget : QApplication::topLevelWidgets())
                 if (auto* dialog = qobject_cast<QProgressDialog*>(widget);
-                    dialog && dialog->objectName() == QLatin1String("ExitBackupProgress") && dialog->isVisible())
-                    if (auto* cancel = dialog->findChild<QPushButton*>()) {
-                        QCOMPARE(cancel->text(), MsgText(Msg::ButtonCancel));
-                        QTest::mouseClick(cancel, Qt::LeftButton);
-                        pressed = true;
-                    }
+                    dialog && dialog->objectName() == QLatin1String("ExitBackupProgress") && dialog->isVisible()) {
+                    tried = dialog->findChildren<QPushButton*>().isEmpty();
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+                    dialog->close();
+                    stayed = dialog->isVisible() && !dialog->wasCanceled();
+                }
         });
+        setUser(1, false);
         BackupOfDayWithProgress(nullptr);
-        QVERIFY(pressed);
-        QVERIFY(!QFileInfo::exists(Nom_Copia_Diaria(true)));
-        QDirIterator left(cCarpetaCopia, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        QVERIFY(!left.hasNext());
+        QVERIFY(tried);
+        QVERIFY(stayed);
+        QVERIFY(QFileInfo::exists(Nom_Copia_Diaria(true)));
         QVERIFY(cliente_.IsOpen());
     }
 

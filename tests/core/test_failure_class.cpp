@@ -62,6 +62,11 @@ void TestFailureClass::reportedCauses_data()
     QTest::newRow("database: server refused the login") << database << DatabaseError::ServerLoginRefused
                                                         << FailureClass::AccountRefused;
     QTest::newRow("database: duplicate key") << database << DatabaseError::DuplicateKey << FailureClass::Other;
+    // This computer, never the file.
+    QTest::newRow("EMFILE") << system << EMFILE << FailureClass::OutOfResources;
+    QTest::newRow("ENOMEM") << system << ENOMEM << FailureClass::OutOfResources;
+    QTest::newRow("database: out of resources") << database << DatabaseError::OutOfResources
+                                                << FailureClass::OutOfResources;
 }
 
 void TestFailureClass::reportedCauses()
@@ -142,7 +147,7 @@ void TestFailureClass::classesReadDifferently()
 {
     const FailureClass all[] = {FailureClass::DiskFull,    FailureClass::ReadOnly,       FailureClass::NotFound,
                                 FailureClass::InUse,       FailureClass::Damaged,        FailureClass::Unreachable,
-                                FailureClass::AccountRefused, FailureClass::Other};
+                                FailureClass::AccountRefused, FailureClass::OutOfResources, FailureClass::Other};
     for (int language = 0; language < 3; ++language) {
         QSet<QString> sentences;
         for (FailureClass c : all)

@@ -698,11 +698,12 @@ private slots:
             // server for itself.
             QVERIFY2(tookMs < 3500 + 3000, qPrintable(QString::number(tookMs)));
             // One box, which says that the program closes without the server and what its exit
-            // could not do; never that it will connect again by itself.
+            // could not do (the backup of the day only where the exit makes it, the teacher's);
+            // never that it will connect again by itself.
             QStringList shown;
             for (const RecordingPresenter::Shown& box : std::as_const(program.messages_->shown))
                 shown << box.text;
-            QCOMPARE(shown, QStringList{MsgText(Msg::ExitWithoutServer)});
+            QCOMPARE(shown, QStringList{MsgText(student < 1 ? Msg::ExitWithoutServer : Msg::ExitWithoutServerNoBackup)});
             if (stopped)
                 stopped->goOn();
             else

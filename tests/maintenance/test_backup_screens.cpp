@@ -204,6 +204,8 @@ private slots:
     void restoreKeepsTheWindowAlive();
     void restoreNeedsTheDatabaseOnceAndItsJournal_data();
     void restoreNeedsTheDatabaseOnceAndItsJournal();
+    void restoreKeepsToAFolderOfItsOwn_data();
+    void restoreKeepsToAFolderOfItsOwn();
 };
 
 // Backup, a change, restore: the row is back, the database open, a second workstation sees it.
@@ -752,6 +754,86 @@ void TestBackupScreens::restoreNeedsTheDatabaseOnceAndItsJournal()
         QVERIFY2(db.shownWhole().contains(named), qPrintable(db.shownWhole()));
     }
     QVERIFY(!QFileInfo::exists(QDir(db.backups).filePath(QStringLiteral("TMP"))));
+}
+
+void TestBackupScreens::restoreKeepsToAFolderOfItsOwn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("chosen"); // in the work folder, where a cut-short job leaves copies
+    QTest::addColumn<QString>("message"); // the refusal's start, %1 the chosen file; empty: restored
+    QTest::newRow("a sound archive") << "sound" << "131025.zip" << "";
+    QTest::newRow("a sound copy") << "sound" << "131025.mdb" << "";
+    QTest::newRow("an archive with one name twice") << "sameName" << "131025.zip"
+                                                   << "La copia de seguridad «%1» está dañada";
+    QTest::newRow("an archive with two entries unpacking to one name") << "twoFolders" << "131025.zip"
+                                                                       << "La copia de seguridad «%1» está dañada";
+    const QString gone = QStringLiteral("No se ha podido recuperar la copia de seguridad «%1»; los datos del programa "
+                                        "siguen como estaban.\r\rNo se encuentra «%1»");
+    QTest::newRow("an archive gone once the questions are answered") << "gone" << "131025.zip" << gone;
+    QTest::newRow("a copy gone once the questions are answered") << "gone" << "131025.mdb" << gone;
+}
+
+// The restore unpacks and reads in a folder of its own and removes only that: a backup chosen
+// from the work folder, and a file of the teacher's there, are there afterwards as they were,
+// whether the restore was made or refused. Each refusal names the chosen file and its cause;
+// the database keeps its rows.
+void TestBackupScreens::restoreKeepsToAFolderOfItsOwn()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, chosen);
+    QFETCH(QString, message);
+    BackupFixture db;
+    const QByteArray saved = bytesOf(db.snapshot(QStringLiteral("saved.tmp")));
+    const QString work = QDir(db.backups).filePath(QStringLiteral("TMP"));
+    const QString file = QDir(work).filePath(chosen);
+    if (chosen.endsWith(QStringLiteral(".mdb"))) {
+        writeFile(file, saved);
+    } else if (kind == QStringLiteral("twoFolders")) {
+        makeArchive(file, {{"a/131025.mdb", saved}, {"b/131025.mdb", saved}});
+    } else if (kind == QStringLiteral("sameName")) {
+        // Written under two names, then the second renamed in both of its headers.
+        makeArchive(file, {{"131025.mdb", saved}, {"999999.mdb", saved}});
+        QByteArray bytes = bytesOf(file);
+        QCOMPARE(bytes.count("999999.mdb"), 2);
+        writeFile(file, bytes.replace("999999.mdb", "131025.mdb"));
+    } else {
+        makeArchive(file, {{"131025.mdb", saved}});
+    }
+    const QString teachers = QDir(work).filePath(QStringLiteral("apuntes/lista.txt"));
+    writeFile(teachers, "de la profesora");
+    const QByteArray chosenBytes = bytesOf(file);
+    db.exec(QStringLiteral("UPDATE EJERCICIOS SET Comentario='cambiado' WHERE Curso=5"));
+
+    if (kind == QStringLiteral("gone"))
+        db.messages.whileShown = [&](const RecordingPresenter::Shown& box) {
+            if (box.text.startsWith(QStringLiteral("Recuerde que para recuperar")))
+                QFile::remove(file);
+        };
+    bool closed = false;
+    db.restore(file, &closed);
+    db.messages.whileShown = nullptr;
+    QCOMPARE(closed, message.isEmpty());
+    QCOMPARE(db.messages.shown.size(), message.isEmpty() ? 2 : 3);
+    if (!message.isEmpty()) {
+        const QString text = db.messages.shown.last().text;
+        QVERIFY2(text.startsWith(message.arg(QDir::toNativeSeparators(file))), qPrintable(text));
+    }
+    QCOMPARE(db.comment(), message.isEmpty() ? Presented : QStringLiteral("cambiado"));
+    QVERIFY(db.cliente.IsOpen());
+    QCOMPARE(bytesOf(teachers), QByteArray("de la profesora"));
+    // Nothing of the restore's own is left there either.
+    QStringList left;
+    QDirIterator it(work, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        left << QDir(work).relativeFilePath(it.next());
+    left.sort();
+    QStringList kept{"apuntes", "apuntes/lista.txt"};
+    if (kind != QStringLiteral("gone")) {
+        kept << chosen;
+        QCOMPARE(bytesOf(file), chosenBytes);
+    }
+    kept.sort();
+    QCOMPARE(left, kept);
 }
 
 QTEST_MAIN(TestBackupScreens)

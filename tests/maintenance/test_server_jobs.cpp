@@ -3,7 +3,8 @@
 // new school year and the purge as one transaction, compaction by the server; work that grows
 // with the data finishes while the server works on it, far past the bound on an answer, and a
 // job the server works on past the job's own bound is stopped there and told as the server busy.
-// A school's backup of the day on a server is made once a day, by one program at a time.
+// A school's backup of the day on a server is made by one program at a time, once a day in each
+// teacher's backup folder.
 #include "app/StartAndExit.h"
 #include "core/Backup.h"
 #include "core/Compaction.h"
@@ -24,6 +25,7 @@
 #include "localisation/OwnMessages.h"
 #include "localisation/RecordingPresenter.h"
 #include "maintenance/AdministrativeTestPurge.h"
+#include "maintenance/BackupChoices.h"
 #include "maintenance/MaintenanceFailures.h"
 #include "maintenance/SchoolYearReset.h"
 
@@ -388,26 +390,44 @@ private slots:
         cliente_.Execute(QStringLiteral("INSERT INTO EDITORTEXTE (Alumno) VALUES (1)"));
     }
 
-    // The backup of the day on a server is the school's, made once a day: the first teacher's
-    // exit makes it into that workstation's backup folder; another teacher's workstation, or
-    // another exit, that day finds it made and copies nothing; the next day's first exit makes
-    // that day's.
-    void theSchoolsBackupOfTheDayIsMadeOnceADay()
+    // The backup of the day on a server is made by a teacher's exit into that workstation's
+    // backup folder, once a day there: a later exit that day finds it made. A backup from the
+    // backup screen into another folder (a stick) stamps the school's last backup, but stands
+    // for no backup of the day: the exit makes that all the same, where the restore screen
+    // offers it. Another teacher's workstation, with a folder of its own, makes its own; the next
+    // day's first exit makes that day's.
+    void theBackupOfTheDayIsMadeWhereTheRestoreLooks()
     {
+        const QString stick = dir_.filePath(QStringLiteral("stick"));
         const QString first = dir_.filePath(QStringLiteral("teacher-a"));
         const QString second = dir_.filePath(QStringLiteral("teacher-b"));
-        QVERIFY(!CopiaDiariaFeta(cliente_, second, now_));
-        const CopiaResultat made = Fer_Copia(cliente_, QString(), true, nullptr, first, now_);
+        QVERIFY(QDir().mkpath(stick));
+        QCOMPARE(Fer_Copia(cliente_, QDir(stick).filePath(QStringLiteral("copia.mdb")), true, nullptr, first, now_).estat,
+                 CopiaResultat::Feta);
+        const QString stamp = FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString();
+        QCOMPARE(stamp, now_.toString(QStringLiteral("dd/MM/yy hh:mm")));
+        QVERIFY(!CopiaDiariaFeta(cliente_, first, now_));
+
+        const CopiaResultat made = Fer_Copia(cliente_, QString(), true, nullptr, first, now_.addSecs(3600));
         QCOMPARE(made.estat, CopiaResultat::Feta);
         QCOMPARE(made.fitxer, Nom_Copia_Diaria(true, now_.date(), first, path_));
-        QVERIFY(CopiaDiariaFeta(cliente_, second, now_));
+        QCOMPARE(BackupChoices::COPIA_SEGURETAT(BackupChoices::diaCopia(stamp), first, path_), made.fitxer);
+        QVERIFY(CopiaDiariaFeta(cliente_, first, now_));
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, first, now_.addSecs(2 * 3600)).estat, CopiaResultat::JaFeta);
+        QCOMPARE(filesBelow(first), QStringList{QDir(first).relativeFilePath(made.fitxer)});
+
         Cliente other; // another teacher's workstation, later that day
         other.ObrirBD(path_);
-        QCOMPARE(Fer_Copia(other, QString(), true, nullptr, second, now_.addSecs(4 * 3600)).estat, CopiaResultat::JaFeta);
-        QCOMPARE(filesBelow(second), QStringList());
+        QVERIFY(!CopiaDiariaFeta(other, second, now_));
+        const CopiaResultat own = Fer_Copia(other, QString(), true, nullptr, second, now_.addSecs(4 * 3600));
+        QCOMPARE(own.estat, CopiaResultat::Feta);
         const CopiaResultat next = Fer_Copia(other, QString(), true, nullptr, second, now_.addDays(1));
         QCOMPARE(next.estat, CopiaResultat::Feta);
-        QCOMPARE(filesBelow(second), QStringList{QDir(second).relativeFilePath(next.fitxer)});
+        QStringList both{QDir(second).relativeFilePath(own.fitxer), QDir(second).relativeFilePath(next.fitxer)};
+        QStringList there = filesBelow(second);
+        both.sort();
+        there.sort();
+        QCOMPARE(there, both);
         QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString(),
                  now_.addDays(1).toString(QStringLiteral("dd/MM/yy hh:mm")));
     }
@@ -430,6 +450,12 @@ private slots:
             QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups, now_).estat, CopiaResultat::JaFeta);
             QCOMPARE(filesBelow(backups), QStringList());
             QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString(), stamped);
+            // Given back as a program gives it, before its session ends (which the server takes
+            // in its own time).
+            Statements::Query back = Statements::run(other.db(), QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS integer), CAST(? AS integer))"),
+                                                     {turn.program, turn.schema});
+            QVERIFY(Statements::nextRow(back, other.db(), QStringLiteral("pg_locks")) && back.value(0).toBool());
+            back.finish();
         }
         QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups, now_).estat, CopiaResultat::Feta);
     }
@@ -461,20 +487,30 @@ private slots:
         QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups, now_).estat, CopiaResultat::Feta);
     }
 
-    // Thirty workstations leave at the end of a school day, two of them the teacher's: one backup
-    // of the day is made for the school, by one teacher's exit; the other teacher's finds it made;
-    // no student's exit makes one, and each takes seconds at most.
+    // Thirty workstations leave at the end of a school day on which the teacher made a backup
+    // to a stick from the backup screen; two of them are the teacher's, sharing one backup
+    // folder: one backup of the day is made there, by one teacher's exit, and the restore screen
+    // offers it; the other teacher's finds it made; no student's exit makes one, and each takes
+    // seconds at most.
     void thirtyWorkstationsLeaveOnASchoolDay()
     {
         constexpr int Students = 28;
         constexpr int Teachers = 2;
+        const QString stick = dir_.filePath(QStringLiteral("stick"));
+        QVERIFY(QDir().mkpath(stick));
+        QCOMPARE(Fer_Copia(cliente_, QDir(stick).filePath(QStringLiteral("copia.mdb")), true, nullptr,
+                           dir_.filePath(QStringLiteral("ninguna")), QDateTime::currentDateTime())
+                     .estat,
+                 CopiaResultat::Feta);
+        const QString teachersFolder = dir_.filePath(QStringLiteral("profesora"));
         std::vector<std::unique_ptr<QProcess>> room;
         for (int i = 0; i < Students + Teachers; ++i) {
             const bool teacher = i >= Students;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("PULSORIA_LEAVING_PROGRAM"), path_);
             environment.insert(QStringLiteral("PULSORIA_LEAVING_SERVER"), Cliente::Servidor());
-            environment.insert(QStringLiteral("PULSORIA_LEAVING_BACKUPS"), dir_.filePath(QStringLiteral("puesto-%1").arg(i)));
+            environment.insert(QStringLiteral("PULSORIA_LEAVING_BACKUPS"),
+                               teacher ? teachersFolder : dir_.filePath(QStringLiteral("puesto-%1").arg(i)));
             if (teacher)
                 environment.insert(QStringLiteral("PULSORIA_LEAVING_TEACHER"), QStringLiteral("1"));
             room.push_back(std::make_unique<QProcess>());
@@ -505,10 +541,14 @@ private slots:
         teachers.sort();
         QCOMPARE(teachers, (QStringList{QString::number(CopiaResultat::Feta), QString::number(CopiaResultat::JaFeta)}));
         QStringList archives;
-        for (int i = 0; i < Students + Teachers; ++i)
+        for (int i = 0; i < Students; ++i)
             for (const QString& file : filesBelow(dir_.filePath(QStringLiteral("puesto-%1").arg(i))))
                 archives << QStringLiteral("puesto-%1/%2").arg(i).arg(file);
-        QCOMPARE(archives.size(), 1);
+        QCOMPARE(archives, QStringList());
+        const QString day = Nom_Copia_Diaria(true, QDate::currentDate(), teachersFolder, path_);
+        QCOMPARE(filesBelow(teachersFolder), QStringList{QDir(teachersFolder).relativeFilePath(day)});
+        const QString stamp = FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString();
+        QCOMPARE(BackupChoices::COPIA_SEGURETAT(BackupChoices::diaCopia(stamp), teachersFolder, path_), day);
     }
 
     // A backup stopped in the middle of a table's rows: the server's copy is given up there (its
