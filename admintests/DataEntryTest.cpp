@@ -129,6 +129,7 @@ void DataEntryTest::buildControls(MonotonicClock* clock)
     model->addLayout(side);
     // The entry grid takes the whole width; the buttons go below it.
     m_buttons = buttonRow({cmdIniciar}, cmdSalir);
+    m_lastRowButton = cmdIniciar;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(Finestra_Resultats);
@@ -148,6 +149,9 @@ void DataEntryTest::fitModelGrid()
 void DataEntryTest::addButton(QWidget* button)
 {
     m_buttons->insertWidget(m_buttons->count() - 2, button);
+    // Made after the frame's controls, it is taken back into its row's place, before Salir.
+    setTabChain({m_lastRowButton, button});
+    m_lastRowButton = button;
 }
 
 void DataEntryTest::Activar()
@@ -323,6 +327,18 @@ void DataEntryTest::stopRun()
     cmdIniciar->setFocus();
 }
 
+void DataEntryTest::stopRunAfter(const std::function<void()>& box)
+{
+    // The run is over with its last right entry: nothing stored may depend on how long the box
+    // that says so stays open.
+    if (m_state == State::Running) {
+        Finestra_Resultats->setActivar(false);
+        m_endedAt = m_now();
+    }
+    box();
+    stopRun();
+}
+
 void DataEntryTest::Final_Cronometro()
 {
     if (m_state != State::Running)
@@ -334,7 +350,8 @@ void DataEntryTest::Final_Cronometro()
 void DataEntryTest::Guardar_Resultado()
 {
     DataEntryResult result;
-    result.end = m_now();
+    result.end = m_endedAt.value_or(m_now());
+    m_endedAt.reset();
     result.alumno = nAlumnoActual;
     result.temps = Finestra_Resultats->Temps();
     result.pulsacions = Finestra_Resultats->Pulsacions();
