@@ -19,6 +19,7 @@
 #include "widgets/NamedControls.h"
 #include "widgets/ScreenRows.h"
 #include "widgets/ScreenHelpers.h"
+#include "widgets/ReturnKeyButton.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -324,7 +325,7 @@ void DataEntryTest::stopRun()
     Guardar_Resultado();
     runStopped();
     // The entry box is gone: Space or Enter on the start button starts the next run.
-    cmdIniciar->setFocus();
+    ReturnKeyButton::showFocus(cmdIniciar);
 }
 
 void DataEntryTest::stopRunAfter(const std::function<void()>& box)
@@ -368,7 +369,7 @@ void DataEntryTest::openResults(TestResultMember member, bool chart)
     TestResultOpener::current().open(
         {chart ? TestResultScreen::Chart : TestResultScreen::Listing, member, this, false});
     if (m_state == State::Idle)
-        cmdIniciar->setFocus();
+        ReturnKeyButton::showFocus(cmdIniciar);
 }
 
 void DataEntryTest::placeEntryBox(int row, int column)
@@ -502,5 +503,5 @@ void DataEntryTest::keyPressEvent(QKeyEvent* event)
 void DataEntryTest::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    cmdIniciar->setFocus();
+    ReturnKeyButton::showFocus(cmdIniciar);
 }
