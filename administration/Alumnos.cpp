@@ -89,8 +89,20 @@ void Alumnos::buildControls()
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     lbTitulo->setFont(titleFont);
 
-    for (int i = 1; i <= 9; ++i)
+    // Made in the order the record shows them, which Tab follows: the lists once came after all
+    // the fields, and after Teléfono the password typed four Tabs on landed in the lesson list.
+    const auto combo = [this](const char* name) {
+        auto* list = new CmbComboBD(this);
+        list->setObjectName(QString::fromLatin1(name));
+        return list;
+    };
+    for (int i = 1; i <= 6; ++i)
         txtFields[i] = makeField(this, QStringLiteral("txtFields_%1").arg(i));
+    cmbCursos = combo("cmbCursos");
+    cmbLeccion = combo("cmbLeccion");
+    for (int i = 7; i <= 9; ++i)
+        txtFields[i] = makeField(this, QStringLiteral("txtFields_%1").arg(i));
+    cmbClases = combo("cmbClases");
     for (int i = 0; i <= 10; ++i) {
         lblLabels[i] = new QLabel(utf8(labelCaptions[i]), this);
         lblLabels[i]->setObjectName(QStringLiteral("lblLabels_%1").arg(i));
@@ -101,12 +113,6 @@ void Alumnos::buildControls()
         txtFields[i]->setMaxLength(FieldLengths::ShortText);
     txtFields[9]->Text1->setEchoMode(QLineEdit::Password);
 
-    cmbCursos = new CmbComboBD(this);
-    cmbCursos->setObjectName(QStringLiteral("cmbCursos"));
-    cmbLeccion = new CmbComboBD(this);
-    cmbLeccion->setObjectName(QStringLiteral("cmbLeccion"));
-    cmbClases = new CmbComboBD(this);
-    cmbClases->setObjectName(QStringLiteral("cmbClases"));
     lbClase = new QLabel(QStringLiteral("Clase:"), this);
     lbClase->setObjectName(QStringLiteral("lbClase"));
 

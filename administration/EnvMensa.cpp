@@ -8,6 +8,7 @@
 #include "localisation/MessagePresenter.h"
 #include "localisation/OwnMessages.h"
 #include "widgets/NamedControls.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -84,6 +85,9 @@ EnvMensa::EnvMensa(QWidget* parent) : QDialog(parent)
     layout->addWidget(txtMensaje, 1);
     layout->addLayout(buttons);
     resize(560, 440);
+    // Tab goes from the list of recipients to the arrows beside it: the message, which keeps Tab
+    // for itself, came before them and left them out of Tab's reach.
+    setTabChain({lstDisponibles, cmdBotons[1], cmdBotons[2], lstEnviar, txtMensaje, cmdNuevo, cmdEnviar, cmdSalir});
 
     connect(lstDisponibles, &QListWidget::itemDoubleClicked, this,
             [this] { moveSelected(lstDisponibles, lstEnviar); });

@@ -142,9 +142,10 @@ bool BaseDatos::Nou_Registre()
         if (!m_used.contains(code))
             unused.append(code);
     if (unused.isEmpty()) {
-        oIdioma->MessageBox(QStringLiteral("No hay más registros de Base de datos para copiar"), 48,
-                            windowTitle(), 51);
-        stopRun();
+        stopRunAfter([this] {
+            oIdioma->MessageBox(QStringLiteral("No hay más registros de Base de datos para copiar"), 48,
+                                windowTitle(), 51);
+        });
         return false;
     }
     const double r = RandomSource::current().next();

@@ -22,6 +22,7 @@
 #include "widgets/NamedControls.h"
 #include "widgets/ScreenRows.h"
 #include "widgets/ScreenHelpers.h"
+#include "widgets/ReturnKeyButton.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -132,6 +133,7 @@ void DataEntryTest::buildControls(MonotonicClock* clock)
     model->addLayout(side);
     // The entry grid takes the whole width; the buttons go below it.
     m_buttons = buttonRow({cmdIniciar}, cmdSalir);
+    m_lastRowButton = cmdIniciar;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(Finestra_Resultats);
@@ -151,6 +153,9 @@ void DataEntryTest::fitModelGrid()
 void DataEntryTest::addButton(QWidget* button)
 {
     m_buttons->insertWidget(m_buttons->count() - 2, button);
+    // Made after the frame's controls, it is taken back into its row's place, before Salir.
+    setTabChain({m_lastRowButton, button});
+    m_lastRowButton = button;
 }
 
 void DataEntryTest::Activar()
@@ -323,7 +328,19 @@ void DataEntryTest::stopRun()
     Guardar_Resultado();
     runStopped();
     // The entry box is gone: Space or Enter on the start button starts the next run.
-    cmdIniciar->setFocus();
+    ReturnKeyButton::showFocus(cmdIniciar);
+}
+
+void DataEntryTest::stopRunAfter(const std::function<void()>& box)
+{
+    // The run is over with its last right entry: nothing stored may depend on how long the box
+    // that says so stays open.
+    if (m_state == State::Running) {
+        Finestra_Resultats->setActivar(false);
+        m_endedAt = m_now();
+    }
+    box();
+    stopRun();
 }
 
 void DataEntryTest::Final_Cronometro()
@@ -337,7 +354,8 @@ void DataEntryTest::Final_Cronometro()
 void DataEntryTest::Guardar_Resultado()
 {
     DataEntryResult result;
-    result.end = m_now();
+    result.end = m_endedAt.value_or(m_now());
+    m_endedAt.reset();
     result.alumno = nAlumnoActual;
     result.temps = Finestra_Resultats->Temps();
     result.pulsacions = Finestra_Resultats->Pulsacions();
@@ -359,7 +377,7 @@ void DataEntryTest::openResults(TestResultMember member, bool chart)
     TestResultOpener::current().open(
         {chart ? TestResultScreen::Chart : TestResultScreen::Listing, member, this, false});
     if (m_state == State::Idle)
-        cmdIniciar->setFocus();
+        ReturnKeyButton::showFocus(cmdIniciar);
 }
 
 void DataEntryTest::placeEntryBox(int row, int column)
@@ -493,5 +511,5 @@ void DataEntryTest::keyPressEvent(QKeyEvent* event)
 void DataEntryTest::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    cmdIniciar->setFocus();
+    ReturnKeyButton::showFocus(cmdIniciar);
 }

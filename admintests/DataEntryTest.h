@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 class CellOverlay;
 class Finestra_Resultats;
@@ -138,6 +139,9 @@ protected:
     void clearRejected();
     // Ends the run: entry box hidden, panel off, one row written. Only acts while Running.
     void stopRun();
+    // Ends the run with a box that says why: the stopwatch and the figures stop before the box
+    // shows, then the run stops as above.
+    void stopRunAfter(const std::function<void()>& box);
     void setGridWidths(QTableWidget* grid, int first, int second);
     static void setBold(QTableWidgetItem* item, bool bold);
     // The start and stop captions in the current language.
@@ -158,6 +162,8 @@ protected:
     void addButton(QWidget* button);
 
     QHBoxLayout* m_buttons = nullptr;
+    // The last of the test's own buttons beside cmdIniciar.
+    QWidget* m_lastRowButton = nullptr;
 
 private:
     void buildControls(MonotonicClock* clock);
@@ -169,4 +175,6 @@ private:
     State m_state = State::Idle;
     CellOverlay* m_overlay = nullptr;
     std::function<QDateTime()> m_now;
+    // The moment a run ended, taken before the box that says so (the stop writes it as the end).
+    std::optional<QDateTime> m_endedAt;
 };

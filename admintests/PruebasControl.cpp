@@ -26,6 +26,7 @@
 #include "widgets/NamedControls.h"
 #include "widgets/ScreenRows.h"
 #include "widgets/ScreenHelpers.h"
+#include "widgets/ReturnKeyButton.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -624,7 +625,7 @@ void PruebasControl::backFromScreen()
 {
     // Enter then starts a new test, not the screen just closed.
     if (m_state == State::Idle)
-        cmdIniciar->setFocus();
+        ReturnKeyButton::showFocus(cmdIniciar);
 }
 
 void PruebasControl::Omplir_Resum(ResumenControl& summary) const
@@ -708,7 +709,7 @@ void PruebasControl::keyPressEvent(QKeyEvent* event)
 void PruebasControl::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    cmdIniciar->setFocus();
+    ReturnKeyButton::showFocus(cmdIniciar);
 }
 
 bool PruebasControl::eventFilter(QObject* watched, QEvent* event)
@@ -718,7 +719,7 @@ bool PruebasControl::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == txtTitulo) {
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            cmdIniciar->setFocus();
+            ReturnKeyButton::showFocus(cmdIniciar);
             return true;
         }
     } else if (watched == grTexto && m_state == State::Running) {

@@ -76,6 +76,8 @@ PruebasNumericas::PruebasNumericas(QWidget* parent, MonotonicClock* clock) : Dat
     auto* options = static_cast<QGridLayout*>(m_options->layout());
     options->addWidget(Label4[0], 4, 0);
     options->addWidget(txtejercicios, 4, 1);
+    // Below the time box, and Tab takes it there.
+    setTabChain({txtTiempo, txtejercicios});
 
     cmdPruebas = namedButton(QStringLiteral("cmdPruebas"), QStringLiteral("&Seguimiento de Pruebas Numéricas"), this);
     cmdGrafica = namedButton(QStringLiteral("cmdGrafica"), QStringLiteral("&Gráfica Pruebas Numéricas"), this);
@@ -225,8 +227,9 @@ void PruebasNumericas::advance()
     }
     ++m_done;
     if (exercisesAsked() <= m_done) {
-        oIdioma->MessageBox(QStringLiteral("Prueba finalizada\rCompruebe los resultados"), 64, windowTitle(), 53);
-        stopRun();
+        stopRunAfter([this] {
+            oIdioma->MessageBox(QStringLiteral("Prueba finalizada\rCompruebe los resultados"), 64, windowTitle(), 53);
+        });
         return;
     }
     Generar_Blocs();

@@ -7,6 +7,7 @@
 #include "localisation/CIdioma.h"
 #include "widgets/GridHelpers.h"
 #include "widgets/NamedControls.h"
+#include "widgets/ReturnKeyButton.h"
 
 #include <QAbstractItemView>
 #include <QGridLayout>
@@ -343,7 +344,7 @@ void Errores::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (cmdDedos->isEnabled())
-        cmdDedos->setFocus();
+        ReturnKeyButton::showFocus(cmdDedos);
 }
 
 void Errores::cmdDedos_Click()

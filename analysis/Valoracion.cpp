@@ -110,7 +110,8 @@ QTableWidget* makeGrid(const GridLayout& layout, QWidget* parent)
     grid->verticalHeader()->hide();
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
-    grid->setFocusPolicy(Qt::NoFocus);
+    // A click takes the focus off the buttons (Enter in the grid presses none); Tab passes by.
+    grid->setFocusPolicy(Qt::ClickFocus);
     applyGridFormat(grid, QString::fromLatin1(layout.format));
     return grid;
 }

@@ -19,6 +19,7 @@
 #include "widgets/NamedControls.h"
 #include "widgets/ScreenRows.h"
 #include "widgets/ScreenHelpers.h"
+#include "widgets/ReturnKeyButton.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -304,7 +305,7 @@ bool EditText::event(QEvent* event)
     // Back from another window while typing, the text keeps the focus: on the start button a
     // stray blank would stop the run.
     if (event->type() == QEvent::WindowActivate && !m_typing)
-        cmdIniciar->setFocus();
+        ReturnKeyButton::showFocus(cmdIniciar);
     return QDialog::event(event);
 }
 
@@ -404,7 +405,7 @@ bool EditText::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == txtTitulo && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter) {
-            cmdIniciar->setFocus(Qt::TabFocusReason);
+            ReturnKeyButton::showFocus(cmdIniciar);
             return true;
         }
     }

@@ -31,6 +31,7 @@
 #include "keyboard/KeyboardLayoutTable.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "widgets/ReturnKeyButton.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -609,7 +610,7 @@ void ExerciseScreen::chSeleccion_Click()
 void ExerciseScreen::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    cmdIniciar->setFocus();
+    ReturnKeyButton::showFocus(cmdIniciar);
 }
 
 // Attempt --------------------------------------------------------------------------------
@@ -654,7 +655,7 @@ void ExerciseScreen::cmdIniciar_Click()
     // The typing box is off now: Space or Enter starts the next run (a completed run then
     // moves the focus on to its errors).
     if (stopped)
-        cmdIniciar->setFocus();
+        ReturnKeyButton::showFocus(cmdIniciar);
 }
 
 void ExerciseScreen::newErrorModel()
@@ -836,9 +837,9 @@ void ExerciseScreen::finishAttempt()
     }
     cmdIniciar_Click();
     if (cmdErrores->isEnabled() && cmdErrores->isVisible())
-        cmdErrores->setFocus();
+        ReturnKeyButton::showFocus(cmdErrores);
     else
-        cmdIniciar->setFocus();
+        ReturnKeyButton::showFocus(cmdIniciar);
 }
 
 void ExerciseScreen::cmdImprimir_Click()
@@ -978,7 +979,7 @@ void ExerciseScreen::openResultScreen(ResultScreen screen)
     opener->open(request);
     // Back from the screen it opened, Enter starts the next run, not the screen again.
     if (!m_running)
-        cmdIniciar->setFocus();
+        ReturnKeyButton::showFocus(cmdIniciar);
 }
 
 void ExerciseScreen::Omplir_Errores(ErrorAnalysisInput& errores) const

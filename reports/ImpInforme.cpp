@@ -110,8 +110,9 @@ ImpInforme::ImpInforme(QWidget* parent) : QDialog(parent)
     lbGuardado->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lbGuardado->hide();
 
-    cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), Frame2);
+    // Made in the order they show, which Tab follows.
     cmdSeleccion = namedButton(QStringLiteral("cmdSeleccion"), QStringLiteral("&Selección impresora"), Frame2);
+    cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), Frame2);
     cmdCancelar = namedButton(QStringLiteral("cmdCancelar"), QStringLiteral("&Salir"), Frame2);
     auto* buttons = new QHBoxLayout(Frame2);
     buttons->addWidget(cmdSeleccion);
@@ -134,8 +135,11 @@ ImpInforme::ImpInforme(QWidget* parent) : QDialog(parent)
     layout->addWidget(Frame1);
     layout->addWidget(Label1[1]);
     layout->addWidget(lbGuardado);
+    // Spare height goes below the saved file's line, never between the format rows.
+    layout->addStretch(1);
     layout->addWidget(Frame2);
     resize(520, 0);
+    fitHeight();
 
     Traduccio();
 }
@@ -245,6 +249,18 @@ void ImpInforme::showSaved(const QString& fileName)
 {
     lbGuardado->setText(MsgText(Msg::OutputSavedIn, QDir::toNativeSeparators(fileName)));
     lbGuardado->show();
+    fitHeight();
+}
+
+void ImpInforme::fitHeight()
+{
+    // The window's least height leaves out the lines that wrap, which then took their height from
+    // the format rows: they packed tighter while the saved file's line showed and spread again
+    // once it went, so a click aimed at one format landed on another.
+    layout()->activate();
+    const int needed = layout()->totalHeightForWidth(width());
+    if (height() < needed)
+        resize(width(), needed);
 }
 
 QString ImpInforme::spreadsheet()

@@ -80,6 +80,8 @@ private:
     // library's own `detail` goes to standard error.
     void outputFailed(const QString& what, const QString& detail, const QString& file = QString());
     void showSaved(const QString& fileName);
+    // Tall enough for every line at the window's width.
+    void fitHeight();
     // The spreadsheet file: the caller's grids, else the report's rows.
     QString spreadsheet();
 

@@ -73,13 +73,14 @@ LisRankingPPM::LisRankingPPM(QWidget* parent) : ListingScreen(parent, QStringLit
     filters->addWidget(opgOrdenado[1], 1, 3);
     filters->addWidget(Label5, 2, 0, 1, 4);
     filters->setColumnStretch(1, 1);
-    chAgruparCursos = new QCheckBox(QStringLiteral("Agrupado por cursos"), this);
-    chAgruparCursos->setObjectName(QStringLiteral("chAgruparCursos"));
     frListado = new QGroupBox(QStringLiteral("Ranking de PPM Netas"), this);
     frListado->setObjectName(QStringLiteral("frListado"));
     grAlumnos = new QTableWidget(frListado);
     grAlumnos->setObjectName(QStringLiteral("grAlumnos"));
     (new QVBoxLayout(frListado))->addWidget(grAlumnos);
+    // Below the grid, and made after it so that Tab reaches it there.
+    chAgruparCursos = new QCheckBox(QStringLiteral("Agrupado por cursos"), this);
+    chAgruparCursos->setObjectName(QStringLiteral("chAgruparCursos"));
     cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), this);
     cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);
     auto* buttons = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "widgets/Botonera.h"
 #include "widgets/BotonsBD.h"
 #include "widgets/CmdSalir.h"
+#include "widgets/ScreenHelpers.h"
 #include "widgets/TxtBoxDB.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
@@ -36,18 +37,21 @@ MaintenanceScreen::MaintenanceScreen(const QString& objectName, const QString& e
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
 
-    Botonera = new ::Botonera(this);
-    Botonera->setObjectName(QStringLiteral("Botonera"));
-    BotonsBD = new ::BotonsBD(this);
-    BotonsBD->setObjectName(QStringLiteral("BotonsBD"));
-    cmdSalir = new CmdSalir(this);
-    cmdSalir->setObjectName(exitName);
+    // Made in the order Tab takes them below the fields, which each screen makes after these
+    // and Tab reaches first: the print button's row, then the navigator, the edit bar and the
+    // exit.
     cmdImprimir = new QToolButton(this);
     cmdImprimir->setObjectName(QStringLiteral("cmdImprimir"));
     cmdImprimir->setIcon(QIcon::fromTheme(QStringLiteral("document-print"),
                                           style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
     cmdImprimir->setIconSize(QSize(24, 24));
     cmdImprimir->setToolTip(QStringLiteral("Imprimir"));
+    Botonera = new ::Botonera(this);
+    Botonera->setObjectName(QStringLiteral("Botonera"));
+    BotonsBD = new ::BotonsBD(this);
+    BotonsBD->setObjectName(QStringLiteral("BotonsBD"));
+    cmdSalir = new CmdSalir(this);
+    cmdSalir->setObjectName(exitName);
 
     auto* heading = new QHBoxLayout;
     heading->addWidget(Image1);
@@ -69,6 +73,8 @@ MaintenanceScreen::MaintenanceScreen(const QString& objectName, const QString& e
     layout->addLayout(Botons);
     layout->addLayout(bars);
 
+    m_lastRowButton = cmdImprimir;
+
     setMinimumWidth(560);
     connectEvents();
 }
@@ -78,6 +84,9 @@ MaintenanceScreen::~MaintenanceScreen() = default;
 void MaintenanceScreen::addButton(QWidget* button)
 {
     Botons->insertWidget(Botons->count() - 1, button);
+    // Made after the fields, it is taken back into its row's place.
+    setTabChain({m_lastRowButton, button});
+    m_lastRowButton = button;
 }
 
 void MaintenanceScreen::connectEvents()

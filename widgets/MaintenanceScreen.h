@@ -103,6 +103,8 @@ private:
     void connectEvents();
 
     QHBoxLayout* Botons;
+    // The last button of the print button's row, which Tab reaches before the bars.
+    QWidget* m_lastRowButton = nullptr;
     Recordset m_records;
     bool m_inKeyRule = false;
 };

@@ -25,10 +25,27 @@ ReturnKeyButton::ReturnKeyButton(const QString& text, QWidget* parent) : QPushBu
     setAutoDefault(false);
 }
 
+bool ReturnKeyButton::showsFocus() const
+{
+    // The styles draw a focus only once the window's focus has moved by the keyboard.
+    return hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void ReturnKeyButton::showFocus(QWidget* button)
+{
+    button->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    button->setFocus(Qt::OtherFocusReason);
+    button->update();
+}
+
 void ReturnKeyButton::keyPressEvent(QKeyEvent* event)
 {
     if (!isEnter(*event)) {
         QPushButton::keyPressEvent(event);
+        return;
+    }
+    if (!showsFocus()) {
+        event->ignore();
         return;
     }
     QKeyEvent space = asSpace(*event);

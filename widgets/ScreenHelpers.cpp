@@ -188,6 +188,12 @@ QWidget* scrollingContent(QWidget* screen)
     return content;
 }
 
+void setTabChain(const QList<QWidget*>& controls)
+{
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls.at(i - 1), controls.at(i));
+}
+
 void Activar_Control(QWidget* control, bool enabled)
 {
     control->setEnabled(enabled);

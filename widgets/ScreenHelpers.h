@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMargins>
 #include <QRect>
 #include <QSize>
@@ -32,6 +33,11 @@ void fitWindowToScreen(QWidget* window, const QSize& wanted);
 // scrolls when the screen is smaller than the controls need. When the screen shows, it grows
 // to what its controls ask for, as far as the desktop's free area allows, title bar included.
 QWidget* scrollingContent(QWidget* screen);
+// Tab and Shift+Tab go through the controls in the order given, as the screen shows them, for
+// a control made after those it shows beside. Each takes the focus itself: one that hands it to
+// a part of it (an entry field, a lookup list) keeps the place it was made in, so a screen makes
+// those in the order they show.
+void setTabChain(const QList<QWidget*>& controls);
 // Pixels of a length in twips (1/1440 inch) at a given resolution.
 int twipsToPixels(int twips, double dotsPerInch);
 

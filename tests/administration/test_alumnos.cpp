@@ -61,6 +61,7 @@ class TestAlumnos : public QObject
 
 private slots:
     void teacherCreatesAStudent();
+    void aPasswordTypedAfterTheTabsLandsInItsField();
     void editKeepsTheRegistrationDate();
     void limitsTypedDownTheColumnsAreSaved_data();
     void limitsTypedDownTheColumnsAreSaved();
@@ -122,6 +123,43 @@ void TestAlumnos::teacherCreatesAStudent()
     QCOMPARE(row.value(8).toDouble(), 100.0);
     QCOMPARE(row.value(9).toInt(), 1);
     QCOMPARE(row.value(10).toInt(), 1);
+    QVERIFY(db.messages.shown.isEmpty());
+}
+
+// A teacher types a new student down the record with Tab: after the telephone come the course and
+// the lesson, the exercise, then the password (the fields were once all before the lists, and the
+// password typed four Tabs on moved the student to another lesson and stayed empty).
+void TestAlumnos::aPasswordTypedAfterTheTabsLandsInItsField()
+{
+    AdminFixture db;
+    fill(db);
+    Alumnos screen;
+    QStringList reached;
+    whenShown([&] {
+        press(screen, BotonsBD::Nuevo);
+        const auto typeHere = [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+        const auto tab = [&] {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget()->parentWidget()->objectName();
+        };
+        typeHere(QStringLiteral("Pere"));
+        for (const char* value : {"Carrer Major 1", "08500", "Vic", "938860000"}) {
+            tab();
+            typeHere(QString::fromUtf8(value));
+        }
+        for (int i = 0; i < 4; ++i)
+            tab();
+        typeHere(QStringLiteral("secreto"));
+        press(screen, BotonsBD::Actualizar);
+        leave(screen);
+    });
+    screen.Activar();
+    QCOMPARE(reached, QStringList({"txtFields_3", "txtFields_4", "txtFields_5", "txtFields_6", "cmbCursos",
+                                   "cmbLeccion", "txtFields_8", "txtFields_9"}));
+    const QVariantList row = FixtureDatabase::queryRow(
+        db.path, QStringLiteral("SELECT Nombre, Telefono, Curso, Leccion, Ejercicio, Clave FROM ALUMNOS WHERE CODIGO=3"));
+    QCOMPARE(row.mid(0, 5), (QVariantList{"Pere", "938860000", 1, 1, 0}));
+    QVERIFY(Passwords::Verify(QStringLiteral("secreto"), row.value(5).toString()));
     QVERIFY(db.messages.shown.isEmpty());
 }
 

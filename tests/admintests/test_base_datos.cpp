@@ -348,15 +348,19 @@ private slots:
         s.txtTiempo->setText(QStringLiteral("00:01:00"));
         start();
         clock_.advanceSeconds(10);
+        bool ticking = true;
         presenter_->whileShown = [&](const QString&) {
+            ticking = s.Finestra_Resultats->xCronometro->Timer1->isActive();
             clock_.advanceSeconds(60);
-            s.Finestra_Resultats->xCronometro->Timer1_Timer();
         };
         typeRecord(record1);
         QVERIFY(!running());
+        // The run ended with its last field, before the box: the limit passes unseen while the
+        // box stays open, and the row holds the time of that field.
+        QVERIFY(!ticking);
+        QCOMPARE(presenter_->shown.size(), 1);
         QCOMPARE(rows().size(), 1);
-        // The run lasted its limit, however long the boxes stayed open.
-        QCOMPARE(rows().first().at(2).toInt(), 60);
+        QCOMPARE(rows().first().at(2).toInt(), 10);
     }
 
     // A limit shows, beside its box, the figures the row stores, keys typed or not; after any

@@ -40,9 +40,9 @@ namespace {
 
 enum class Screen { Speed, Control, BaseDatos, Numericas, Albaran };
 
-// How a run ends: at its time limit (with the limit's warning left open for a while) or by
-// the stop button.
-enum class End { Limit, Button };
+// How a run ends: at its time limit (with the limit's warning left open for a while), by
+// the stop button, or with its last right entry and the box that says so left open 10 s.
+enum class End { Limit, Button, Box };
 
 } // namespace
 
@@ -112,6 +112,13 @@ private slots:
         QTest::newRow("delivery note, 85 keys in 20 s of 45")
             << Screen::Albaran << "00:00:45" << wrong(1) + QString(83, QLatin1Char('x')) << 20 << End::Limit
             << 45 << 1;
+        // The run is over with its last right entry: the box that says so is no part of it.
+        QTest::newRow("numeric block, last number at 34 s, its box open 10 s")
+            << Screen::Numericas << "00:00:00" << wrong(1) + QStringLiteral("10000\r").repeated(32) << 34 << End::Box
+            << 34 << 1;
+        QTest::newRow("database record, last field at 12 s, its box open 10 s")
+            << Screen::BaseDatos << "00:00:00" << QStringLiteral("1\rANA PUIG\r\r\r\r\r\r") << 12 << End::Box
+            << 12 << 0;
         QTest::newRow("database record stopped by the button at 40 s")
             << Screen::BaseDatos << "00:00:00" << wrong(2) + QString(20, QLatin1Char('x')) << 9 << End::Button
             << 40 << 2;
@@ -180,6 +187,8 @@ private slots:
         QApplication::setActiveWindow(owner.get());
         startButton->click();
         QVERIFY(box->isVisible());
+        if (end == End::Box)
+            presenter_->whileShown = [this](const QString&) { clock_.advanceSeconds(10); };
         typeRun(box, keys, lastKeyAt);
         QCOMPARE(panel->Pulsacions(), k);
         QCOMPARE(panel->Fallos(), qint64(errors));
@@ -191,9 +200,12 @@ private slots:
             panel->xCronometro->Timer1_Timer();
             QCOMPARE(presenter_->shown.size(), 1);
             QVERIFY(presenter_->shown.first().startsWith(QStringLiteral("Se ha superado el tiempo establecido")));
-        } else {
+        } else if (end == End::Button) {
             clock_.advanceSeconds(endsAt - lastKeyAt);
             startButton->click();
+        } else {
+            QCOMPARE(presenter_->shown.size(), 1);
+            QVERIFY(entry->state() == DataEntryTest::State::Idle);
         }
         QVERIFY(!panel->Activar());
 

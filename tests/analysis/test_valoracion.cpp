@@ -1,3 +1,4 @@
+#include "analysis/FollowUpChartOpener.h"
 #include "analysis/LessonValuation.h"
 #include "analysis/ModalPresenter.h"
 #include "analysis/Valoracion.h"
@@ -311,6 +312,54 @@ private slots:
             QCOMPARE(v.grIZQUIERDA->item(0, 2)->text(), QStringLiteral("%"));
             QCOMPARE(v.grIZQUIERDA->item(1, 0)->text(), t->Menique());
         });
+    }
+
+    // Return and the keypad's Enter press a chart button only where it shows the focus: not the
+    // focus the screen hands its first button when it opens, and not after a click on a grid,
+    // which takes the focus from a button Tab reached.
+    void enterAfterAGridClick_data()
+    {
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<bool>("gridClick");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("opened");
+        const QStringList none;
+        for (const auto& [name, key] : {std::pair<const char*, int>{"Return", Qt::Key_Return},
+                                        std::pair<const char*, int>{"keypad Enter", Qt::Key_Enter}}) {
+            QTest::addRow("grid click, %s", name) << 0 << true << key << none;
+            QTest::addRow("no key before, %s", name) << 0 << false << key << none;
+            QTest::addRow("Tab, grid click, %s", name) << 1 << true << key << none;
+            QTest::addRow("Tab, %s", name) << 1 << false << key << QStringList{"GrafErrores"};
+        }
+    }
+
+    void enterAfterAGridClick()
+    {
+        QFETCH(int, tabs);
+        QFETCH(bool, gridClick);
+        QFETCH(int, key);
+        QFETCH(QStringList, opened);
+        QStringList charts;
+        FollowUpChartOpener::install([](const QString&) { return true; },
+                                     [&charts](const FollowUpChartRequest& request) { charts << request.screen; });
+        openFromMenu({{"Curso", 1}, {"Leccion", 1}, {"Alumno", 1}}, [&](Valoracion& v) {
+            v.show();
+            QApplication::setActiveWindow(&v);
+            QVERIFY(QTest::qWaitForWindowActive(&v));
+            QCOMPARE(QApplication::focusWidget(), v.cmdGraficas);
+            for (int i = 0; i < tabs; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (gridClick) {
+                QTableWidget* grid = v.grEjercicios;
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            QVERIFY(v.isVisible());
+            v.hide();
+        });
+        FollowUpChartOpener::install({}, {});
+        QCOMPARE(charts, opened);
     }
 
     void theSpeedCourseOpensItFixed()

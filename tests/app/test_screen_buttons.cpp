@@ -1,4 +1,4 @@
-// Return and the keypad's Enter press every push button of the program that has the focus, as
+// Return and the keypad's Enter press every push button of the program that shows the focus, as
 // Space does: each is a ReturnKeyButton. The screens of the menus are opened the way the program
 // opens them, from its own list (a screen added there is looked at too), and every window they
 // show is looked at; the screens opened only from other screens are built from a table. Enter
@@ -128,6 +128,19 @@ const QStringList IntendedDefaults = {
 
 using ScreenFactory = std::function<std::unique_ptr<QWidget>()>;
 
+// Tab from the control before `target`, as a user reaches a button whose focus then shows.
+void tabTo(QWidget* target)
+{
+    QApplication::setActiveWindow(target->window());
+    QWidget* before = target->previousInFocusChain();
+    while (before != target
+           && (!(before->focusPolicy() & Qt::TabFocus) || !before->isVisible() || !before->isEnabled()))
+        before = before->previousInFocusChain();
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), target);
+}
+
 // The screens no menu opens: the login, the choices of a drive or a student's file, the output
 // dialog, the chart window, the error analysis, the targeted practice's list, the control tests'
 // summary, the text dialogs, the exercise screens, the lesson speed charts, the attendance
@@ -235,8 +248,8 @@ private slots:
         QCOMPARE(census.defaults, intendedHere);
     }
 
-    // Return on a focused button does what Space does, on screens whose buttons Return did not
-    // press before (the confirmation screens of the Tools menu, the chart window) and on others.
+    // Return on a button Tab reached does what Space does, on screens whose buttons Return did
+    // not press before (the confirmation screens of the Tools menu, the chart window) and on others.
     void returnOnTheFocusedButton_data()
     {
         QTest::addColumn<QString>("screen");
@@ -273,7 +286,7 @@ private slots:
         }
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        exit->setFocus();
+        tabTo(exit);
         QSignalSpy clicked(exit, &QPushButton::clicked);
         QTest::keyClick(exit, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         QCOMPARE(clicked.size(), 1);
@@ -288,7 +301,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&compose));
         const int available = compose.lstDisponibles->count();
         QVERIFY(available > 0);
-        compose.cmdBotons[1]->setFocus();
+        compose.lstDisponibles->setFocus();
+        tabTo(compose.cmdBotons[1]);
         QTest::keyClick(compose.cmdBotons[1], Qt::Key_Return);
         QCOMPARE(compose.lstEnviar->count(), available);
         QCOMPARE(compose.lstDisponibles->count(), 0);

@@ -1,6 +1,7 @@
 // The buttons the screens build: Enter presses the focused one as Space does, and none of them
 // becomes its dialog's default.
 #include "widgets/NamedControls.h"
+#include "widgets/ReturnKeyButton.h"
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -25,6 +26,15 @@ struct Screen
         layout->addWidget(first);
         layout->addWidget(second);
         dialog.show();
+        QApplication::setActiveWindow(&dialog);
+    }
+
+    // The user's road to the first button: Tab from the field, which shows where the focus is.
+    void tabToFirst()
+    {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), first);
     }
 
     void send(QWidget* to, QEvent::Type type, int key, bool autoRepeat = false,
@@ -66,6 +76,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         Screen s;
+        s.tabToFirst();
         QSignalSpy first(s.first, &QPushButton::clicked);
         QSignalSpy second(s.second, &QPushButton::clicked);
         QTest::keyClick(s.first, Qt::Key(key), modifiers);
@@ -77,6 +88,7 @@ private slots:
     void aHeldKeyClicksOnce()
     {
         Screen s;
+        s.tabToFirst();
         QSignalSpy clicked(s.first, &QPushButton::clicked);
         s.send(s.first, QEvent::KeyPress, Qt::Key_Return);
         for (int i = 0; i < 3; ++i) {
@@ -102,6 +114,38 @@ private slots:
         s.send(s.first, QEvent::KeyRelease, Qt::Key_Return);
         QCOMPARE(clicked.size(), 0);
         QVERIFY(!s.first->isDown());
+    }
+
+    // A focus the button does not draw is no aim for Enter: the one a window hands its first button
+    // as it opens, or one given in code; Space still presses it. The screen that hands a button
+    // the focus for Enter on purpose shows it.
+    void anUndrawnFocusTakesNoEnter_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << false << 0;
+        QTest::newRow("keypad enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false << 0;
+        QTest::newRow("space") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << false << 1;
+        QTest::newRow("return, focus shown by the screen") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true << 1;
+    }
+    void anUndrawnFocusTakesNoEnter()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, shown);
+        Screen s;
+        if (shown)
+            ReturnKeyButton::showFocus(s.first);
+        else
+            s.first->setFocus();
+        QCOMPARE(QApplication::focusWidget(), s.first);
+        QCOMPARE(static_cast<ReturnKeyButton*>(s.first)->showsFocus(), shown);
+        QSignalSpy clicked(s.first, &QPushButton::clicked);
+        QTest::keyClick(s.first, Qt::Key(key), modifiers);
+        QTEST(int(clicked.size()), "clicks");
+        QVERIFY(s.dialog.isVisible());
     }
 
     // No button is the default, so Enter in a field clicks none.
