@@ -44,6 +44,10 @@ public:
     // How many times this program has taken its mark again after losing it (a server back
     // after going away); 0 by default.
     virtual unsigned retaken() const { return 0; }
+    // Whether the mark was lost for want of an answer (a link gone silent, a server that cannot
+    // be reached) and is not held again yet: the program's other sessions on that server are
+    // not waited on meanwhile. False by default.
+    virtual bool unanswered() const { return false; }
 
     // The writes of the connection `connectionName` are guarded by `presence`: every change on
     // it first calls retakeBeforeWrite (Statements::runChange, Transaction). Until
@@ -52,6 +56,8 @@ public:
     static void unguardWrites(const QString& connectionName);
     // Calls retakeBeforeWrite of the mark guarding `connectionName`, if any.
     static void beforeWrite(const QString& connectionName);
+    // Whether the mark guarding `connectionName` is unanswered (false without one).
+    static bool unansweredFor(const QString& connectionName);
 };
 
 // While alive, this program has the database alone; the mark is shared again when it goes,
