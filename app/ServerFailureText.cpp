@@ -12,6 +12,12 @@ QString ServerFailureText(const DatabaseError& error, int idioma, const QString&
         return MsgTextIn(idioma, Msg::ServerUnreachable, server, number);
     case DatabaseError::ServerLoginRefused:
         return MsgTextIn(idioma, Msg::ServerLoginRefused, server, number);
+    case DatabaseError::ServerFull:
+        return MsgTextIn(idioma, Msg::ServerFull, server, number);
+    case DatabaseError::ServerDatabaseMissing:
+        return MsgTextIn(idioma, Msg::ServerDatabaseMissing, server, number);
+    case DatabaseError::ServerAddressRefused:
+        return MsgTextIn(idioma, Msg::ServerAddressRefused, server, number);
     case DatabaseError::ServerNotReady:
         return MsgTextIn(idioma, Msg::ServerNotReady, server, number);
     case DatabaseError::ServerNotSetUp:

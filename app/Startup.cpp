@@ -28,6 +28,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QTranslator>
 #include <QStandardPaths>
 #include <QTimer>
@@ -52,6 +54,28 @@ void installToolkitTranslation(int idioma)
 
 const QChar CR(13);
 const QString Properties = QLatin1String(SettingsFile::Properties);
+
+// While the owner's first open after an upgrade brings the server's data up to date (minutes on
+// a slow disk), a window says so; it repaints while the program waits on the server.
+void showDataUpdate(bool updating)
+{
+    static QPointer<QProgressDialog> shown;
+    delete shown;
+    if (!updating)
+        return;
+    auto* dialog = new QProgressDialog;
+    dialog->setObjectName(QStringLiteral("ServerDataUpdating"));
+    auto* text = new QLabel(MsgText(Msg::ServerDataUpdating).replace(CR, QLatin1Char('\n')), dialog);
+    text->setWordWrap(true);
+    dialog->setLabel(text);
+    dialog->setRange(0, 0);
+    dialog->setWindowTitle(QStringLiteral("Pulsoria Pro"));
+    dialog->setCancelButton(nullptr);
+    dialog->setMinimumDuration(0);
+    dialog->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    shown = dialog;
+}
 
 // Copies a file so that the target appears whole or not at all.
 bool copyWhole(const QString& from, const QString& to)
@@ -210,6 +234,7 @@ bool Startup::Main()
         cRutaBD = folder + QLatin1Char('/') + LanguageDatabaseName(*oIdioma);
         // The language's own file: its names sort in its alphabet.
         oCliente->setNameLocale(languageLocale(oIdioma->Idioma()));
+        Cliente::setUpdateNotice(showDataUpdate);
         if (!openDatabase())
             return false;
         // A key an earlier version kept in the shared database leaves it at once.
@@ -255,8 +280,10 @@ bool Startup::openDatabase()
                     return false;
                 continue;
             }
-            // A server starting up or shutting down answers in a moment: the user tries again.
-            if (e.Number() == DatabaseError::ServerNotReady && !servidor.isEmpty()) {
+            // A server starting up or shutting down answers in a moment, and one with no
+            // connection left lets one in as another workstation leaves: the user tries again.
+            if ((e.Number() == DatabaseError::ServerNotReady || e.Number() == DatabaseError::ServerFull)
+                && !servidor.isEmpty()) {
                 LogDatabaseError(e);
                 if (MsgBox(ServerFailureText(e, oIdioma->Idioma(), ServerConnection(servidor).DisplayName()),
                            vbRetryCancel + vbExclamation, QStringLiteral("Pulsoria Pro"))

@@ -165,9 +165,12 @@ FailureClass ofDatabase(int number)
         return FailureClass::Damaged;
     case DatabaseError::ServerUnreachable:
     case DatabaseError::ServerNotReady:
+    case DatabaseError::ServerFull:
+    case DatabaseError::ServerDatabaseMissing:
     case DatabaseError::ConnectionLost:
         return FailureClass::Unreachable;
     case DatabaseError::ServerLoginRefused:
+    case DatabaseError::ServerAddressRefused:
         return FailureClass::AccountRefused;
     case DatabaseError::OutOfResources:
         return FailureClass::OutOfResources;

@@ -66,6 +66,27 @@ QString Cliente::Servidor()
     return servidorSetting();
 }
 
+namespace {
+
+std::function<void(bool)>& updateNotice()
+{
+    static std::function<void(bool)> notice;
+    return notice;
+}
+
+} // namespace
+
+void Cliente::setUpdateNotice(std::function<void(bool updating)> notice)
+{
+    updateNotice() = std::move(notice);
+}
+
+void Cliente::noticeUpdate(bool updating)
+{
+    if (updateNotice())
+        updateNotice()(updating);
+}
+
 bool Cliente::ClientServidor() const
 {
     return IsOpen() ? engine_->clientServer() : !Servidor().isEmpty();

@@ -12,6 +12,7 @@
 #include <QStringView>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 namespace OutsideFile {
@@ -59,6 +60,12 @@ public:
     // Empty: the databases are files. Set once at start-up, before the first ObrirBD.
     static void setServidor(const QString& uri);
     static QString Servidor();
+
+    // While an open brings the server's data up to date for this release (the owner's first
+    // open after an upgrade: work that grows with the data, minutes on a slow disk), `notice` is
+    // called with true as that work begins and with false once it has ended, whichever way: the
+    // program's shell shows what is being done meanwhile. Empty: nothing is shown.
+    static void setUpdateNotice(std::function<void(bool updating)> notice);
 
     // How a file checked by CheckDatabaseFile is going to be used.
     enum class Access { ReadWrite, ReadOnly };
@@ -302,6 +309,8 @@ private:
     friend class SqliteEngine;
     friend class ServerEngine;
     static bool isProgramDatabase(const QString& requiredTable);
+    // The notice of setUpdateNotice, told that the update begins (true) or has ended (false).
+    static void noticeUpdate(bool updating);
     static const DatabaseEngine& engineFor(const QString& requiredTable);
     // Closes the connection, waiting at most `boundMs` for the server's answers.
     void closeConnection(int boundMs);

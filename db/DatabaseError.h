@@ -48,6 +48,9 @@ public:
     static constexpr int ServerKeysMissing = 3910;  // a server schema of an earlier release: its owner opens it once
     static constexpr int ServerBusy = 3911;         // the server still worked on a job's statement past its bound
     static constexpr int ServerStarting = 3912;     // the server has just started: no job while programs come back
+    static constexpr int ServerFull = 3913;         // the server has no connection slot left (max_connections)
+    static constexpr int ServerDatabaseMissing = 3914; // the server has no database of the address's name
+    static constexpr int ServerAddressRefused = 3915;  // the server admits no connection from here for that user
 
     DatabaseError(int number, const QString& description)
         : std::runtime_error(description.toStdString()), number_(number), description_(description)

@@ -67,16 +67,27 @@ void Presence::unguardWrites(const QString& connectionName)
     guards().erase(connectionName);
 }
 
+namespace {
+
+std::shared_ptr<Presence> guarding(const QString& connectionName)
+{
+    const std::lock_guard<std::mutex> hold(guardsMutex());
+    const auto it = guards().find(connectionName);
+    return it != guards().end() ? it->second.lock() : nullptr;
+}
+
+} // namespace
+
 void Presence::beforeWrite(const QString& connectionName)
 {
-    std::shared_ptr<Presence> presence;
-    {
-        const std::lock_guard<std::mutex> hold(guardsMutex());
-        if (const auto it = guards().find(connectionName); it != guards().end())
-            presence = it->second.lock();
-    }
-    if (presence)
+    if (const std::shared_ptr<Presence> presence = guarding(connectionName))
         presence->retakeBeforeWrite();
+}
+
+bool Presence::unansweredFor(const QString& connectionName)
+{
+    const std::shared_ptr<Presence> presence = guarding(connectionName);
+    return presence && presence->unanswered();
 }
 
 namespace {

@@ -45,6 +45,10 @@ public:
     // How many times this program has taken its mark again after losing it (a server back
     // after going away); 0 by default.
     virtual unsigned retaken() const { return 0; }
+    // Whether the mark was lost for want of an answer (a link gone silent, a server that cannot
+    // be reached) and is not held again yet: the program's other sessions on that server are
+    // not waited on meanwhile. False by default.
+    virtual bool unanswered() const { return false; }
 
     // The student this program's user is (0: none, or the teacher), marked beside this
     // program's own mark from his login to the end of his session, so that other programs can
@@ -62,6 +66,8 @@ public:
     static void unguardWrites(const QString& connectionName);
     // Calls retakeBeforeWrite of the mark guarding `connectionName`, if any.
     static void beforeWrite(const QString& connectionName);
+    // Whether the mark guarding `connectionName` is unanswered (false without one).
+    static bool unansweredFor(const QString& connectionName);
 };
 
 // While alive, this program has the database alone; the mark is shared again when it goes,

@@ -261,19 +261,14 @@ struct RecordsetData
                                 .arg(identityList(), source->list, source->table, source->alias,
                                      identityTest(source->reference() + QLatin1Char('.')));
         // A statement the connection keeps: no preparing and letting go on a server at every read.
-        QSqlQuery& q = Statements::runQuery(connection, sql, key);
+        Statements::KeptQuery kept = Statements::runQuery(connection, sql, key);
+        QSqlQuery& q = kept.rows();
         std::optional<QVector<QVariant>> row;
-        try {
-            if (Statements::nextRow(q, connection, sql)) {
-                row.emplace(names.size());
-                for (int i = 0; i < names.size(); ++i)
-                    (*row)[i] = Statements::normalised(q.value(positions.at(i)));
-            }
-        } catch (...) {
-            Statements::finish(q);
-            throw;
+        if (Statements::nextRow(q, connection, sql)) {
+            row.emplace(names.size());
+            for (int i = 0; i < names.size(); ++i)
+                (*row)[i] = Statements::normalised(q.value(positions.at(i)));
         }
-        Statements::finish(q);
         return row;
     }
 
@@ -434,47 +429,38 @@ Recordset Recordset::open(const QString& connectionName, const QString& sqlOrTab
                            d->source->rest);
         }
     }
-    QSqlQuery& q = Statements::runQuery(connectionName, sql, values);
-    // The statement is kept for the next use of this text: released whatever happens here.
-    struct Finish
-    {
-        QSqlQuery* query;
-        void now()
-        {
-            if (query)
-                Statements::finish(*query);
-            query = nullptr;
-        }
-        ~Finish() { now(); }
-    } finish{&q};
-    const QSqlRecord record = q.record();
-    const int first = d->updatable ? d->identity.size() : 0;
-    // The engine's own column (the server's key of a keyless table) is never a field.
-    const QString hidden = DatabaseEngine::of(connectionName).hiddenColumn();
     QStringList names;
-    for (int i = first; i < record.count(); ++i) {
-        if (!hidden.isEmpty() && record.fieldName(i).compare(hidden, Qt::CaseInsensitive) == 0)
-            continue;
-        names << record.fieldName(i);
-        d->positions << i;
-    }
-    d->setNames(names);
-    // A failed step (a damaged page, a read error) throws: never a shortened set of rows.
-    while (Statements::nextRow(q, connectionName, sql)) {
-        QVector<QVariant> row(names.size());
-        for (int i = 0; i < names.size(); ++i)
-            row[i] = Statements::normalised(q.value(d->positions.at(i)));
-        d->rows.append(row);
-        if (d->updatable) {
-            QVariantList key;
-            for (int i = 0; i < first; ++i)
-                key << q.value(i);
-            d->keys.append(key);
+    {
+        // The statement is kept for the next use of this text: given back whatever happens here,
+        // and before the catalogue is asked (which may make a lost connection again, and drop the
+        // connection's statements with it).
+        Statements::KeptQuery kept = Statements::runQuery(connectionName, sql, values);
+        QSqlQuery& q = kept.rows();
+        const QSqlRecord record = q.record();
+        const int first = d->updatable ? d->identity.size() : 0;
+        // The engine's own column (the server's key of a keyless table) is never a field.
+        const QString hidden = DatabaseEngine::of(connectionName).hiddenColumn();
+        for (int i = first; i < record.count(); ++i) {
+            if (!hidden.isEmpty() && record.fieldName(i).compare(hidden, Qt::CaseInsensitive) == 0)
+                continue;
+            names << record.fieldName(i);
+            d->positions << i;
+        }
+        d->setNames(names);
+        // A failed step (a damaged page, a read error) throws: never a shortened set of rows.
+        while (Statements::nextRow(q, connectionName, sql)) {
+            QVector<QVariant> row(names.size());
+            for (int i = 0; i < names.size(); ++i)
+                row[i] = Statements::normalised(q.value(d->positions.at(i)));
+            d->rows.append(row);
+            if (d->updatable) {
+                QVariantList key;
+                for (int i = 0; i < first; ++i)
+                    key << q.value(i);
+                d->keys.append(key);
+            }
         }
     }
-    // Released before the catalogue is asked (which may make a lost connection again, and
-    // drop the connection's statements with it).
-    finish.now();
     d->stale = QVector<bool>(d->keys.size(), false);
     if (d->updatable)
         d->mapColumns();

@@ -21,7 +21,8 @@ namespace {
 // program's).
 struct ConnectionCache
 {
-    QHash<QString, QSqlQuery> statements;
+    // Shared with the caller that holds one (KeptQuery): let go here, it goes with that caller.
+    QHash<QString, std::shared_ptr<Statements::KeptStatement>> statements;
     QHash<QString, QStringList> columns; // by lower-case table name
     QSet<QByteArray> textSums;           // aggregates added by ensureTextSum
     QString nameCollation;               // the locale of the registered name collation
@@ -47,6 +48,12 @@ QHash<QString, std::function<void()>>& reconnectors()
 } // namespace
 
 namespace Statements {
+
+struct KeptStatement
+{
+    QSqlQuery query;
+    bool inUse = false; // held by a caller (KeptQuery): handed to no other
+};
 
 QSqlDatabase openConnection(const QString& connectionName)
 {
@@ -195,27 +202,40 @@ void rollBackQuietly(const QSqlDatabase& db)
 
 namespace {
 
-// The statement of that SQL text on the open connection `db`, prepared at its first use.
-// (openConnection, which may make the connection again and drop its statements, comes first.)
-QSqlQuery& preparedStatement(const QSqlDatabase& db, const QString& sql)
+// The statement of that SQL text on the open connection `db`, held for the caller: the one the
+// connection keeps, prepared at its first use, or, while another caller holds that one, a
+// statement of this caller's own. (openConnection, which may make the connection again and drop
+// its statements, comes first.)
+KeptQuery preparedStatement(const QSqlDatabase& db, const QString& sql)
 {
-    ConnectionCache& cache = caches()[db.connectionName()];
-    auto it = cache.statements.find(sql);
-    if (it == cache.statements.end()) {
-        const DatabaseEngine& engine = DatabaseEngine::of(db);
+    const QString connectionName = db.connectionName();
+    if (const auto kept = caches()[connectionName].statements.value(sql); kept && !kept->inUse) {
+        kept->inUse = true;
+        return KeptQuery(kept);
+    }
+    const DatabaseEngine& engine = DatabaseEngine::of(db);
+    auto made = std::make_shared<KeptStatement>();
+    made->inUse = true;
+    {
         const AnswerDeadline deadline = engine.answerDeadline(db.driver());
-        QSqlQuery query(db);
+        made->query = QSqlQuery(db);
         // A server's statement takes its rows whole in the round trip of its execution, so no
         // later step waits on the server and the wait can keep the windows alive.
-        query.setForwardOnly(engine.streamsRows());
+        made->query.setForwardOnly(engine.streamsRows());
         const QString text = engine.engineSql(db, sql);
-        if (!engine.roundTrip([&] { return query.prepare(text); }))
-            throw errorFrom(db, query.lastError(), sql);
+        if (!engine.roundTrip([&] { return made->query.prepare(text); }))
+            throw errorFrom(db, made->query.lastError(), sql);
+    }
+    // Looked up again: calls made while the preparing waited may have changed the connection's
+    // statements (and every connection's table). One kept meanwhile for the same text stays
+    // the kept one; this one is the caller's own.
+    ConnectionCache& cache = caches()[connectionName];
+    if (!cache.statements.contains(sql)) {
         if (cache.statements.size() >= MaxStatements)
             cache.statements.clear();
-        it = cache.statements.insert(sql, query);
+        cache.statements.insert(sql, made);
     }
-    return *it;
+    return KeptQuery(made);
 }
 
 void bindAll(QSqlQuery& query, const DatabaseEngine& engine, const QVariantList& values)
@@ -234,19 +254,39 @@ void raiseFailedStep(const QSqlQuery& query, const QSqlDatabase& db, const QStri
 
 } // namespace
 
-QSqlQuery& runQuery(const QString& connectionName, const QString& sql, const QVariantList& values)
+KeptQuery::KeptQuery(std::shared_ptr<KeptStatement> statement) : statement_(std::move(statement)) {}
+
+KeptQuery::KeptQuery(KeptQuery&& other) noexcept : statement_(std::exchange(other.statement_, nullptr)) {}
+
+KeptQuery::~KeptQuery()
+{
+    if (!statement_)
+        return;
+    QSqlQuery& query = statement_->query;
+    // Within the bound: the rest of its rows let go, and, where it was its last holder (the
+    // connection let it go meanwhile), the statement itself.
+    const AnswerDeadline deadline = DatabaseEngine::of(query.driver()).answerDeadline(query.driver());
+    query.finish();
+    statement_->inUse = false;
+    statement_.reset();
+}
+
+QSqlQuery& KeptQuery::rows()
+{
+    return statement_->query;
+}
+
+KeptQuery runQuery(const QString& connectionName, const QString& sql, const QVariantList& values)
 {
     const QSqlDatabase db = openConnection(connectionName);
-    QSqlQuery& query = preparedStatement(db, sql);
+    KeptQuery kept = preparedStatement(db, sql);
+    QSqlQuery& query = kept.rows();
     const DatabaseEngine& engine = DatabaseEngine::of(db);
     bindAll(query, engine, values);
     const AnswerDeadline deadline = engine.answerDeadline(db.driver());
-    if (!engine.roundTrip([&] { return query.exec(); })) {
-        const QSqlError error = query.lastError();
-        query.finish();
-        throw errorFrom(db, error, sql);
-    }
-    return query;
+    if (!engine.roundTrip([&] { return query.exec(); }))
+        throw errorFrom(db, query.lastError(), sql);
+    return kept;
 }
 
 namespace {
@@ -327,24 +367,15 @@ ChangeResult runChange(const QString& connectionName, const QString& sql, const 
     const QSqlDatabase db = openConnection(connectionName);
     // A program that lost its mark on the database takes it again, or writes nothing.
     beforeWrite(connectionName);
-    QSqlQuery& query = preparedStatement(db, sql);
+    KeptQuery kept = preparedStatement(db, sql);
+    QSqlQuery& query = kept.rows();
     const DatabaseEngine& engine = DatabaseEngine::of(db);
     bindAll(query, engine, values);
     const AnswerDeadline deadline = engine.answerDeadline(db.driver());
-    const bool ok = engine.roundTrip([&] { return query.exec(); });
+    if (!engine.roundTrip([&] { return query.exec(); }))
+        throw errorFrom(db, query.lastError(), sql);
     ChangeResult result;
-    if (ok) {
-        try {
-            engine.readChange(query, db, sql, result);
-        } catch (const DatabaseError&) {
-            query.finish();
-            throw;
-        }
-    }
-    const QSqlError error = query.lastError();
-    query.finish();
-    if (!ok)
-        throw errorFrom(db, error, sql);
+    engine.readChange(query, db, sql, result);
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct TableColumn;
@@ -79,11 +80,34 @@ void execute(const QSqlDatabase& db, const QString& sql, const QVariantList& val
 // a ROLLBACK that fails is let be (the engine rolls back itself what its session leaves).
 void rollBackQuietly(const QSqlDatabase& db);
 
-// Runs a SELECT on the named connection through a statement prepared once per connection and
-// SQL text, and gives the executed statement to read. The caller reads the rows at once and
-// calls finish() before running anything else on the connection (the statement is shared with
-// the next call of the same text, and an unfinished read holds the database's read lock).
-QSqlQuery& runQuery(const QString& connectionName, const QString& sql, const QVariantList& values = {});
+// A statement the connection keeps (prepared once per connection and SQL text), held by one
+// caller from its execution until this goes, and meanwhile that caller's alone: a call of the
+// same text made meanwhile (by an event let through while the window thread waits on the
+// server) runs a statement of its own, which is not kept, and the connection never frees a
+// statement held (one it lets go meanwhile goes with this). So what the caller reads is its own
+// statement's answer.
+struct KeptStatement;
+class KeptQuery
+{
+public:
+    explicit KeptQuery(std::shared_ptr<KeptStatement> statement);
+    KeptQuery(KeptQuery&& other) noexcept;
+    KeptQuery& operator=(KeptQuery&&) = delete;
+    KeptQuery(const KeptQuery&) = delete;
+    KeptQuery& operator=(const KeptQuery&) = delete;
+    // Lets the rest of the rows go (within the connection's bound) and gives the statement back.
+    ~KeptQuery();
+
+    QSqlQuery& rows();
+
+private:
+    std::shared_ptr<KeptStatement> statement_;
+};
+
+// Runs a SELECT on the named connection through a statement the connection keeps, and gives the
+// executed statement to read. The caller reads the rows at once (an unfinished read holds the
+// database's read lock) and lets the statement go.
+KeptQuery runQuery(const QString& connectionName, const QString& sql, const QVariantList& values = {});
 
 // The next row of an executed query; false at the end of the rows. A step the engine failed (a
 // damaged page, a read error of the disk, a statement stopped by its bound of work) throws
@@ -111,9 +135,10 @@ struct ChangeResult
     QVariantList returned;
 };
 
-// Runs an INSERT, UPDATE or DELETE on the named connection through a statement prepared once
-// per connection and SQL text (the same save is prepared once, not at every save). The
-// statement is reset before returning, so it holds no lock. Throws DatabaseError on failure.
+// Runs an INSERT, UPDATE or DELETE on the named connection through a statement the connection
+// keeps (the same save is prepared once, not at every save; held as KeptQuery says, so the count
+// and rows read are this change's own). The statement is reset before returning, so it holds no
+// lock. Throws DatabaseError on failure.
 ChangeResult runChange(const QString& connectionName, const QString& sql,
                        const QVariantList& values = {});
 

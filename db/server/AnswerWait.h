@@ -5,9 +5,11 @@
 // Where the program's windows are, a wait for a server's answer keeps them alive. A round trip
 // with the server (one call of Qt's driver that sends a statement and takes its whole answer)
 // made on the thread of the program's event loop runs on a helper thread instead, while that
-// thread repaints the windows and answers the desktop: events without user input, timers or
-// socket notifiers, as a backup's steps let through, and a window's request to close refused
-// until the answer has come. A call that ends within a tenth of a second lets nothing through.
+// thread repaints the windows and answers the desktop: events other than user input, timers and
+// socket notifiers (nothing the user does gets through, unlike a backup with its stop button),
+// and a window's request to close refused until the answer has come. A call that ends within a
+// tenth of a second lets nothing through. (Why Qt's driver may run a call on the helper thread:
+// docs/architecture.md, "Who is inside a database".)
 // On any other thread, and for a call made by an event let through meanwhile, the call runs
 // where it is, once the call aside has ended (a connection serves one call at a time).
 // The caller bounds the wait itself (AnswerDeadline, armed on its own thread).

@@ -66,6 +66,8 @@ PGconn* connect(const QByteArray& options, int budgetMs, int addressMs, QString*
         *detail = QStringLiteral("out of memory");
         return nullptr;
     }
+    // A refusal says its code too (ServerConnection::ConnectionFailure tells the cause by it).
+    const PGVerbosity verbosity = pq().setErrorVerbosity(session, PQERRORS_VERBOSE);
     PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
     int socket = -1;
     int given = -1; // the socket of an address given up on
@@ -94,8 +96,10 @@ PGconn* connect(const QByteArray& options, int budgetMs, int addressMs, QString*
         }
         polling = pq().connectPoll(session);
     }
-    if (pq().status(session) == CONNECTION_OK)
+    if (pq().status(session) == CONNECTION_OK) {
+        pq().setErrorVerbosity(session, verbosity);
         return session;
+    }
     *detail = QString::fromUtf8(pq().errorMessage(session)).trimmed();
     pq().finish(session);
     return nullptr;

@@ -40,8 +40,9 @@ PGresult* answer(PGconn* session, Clock::time_point deadline, Wait* why,
 // A session made with libpq's `options` (key=value text) within `budgetMs` in all, however many
 // addresses the host name has: an address that does not take the connection within `addressMs`
 // is left for the next one, as libpq's connect_timeout does, but the whole attempt ends at the
-// budget. nullptr when it failed, stopped or ran out of time; *detail says why in libpq's words
-// and *timedOut whether time ran out (the server may be hung, or the link silent).
+// budget. nullptr when it failed, stopped or ran out of time; *detail says why in libpq's words,
+// a refusal of the server with its code (SQLSTATE), and *timedOut whether time ran out (the
+// server may be hung, or the link silent).
 PGconn* connect(const QByteArray& options, int budgetMs, int addressMs, QString* detail, bool* timedOut,
                 const std::function<bool()>& stop = {});
 

@@ -36,6 +36,7 @@ const ClientLibrary* ClientLibrary::get()
         resolve(calls.sendQueryParams, "PQsendQueryParams");
         resolve(calls.isBusy, "PQisBusy");
         resolve(calls.getResult, "PQgetResult");
+        resolve(calls.setErrorVerbosity, "PQsetErrorVerbosity");
         resolve(calls.getCopyData, "PQgetCopyData");
         resolve(calls.consumeInput, "PQconsumeInput");
         resolve(calls.transactionStatus, "PQtransactionStatus");

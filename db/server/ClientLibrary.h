@@ -30,6 +30,8 @@ struct ClientLibrary
     decltype(&PQsendQueryParams) sendQueryParams;
     decltype(&PQisBusy) isBusy;
     decltype(&PQgetResult) getResult;
+    // A refusal's own code (SQLSTATE) in the message of a connection that failed.
+    decltype(&PQsetErrorVerbosity) setErrorVerbosity;
     // The rows of a backup, as the server's bulk copy gives them.
     decltype(&PQgetCopyData) getCopyData;
     // Whether an idle session of Qt's driver has been ended by the server.

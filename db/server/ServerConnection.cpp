@@ -1,6 +1,7 @@
 #include "db/server/ServerConnection.h"
 
 #include "db/DatabaseEngine.h"
+#include "db/server/BoundedSession.h"
 #include "db/server/ClientLibrary.h"
 #include "db/Statements.h"
 
@@ -173,8 +174,7 @@ DatabaseError ServerConnection::ConnectionFailure(const QString& detail, int pin
 {
     switch (ping) {
     case PQPING_OK:
-        return DatabaseError(DatabaseError::ServerLoginRefused,
-                             QStringLiteral("The server %1 refused the connection: %2").arg(displayName_, detail));
+        return refusal(detail);
     case PQPING_REJECT:
         return DatabaseError(DatabaseError::ServerNotReady,
                              QStringLiteral("The server %1 is starting up or shutting down: %2").arg(displayName_, detail));
@@ -185,4 +185,49 @@ DatabaseError ServerConnection::ConnectionFailure(const QString& detail, int pin
         return DatabaseError(DatabaseError::ServerUnreachable,
                              QStringLiteral("The server %1 cannot be reached: %2").arg(displayName_, detail));
     }
+}
+
+DatabaseError ServerConnection::refusal(const QString& detail) const
+{
+    QString words = detail;
+    QString code = sqlStateIn(words);
+    if (code.isEmpty()) {
+        QString again;
+        bool timedOut = false;
+        if (PGconn* made = BoundedSession::connect(Options(), ReconnectBudgetMs, ReconnectSeconds * 1000, &again, &timedOut)) {
+            ClientLibrary::get()->finish(made);
+            return DatabaseError(DatabaseError::ServerNotReady,
+                                 QStringLiteral("The server %1 refused the connection, then let one in: %2")
+                                     .arg(displayName_, detail));
+        }
+        if (const QString told = sqlStateIn(again); !told.isEmpty()) {
+            code = told;
+            words = again;
+        }
+    }
+    const auto error = [&](int number, const char* what) {
+        return DatabaseError(number, QStringLiteral("The server %1 %2: %3").arg(displayName_, QLatin1String(what), words));
+    };
+    if (code == QLatin1String("53300"))
+        return error(DatabaseError::ServerFull, "has no connection slot left");
+    if (code == QLatin1String("57P03"))
+        return error(DatabaseError::ServerNotReady, "is starting up or shutting down");
+    if (code == QLatin1String("3D000"))
+        return error(DatabaseError::ServerDatabaseMissing, "has no database of that name");
+    // The server's access rules (pg_hba.conf, a file name no translation changes) refuse this
+    // address, user and database, or the login and password are refused.
+    if (code == QLatin1String("28000") && words.contains(QLatin1String("pg_hba.conf")))
+        return error(DatabaseError::ServerAddressRefused, "admits no connection from this address for that user");
+    return error(DatabaseError::ServerLoginRefused, "refused the connection");
+}
+
+QString ServerConnection::sqlStateIn(const QString& detail)
+{
+    // libpq's verbose form of a server's error: "FATAL:  53300: sorry, too many clients already";
+    // the last one told is the connection's last attempt.
+    static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): "));
+    QString last;
+    for (QRegularExpressionMatchIterator it = code.globalMatch(detail); it.hasNext();)
+        last = it.next().captured(1);
+    return last;
 }

@@ -55,11 +55,10 @@ public:
     // Opens a connection under `connectionName` with the schema's tables first in its search
     // path, lock waits bounded by `lockTimeoutMs` and every wait for an answer by `answerBoundMs`
     // (DatabaseEngine::answerDeadline; 0 is AnswerBoundMs); `connectSeconds` above 0 bounds the connection itself
-    // instead of the address's connect_timeout. Throws ServerUnreachable (no answer),
-    // ServerNotReady (the server is starting up or shutting down), ServerLoginRefused (the server
-    // answered but refused the user, password or database) or ServerAddressUnusable (an address
-    // libpq cannot use), ServerDriverMissing (no Qt driver) or AddressError() for an invalid
-    // address; the description names the server, never the password.
+    // instead of the address's connect_timeout. Throws ServerUnreachable (no answer), a refusal
+    // of a server that answers by its cause (ConnectionFailure), ServerAddressUnusable (an
+    // address libpq cannot use), ServerDriverMissing (no Qt driver) or AddressError() for an
+    // invalid address; the description names the server, never the password.
     QSqlDatabase Open(const QString& connectionName, const QString& schema, int lockTimeoutMs,
                       int answerBoundMs = AnswerBoundMs, int connectSeconds = 0) const;
 
@@ -78,13 +77,24 @@ public:
     // a server starting up or shutting down, PQPING_NO_RESPONSE, PQPING_NO_ATTEMPT).
     int Ping(int connectSeconds = 0) const;
     // The error for a connection that failed with libpq's `detail` while the server answered
-    // `ping` after it: ServerLoginRefused, ServerNotReady, ServerUnreachable or
-    // ServerAddressUnusable, as Open throws them. A connection refused by a server that accepts
-    // them a moment later (PQPING_OK) is tried once more before it counts as a refused login:
-    // the refusal may have been the server's last moment of starting up.
+    // `ping` after it, as Open throws them: ServerUnreachable, ServerAddressUnusable, or a
+    // server that answers refusing it, by the code of its refusal: ServerFull (no connection
+    // slot left), ServerNotReady (starting up or shutting down), ServerDatabaseMissing,
+    // ServerAddressRefused (no connection from this address for that user), ServerLoginRefused
+    // (the user or password refused, and any other refusal). A `detail` without the code (Qt's
+    // driver and libpq's blocking connection give only the server's words) costs one more
+    // connection, of libpq's own, within ReconnectBudgetMs; one that is let in then was refused
+    // by something that has passed (ServerNotReady). Callers try a refused connection once more
+    // first: the refusal may have been the server's last moment of starting up.
     DatabaseError ConnectionFailure(const QString& detail, int ping) const;
 
 private:
+    // A refusal of a server that accepts connections (ConnectionFailure with PQPING_OK).
+    DatabaseError refusal(const QString& detail) const;
+    // The code (SQLSTATE) of the last error of the server a libpq message tells, when it tells
+    // one; empty otherwise.
+    static QString sqlStateIn(const QString& detail);
+
     QString uri_;
     QString options_; // the address as libpq's key=value text, with the program's defaults
     QString displayName_;

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <QTemporaryFile>
@@ -33,6 +34,8 @@
 #include <limits>
 #include <memory>
 #include <thread>
+
+#include <sys/socket.h>
 
 using namespace DatabaseFiles;
 
@@ -316,6 +319,11 @@ void ServerEngine::noticeEndedSession(const QSqlDatabase& db) const
     const ClientLibrary* pq = ClientLibrary::get();
     if (!session || !pq || pq->status(session) != CONNECTION_OK)
         return;
+    // The program's mark on this server got no answer (a link gone silent, a server gone): the
+    // session is not waited on for a statement's whole bound, but shut, so that it is made again
+    // within the reconnect budget or the statement fails at once.
+    if (Presence::unansweredFor(db.connectionName()) && pq->socket(session) >= 0)
+        ::shutdown(pq->socket(session), SHUT_RDWR);
     // Idle, or past a query the driver has not yet told libpq it has finished reading (it
     // does so at its next statement): what has arrived is only taken into libpq's buffer.
     const PGTransactionStatusType state = pq->transactionStatus(session);
@@ -618,15 +626,24 @@ void ServerEngine::open(Cliente& cliente, const QString& path, const QString& re
                                 .arg(server.DisplayName(), schema, QFileInfo(path).fileName()));
     }
     try {
-        // A schema of an earlier version gets its keys when its owner opens it; under another
-        // login, or while another workstation holds a table, they are added at a later open.
-        // Each key rewrites its table: work that grows with the data, sized only when there is
-        // any (the everyday open asks no more than which tables lack one).
+        // A schema of an earlier version gets its keys when its owner opens it (under another
+        // login none is missing: only a table's owner changes it). Each key rewrites its table:
+        // work that grows with the data, sized only when there is any (the everyday open asks
+        // no more than which tables lack one), and shown meanwhile. Its failure (the server
+        // still working past the work's bound, a table another workstation holds) is the
+        // open's: nothing of the key being added is kept, and the next open goes on.
         const QStringList keyless = keylessTables(cliente.connectionName_);
-        const LongWork rewrite(keyless.isEmpty() ? 0 : longWorkBoundMs(cliente.connectionName_));
-        addRowKeys(cliente.connectionName_, keyless);
+        if (!keyless.isEmpty()) {
+            Cliente::noticeUpdate(true);
+            const auto shown = qScopeGuard([] { Cliente::noticeUpdate(false); });
+            const LongWork rewrite(longWorkBoundMs(cliente.connectionName_));
+            addRowKeys(cliente.connectionName_, keyless);
+        }
+        // And the tables a later release added (the students' marks), under the owner's login.
         addLaterTables(cliente.connectionName_);
-    } catch (const DatabaseError&) {
+    } catch (...) {
+        cliente.TancarBD();
+        throw;
     }
     Statements::ensureNameCollation(cliente.connectionName_, cliente.nameLocale_);
     cliente.path_ = QFileInfo(path).absoluteFilePath();

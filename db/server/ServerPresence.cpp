@@ -93,6 +93,7 @@ public:
     unsigned retaken() const override { return retaken_; }
     void markStudent(int code) override;
     std::optional<bool> studentInsideElsewhere(int code) override;
+    bool unanswered() const override { return lostNow_ && unanswered_; }
 
     // The day backup's turn (ServerPresence::TakeDayBackupTurn): taken, or false while another
     // program has it; given back.
@@ -158,6 +159,8 @@ private:
     // nobody): the keeper and the next write retake it, or the write is refused.
     bool lost_ = false;
     std::atomic<bool> lostNow_{false}; // lost_, for stands() from any thread without the lock
+    // The mark was last lost, or not made again, for want of an answer (see unanswered()).
+    std::atomic<bool> unanswered_{false};
     std::atomic<unsigned> retaken_{0};
     Busy busy_ = Busy::No;
     std::condition_variable_any idle_;
@@ -414,6 +417,7 @@ void ServerMark::askWhetherItAnswers(Hold& hold, Busy why, int boundMs)
     // Silent, or gone: the session is given up (a program leaving meanwhile simply ends it),
     // shut so that ending it waits on nothing.
     lost_ = lostNow_ = true;
+    unanswered_ = waited == BoundedSession::Wait::Silent;
     if (pq().socket(session) >= 0)
         ::shutdown(pq().socket(session), SHUT_RDWR);
     if (waited == BoundedSession::Wait::Silent)
@@ -447,12 +451,16 @@ void ServerMark::remake(Hold& hold)
     if (failure) {
         if (made)
             pq().finish(made);
+        // A server that answered, if only to refuse, is there.
+        unanswered_ = failure->Number() == DatabaseError::ServerUnreachable
+                      || failure->Number() == DatabaseError::ConnectionLost;
         throw *failure;
     }
     connection_ = made;
     heldStudent_ = 0;
     lastAnswer_ = Clock::now();
     lost_ = lostNow_ = false;
+    unanswered_ = false;
     ++retaken_;
     // The student's key, lost with the session, comes back with the mark.
     holdWantedStudent(hold);

@@ -25,8 +25,9 @@
 // not answer it within SilenceBoundMs is given up and made again. A job that can neither hand its
 // lock back nor take the shared mark again leaves that to the next try, never going on unmarked.
 // So that every program inside before a restart is back before anything replaces the data, no
-// job runs until the server has been up ComebackSeconds, counted from its last start, a restart
-// after one of its processes crashed included (LastStartSql).
+// job runs until the server has accepted connections for ComebackSeconds, counted from its last
+// start, a restart after one of its processes crashed included, however long its recovery took
+// (LastStartSql).
 // Every wait on the server is bounded: each answer by ServerConnection::AnswerBoundMs, each
 // connection made again by ServerConnection::ReconnectBudgetMs in all, however many addresses
 // the server's name has. The mark's thread never holds the mark while it waits on the server, so
@@ -38,12 +39,20 @@ constexpr int CheckIntervalMs = 1000;
 // For how long after the server has started no job that must be alone runs (ServerStarting):
 // the programs inside before the restart take their marks again meanwhile.
 constexpr int ComebackSeconds = 30;
-// When the server last started, as SQL: a crash of one of its processes restarts every session
-// without a new postmaster, and its shared statistics (reset at every start that does not
-// resume them cleanly) tell that moment to any login. An administrator's reset of those
-// statistics counts as a start too: jobs then wait those seconds as well.
+// When the server last began to accept connections, as SQL, for any login. A crash of one of
+// its processes restarts every session without a new postmaster, and its shared statistics are
+// reset as its recovery begins; the recovery (replay, then a checkpoint, which a slow disk may
+// make last a minute) ends with that checkpoint, the latest one, whose redo point is the
+// checkpoint itself as with a shutdown's, and then its control file is written a last time
+// before connections are let in (its time kept to the second, hence the second added). The
+// server's next checkpoint, minutes later (checkpoint_timeout), no longer looks so. An
+// administrator's reset of those statistics counts as a start too, and on a server of wal_level
+// minimal, whose checkpoints may look like a shutdown's, so may a checkpoint's end: jobs then
+// wait those seconds as well.
 constexpr char LastStartSql[] =
-    "GREATEST(pg_postmaster_start_time(), (SELECT stats_reset FROM pg_stat_bgwriter))";
+    "GREATEST(pg_postmaster_start_time(), (SELECT stats_reset FROM pg_stat_bgwriter), "
+    "(SELECT s.pg_control_last_modified + interval '1 second' FROM pg_control_system() s, "
+    "pg_control_checkpoint() c WHERE c.checkpoint_lsn = c.redo_lsn))";
 // A mark's session the server has said nothing on for this long is asked whether it still
 // answers, and given up when it does not answer within SilenceBoundMs.
 constexpr int SilenceAskedAfterMs = 10000;

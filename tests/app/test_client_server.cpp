@@ -1,6 +1,7 @@
 // Client/server mode from the outside: pulsoria --server-setup and --server-import on an empty
 // server, on one that holds data, on one that cannot be reached and with a bad file (always all
-// or nothing), and a start of the program on the server; the program's command line.
+// or nothing), a start of the program on the server and on one with no connection left; the
+// program's command line.
 #include "app/CommandLine.h"
 #include "app/ServerCommands.h"
 #include "app/Splash.h"
@@ -8,11 +9,17 @@
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
 #include "db/Cliente.h"
+#include "db/ConnectionTeardown.h"
 #include "db/server/ServerConnection.h"
+#include "db/server/ServerSchema.h"
 #include "db/SettingsFile.h"
+#include "db/Statements.h"
+#include "localisation/OwnMessages.h"
 #include "localisation/RecordingPresenter.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 
 #include <QLabel>
@@ -21,6 +28,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <vector>
 
 namespace {
 
@@ -94,6 +103,56 @@ QString asLogin(const QString& uri, const QString& login)
 {
     return uri + (uri.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QStringLiteral("user=") + login;
 }
+
+// A throw-away server of the test's own with its own settings (postgresql.conf's), made by
+// pg_virtualenv as the server pass makes its own and removed as this goes. uri() names it for
+// its superuser, who needs no password there; empty when none could be made.
+class OwnServer
+{
+public:
+    explicit OwnServer(const QStringList& settings)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // Nothing of the pass's own server: pg_virtualenv would take its port.
+        for (const char* name : {"PGPORT", "PGHOST", "PGUSER", "PGPASSWORD", "PGDATABASE", "PGSERVICE", "PGSYSCONFDIR",
+                                 "PG_CLUSTER_CONF_ROOT"})
+            environment.remove(QString::fromLatin1(name));
+        process_.setProcessEnvironment(environment);
+        QStringList arguments{QStringLiteral("-t"), QStringLiteral("-i"), QStringLiteral("--auth=trust")};
+        for (const QString& setting : settings)
+            arguments << QStringLiteral("-o") << setting;
+        // Says who and where, then holds the server until its input ends.
+        arguments << QStringLiteral("sh") << QStringLiteral("-c")
+                  << QStringLiteral("echo \"server $PGUSER $PGPORT\"; exec cat >/dev/null");
+        process_.start(QStringLiteral("pg_virtualenv"), arguments);
+        static const QRegularExpression said(QStringLiteral("^server (\\S+) (\\d+)$"));
+        QElapsedTimer waited;
+        waited.start();
+        while (uri_.isEmpty() && process_.state() != QProcess::NotRunning && waited.elapsed() < 120000) {
+            if (!process_.canReadLine()) {
+                process_.waitForReadyRead(500);
+                continue;
+            }
+            const QRegularExpressionMatch match = said.match(QString::fromLocal8Bit(process_.readLine()).trimmed());
+            if (match.hasMatch())
+                uri_ = QStringLiteral("postgresql://%1@localhost:%2/postgres").arg(match.captured(1), match.captured(2));
+        }
+    }
+    ~OwnServer()
+    {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(60000))
+            process_.kill();
+    }
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+
+    QString uri() const { return uri_; }
+
+private:
+    QProcess process_;
+    QString uri_;
+};
 
 } // namespace
 
@@ -545,6 +604,77 @@ private slots:
         QCOMPARE(rsEjercicios.RecordCount(), 4);
         Cliente::setServidor(before);
         ResetProgramState();
+    }
+
+    // A server with every connection slot taken: the start says that it has no connection left
+    // and that its max_connections is to be raised, never that the login or its password is
+    // wrong, and offers to try again; with slots free again it opens.
+    void aFullServerIsToldAsFull()
+    {
+        if (FixtureDatabase::testServer().isEmpty())
+            QSKIP("no test server (scripts/test runs this inside one)");
+        OwnServer server({QStringLiteral("max_connections=6")});
+        if (server.uri().isEmpty())
+            QSKIP("no server of the test's own can be made here (pg_virtualenv)");
+        {
+            // The language's tables, empty, as on a first start.
+            const QString name = QStringLiteral("own-server-setup");
+            {
+                QSqlDatabase db = ServerConnection(server.uri()).Open(name, QStringLiteral("public"), 5000);
+                Statements::execute(db, QStringLiteral("CREATE SCHEMA pulsoria"));
+                Statements::execute(db, QStringLiteral("SET search_path TO pulsoria"));
+                for (const QString& statement : ServerSchema::serverStatements())
+                    Statements::execute(db, statement);
+                Statements::forget(name);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        // Every slot taken (the superuser's reserved ones too); the last try is told as such.
+        std::vector<QString> taken;
+        const auto letGo = [&](std::size_t sessions) {
+            for (; sessions > 0 && !taken.empty(); --sessions) {
+                tearDownConnection(taken.back());
+                taken.pop_back();
+            }
+        };
+        const auto letAllGo = qScopeGuard([&] { letGo(taken.size()); });
+        int refused = 0;
+        while (!refused && taken.size() < 50) {
+            const QString name = QStringLiteral("own-server-slot-%1").arg(taken.size());
+            try {
+                ServerConnection(server.uri()).Open(name, QStringLiteral("public"), 5000);
+                taken.push_back(name);
+            } catch (const DatabaseError& e) {
+                refused = e.Number();
+            }
+        }
+        QCOMPARE(refused, DatabaseError::ServerFull);
+
+        const QString before = Cliente::Servidor();
+        const QString school = dir_.filePath(QStringLiteral("full"));
+        RecordingPresenter presenter;
+        presenter.answers = {vbRetry};
+        presenter.fallbackAnswer = vbCancel;
+        // The program's mark and its work: two sessions.
+        presenter.whileShown = [&](const RecordingPresenter::Shown&) { letGo(2); };
+        ResetProgramState();
+        const auto restore = qScopeGuard([&] {
+            Cliente::setServidor(before);
+            ResetProgramState();
+        });
+        setServer(server.uri());
+        QVERIFY(SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), QStringLiteral("RUTA"), school + QStringLiteral("/Pulsoria.MDB")));
+        Startup startup;
+        startup.setSplashMilliseconds(0);
+        QVERIFY(startup.Main());
+        QVERIFY(oCliente->IsOpen());
+        QCOMPARE(presenter.shown.size(), 1);
+        const QString text = presenter.shown.first().text;
+        QCOMPARE(text, MsgText(Msg::ServerFull, ServerConnection(server.uri()).DisplayName(),
+                               QString::number(DatabaseError::ServerFull)));
+        QVERIFY(text.contains(QLatin1String("max_connections")));
+        QVERIFY(!text.contains(QLatin1String("pgpass")));
     }
 };
 

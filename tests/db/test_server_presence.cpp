@@ -259,8 +259,9 @@ private slots:
     }
 
     // The link to the server goes silent without being cut (something in between answers for
-    // both ends and passes nothing on): the idle program notices within the README's time, and
-    // is inside again once the link passes again.
+    // both ends and passes nothing on): the idle program notices within the README's time; a
+    // click after that is answered within the time to connect again, not after the bound on an
+    // answer; the program is inside again once the link passes again.
     void aSilentLinkIsNoticed()
     {
         SilentLink link(serverPort());
@@ -281,6 +282,13 @@ private slots:
         QVERIFY2(noticedMs <= ServerPresence::SilenceAskedAfterMs + ServerPresence::SilenceBoundMs
                                   + ServerPresence::CheckIntervalMs + 1000,
                  qPrintable(QString::number(noticedMs)));
+        QElapsedTimer click;
+        click.start();
+        const int told = errorOf([&] { count(cliente, QStringLiteral("CLASES")); });
+        const qint64 clickMs = click.elapsed();
+        qInfo("a click after the silent link was noticed was answered after %lld ms", clickMs);
+        QCOMPARE(told, DatabaseError::ConnectionLost);
+        QVERIFY2(clickMs <= ServerConnection::ReconnectBudgetMs + 1000, qPrintable(QString::number(clickMs)));
         link.silence(false);
         QTRY_VERIFY_WITH_TIMEOUT(cliente.ServidorRespon(), 30000);
         cliente.Execute(QStringLiteral("INSERT INTO CLASES (Clase, Nombre) VALUES (1101, 'Aula')"));

@@ -7,7 +7,9 @@
 //   window closing through, and a call an event makes meanwhile waits for the one aside;
 // - in the server pass: a query let go while the server still sends its rows ends within the
 //   bound (Qt's driver reads the rest, and lets a statement prepared with values go, as the
-//   query is destroyed), and the server stops the statement.
+//   query is destroyed), and the server stops the statement;
+// - in the server pass: a statement the connection keeps reads its own answer while events let
+//   through during its wait run the same text and more texts than the connection keeps.
 #include "data/FixtureDatabase.h"
 #include "data/PaintingWindow.h"
 #include "data/ServerSession.h"
@@ -267,6 +269,50 @@ private slots:
             return Statements::nextRow(active, watcher.db(), QStringLiteral("pg_stat_activity")) ? active.value(0).toInt() : -1;
         };
         QTRY_COMPARE_WITH_TIMEOUT(working(), 0, 10000);
+    }
+
+    // In the server pass: while the window thread waits half a second on a statement the
+    // connection keeps, events let through run one of the same text and 300 others (more than
+    // the connection keeps, so it lets its statements go): the waiting statement reads its own
+    // rows and its own count of changed rows, and the one made meanwhile its own.
+    void aWaitingStatementReadsItsOwnAnswer_data()
+    {
+        QTest::addColumn<bool>("change");
+        QTest::newRow("rows") << false;
+        QTest::newRow("rows changed") << true;
+    }
+    void aWaitingStatementReadsItsOwnAnswer()
+    {
+        QFETCH(bool, change);
+        if (FixtureDatabase::testServer().isEmpty())
+            QSKIP("no test server (scripts/test runs this inside one)");
+        ServerSession session(QStringLiteral("public"));
+        const QString name = session.db().connectionName();
+        Statements::execute(session.db(), QStringLiteral("CREATE TEMPORARY TABLE waits (k integer, v integer)"));
+        Statements::execute(session.db(), QStringLiteral("INSERT INTO waits VALUES (1, 1), (2, 1), (3, 1), (4, 2), (5, 2)"));
+        const QString query = QStringLiteral(
+            "SELECT k FROM waits, (SELECT pg_sleep(CAST(? AS float8))) AS pause WHERE v = ? ORDER BY k");
+        const QString update =
+            QStringLiteral("UPDATE waits SET v = v WHERE v = ? AND (SELECT true FROM pg_sleep(CAST(? AS float8)))");
+        const auto answer = [&](int v, double pauseSeconds) {
+            if (change)
+                return QString::number(Statements::runChange(name, update, {v, pauseSeconds}).rowsAffected);
+            QStringList keys;
+            Statements::KeptQuery kept = Statements::runQuery(name, query, {pauseSeconds, v});
+            while (Statements::nextRow(kept.rows(), name, query))
+                keys << kept.rows().value(0).toString();
+            return keys.join(QLatin1Char(','));
+        };
+        QString meanwhile;
+        QObject context;
+        QMetaObject::invokeMethod(&context, [&] {
+            meanwhile = answer(2, 0);
+            for (int i = 0; i < 300; ++i)
+                Statements::runQuery(name, QStringLiteral("SELECT k + %1 FROM waits WHERE k = ?").arg(i), {1});
+        }, Qt::QueuedConnection);
+        const QString waited = answer(1, 0.5);
+        QCOMPARE(meanwhile, change ? QStringLiteral("2") : QStringLiteral("4,5"));
+        QCOMPARE(waited, change ? QStringLiteral("3") : QStringLiteral("1,2,3"));
     }
 };
 

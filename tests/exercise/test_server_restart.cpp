@@ -6,9 +6,10 @@
 //   again (a program that finds another's job holding the data alone when it comes back writes
 //   nothing: tests/db/test_server_presence.cpp);
 // - an idle program (another process, reading nothing, writing nothing) is inside again soon
-//   after a restart, or after one of the server's processes was killed: a restore from another
-//   workstation is refused right after the restart and throughout, and the idle program's result
-//   lands once, in the school's data;
+//   after a restart, or after one of the server's processes was killed (its recovery long, the
+//   idle program's workstation stopped across it, too): a restore from another workstation is
+//   refused right after the restart and throughout, and the idle program's result lands once, in
+//   the school's data;
 // - a server whose processes hang during a save: the lost-connection box comes within seconds,
 //   and Reintentar once the server goes on stores the result once; a COMMIT that got no answer
 //   is asked about, never done again blindly;
@@ -133,6 +134,39 @@ void letStoppedGoOn()
     stoppedProcesses().clear();
 }
 
+// The cluster's postmaster, 0 when it is not running.
+pid_t postmasterOf(const Cluster& cluster)
+{
+    QFile pidFile(cluster.dataFolder + QStringLiteral("/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return 0;
+    return std::max(0, QString::fromLatin1(pidFile.readLine()).trimmed().toInt());
+}
+
+// The processes the postmaster has started, with what they say they are (their titles: "...
+// checkpointer").
+QList<std::pair<pid_t, QByteArray>> childrenOf(pid_t postmaster)
+{
+    QList<std::pair<pid_t, QByteArray>> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid ...: the name may hold blanks and parentheses.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> after = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (after.size() > 1 && after.at(1).toInt() == postmaster) {
+            QFile title(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            children.append({pid, title.open(QIODevice::ReadOnly) ? title.readAll() : QByteArray()});
+        }
+    }
+    return children;
+}
+
 // The server as a hung machine leaves it while this lives (or until goOn()): the postmaster and
 // every process it started stopped (SIGSTOP), their sockets open, nothing answering.
 class StoppedServer
@@ -140,31 +174,15 @@ class StoppedServer
 public:
     explicit StoppedServer(const Cluster& cluster)
     {
-        QFile pidFile(cluster.dataFolder + QStringLiteral("/postmaster.pid"));
-        if (!pidFile.open(QIODevice::ReadOnly))
-            return;
-        const pid_t postmaster = QString::fromLatin1(pidFile.readLine()).trimmed().toInt();
+        const pid_t postmaster = postmasterOf(cluster);
         if (postmaster <= 0)
             return;
         // The postmaster first, so that it starts nothing more.
-        QList<pid_t> processes{postmaster};
         ::kill(postmaster, SIGSTOP);
         stoppedProcesses() << postmaster;
-        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            bool number = false;
-            const pid_t pid = entry.toInt(&number);
-            if (!number)
-                continue;
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            // pid (name) state ppid ...: the name may hold blanks and parentheses.
-            const QByteArray text = stat.readAll();
-            const QList<QByteArray> after = text.mid(text.lastIndexOf(')') + 2).split(' ');
-            if (after.size() > 1 && after.at(1).toInt() == postmaster) {
-                ::kill(pid, SIGSTOP);
-                stoppedProcesses() << pid;
-            }
+        for (const auto& [pid, title] : childrenOf(postmaster)) {
+            ::kill(pid, SIGSTOP);
+            stoppedProcesses() << pid;
         }
         stopped_ = true;
     }
@@ -211,25 +229,52 @@ double serverAge(const QString& path)
 }
 
 // One process of the server killed as the system's out-of-memory killer does (SIGKILL): the
-// server ends every session and restarts them all, without a new start of its own. Returns once
-// it accepts connections again.
-bool killAServerProcess()
+// server ends every session and restarts them all, without a new start of its own. With
+// `holdRecoveryMs`, its recovery lasts that long, as on a slow disk: the checkpoint that ends it
+// held (its checkpointer stopped before it begins; the recovery's start, and the statistics'
+// reset, are the recovery's first steps). Returns once it accepts connections again.
+bool killAServerProcess(const Cluster& cluster, int holdRecoveryMs = 0)
 {
+    const auto checkpointer = [&] {
+        for (const auto& [pid, title] : childrenOf(postmasterOf(cluster)))
+            if (title.contains("checkpointer"))
+                return pid;
+        return pid_t(0);
+    };
+    const pid_t checkpointerBefore = checkpointer();
+    constexpr int acceptsConnections = 0; // libpq's PQPING_OK
+    // Killed while its session is open: a process already ending on its own would crash nothing.
+    const ServerSession session(QStringLiteral("public"));
     pid_t victim = 0;
     {
-        const ServerSession session(QStringLiteral("public"));
         Statements::Query q = Statements::run(session.db(), QStringLiteral("SELECT pg_backend_pid()"));
         victim = Statements::nextRow(q, session.db(), QStringLiteral("pg_backend_pid")) ? pid_t(q.value(0).toInt()) : 0;
         q.finish();
     }
     if (victim <= 0 || ::kill(victim, SIGKILL) != 0)
         return false;
+    if (holdRecoveryMs > 0) {
+        // The recovery's checkpointer, started with it, stopped as soon as it is there.
+        QElapsedTimer looking;
+        looking.start();
+        pid_t held = 0;
+        while (!held && looking.elapsed() < 10000) {
+            if (const pid_t pid = checkpointer(); pid && pid != checkpointerBefore && ::kill(pid, SIGSTOP) == 0)
+                held = pid;
+        }
+        if (!held)
+            return false;
+        stoppedProcesses() << held;
+        if (ServerConnection(Cliente::Servidor()).Ping(2) == acceptsConnections)
+            return false; // the recovery ended before its checkpointer could be held
+        QTest::qWait(holdRecoveryMs);
+        letStoppedGoOn();
+    }
     // The server notices at once, then ends everything and recovers.
     QTest::qWait(200);
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 60000) {
-        constexpr int acceptsConnections = 0; // libpq's PQPING_OK
         if (ServerConnection(Cliente::Servidor()).Ping(2) == acceptsConnections)
             return true;
         QTest::qWait(100);
@@ -360,19 +405,23 @@ private slots:
     }
 
     // A student's program sits idle (she types: nothing read, nothing written) when the server
-    // restarts, or restarts its sessions after one of its processes was killed. A restore from
-    // the teacher's workstation is refused right after the restart as the server starting,
+    // restarts, or restarts its sessions after one of its processes was killed, its recovery
+    // maybe long (a slow disk) while her workstation does not run (stopped across it). A restore
+    // from the teacher's workstation is refused right after the restart as the server starting,
     // while the programs that were inside come back, and after that because she is inside
     // again; her result lands once, in the school's data. Once she has left, the job runs.
     void anIdleProgramIsInsideAgainBeforeAJobRuns_data()
     {
         QTest::addColumn<bool>("crash");
-        QTest::newRow("the server restarted") << false;
-        QTest::newRow("a server process killed") << true;
+        QTest::addColumn<int>("recoveryMs");
+        QTest::newRow("the server restarted") << false << 0;
+        QTest::newRow("a server process killed") << true << 0;
+        QTest::newRow("a server process killed, a long recovery, the workstation stopped across it") << true << 35000;
     }
     void anIdleProgramIsInsideAgainBeforeAJobRuns()
     {
         QFETCH(bool, crash);
+        QFETCH(int, recoveryMs);
         const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("inactivo.MDB")));
         Cliente teacher;
         teacher.ObrirBD(path);
@@ -390,14 +439,24 @@ private slots:
         QVERIFY(student.waitForStarted());
         QCOMPARE(answerOf(student), QStringLiteral("inside"));
 
+        auto studentGoesOn = qScopeGuard([&] { ::kill(pid_t(student.processId()), SIGCONT); });
+        if (recoveryMs > 0) {
+            // Enough to replay that the recovery's checkpointer is there before it ends.
+            const ServerSession writer(QStringLiteral("public"));
+            Statements::execute(writer.db(), QStringLiteral("CREATE TABLE relleno AS SELECT g, repeat('x', 200) AS t "
+                                                            "FROM generate_series(1, 300000) AS g"));
+            QVERIFY(::kill(pid_t(student.processId()), SIGSTOP) == 0);
+        }
         if (crash) {
-            QVERIFY(killAServerProcess());
+            QVERIFY(killAServerProcess(cluster_, recoveryMs));
         } else {
             QVERIFY(clusterDoes(cluster_, QStringLiteral("stop")));
             QVERIFY(clusterDoes(cluster_, QStringLiteral("start")));
         }
         // Right after the restart, before the student's program can have noticed anything.
         QCOMPARE(errorOf([&] { teacher.RestaurarBD(backup); }), DatabaseError::ServerStarting);
+        studentGoesOn.dismiss();
+        QVERIFY(::kill(pid_t(student.processId()), SIGCONT) == 0);
         // Throughout the time the programs have to come back (said as the server starting),
         // and after it (she is inside).
         int tries = 0;
