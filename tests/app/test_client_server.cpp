@@ -17,7 +17,11 @@
 #include "localisation/OwnMessages.h"
 #include "localisation/RecordingPresenter.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlError>
@@ -118,6 +122,11 @@ public:
                                  "PG_CLUSTER_CONF_ROOT"})
             environment.remove(QString::fromLatin1(name));
         process_.setProcessEnvironment(environment);
+        for (const QFileInfo& pid : QDir(QStringLiteral("/var/run/postgresql")).entryInfoList({QStringLiteral("*.pid")}, QDir::Files)) {
+            QFile file(pid.filePath());
+            if (file.open(QIODevice::ReadOnly))
+                pidFiles_.insert(pid.filePath(), file.readAll());
+        }
         QStringList arguments{QStringLiteral("-t"), QStringLiteral("-i"), QStringLiteral("--auth=trust")};
         for (const QString& setting : settings)
             arguments << QStringLiteral("-o") << setting;
@@ -143,6 +152,15 @@ public:
         process_.closeWriteChannel();
         if (!process_.waitForFinished(60000))
             process_.kill();
+        // Its cluster bears the pass's cluster's name, and the system's cluster tools name a
+        // cluster's pid file by that: removing this one removed the pass's pid file, after which
+        // they take the pass's server for down (and a test that restarts it cannot). Put back.
+        for (auto it = pidFiles_.cbegin(); it != pidFiles_.cend(); ++it)
+            if (!QFileInfo::exists(it.key())) {
+                QFile file(it.key());
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(it.value());
+            }
     }
     OwnServer(const OwnServer&) = delete;
     OwnServer& operator=(const OwnServer&) = delete;
@@ -152,6 +170,7 @@ public:
 private:
     QProcess process_;
     QString uri_;
+    QHash<QString, QByteArray> pidFiles_;
 };
 
 } // namespace
