@@ -2,6 +2,8 @@
 // engine, then the model text's highlight and the results panel's figures updated. Run on a
 // short and on a long model text: the time per keystroke must not grow with the text. The
 // learning screen itself, with its on-screen keyboard, is measured whole as a beginner has it.
+// Goals, for each screen: p99 under 0.5 ms at 20,000 characters, and at most 1.25 times the
+// 200-character figure (side by side).
 #include "core/ProgramState.h"
 #include "data/ProgramFixture.h"
 #include "exercise/Aprendizaje.h"
