@@ -133,6 +133,16 @@ inline double shellSeconds(const QString& path, const QString& sql)
 
 namespace schoolyear {
 
+// The seconds of a stored "hh:mm:ss" time in `column`, read in SQL as Hora_Segons reads it
+// (hours are what comes before the last six characters): the shell's time sums then do the work
+// of the program's SUMA_SEGONS.
+inline QString secondsOf(const QString& column)
+{
+    return QStringLiteral("(CAST(substr(%1, 1, length(%1) - 6) AS INTEGER) * 3600"
+                          " + CAST(substr(%1, -5, 2) AS INTEGER) * 60 + CAST(substr(%1, -2) AS INTEGER))")
+        .arg(column);
+}
+
 // The shell running the statements of `sql` for every key, as manual time.
 inline void runShell(benchmark::State& state, const QString& sql, const char* keyTable = LetterErrorKeys,
                      bool plannerStatistics = false)

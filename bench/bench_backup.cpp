@@ -1,5 +1,6 @@
 // The backup of the day made at exit (compacted copy packed into a ZIP archive) against what a
-// careful administrator would run by hand on the same file: `sqlite3 .backup` then `zip`.
+// careful administrator would run by hand on the same file: `sqlite3` compacting it into a copy
+// (VACUUM INTO), then `zip` at the program's level (bench/BackupByHand.h).
 //
 // The database is a school year: set PULSORIA_SCHOOL_YEAR to a copy of a shipped database filled
 // by tools/school-year.py (e.g. `--students 920 --results-per-student 327`). It is copied into a
@@ -8,6 +9,7 @@
 // On a server (inside pg_virtualenv, or PULSORIA_BENCH_SERVER): the same school year loaded into
 // it, the school's backup of the day against the server's own bulk copy of the same tables
 // (psql's COPY … TO STDOUT into nothing), the pace the copy out of the server is measured by.
+#include "bench/BackupByHand.h"
 #include "bench/BenchFolder.h"
 #include "bench/BenchServer.h"
 #include "core/Backup.h"
@@ -101,9 +103,10 @@ void BM_SqliteBackupThenZip(benchmark::State& state)
     const QString work = folder().filePath(QStringLiteral("yardstick"));
     QDir().mkpath(work);
     for (auto _ : state) {
-        const bool ok = run(QStringLiteral("sqlite3"), {database, QStringLiteral(".backup copy.mdb")}, work)
-                        && run(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("copy.zip"),
-                                                       QStringLiteral("copy.mdb")}, work);
+        const bool ok =
+            run(QStringLiteral("sqlite3"), backupbyhand::compactArguments(database, QStringLiteral("copy.mdb")), work)
+            && run(QStringLiteral("zip"), backupbyhand::zipArguments(QStringLiteral("copy.zip"), QStringLiteral("copy.mdb")),
+                   work);
         state.PauseTiming();
         if (!ok)
             state.SkipWithError("sqlite3 or zip failed");

@@ -1,7 +1,9 @@
 // Backup and restore of a school year's database against the engine's own command-line tools:
-// `Fer_Copia` (compacted copy packed into an archive) against `sqlite3 .backup` plus `zip`, and
+// `Fer_Copia` (compacted copy packed into an archive) against `sqlite3` compacting it (VACUUM
+// INTO) plus `zip` at the program's level (bench/BackupByHand.h), and
 // the restore screen's work (unpack, then copy into the open database) against `unzip` plus
 // `sqlite3 .restore`. The goal is to stay within 1.5 times the tools.
+#include "bench/BackupByHand.h"
 #include "bench/BenchFolder.h"
 #include "core/Backup.h"
 #include "core/ZIP.h"
@@ -67,15 +69,23 @@ void BM_FerCopia(benchmark::State& state)
 }
 BENCHMARK(BM_FerCopia)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The school year compacted into "141226.mdb" and packed into "141226.zip" of `tools` by the
+// engine's shell and zip.
+void backupByHand(const QString& tools)
+{
+    QFile::remove(QDir(tools).filePath(QStringLiteral("141226.mdb")));
+    QFile::remove(QDir(tools).filePath(QStringLiteral("141226.zip")));
+    run(QStringLiteral("sqlite3"), backupbyhand::compactArguments(schoolYear(), QStringLiteral("141226.mdb")), tools);
+    run(QStringLiteral("zip"), backupbyhand::zipArguments(QStringLiteral("141226.zip"), QStringLiteral("141226.mdb")),
+        tools);
+}
+
 void BM_SqliteBackupAndZip(benchmark::State& state)
 {
     const QString tools = folder().filePath(QStringLiteral("tools"));
     QDir().mkpath(tools);
     for (auto _ : state) {
-        QFile::remove(QDir(tools).filePath(QStringLiteral("141226.mdb")));
-        QFile::remove(QDir(tools).filePath(QStringLiteral("141226.zip")));
-        run(QStringLiteral("sqlite3"), {schoolYear(), QStringLiteral(".backup '%1'").arg(QDir(tools).filePath(QStringLiteral("141226.mdb")))});
-        run(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("141226.zip"), QStringLiteral("141226.mdb")}, tools);
+        backupByHand(tools);
     }
 }
 BENCHMARK(BM_SqliteBackupAndZip)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -104,8 +114,7 @@ void BM_UnzipAndSqliteRestore(benchmark::State& state)
     const QString tools = folder().filePath(QStringLiteral("tools"));
     if (!QFile::exists(QDir(tools).filePath(QStringLiteral("141226.zip")))) {
         QDir().mkpath(tools);
-        run(QStringLiteral("sqlite3"), {schoolYear(), QStringLiteral(".backup '%1'").arg(QDir(tools).filePath(QStringLiteral("141226.mdb")))});
-        run(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("141226.zip"), QStringLiteral("141226.mdb")}, tools);
+        backupByHand(tools);
     }
     const QString work = folder().filePath(QStringLiteral("TMP-tools"));
     QDir().mkpath(work);

@@ -1,7 +1,7 @@
 // The course charts on a synthetic school year: the per-course figures of 100 students (the
 // counts summed by SQLite, the "hh:mm:ss" times summed in C++, the rates and performances) and
-// the charts' points, against the sqlite3 shell running the original per-course grouping query
-// for the same students; and the chart screen built and filled.
+// the charts' points, against the sqlite3 shell running the per-course grouping query, its
+// times summed in SQL, for the same students; and the chart screen built and filled.
 #include "SchoolYearBench.h"
 
 #include "statistics/FollowUpSums.h"
@@ -21,12 +21,14 @@ void BM_CourseChartsData(benchmark::State& state)
 }
 BENCHMARK(BM_CourseChartsData)->Unit(benchmark::kMillisecond);
 
-// The original's grouping, its SUM over the time texts included (which SQLite cannot sum right).
+// The per-course grouping, its times summed in seconds as the program sums them.
 void BM_CourseChartsShell(benchmark::State& state)
 {
-    schoolyear::runShell(state, QStringLiteral("SELECT a.CURSO, a.NOMBRE, SUM(b.TIEMPO) AS TIEMPO, SUM(b.PPM) AS PPM,"
-                                   " SUM(b.ERRORES) AS ERRORES FROM CURSOS AS a, EJER_ALUM AS b WHERE b.ALUMNO=k.al"
-                                   " AND a.CURSO = b.CURSO GROUP BY a.CURSO, a.NOMBRE ORDER BY a.CURSO;"));
+    schoolyear::runShell(state, QStringLiteral("SELECT a.CURSO, a.NOMBRE, SUM(%1) AS TIEMPO, SUM(b.PPM) AS PPM,"
+                                               " SUM(b.ERRORES) AS ERRORES FROM CURSOS AS a, EJER_ALUM AS b"
+                                               " WHERE b.ALUMNO=k.al AND a.CURSO = b.CURSO GROUP BY a.CURSO, a.NOMBRE"
+                                               " ORDER BY a.CURSO;")
+                                    .arg(schoolyear::secondsOf(QStringLiteral("b.TIEMPO"))));
 }
 BENCHMARK(BM_CourseChartsShell)->UseManualTime()->Unit(benchmark::kMillisecond);
 

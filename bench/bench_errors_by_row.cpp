@@ -5,8 +5,8 @@
 #include "SchoolYearBench.h"
 
 #include "statistics/GrafErrFilas.h"
-#include "statistics/KeyboardRowErrors.h"
 #include "statistics/LessonChartPoints.h"
+#include "statistics/LessonErrors.h"
 #include "statistics/errFilas.h"
 
 #include <QApplication>

@@ -12,8 +12,8 @@
 #include "localisation/CIdioma.h"
 #include "statistics/DatosGrafSegui.h"
 #include "statistics/ExerciseResults.h"
-#include "statistics/FingerErrors.h"
 #include "statistics/FollowUpSums.h"
+#include "statistics/LessonErrors.h"
 #include "statistics/LisErrores.h"
 #include "statistics/SeguiCursos.h"
 #include "statistics/SeguiEjer.h"
@@ -90,11 +90,12 @@ BENCHMARK(BM_LessonSumsData)->Unit(benchmark::kMillisecond);
 
 void BM_LessonSumsShell(benchmark::State& state)
 {
-    // The grouping query with its time sum, as the original ran it.
+    // The grouping query with its time sum in seconds, as the program sums the times.
     runShell(state, QStringLiteral(
-                        "SELECT a.Leccion, b.Nombre, SUM(a.tiempo), SUM(a.PPM), SUM(a.Errores) FROM"
+                        "SELECT a.Leccion, b.Nombre, SUM(%1), SUM(a.PPM), SUM(a.Errores) FROM"
                         " EJER_ALUM a INNER JOIN LECCIONES b ON a.Leccion=b.codigo AND a.Curso=b.Curso"
-                        " WHERE b.Curso=k.cu AND a.Alumno=k.al GROUP BY a.Leccion, b.Nombre;"));
+                        " WHERE b.Curso=k.cu AND a.Alumno=k.al GROUP BY a.Leccion, b.Nombre;")
+                        .arg(schoolyear::secondsOf(QStringLiteral("a.tiempo"))));
 }
 BENCHMARK(BM_LessonSumsShell)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -110,8 +111,9 @@ BENCHMARK(BM_CourseFiguresData)->Unit(benchmark::kMillisecond);
 void BM_CourseFiguresShell(benchmark::State& state)
 {
     runShell(state, QStringLiteral(
-                        "SELECT a.Curso, a.Nombre, SUM(b.tiempo), SUM(b.PPM), SUM(b.Errores) FROM CURSOS a,"
-                        " EJER_ALUM b WHERE b.Alumno=k.al AND a.Curso=b.Curso GROUP BY a.Curso, a.Nombre ORDER BY a.Curso;"));
+                        "SELECT a.Curso, a.Nombre, SUM(%1), SUM(b.PPM), SUM(b.Errores) FROM CURSOS a,"
+                        " EJER_ALUM b WHERE b.Alumno=k.al AND a.Curso=b.Curso GROUP BY a.Curso, a.Nombre ORDER BY a.Curso;")
+                        .arg(schoolyear::secondsOf(QStringLiteral("b.tiempo"))));
 }
 BENCHMARK(BM_CourseFiguresShell)->UseManualTime()->Unit(benchmark::kMillisecond);
 

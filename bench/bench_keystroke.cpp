@@ -1,7 +1,12 @@
 // The keystroke path of an exercise screen: a key event into the typing box, judged by the
 // engine, then the model text's highlight and the results panel's figures updated. Run on a
-// short and on a long model text: the time per keystroke must not grow with the text.
+// short and on a long model text: the time per keystroke must not grow with the text. The
+// learning screen itself, with its on-screen keyboard, is measured whole as a beginner has it.
+// Goals, for each screen: p99 under 0.5 ms at 20,000 characters, and at most 1.25 times the
+// 200-character figure (side by side).
 #include "core/ProgramState.h"
+#include "data/ProgramFixture.h"
+#include "exercise/Aprendizaje.h"
 #include "exercise/ExerciseScreen.h"
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/KeystrokeScorer.h"
@@ -14,6 +19,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 
 #include <algorithm>
 #include <chrono>
@@ -64,6 +70,20 @@ QString modelText(int length)
     return text;
 }
 
+// The key event that types the character due (Enter at a line end).
+void typeDue(const txtMecanografia& model, QWidget* box)
+{
+    const int due = model.model().expected();
+    if (due == 13) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(box, &press);
+        return;
+    }
+    const QString text(cp1252Char(due));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, text);
+    QApplication::sendEvent(box, &press);
+}
+
 // One exercise screen as far as the keystroke goes.
 struct Screen
 {
@@ -105,19 +125,8 @@ struct Screen
         model->Seguent_lletra();
     }
 
-    // The key event that types the character due (Enter at a line end).
-    void typeNext()
-    {
-        const int due = model->model().expected();
-        if (due == 13) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-            QApplication::sendEvent(box.get(), &press);
-            return;
-        }
-        const QString text(cp1252Char(due));
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, text);
-        QApplication::sendEvent(box.get(), &press);
-    }
+    void typeNext() { typeDue(*model, box.get()); }
+    bool atEnd() const { return model->Final_Text(); }
 
     MinuteClock clock;
     std::unique_ptr<Finestra_Resultats> panel;
@@ -137,9 +146,10 @@ struct KeyTimes
 
     // Types the character due into the screen (starting it again at the end of its text) and
     // keeps how long the key took, its repaint included when the screen is shown.
-    void typeOne(benchmark::State& state, Screen& screen, bool painted)
+    template <typename AnyScreen>
+    void typeOne(benchmark::State& state, AnyScreen& screen, bool painted)
     {
-        if (screen.model->Final_Text()) {
+        if (screen.atEnd()) {
             state.PauseTiming();
             screen.start();
             state.ResumeTiming();
@@ -182,6 +192,81 @@ std::unique_ptr<Screen> shownScreen(int length, bool painted)
     return screen;
 }
 
+// The learning screen as a student has it, its keyboard shown, on the fixture program whose
+// course 1, lesson 1 holds the model texts: exercise `n` the text of the n-th length given.
+class LearningProgram : ProgramFixture
+{
+public:
+    explicit LearningProgram(const std::vector<int>& lengths)
+    {
+        openProgram();
+        // No time limit: the clock runs a minute a key, and the run must go on.
+        execute(QStringLiteral("UPDATE CONFIG SET tiempo='00:00:00'"));
+        for (std::size_t i = 0; i < lengths.size(); ++i)
+            execute(QStringLiteral("UPDATE EJERCICIOS SET Texto=?, tiempo='00:00:00' WHERE Curso=1 AND Leccion=1 "
+                                   "AND Ejercicio=?"),
+                    {modelText(lengths[i]), int(i) + 1});
+    }
+    ~LearningProgram() { closeProgram(); }
+};
+
+struct LearningScreen
+{
+    explicit LearningScreen(int exercise)
+    {
+        screen = std::make_unique<Aprendizaje>(nullptr, &clock);
+        screen->Alumno = nAlumnoActual;
+        screen->Curso = 1;
+        screen->Leccion = 1;
+        screen->Ejercicio = exercise;
+        if (!screen->Preparar())
+            qFatal("the learning screen did not open");
+        screen->show();
+        QApplication::processEvents();
+        start();
+        // Start in the middle of the text, as the other screens do.
+        const int half = screen->txtMecanografia->model().length() / 2;
+        while (screen->txtMecanografia->Seguent_Posicio() < half)
+            typeNext();
+        QApplication::processEvents();
+    }
+
+    // Starts the run (again: stopped, then started), before the last key would end it.
+    void start()
+    {
+        if (running)
+            screen->cmdIniciar->click();
+        screen->cmdIniciar->click();
+        running = true;
+    }
+
+    void typeNext() { typeDue(*screen->txtMecanografia, screen->txtCopia); }
+    bool atEnd() const { return screen->txtMecanografia->Final_Text(); }
+
+    MinuteClock clock;
+    std::unique_ptr<Aprendizaje> screen;
+    bool running = false;
+};
+
+void report(benchmark::State& state, KeyTimes& times)
+{
+    state.counters["p50_us"] = KeyTimes::at(times.micros, 0.50);
+    state.counters["p99_us"] = KeyTimes::at(times.micros, 0.99);
+    state.counters["max_us"] = times.micros.back();
+    state.counters["cpu_p50_us"] = KeyTimes::at(times.cpuMicros, 0.50);
+    state.counters["cpu_p99_us"] = KeyTimes::at(times.cpuMicros, 0.99);
+}
+
+void reportSideBySide(benchmark::State& state, KeyTimes& shortTimes, KeyTimes& longTimes)
+{
+    const double shortP99 = KeyTimes::at(shortTimes.micros, 0.99);
+    const double longP99 = KeyTimes::at(longTimes.micros, 0.99);
+    state.counters["short_p99_us"] = shortP99;
+    state.counters["long_p99_us"] = longP99;
+    state.counters["long_to_short_p99"] = longP99 / shortP99;
+    state.counters["long_cpu_p99_us"] = KeyTimes::at(longTimes.cpuMicros, 0.99);
+}
+
 void BM_Keystroke(benchmark::State& state)
 {
     lWin2000 = true;
@@ -190,11 +275,7 @@ void BM_Keystroke(benchmark::State& state)
     KeyTimes times;
     for (auto _ : state)
         times.typeOne(state, *screen, painted);
-    state.counters["p50_us"] = KeyTimes::at(times.micros, 0.50);
-    state.counters["p99_us"] = KeyTimes::at(times.micros, 0.99);
-    state.counters["max_us"] = times.micros.back();
-    state.counters["cpu_p50_us"] = KeyTimes::at(times.cpuMicros, 0.50);
-    state.counters["cpu_p99_us"] = KeyTimes::at(times.cpuMicros, 0.99);
+    report(state, times);
 }
 
 // A short and a long text typed a key each in turn, both screens shown: the machine's load
@@ -210,17 +291,42 @@ void BM_KeystrokeSideBySide(benchmark::State& state)
         shortTimes.typeOne(state, *shortScreen, true);
         longTimes.typeOne(state, *longScreen, true);
     }
-    const double shortP99 = KeyTimes::at(shortTimes.micros, 0.99);
-    const double longP99 = KeyTimes::at(longTimes.micros, 0.99);
-    state.counters["short_p99_us"] = shortP99;
-    state.counters["long_p99_us"] = longP99;
-    state.counters["long_to_short_p99"] = longP99 / shortP99;
-    state.counters["long_cpu_p99_us"] = KeyTimes::at(longTimes.cpuMicros, 0.99);
+    reportSideBySide(state, shortTimes, longTimes);
+}
+
+void BM_LearningScreen(benchmark::State& state)
+{
+    const LearningProgram program({static_cast<int>(state.range(0))});
+    LearningScreen screen(1);
+    KeyTimes times;
+    for (auto _ : state)
+        times.typeOne(state, screen, true);
+    report(state, times);
+}
+
+void BM_LearningScreenSideBySide(benchmark::State& state)
+{
+    const LearningProgram program({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
+    LearningScreen shortScreen(1);
+    LearningScreen longScreen(2);
+    KeyTimes shortTimes;
+    KeyTimes longTimes;
+    for (auto _ : state) {
+        shortTimes.typeOne(state, shortScreen, true);
+        longTimes.typeOne(state, longScreen, true);
+    }
+    reportSideBySide(state, shortTimes, longTimes);
+}
+
+// BENCH_ITER sets the keystrokes per run (5,000 by default).
+int keystrokesPerRun()
+{
+    const int given = qEnvironmentVariableIntValue("BENCH_ITER");
+    return given > 0 ? given : 5000;
 }
 
 } // namespace
 
-// BENCH_ITER sets the keystrokes per run (5,000 by default).
 // Arguments: model text length; 1 when the widgets are shown and repainted after each key.
 // A 200-character text fits the view; longer ones scroll it once per line, so 2,000 shows
 // the cost of scrolling apart from the cost of length.
@@ -231,14 +337,28 @@ BENCHMARK(BM_Keystroke)
     ->Args({200, 1})
     ->Args({2000, 1})
     ->Args({20000, 1})
-    ->Iterations(qEnvironmentVariableIntValue("BENCH_ITER") > 0 ? qEnvironmentVariableIntValue("BENCH_ITER") : 5000)
+    ->Iterations(keystrokesPerRun())
     ->Unit(benchmark::kMicrosecond);
 
 // Arguments: the short and the long model text's length.
 BENCHMARK(BM_KeystrokeSideBySide)
     ->ArgNames({"short", "long"})
     ->Args({200, 20000})
-    ->Iterations(qEnvironmentVariableIntValue("BENCH_ITER") > 0 ? qEnvironmentVariableIntValue("BENCH_ITER") : 5000)
+    ->Iterations(keystrokesPerRun())
+    ->Unit(benchmark::kMicrosecond);
+
+// The learning screen with its keyboard, shown and repainted after each key. Arguments: model
+// text length; then the short and the long text typed side by side.
+BENCHMARK(BM_LearningScreen)
+    ->ArgNames({"chars"})
+    ->Arg(200)
+    ->Arg(20000)
+    ->Iterations(keystrokesPerRun())
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LearningScreenSideBySide)
+    ->ArgNames({"short", "long"})
+    ->Args({200, 20000})
+    ->Iterations(keystrokesPerRun())
     ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

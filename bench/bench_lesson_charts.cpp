@@ -57,9 +57,10 @@ BENCHMARK(BM_PerLessonData)->Unit(benchmark::kMillisecond);
 void BM_PerLessonShell(benchmark::State& state)
 {
     runShell(state, QStringLiteral(
-                        "SELECT a.Leccion, b.Nombre, SUM(a.PPM), SUM(a.Errores), group_concat(a.tiempo, char(31))"
+                        "SELECT a.Leccion, b.Nombre, SUM(a.PPM), SUM(a.Errores), SUM(%1)"
                         " FROM EJER_ALUM a INNER JOIN LECCIONES b ON a.Leccion=b.codigo AND a.Curso=b.Curso"
-                        " WHERE b.Curso=k.cu AND a.Alumno=k.al GROUP BY a.Leccion, b.Nombre ORDER BY a.Leccion;"));
+                        " WHERE b.Curso=k.cu AND a.Alumno=k.al GROUP BY a.Leccion, b.Nombre ORDER BY a.Leccion;")
+                        .arg(schoolyear::secondsOf(QStringLiteral("a.tiempo"))));
 }
 BENCHMARK(BM_PerLessonShell)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,21 +1,11 @@
 #include "core/ZipLibrary.h"
 
-#include <QLibrary>
-
-#include <cstdio>
-#include <type_traits>
+#include "db/LibraryCalls.h"
 
 const ZipLibrary* ZipLibrary::get()
 {
-    static const ZipLibrary* const loaded = []() -> const ZipLibrary* {
-        // Loaded for good: the functions are kept.
-        static QLibrary library(QStringLiteral("zip"), 4);
-        static ZipLibrary calls{};
-        bool all = true;
-        const auto resolve = [&all](auto& call, const char* name) {
-            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(library.resolve(name));
-            all = all && call;
-        };
+    static const ZipLibrary* const loaded = LibraryCalls::load<ZipLibrary>(
+        QStringLiteral("zip"), 4, [](ZipLibrary& calls, LibraryCalls& resolve) {
         resolve(calls.open, "zip_open");
         resolve(calls.close, "zip_close");
         resolve(calls.discard, "zip_discard");
@@ -40,11 +30,6 @@ const ZipLibrary* ZipLibrary::get()
         resolve(calls.fopen_index, "zip_fopen_index");
         resolve(calls.fread, "zip_fread");
         resolve(calls.fclose, "zip_fclose");
-        if (!all) {
-            std::fprintf(stderr, "Pulsoria: libzip not loaded: %s\n", qPrintable(library.errorString()));
-            return nullptr;
-        }
-        return &calls;
-    }();
+    });
     return loaded;
 }

@@ -146,4 +146,21 @@ public:
     virtual void analyseAll(Cliente& cliente) const = 0;
     virtual bool analyseTables(Cliente& cliente, const QStringList& tables) const = 0;
     virtual bool readStatistics(Cliente& cliente) const = 0;
+
+protected:
+    // A column from a row of the engine's catalogue that holds, in this order, its name, the
+    // engine's type, the not-null flag, the default's SQL text and the primary-key flag. Its
+    // file type is the engine's until the engine says otherwise.
+    template <typename Row>
+    static TableColumn catalogueColumn(const Row& row)
+    {
+        TableColumn column;
+        column.name = row.value(0).toString();
+        column.engineType = row.value(1).toString();
+        column.type = column.engineType;
+        column.notNull = row.value(2).toBool();
+        column.defaultValue = Statements::normalised(row.value(3));
+        column.primaryKey = row.value(4).toBool();
+        return column;
+    }
 };

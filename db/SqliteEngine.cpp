@@ -273,16 +273,8 @@ QList<TableColumn> SqliteEngine::columns(const QString& connectionName, const QS
                                                  "FROM pragma_table_info(?) ORDER BY cid"),
                                   {table});
     QList<TableColumn> result;
-    while (Statements::nextRow(q, connectionName, table)) {
-        TableColumn column;
-        column.name = q.value(0).toString();
-        column.engineType = q.value(1).toString();
-        column.type = column.engineType;
-        column.notNull = q.value(2).toBool();
-        column.defaultValue = Statements::normalised(q.value(3));
-        column.primaryKey = q.value(4).toBool();
-        result << column;
-    }
+    while (Statements::nextRow(q, connectionName, table))
+        result << catalogueColumn(q);
     q.finish();
     return result;
 }

@@ -11,6 +11,8 @@ struct KeyHighlight
     int keyId = 0;         // the key it covers (the ids of OnScreenKeyboardLayout)
     int width = 468;       // twips
     int shadowWidth = 456;
+
+    bool operator==(const KeyHighlight&) const = default;
 };
 
 // The key of a Windows-1252 character code on the current layout of `keyboard` (may be null:

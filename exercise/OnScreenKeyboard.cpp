@@ -7,10 +7,13 @@
 #include "keyboard/KeyboardLayoutTable.h"
 #include "localisation/CIdioma.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <QTransform>
 
 namespace {
 
@@ -21,6 +24,8 @@ constexpr int shadowRight = 50;
 constexpr int shadowDown = 30;
 constexpr int captionEm = 190;    // twips
 constexpr int highlightEm = 345;  // 17.25 pt
+constexpr int highlightPen = 15;
+constexpr int lampPen = 8;
 constexpr int lampPollMs = 10;
 
 const QColor unbuiltKeyColour(255, 255, 0);
@@ -56,6 +61,15 @@ void drawFitted(QPainter& p, const QRect& box, int flags, const QString& text)
     }
     p.drawText(box, flags, text);
     p.setFont(font);
+}
+
+QFont highlightFont()
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::Monospace);
+    font.setBold(true);
+    font.setPixelSize(highlightEm);
+    return font;
 }
 
 QString fingerName(int finger)
@@ -142,7 +156,24 @@ void OnScreenKeyboard::setTraduccio(CIdioma* idioma)
     m_hideMajor = !keyboard.Visible_Major();
     m_hideCTRencada = !keyboard.Visible_CTRencada();
     m_built = true;
+    m_drawing = QPixmap();
     update();
+}
+
+void OnScreenKeyboard::setLabel_ProximDit(QLabel* label)
+{
+    m_label = label;
+    if (!label)
+        return;
+    QSize room = label->minimumSize();
+    const QString shown = label->text();
+    for (int hand = 0; hand <= 2; ++hand)
+        for (int finger = 0; finger <= 5; ++finger) {
+            label->setText(handLine(hand) + fingerName(finger));
+            room = room.expandedTo(label->sizeHint());
+        }
+    label->setText(shown);
+    label->setFixedSize(room);
 }
 
 QColor OnScreenKeyboard::fingerColour(int finger) const
@@ -154,8 +185,8 @@ void OnScreenKeyboard::setLletra_Visible(bool value)
 {
     m_highlightInUse = value;
     if (!value && m_highlightShown) {
+        updateDrawing(highlightArea());
         m_highlightShown = false;
-        update();
     }
 }
 
@@ -174,6 +205,10 @@ void OnScreenKeyboard::placeHighlight(int code)
                                                              m_idioma->Espacio())
                                        : QStringLiteral("Espacio");
     const KeyboardLayoutTable* keyboard = m_idioma ? m_idioma->Teclat() : nullptr;
+    const KeyHighlight before = m_highlight;
+    const bool shownBefore = m_highlightShown;
+    const QColor colourBefore = m_highlightColour;
+    const QRect areaBefore = highlightArea();
     m_highlight = locateKey(code, m_numeric, keyboard, spaceText);
 
     // A character whose key id has no key of its own in the drawing (the "+" or "º" of the
@@ -203,7 +238,13 @@ void OnScreenKeyboard::placeHighlight(int code)
         m_highlightColour = fingerColour(finger);
     if (m_label)
         m_label->setText(handLine(hand) + fingerName(finger));
-    update();
+    // Only the highlight's old and new places are drawn again.
+    if (m_highlight != before || m_highlightShown != shownBefore || m_highlightColour != colourBefore) {
+        if (m_highlight != before)
+            m_highlightArea = coveredByHighlight();
+        updateDrawing(areaBefore);
+        updateDrawing(highlightArea());
+    }
 }
 
 bool OnScreenKeyboard::keyVisible(int keyId) const
@@ -239,6 +280,42 @@ QRect OnScreenKeyboard::highlightRect(int width) const
                  width, highlightHeight);
 }
 
+QRect OnScreenKeyboard::highlightArea() const
+{
+    return m_highlightShown ? m_highlightArea : QRect();
+}
+
+QRect OnScreenKeyboard::coveredByHighlight() const
+{
+    const QRect box = highlightRect(m_highlight.width);
+    const QRect shadow = box.translated(shadowRight, shadowDown)
+                             .adjusted(0, 0, m_highlight.shadowWidth - m_highlight.width, 0);
+    // The frame's pen lies half outside the box, and a long text may run past a narrow box.
+    const int pen = highlightPen / 2 + 1;
+    return box.adjusted(-pen, -pen, pen, pen) | shadow
+           | QFontMetrics(highlightFont()).boundingRect(box, Qt::AlignCenter, m_highlight.text);
+}
+
+QTransform OnScreenKeyboard::drawingToWidget() const
+{
+    const double scale = qMin(double(width()) / OnScreenKeyboardLayout::width,
+                              double(height()) / OnScreenKeyboardLayout::height);
+    QTransform transform;
+    if (scale <= 0.0)
+        return transform.scale(0, 0); // nothing to draw into: no inverse
+    transform.translate((width() - OnScreenKeyboardLayout::width * scale) / 2.0,
+                        (height() - OnScreenKeyboardLayout::height * scale) / 2.0);
+    transform.scale(scale, scale);
+    return transform;
+}
+
+void OnScreenKeyboard::updateDrawing(const QRect& area)
+{
+    // A pixel more on each side for the antialiased edges.
+    if (!area.isNull())
+        update(drawingToWidget().mapRect(QRectF(area)).toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
 void OnScreenKeyboard::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -251,10 +328,13 @@ void OnScreenKeyboard::Tecles_Timer()
 {
     const LockKeys& locks = LockKeys::instance();
     const std::array<bool, 3> lamps{locks.numLock(), locks.capsLock(), locks.scrollLock()};
-    if (lamps != m_lamps) {
-        m_lamps = lamps;
-        update();
-    }
+    for (std::size_t i = 0; i < lamps.size(); ++i)
+        if (lamps[i] != m_lamps[i]) {
+            const int pen = lampPen / 2 + 1;
+            updateDrawing(OnScreenKeyboardLayout::lamps()[i].bar.adjusted(-pen, -pen, pen, pen));
+            m_drawing = QPixmap();
+        }
+    m_lamps = lamps;
 }
 
 void OnScreenKeyboard::paintKey(QPainter& p, int keyId, const QRect& cap, const QString& caption,
@@ -287,18 +367,8 @@ void OnScreenKeyboard::paintKey(QPainter& p, int keyId, const QRect& cap, const 
     }
 }
 
-void OnScreenKeyboard::paintEvent(QPaintEvent*)
+void OnScreenKeyboard::drawKeyboard(QPainter& p) const
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double scale = qMin(double(width()) / OnScreenKeyboardLayout::width,
-                              double(height()) / OnScreenKeyboardLayout::height);
-    if (scale <= 0.0)
-        return;
-    p.translate((width() - OnScreenKeyboardLayout::width * scale) / 2.0,
-                (height() - OnScreenKeyboardLayout::height * scale) / 2.0);
-    p.scale(scale, scale);
-
     p.setPen(Qt::NoPen);
     p.setBrush(bodyColour);
     p.drawRoundedRect(QRect(0, 0, OnScreenKeyboardLayout::width, OnScreenKeyboardLayout::height),
@@ -321,26 +391,48 @@ void OnScreenKeyboard::paintEvent(QPaintEvent*)
         drawFitted(p, lamp.captionRect, Qt::AlignLeft | Qt::AlignVCenter,
                    i == 1 ? m_captions.value(590, QString::fromUtf8(lamp.caption))
                           : QString::fromUtf8(lamp.caption));
-        p.setPen(QPen(capBorder, 8));
+        p.setPen(QPen(capBorder, lampPen));
         p.setBrush(m_lamps[i] ? lampColour : bodyColour.darker(115));
         p.drawRect(lamp.bar);
     }
+}
 
-    if (m_highlightShown) {
-        const QRect box = highlightRect(m_highlight.width);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(64, 64, 64));
-        p.drawRect(box.translated(shadowRight, shadowDown).adjusted(
-            0, 0, m_highlight.shadowWidth - m_highlight.width, 0));
-        p.setPen(QPen(Qt::black, 15));
-        p.setBrush(m_highlightColour);
-        p.drawRect(box);
-        QFont font(QStringLiteral("Courier New"));
-        font.setStyleHint(QFont::Monospace);
-        font.setBold(true);
-        font.setPixelSize(highlightEm);
-        p.setFont(font);
-        p.setPen(Qt::black);
-        p.drawText(box, Qt::AlignCenter, m_highlight.text);
+void OnScreenKeyboard::paintEvent(QPaintEvent* event)
+{
+    const QTransform toWidget = drawingToWidget();
+    if (!toWidget.isInvertible())
+        return;
+    // The keyboard itself is drawn once for its size, captions and lamps; a key typed then only
+    // copies it back where the highlight was and draws the highlight where it is.
+    const qreal ratio = devicePixelRatioF();
+    if (m_drawing.isNull() || m_drawing.size() != (QSizeF(size()) * ratio).toSize()) {
+        m_drawing = QPixmap((QSizeF(size()) * ratio).toSize());
+        m_drawing.setDevicePixelRatio(ratio);
+        m_drawing.fill(Qt::transparent);
+        QPainter p(&m_drawing);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setTransform(toWidget);
+        drawKeyboard(p);
     }
+
+    QPainter p(this);
+    for (const QRect& r : event->region())
+        p.drawPixmap(r, m_drawing, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+
+    const QRect area = highlightArea();
+    if (area.isNull() || !event->region().intersects(toWidget.mapRect(QRectF(area)).toAlignedRect()))
+        return;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setTransform(toWidget);
+    const QRectF box = highlightRect(m_highlight.width);
+    // Filled rectangles, the frame as a black one under the coloured one: stroking a wide pen
+    // would cost the keystroke more than the rest of the keyboard's repaint.
+    const qreal pen = highlightPen / 2.0;
+    p.fillRect(box.translated(shadowRight, shadowDown).adjusted(0, 0, m_highlight.shadowWidth - m_highlight.width, 0),
+               QColor(64, 64, 64));
+    p.fillRect(box.adjusted(-pen, -pen, pen, pen), Qt::black);
+    p.fillRect(box.adjusted(pen, pen, -pen, -pen), m_highlightColour);
+    p.setFont(highlightFont());
+    p.setPen(Qt::black);
+    p.drawText(box, Qt::AlignCenter, m_highlight.text);
 }

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QHash>
 #include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,6 +16,7 @@ class CIdioma;
 class Errors_Puls;
 class QPainter;
 class QTimer;
+class QTransform;
 
 // The on-screen keyboard: the whole keyboard (function row, main block, navigation block and
 // numeric keypad) painted for the current layout, the character keys in their finger's colour,
@@ -41,8 +43,9 @@ public:
     void setColor_Indice(const QColor& colour) { m_colours[3] = colour; }
     void setColor_Pulgar(const QColor& colour) { m_colours[4] = colour; }
 
-    // The host's label that names the hand and finger of the highlighted key.
-    void setLabel_ProximDit(QLabel* label) { m_label = label; }
+    // The host's label that names the hand and finger of the highlighted key. It is given the
+    // size of the longest it will show, so that a new key's text asks the host for no new layout.
+    void setLabel_ProximDit(QLabel* label);
 
     // Builds the keyboard for the language and layout of `idioma`.
     void setTraduccio(CIdioma* idioma);
@@ -92,6 +95,16 @@ private:
     void paintKey(QPainter& p, int keyId, const QRect& cap, const QString& caption,
                   const QColor& fill) const;
     QRect highlightRect(int width) const;
+    // What the highlight covers in the drawing, shadow, frame and text included (null when
+    // hidden); coveredByHighlight works it out for the highlight's place and text.
+    QRect highlightArea() const;
+    QRect coveredByHighlight() const;
+    // The keyboard without the highlight, in the drawing's units.
+    void drawKeyboard(QPainter& p) const;
+    // The drawing (twips) as it lies in the widget.
+    QTransform drawingToWidget() const;
+    // Repaints only the part of the widget over `area` of the drawing.
+    void updateDrawing(const QRect& area);
 
     std::array<QColor, 5> m_colours;
     bool m_colourKeys = false;
@@ -104,6 +117,9 @@ private:
     bool m_numeric = false;
     bool m_highlightShown = false;
     KeyHighlight m_highlight;
+    QRect m_highlightArea;
+    // The keyboard as last drawn for this size (null: to be drawn again).
+    QPixmap m_drawing;
     QColor m_highlightColour{255, 255, 185};
     QHash<int, QString> m_captions;
     QHash<int, QColor> m_keyColours;

@@ -4,7 +4,7 @@
 #include "exercise/FigureFormats.h"
 #include "localisation/CIdioma.h"
 #include "reports/Report.h"
-#include "statistics/FingerErrors.h"
+#include "statistics/LessonErrors.h"
 
 #include <QTableWidget>
 
@@ -45,7 +45,7 @@ void LisErrores::fillGrid(int curso, int leccion)
     QList<QStringList> rows;
     for (const FingerErrorRow& row : table.rows) {
         QStringList cells{QString::number(row.ejercicio), row.nombre, formatCount(row.errores)};
-        for (qint64 count : row.dedos)
+        for (qint64 count : row.counts)
             cells << formatCount(double(count));
         rows << cells;
     }
@@ -53,7 +53,7 @@ void LisErrores::fillGrid(int curso, int leccion)
                                                                  oIdioma->frmErrLec() ? oIdioma->frmErrLec()->Final()
                                                                                       : QString()),
                        sumText(table.errores)};
-    for (qint64 sum : table.dedos)
+    for (qint64 sum : table.counts)
         totals << sumText(sum);
     showLessonRows(rows, totals);
 }

@@ -4,7 +4,7 @@
 #include "exercise/FigureFormats.h"
 #include "localisation/CIdioma.h"
 #include "reports/Report.h"
-#include "statistics/KeyboardRowErrors.h"
+#include "statistics/LessonErrors.h"
 
 #include <QTableWidget>
 
@@ -36,8 +36,8 @@ void errFilas::fillGrid(int curso, int leccion)
     const KeyboardRowErrorTable table = keyboardRowErrors(*oCliente, Alumno, curso, leccion);
     QList<QStringList> rows;
     for (const KeyboardRowErrorRow& row : table.rows) {
-        QStringList cells{QString::number(row.ejercicio), row.nombre, formatCount(double(row.errores))};
-        for (qint64 count : row.filas)
+        QStringList cells{QString::number(row.ejercicio), row.nombre, formatCount(row.errores)};
+        for (qint64 count : row.counts)
             cells << formatCount(double(count));
         rows << cells;
     }
@@ -45,7 +45,7 @@ void errFilas::fillGrid(int curso, int leccion)
                        oIdioma->Traduccio(QStringLiteral("SUMA TOTAL"),
                                           oIdioma->frmErrFilas() ? oIdioma->frmErrFilas()->Final() : QString()),
                        formatCount(double(table.errores))};
-    for (qint64 sum : table.filas)
+    for (qint64 sum : table.counts)
         totals << formatCount(double(sum));
     showLessonRows(rows, totals);
 }

@@ -1,21 +1,11 @@
 #include "db/server/ClientLibrary.h"
 
-#include <QLibrary>
-
-#include <cstdio>
-#include <type_traits>
+#include "db/LibraryCalls.h"
 
 const ClientLibrary* ClientLibrary::get()
 {
-    static const ClientLibrary* const loaded = []() -> const ClientLibrary* {
-        // Loaded for good: the functions are kept.
-        static QLibrary library(QStringLiteral("pq"), 5);
-        static ClientLibrary calls{};
-        bool all = true;
-        const auto resolve = [&all](auto& call, const char* name) {
-            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(library.resolve(name));
-            all = all && call;
-        };
+    static const ClientLibrary* const loaded = LibraryCalls::load<ClientLibrary>(
+        QStringLiteral("pq"), 5, [](ClientLibrary& calls, LibraryCalls& resolve) {
         resolve(calls.conninfoParse, "PQconninfoParse");
         resolve(calls.conninfoFree, "PQconninfoFree");
         resolve(calls.freemem, "PQfreemem");
@@ -44,11 +34,6 @@ const ClientLibrary* ClientLibrary::get()
         resolve(calls.getCancel, "PQgetCancel");
         resolve(calls.cancel, "PQcancel");
         resolve(calls.freeCancel, "PQfreeCancel");
-        if (!all) {
-            std::fprintf(stderr, "Pulsoria: libpq not loaded: %s\n", qPrintable(library.errorString()));
-            return nullptr;
-        }
-        return &calls;
-    }();
+    });
     return loaded;
 }

@@ -458,15 +458,10 @@ QList<TableColumn> ServerEngine::columns(const QString& connectionName, const QS
         {table});
     QList<TableColumn> result;
     while (Statements::nextRow(q, connectionName, table)) {
-        TableColumn column;
-        column.name = q.value(0).toString();
+        TableColumn column = catalogueColumn(q);
         if (column.name == ServerSchema::RowKeyColumn)
             continue; // the server's own key, which no file has
-        column.engineType = q.value(1).toString();
         column.type = ServerSchema::fileColumnType(table, column.name, column.engineType);
-        column.notNull = q.value(2).toBool();
-        column.defaultValue = Statements::normalised(q.value(3));
-        column.primaryKey = q.value(4).toBool();
         result << column;
     }
     q.finish();

@@ -12,19 +12,42 @@ constexpr quint16 FormatPcm = 1;
 constexpr quint16 FormatFloat = 3;
 constexpr quint16 FormatExtensible = 0xFFFE;
 
-std::optional<WaveSound::Samples> samplesOf(quint16 format, quint16 bits)
+// How the samples are stored: the output's sample type and the bytes of one sample in the file.
+struct Stored
+{
+    WaveSound::Samples samples;
+    int bytes;
+};
+
+std::optional<Stored> storedOf(quint16 format, quint16 bits)
 {
     if (format == FormatPcm) {
         switch (bits) {
-        case 8: return WaveSound::Samples::UInt8;
-        case 16: return WaveSound::Samples::Int16;
-        case 32: return WaveSound::Samples::Int32;
+        case 8: return Stored{WaveSound::Samples::UInt8, 1};
+        case 16: return Stored{WaveSound::Samples::Int16, 2};
+        case 24: return Stored{WaveSound::Samples::Int32, 3};
+        case 32: return Stored{WaveSound::Samples::Int32, 4};
         default: return std::nullopt;
         }
     }
     if (format == FormatFloat && bits == 32)
-        return WaveSound::Samples::Float;
+        return Stored{WaveSound::Samples::Float, 4};
     return std::nullopt;
+}
+
+// The output takes no 24-bit samples: each becomes the top three bytes of a 32-bit one, which
+// keeps its level.
+QByteArray widened24(const char* from, qsizetype length)
+{
+    QByteArray out(length / 3 * 4, Qt::Uninitialized);
+    char* to = out.data();
+    for (qsizetype i = 0; i + 3 <= length; i += 3, to += 4) {
+        to[0] = 0;
+        to[1] = from[i];
+        to[2] = from[i + 1];
+        to[3] = from[i + 2];
+    }
+    return out;
 }
 
 } // namespace
@@ -36,7 +59,7 @@ std::optional<WaveSound> parseWave(const QByteArray& bytes)
     if (size < 12 || std::memcmp(raw, "RIFF", 4) != 0 || std::memcmp(raw + 8, "WAVE", 4) != 0)
         return std::nullopt;
 
-    std::optional<WaveSound::Samples> samples;
+    std::optional<Stored> stored;
     int channels = 0;
     int sampleRate = 0;
     int frameBytes = 0;
@@ -59,21 +82,21 @@ std::optional<WaveSound> parseWave(const QByteArray& bytes)
                     return std::nullopt;
                 format = qFromLittleEndian<quint16>(raw + body + 24);
             }
-            samples = samplesOf(format, bits);
-            if (!samples || channels <= 0 || sampleRate <= 0)
+            stored = storedOf(format, bits);
+            if (!stored || channels <= 0 || sampleRate <= 0)
                 return std::nullopt;
-            frameBytes = channels * bits / 8;
+            frameBytes = channels * stored->bytes;
         } else if (std::memcmp(id, "data", 4) == 0) {
-            if (!samples)
+            if (!stored)
                 return std::nullopt;
             const qsizetype whole = present - present % frameBytes;
             if (whole <= 0)
                 return std::nullopt;
             WaveSound sound;
-            sound.samples = *samples;
+            sound.samples = stored->samples;
             sound.channels = channels;
             sound.sampleRate = sampleRate;
-            sound.data = bytes.mid(body, whole);
+            sound.data = stored->bytes == 3 ? widened24(raw + body, whole) : bytes.mid(body, whole);
             return sound;
         }
         // Chunks are padded to an even length.

@@ -69,6 +69,10 @@ private slots:
         QTest::newRow("extensible 32-bit PCM")
             << riff(chunk("fmt ", extensibleBody(1, 1, 48000, 32)) + chunk("data", four))
             << int(WaveSound::Samples::Int32) << 1 << 48000 << four;
+        QTest::newRow("24-bit stereo, widened to 32 bits")
+            << riff(chunk("fmt ", fmtBody(1, 2, 44100, 24))
+                    + chunk("data", QByteArray("\x01\x02\x03\xfd\xfe\xff\x09", 7)))
+            << int(WaveSound::Samples::Int32) << 2 << 44100 << QByteArray("\0\x01\x02\x03\0\xfd\xfe\xff", 8);
         QTest::newRow("odd chunk before, padded")
             << riff(chunk("LIST", QByteArray("abc", 3)) + chunk("fmt ", fmtBody(1, 1, 8000, 16))
                     + chunk("data", four))
@@ -97,7 +101,7 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("not RIFF") << ("RIFX" + riff(fmt16 + data).mid(4));
         QTest::newRow("not WAVE") << riff(fmt16 + data).replace("WAVE", "AVI ");
-        QTest::newRow("24-bit") << riff(chunk("fmt ", fmtBody(1, 1, 8000, 24)) + data);
+        QTest::newRow("20-bit") << riff(chunk("fmt ", fmtBody(1, 1, 8000, 20)) + data);
         QTest::newRow("ADPCM") << riff(chunk("fmt ", fmtBody(2, 1, 8000, 16)) + data);
         QTest::newRow("64-bit float") << riff(chunk("fmt ", fmtBody(3, 1, 8000, 64)) + data);
         QTest::newRow("no channels") << riff(chunk("fmt ", fmtBody(1, 0, 8000, 16)) + data);

@@ -23,6 +23,7 @@
 
 #include "db/Cliente.h"
 #include "db/server/ServerConnection.h"
+#include "db/server/ServerSchema.h"
 #include "db/server/ServerSetup.h"
 #include "db/Statements.h"
 
@@ -40,37 +41,13 @@ inline QString fixtureRowsFile()
     return QStringLiteral(PULSORIA_SOURCE_DIR "/tests/data/fixture.sql");
 }
 
-// The statements of an SQL file: "--" comments dropped, split at the ";" that end statements.
+// The statements of an SQL file, split as the program splits its schema.
 inline QStringList statementsOf(const QString& file)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         throw std::runtime_error("cannot read " + file.toStdString());
-    QStringList statements;
-    QString current;
-    bool inString = false;
-    const QString text = QString::fromUtf8(f.readAll());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (!inString && c == QLatin1Char('-') && i + 1 < text.size() && text[i + 1] == QLatin1Char('-')) {
-            while (i < text.size() && text[i] != QLatin1Char('\n'))
-                ++i;
-            current += QLatin1Char('\n');
-            continue;
-        }
-        if (c == QLatin1Char('\''))
-            inString = !inString;
-        if (!inString && c == QLatin1Char(';')) {
-            if (!current.trimmed().isEmpty())
-                statements << current.trimmed();
-            current.clear();
-            continue;
-        }
-        current += c;
-    }
-    if (!current.trimmed().isEmpty())
-        statements << current.trimmed();
-    return statements;
+    return ServerSchema::statementsOf(QString::fromUtf8(f.readAll()));
 }
 
 // The server of this test process (empty: files only). Made on first use: a database of its own
