@@ -4,6 +4,7 @@
 #include "exercise/MonotonicClock.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
+#include "widgets/LiveTextLabel.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -27,7 +28,8 @@ QString stopwatchText(qint64 seconds)
 Cronometro::Cronometro(QWidget* parent, MonotonicClock* clock)
     : QWidget(parent), m_clock(clock ? clock : &MonotonicClock::steady())
 {
-    lbTimer = new QLabel(noLimit, this);
+    lbTimer = new LiveTextLabel(this);
+    lbTimer->setText(noLimit);
     lbTimer->setObjectName(QStringLiteral("lbTimer"));
     lbTimer->setFrameStyle(QFrame::Box | QFrame::Plain);
     lbTimer->setAlignment(Qt::AlignCenter);

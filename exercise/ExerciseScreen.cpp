@@ -14,6 +14,7 @@
 #include "core/ProgramState.h"
 #include "core/TextConversion.h"
 #include "widgets/ElidedLabel.h"
+#include "widgets/LiveTextLabel.h"
 #include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 #include "core/TimeHelpers.h"
@@ -174,7 +175,8 @@ void ExerciseScreen::buildControls(MonotonicClock* clock)
     if (m_settings.keyboard != OnScreenKeyboardRule::None) {
         teclat = new OnScreenKeyboard(this);
         teclat->setObjectName(QStringLiteral("teclat"));
-        lbTecla = namedLabel(QStringLiteral("lbTecla"), QString(), this);
+        lbTecla = new LiveTextLabel(this);
+        lbTecla->setObjectName(QStringLiteral("lbTecla"));
         lbTecla->setVisible(false);
         lbTecla->setMinimumSize(150, 40);
         Label3 = namedLabel(QStringLiteral("Label3"), QStringLiteral("Dedo a pulsar"), this);
@@ -225,7 +227,8 @@ void ExerciseScreen::buildControls(MonotonicClock* clock)
                                          ? QStringLiteral("Label2")
                                          : QStringLiteral("Label2_1"),
                                      QStringLiteral("Última tecla pulsada"), lastKey);
-    lbLletra = namedLabel(QStringLiteral("lbLletra"), QString(), lastKey);
+    lbLletra = new LiveTextLabel(lastKey);
+    lbLletra->setObjectName(QStringLiteral("lbLletra"));
     lbLletra->setAlignment(Qt::AlignCenter);
     QFont big = lbLletra->font();
     big.setPointSize(18);

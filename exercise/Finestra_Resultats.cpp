@@ -7,6 +7,7 @@
 #include "exercise/Formulas.h"
 #include "exercise/TimeLimitOwner.h"
 #include "localisation/CIdioma.h"
+#include "widgets/LiveTextLabel.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -106,7 +107,7 @@ Finestra_Resultats::Finestra_Resultats(QWidget* parent, MonotonicClock* clock) :
                              px(valueTop - headingTop));
         *headings[i] = heading;
         if (column.value) {
-            auto* value = new QLabel(this);
+            auto* value = new LiveTextLabel(this);
             value->setObjectName(QString::fromLatin1(column.value));
             value->setFrameStyle(QFrame::Box | QFrame::Plain);
             value->setAlignment(Qt::AlignCenter);

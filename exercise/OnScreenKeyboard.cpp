@@ -102,6 +102,9 @@ OnScreenKeyboard::OnScreenKeyboard(QWidget* parent) : QWidget(parent)
     for (const OnScreenKey& key : OnScreenKeyboardLayout::keys())
         m_captions.insert(key.id, QString::fromUtf8(key.caption));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Its drawing holds the background too: a key typed repaints the keyboard alone, not the
+    // window under it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     Tecles = new QTimer(this);
     Tecles->setObjectName(QStringLiteral("Tecles"));
@@ -292,8 +295,15 @@ QRect OnScreenKeyboard::coveredByHighlight() const
                              .adjusted(0, 0, m_highlight.shadowWidth - m_highlight.width, 0);
     // The frame's pen lies half outside the box, and a long text may run past a narrow box.
     const int pen = highlightPen / 2 + 1;
-    return box.adjusted(-pen, -pen, pen, pen) | shadow
-           | QFontMetrics(highlightFont()).boundingRect(box, Qt::AlignCenter, m_highlight.text);
+    // Where the text reaches, measured once for each text and size of box.
+    const QString textKey = QStringLiteral("%1|%2").arg(box.width()).arg(m_highlight.text);
+    auto reach = m_highlightTextReach.constFind(textKey);
+    if (reach == m_highlightTextReach.constEnd()) {
+        const QRect atOrigin(QPoint(0, 0), box.size());
+        reach = m_highlightTextReach.insert(
+            textKey, QFontMetrics(highlightFont()).boundingRect(atOrigin, Qt::AlignCenter, m_highlight.text));
+    }
+    return box.adjusted(-pen, -pen, pen, pen) | shadow | reach->translated(box.topLeft());
 }
 
 QTransform OnScreenKeyboard::drawingToWidget() const
@@ -314,6 +324,13 @@ void OnScreenKeyboard::updateDrawing(const QRect& area)
     // A pixel more on each side for the antialiased edges.
     if (!area.isNull())
         update(drawingToWidget().mapRect(QRectF(area)).toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+void OnScreenKeyboard::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        m_drawing = QPixmap();
+    QWidget::changeEvent(event);
 }
 
 void OnScreenKeyboard::showEvent(QShowEvent* event)
@@ -408,8 +425,8 @@ void OnScreenKeyboard::paintEvent(QPaintEvent* event)
     if (m_drawing.isNull() || m_drawing.size() != (QSizeF(size()) * ratio).toSize()) {
         m_drawing = QPixmap((QSizeF(size()) * ratio).toSize());
         m_drawing.setDevicePixelRatio(ratio);
-        m_drawing.fill(Qt::transparent);
         QPainter p(&m_drawing);
+        p.fillRect(rect(), palette().brush(backgroundRole()));
         p.setRenderHint(QPainter::Antialiasing);
         p.setTransform(toWidget);
         drawKeyboard(p);
@@ -422,11 +439,41 @@ void OnScreenKeyboard::paintEvent(QPaintEvent* event)
     const QRect area = highlightArea();
     if (area.isNull() || !event->region().intersects(toWidget.mapRect(QRectF(area)).toAlignedRect()))
         return;
+    QRect place;
+    const QPixmap& picture = highlightPicture(toWidget, place);
+    p.drawPixmap(place.topLeft(), picture);
+}
+
+const QPixmap& OnScreenKeyboard::highlightPicture(const QTransform& toWidget, QRect& place)
+{
+    // Where it lies in the widget, a pixel more on each side for the antialiased edges.
+    place = toWidget.mapRect(QRectF(highlightArea())).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const qreal ratio = devicePixelRatioF();
+    const QRect area = highlightArea();
+    const HighlightKey key{m_highlight.text, m_highlight.width, m_highlight.shadowWidth, m_highlightColour.rgba(),
+                           area, size(), ratio};
+    const auto kept = m_highlightPictures.constFind(key);
+    if (kept != m_highlightPictures.constEnd())
+        return *kept;
+    // Every key, with and without its shift, in a few colours: never many.
+    if (m_highlightPictures.size() >= 512)
+        m_highlightPictures.clear();
+    QPixmap picture((QSizeF(place.size()) * ratio).toSize());
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setTransform(toWidget);
+    p.setTransform(toWidget * QTransform::fromTranslate(-place.x(), -place.y()));
+    drawHighlight(p);
+    p.end();
+    return *m_highlightPictures.insert(key, picture);
+}
+
+void OnScreenKeyboard::drawHighlight(QPainter& p) const
+{
     const QRectF box = highlightRect(m_highlight.width);
     // Filled rectangles, the frame as a black one under the coloured one: stroking a wide pen
-    // would cost the keystroke more than the rest of the keyboard's repaint.
+    // would cost more than the rest of the keyboard's repaint.
     const qreal pen = highlightPen / 2.0;
     p.fillRect(box.translated(shadowRight, shadowDown).adjusted(0, 0, m_highlight.shadowWidth - m_highlight.width, 0),
                QColor(64, 64, 64));

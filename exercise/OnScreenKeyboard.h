@@ -87,6 +87,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -105,6 +106,9 @@ private:
     QTransform drawingToWidget() const;
     // Repaints only the part of the widget over `area` of the drawing.
     void updateDrawing(const QRect& area);
+    // The highlight as it stands now, drawn over nothing, and the widget's rectangle it covers.
+    const QPixmap& highlightPicture(const QTransform& toWidget, QRect& place);
+    void drawHighlight(QPainter& p) const;
 
     std::array<QColor, 5> m_colours;
     bool m_colourKeys = false;
@@ -120,6 +124,27 @@ private:
     QRect m_highlightArea;
     // The keyboard as last drawn for this size (null: to be drawn again).
     QPixmap m_drawing;
+    // The highlights drawn for this size, by what they show and where: a key highlighted again
+    // copies its picture.
+    struct HighlightKey
+    {
+        QString text;
+        int width = 0;
+        int shadowWidth = 0;
+        QRgb colour = 0;
+        QRect area;
+        QSize size;
+        qreal ratio = 1;
+        bool operator==(const HighlightKey&) const = default;
+        friend size_t qHash(const HighlightKey& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.text, key.width, key.shadowWidth, key.colour, key.area.x(), key.area.y(),
+                              key.size.width());
+        }
+    };
+    QHash<HighlightKey, QPixmap> m_highlightPictures;
+    // Where each highlight text reaches in a box at the origin, by the box's width and the text.
+    mutable QHash<QString, QRect> m_highlightTextReach;
     QColor m_highlightColour{255, 255, 185};
     QHash<int, QString> m_captions;
     QHash<int, QColor> m_keyColours;

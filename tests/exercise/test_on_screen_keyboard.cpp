@@ -8,6 +8,7 @@
 #include "localisation/CIdioma.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -268,6 +269,41 @@ private slots:
         QCOMPARE(colourFromStored(QVariant(0x0000FF)), QColor(255, 0, 0));
         QCOMPARE(colourFromStored(QVariant(185 * 65536 + 255 * 256 + 255)), QColor(255, 255, 185));
         QCOMPARE(colourFromStored(QVariant()), QColor(Qt::black));
+    }
+
+    // Shown, the keyboard repaints only where the highlight was and is, from pictures drawn
+    // once: after each key, and after a new background colour, what it leaves on the screen is
+    // what a new keyboard shows.
+    void aMovingHighlightLeavesWhatANewKeyboardShows()
+    {
+        OnScreenKeyboard k;
+        const auto dress = [this](OnScreenKeyboard& keyboard) {
+            keyboard.setTraduccio(&idioma_);
+            colourAll(keyboard);
+            keyboard.setLletra_Visible(true);
+            keyboard.resize(590, 160);
+        };
+        dress(k);
+        k.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&k));
+        // Letters, a capital (its shift too), Enter, a space, figures and punctuation.
+        const QList<int> typed{code("a"), code("s"), code("Ñ"), code(" "), code("A"), 13, code("1"), code("ç"),
+                               code("."), code("L"), code("a"), code("s")};
+        for (int i = 0; i < typed.size(); ++i) {
+            if (i == typed.size() / 2) {
+                QPalette palette = k.palette();
+                palette.setColor(QPalette::Window, QColor(200, 220, 240));
+                k.setPalette(palette);
+            }
+            k.setProxima_lletra(typed.at(i));
+            QApplication::processEvents();
+            OnScreenKeyboard fresh;
+            dress(fresh);
+            fresh.setPalette(k.palette());
+            fresh.setProxima_lletra(typed.at(i));
+            QVERIFY2(k.screen()->grabWindow(k.winId()).toImage() == fresh.grab().toImage(),
+                     qPrintable(QStringLiteral("after %1").arg(i)));
+        }
     }
 
     void scalesWithItsSize()

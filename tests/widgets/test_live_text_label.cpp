@@ -1,0 +1,112 @@
+// A label drawn from the font's glyphs shows what a plain label shows with kerning off, in
+// every alignment, framed or not, and falls back to the plain label's own painting for what it
+// does not draw itself; a new text repaints only inside the frame and looks as a whole repaint.
+#include "widgets/LiveTextLabel.h"
+
+#include <QImage>
+#include <QScreen>
+#include <QtTest>
+
+namespace {
+
+QFont unkerned(QFont font)
+{
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+// Both labels alike but for their kind.
+void dress(QLabel& label, const QString& text, Qt::Alignment alignment, bool framed, int pointSize, bool bold)
+{
+    QFont font = label.font();
+    font.setPointSize(pointSize);
+    font.setBold(bold);
+    label.setFont(unkerned(font));
+    label.setAlignment(alignment);
+    if (framed)
+        label.setFrameStyle(QFrame::Box | QFrame::Plain);
+    label.setAutoFillBackground(true);
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::Window, QColor(255, 255, 192));
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    label.setPalette(palette);
+    label.resize(150, 40);
+    label.setText(text);
+}
+
+QImage picture(QWidget& widget)
+{
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class TestLiveTextLabel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void looksLikeAPlainLabel_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Qt::Alignment>("alignment");
+        QTest::addColumn<bool>("framed");
+        QTest::addColumn<int>("pointSize");
+        QTest::addColumn<bool>("bold");
+        const Qt::Alignment centre = Qt::AlignCenter;
+        const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+        QTest::newRow("a count, centred in a frame") << "1.234" << centre << true << 10 << false;
+        QTest::newRow("a rate") << "245,37" << centre << true << 12 << true;
+        QTest::newRow("a time") << "00:01:59" << centre << true << 10 << false;
+        QTest::newRow("a finger, left in a frame") << "Mano izquierda: Índice" << left << true << 9 << false;
+        QTest::newRow("a finger, unframed") << "Meñique derecho" << left << false << 9 << false;
+        QTest::newRow("right, a blank at the end") << "12 " << (Qt::AlignRight | Qt::AlignVCenter) << true << 10 << false;
+        QTest::newRow("centred, a blank at the end") << "12 " << centre << true << 10 << false;
+        QTest::newRow("right and bottom") << "Ñ" << (Qt::AlignRight | Qt::AlignBottom) << true << 18 << true;
+        QTest::newRow("top left") << "ç" << (Qt::AlignLeft | Qt::AlignTop) << false << 18 << true;
+        QTest::newRow("the last key, big") << "W" << centre << false << 18 << true;
+        QTest::newRow("wider than the label") << "Mano derecha: Meñique, Mano derecha: Anular" << centre << true << 10 << false;
+        QTest::newRow("a mnemonic, painted as a label does") << "&Salir" << left << false << 10 << false;
+        QTest::newRow("two lines") << "Mano izquierda \n Dedo Meñique" << centre << true << 9 << false;
+        QTest::newRow("two lines, left, top") << "Mano derecha \n Dedo Índice" << (Qt::AlignLeft | Qt::AlignTop) << false << 9 << false;
+        QTest::newRow("two lines, right, bottom") << "uno\ndos tres " << (Qt::AlignRight | Qt::AlignBottom) << true << 12 << true;
+        QTest::newRow("two lines, right, a blank before the break") << "dos tres \nuno" << (Qt::AlignRight | Qt::AlignVCenter) << false << 10 << false;
+        QTest::newRow("three lines, centred") << "Mano\nizquierda \n" << centre << true << 8 << false;
+        QTest::newRow("a tab, painted as a label does") << "uno\tdos" << centre << true << 8 << false;
+        QTest::newRow("rich text, painted as a label does") << "<b>12</b>" << centre << true << 10 << false;
+        QTest::newRow("empty") << "" << centre << true << 10 << false;
+    }
+    void looksLikeAPlainLabel()
+    {
+        QFETCH(QString, text);
+        QFETCH(Qt::Alignment, alignment);
+        QFETCH(bool, framed);
+        QFETCH(int, pointSize);
+        QFETCH(bool, bold);
+        QLabel plain;
+        LiveTextLabel live;
+        dress(plain, text, alignment, framed, pointSize, bold);
+        dress(live, text, alignment, framed, pointSize, bold);
+        if (qEnvironmentVariableIsSet("SAVE")) { picture(live).save("/tmp/lbl/live.png"); picture(plain).save("/tmp/lbl/plain.png"); }
+        QCOMPARE(picture(live), picture(plain));
+    }
+
+    void aNewTextRepaintsInsideTheFrameAsAWholeRepaint()
+    {
+        LiveTextLabel live;
+        dress(live, QStringLiteral("0"), Qt::AlignCenter, true, 10, false);
+        live.move(100, 100);
+        live.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&live));
+        for (const char* figure : {"1", "12", "123,5", "9", "1.000", ""}) {
+            live.setText(QString::fromLatin1(figure));
+            QApplication::processEvents();
+            QLabel plain;
+            dress(plain, live.text(), Qt::AlignCenter, true, 10, false);
+            QCOMPARE(live.screen()->grabWindow(live.winId()).toImage().convertToFormat(QImage::Format_RGB32), picture(plain));
+        }
+    }
+};
+
+QTEST_MAIN(TestLiveTextLabel)
+#include "test_live_text_label.moc"
