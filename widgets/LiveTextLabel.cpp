@@ -21,6 +21,7 @@ void LiveTextLabel::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) {
         m_glyphs = QRawFont();
         m_glyphsMade = false;
+        forgetPictures();
     }
     QLabel::changeEvent(event);
 }
@@ -139,6 +140,51 @@ bool LiveTextLabel::drawGlyphs(QPainter& painter, const QString& text)
     return true;
 }
 
+void LiveTextLabel::forgetPictures()
+{
+    m_pictures.clear();
+    m_seenOnce.clear();
+}
+
+const QPixmap* LiveTextLabel::pictureOf(const QString& text)
+{
+    // Only over a plain opaque background, where the picture holds exactly what painting the
+    // label shows.
+    const QBrush background = palette().brush(backgroundRole());
+    const QBrush pen = palette().brush(foregroundRole());
+    if (background.style() != Qt::SolidPattern || background.color().alpha() != 255 || pen.style() != Qt::SolidPattern)
+        return nullptr;
+    const PictureLook look{contentsRect(), alignment(), indent(), margin(), background.color().rgba(),
+                           pen.color().rgba(), devicePixelRatioF()};
+    if (!(look == m_pictureLook)) {
+        forgetPictures();
+        m_pictureLook = look;
+    }
+    const auto kept = m_pictures.constFind(text);
+    if (kept != m_pictures.constEnd())
+        return &*kept;
+    // A text is drawn into a picture the second time it shows: the figures of a run seldom come
+    // again, the finger due and the last key do all the time.
+    if (!m_seenOnce.contains(text)) {
+        if (m_seenOnce.size() >= 256)
+            m_seenOnce.clear();
+        m_seenOnce.insert(text);
+        return nullptr;
+    }
+    const QRect contents = contentsRect();
+    QPixmap picture((QSizeF(contents.size()) * look.ratio).toSize());
+    picture.setDevicePixelRatio(look.ratio);
+    picture.fill(background.color());
+    QPainter painter(&picture);
+    painter.translate(-contents.topLeft());
+    if (!drawGlyphs(painter, text))
+        return nullptr;
+    painter.end();
+    if (m_pictures.size() >= 64)
+        m_pictures.clear();
+    return &*m_pictures.insert(text, picture);
+}
+
 void LiveTextLabel::paintEvent(QPaintEvent* event)
 {
     const QString shown = text();
@@ -149,7 +195,13 @@ void LiveTextLabel::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     if (!contentsRect().contains(event->rect()))
         drawFrame(&painter);
-    if (shown.isEmpty() || drawGlyphs(painter, shown))
+    if (shown.isEmpty())
+        return;
+    if (const QPixmap* picture = pictureOf(shown)) {
+        painter.drawPixmap(contentsRect().topLeft(), *picture);
+        return;
+    }
+    if (drawGlyphs(painter, shown))
         return;
     painter.end();
     QLabel::paintEvent(event);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QLabel>
+#include <QPixmap>
 #include <QRawFont>
+#include <QSet>
 
 class QPainter;
 
@@ -13,7 +16,9 @@ class QPainter;
 // text, a picture, a mnemonic, a tab or line break, a character the font lacks, a disabled
 // label) is painted as a plain label paints it. It fills its own background (its palette's
 // window colour, the colour of what it lies on unless set otherwise), so that a new text
-// repaints it alone and none of the widgets under it.
+// repaints it alone and none of the widgets under it. A text that shows again (the finger due,
+// the last key) is copied from a picture of the label's contents drawn the second time it
+// showed.
 class LiveTextLabel : public QLabel
 {
 public:
@@ -27,7 +32,25 @@ private:
     bool drawsGlyphsOf(const QString& text) const;
     QRect textRect() const;
     bool drawGlyphs(QPainter& painter, const QString& text);
+    // The contents as they show with `text`, null where none is kept or made.
+    const QPixmap* pictureOf(const QString& text);
+    void forgetPictures();
 
     QRawFont m_glyphs;  // the label's font, made when first needed
     bool m_glyphsMade = false;
+    // What the pictures were drawn for; any change drops them.
+    struct PictureLook
+    {
+        QRect contents;
+        Qt::Alignment alignment;
+        int indent = 0;
+        int margin = 0;
+        QRgb background = 0;
+        QRgb pen = 0;
+        qreal ratio = 0;
+        bool operator==(const PictureLook&) const = default;
+    };
+    PictureLook m_pictureLook;
+    QHash<QString, QPixmap> m_pictures;
+    QSet<QString> m_seenOnce;
 };

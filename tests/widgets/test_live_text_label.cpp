@@ -98,7 +98,8 @@ private slots:
         live.move(100, 100);
         live.show();
         QVERIFY(QTest::qWaitForWindowExposed(&live));
-        for (const char* figure : {"1", "12", "123,5", "9", "1.000", ""}) {
+        // Texts that come again are copied from pictures: they too look as a plain label.
+        for (const char* figure : {"1", "12", "123,5", "9", "1.000", "", "12", "9", "12", "9", "12", "Ñ"}) {
             live.setText(QString::fromLatin1(figure));
             QApplication::processEvents();
             QLabel plain;
