@@ -24,6 +24,7 @@ BENCHMARK(BM_CourseChartsData)->Unit(benchmark::kMillisecond);
 // The per-course grouping, its times summed in seconds as the program sums them.
 void BM_CourseChartsShell(benchmark::State& state)
 {
+    // %1: the seconds expression of a constant column of the schema (secondsOf); no value is spliced.
     schoolyear::runShell(state, QStringLiteral("SELECT a.CURSO, a.NOMBRE, SUM(%1) AS TIEMPO, SUM(b.PPM) AS PPM,"
                                                " SUM(b.ERRORES) AS ERRORES FROM CURSOS AS a, EJER_ALUM AS b"
                                                " WHERE b.ALUMNO=k.al AND a.CURSO = b.CURSO GROUP BY a.CURSO, a.NOMBRE"

@@ -91,6 +91,7 @@ BENCHMARK(BM_LessonSumsData)->Unit(benchmark::kMillisecond);
 void BM_LessonSumsShell(benchmark::State& state)
 {
     // The grouping query with its time sum in seconds, as the program sums the times.
+    // %1: the seconds expression of a constant column of the schema (secondsOf); no value is spliced.
     runShell(state, QStringLiteral(
                         "SELECT a.Leccion, b.Nombre, SUM(%1), SUM(a.PPM), SUM(a.Errores) FROM"
                         " EJER_ALUM a INNER JOIN LECCIONES b ON a.Leccion=b.codigo AND a.Curso=b.Curso"
@@ -110,6 +111,7 @@ BENCHMARK(BM_CourseFiguresData)->Unit(benchmark::kMillisecond);
 
 void BM_CourseFiguresShell(benchmark::State& state)
 {
+    // %1: the seconds expression of a constant column of the schema (secondsOf); no value is spliced.
     runShell(state, QStringLiteral(
                         "SELECT a.Curso, a.Nombre, SUM(%1), SUM(b.PPM), SUM(b.Errores) FROM CURSOS a,"
                         " EJER_ALUM b WHERE b.Alumno=k.al AND a.Curso=b.Curso GROUP BY a.Curso, a.Nombre ORDER BY a.Curso;")

@@ -56,6 +56,7 @@ BENCHMARK(BM_PerLessonData)->Unit(benchmark::kMillisecond);
 
 void BM_PerLessonShell(benchmark::State& state)
 {
+    // %1: the seconds expression of a constant column of the schema (secondsOf); no value is spliced.
     runShell(state, QStringLiteral(
                         "SELECT a.Leccion, b.Nombre, SUM(a.PPM), SUM(a.Errores), SUM(%1)"
                         " FROM EJER_ALUM a INNER JOIN LECCIONES b ON a.Leccion=b.codigo AND a.Curso=b.Curso"

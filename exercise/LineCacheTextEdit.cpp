@@ -1,5 +1,6 @@
 #include "exercise/LineCacheTextEdit.h"
 
+#include "widgets/OwnPlaceCharacters.h"
 #include "widgets/SteadyScrollBar.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -715,16 +716,7 @@ std::unique_ptr<QTextLayout> LineCacheTextEdit::layoutWithMarks(const QTextBlock
 
 bool LineCacheTextEdit::placedOneByOne(const QString& text)
 {
-    // Latin letters, their punctuation, currency and symbols; no tabs (a tab's width depends
-    // on what precedes it), no combining marks, no right-to-left or invisible controls.
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool plain = (u < 0x0300 && u != u'\t') || (u >= 0x2010 && u <= 0x2027) || (u >= 0x2030 && u <= 0x205E)
-                           || (u >= 0x20A0 && u <= 0x20CF) || (u >= 0x2100 && u <= 0x214F);
-        if (!plain)
-            return false;
-    }
-    return true;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return takesItsOwnPlace(c.unicode()); });
 }
 
 qreal LineCacheTextEdit::sideRoom()

@@ -296,7 +296,7 @@ QRect OnScreenKeyboard::coveredByHighlight() const
     // The frame's pen lies half outside the box, and a long text may run past a narrow box.
     const int pen = highlightPen / 2 + 1;
     // Where the text reaches, measured once for each text and size of box.
-    const QString textKey = QStringLiteral("%1|%2").arg(box.width()).arg(m_highlight.text);
+    const std::pair<int, QString> textKey{box.width(), m_highlight.text};
     auto reach = m_highlightTextReach.constFind(textKey);
     if (reach == m_highlightTextReach.constEnd()) {
         const QRect atOrigin(QPoint(0, 0), box.size());

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 class CIdioma;
 class Errors_Puls;
@@ -144,7 +145,7 @@ private:
     };
     QHash<HighlightKey, QPixmap> m_highlightPictures;
     // Where each highlight text reaches in a box at the origin, by the box's width and the text.
-    mutable QHash<QString, QRect> m_highlightTextReach;
+    mutable QHash<std::pair<int, QString>, QRect> m_highlightTextReach;
     QColor m_highlightColour{255, 255, 185};
     QHash<int, QString> m_captions;
     QHash<int, QColor> m_keyColours;

@@ -1,5 +1,7 @@
 #include "widgets/LiveTextLabel.h"
 
+#include "widgets/OwnPlaceCharacters.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGlyphRun>
@@ -8,6 +10,7 @@
 #include <QStyle>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 LiveTextLabel::LiveTextLabel(QWidget* parent) : QLabel(parent)
@@ -32,16 +35,13 @@ bool LiveTextLabel::drawsGlyphsOf(const QString& text) const
         || textFormat() == Qt::RichText || textFormat() == Qt::MarkdownText
         || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
         return false;
-    // Latin letters, digits, their punctuation and symbols, each in a place of its own, and
-    // line breaks; no mnemonic or tab.
-    for (const QChar c : text) {
+    // Characters each in a place of its own, and line breaks; no mnemonic, no control, no soft
+    // hyphen (which shows only where a line breaks).
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
         const char16_t u = c.unicode();
-        const bool plain = u == u'\n' || (u >= 0x20 && u < 0x7F && u != u'&') || (u >= 0xA0 && u < 0x0300 && u != 0xAD)
-                           || (u >= 0x2010 && u <= 0x2027) || (u >= 0x2030 && u <= 0x205E) || (u >= 0x20A0 && u <= 0x20CF);
-        if (!plain)
-            return false;
-    }
-    return true;
+        return u == u'\n'
+               || (takesItsOwnPlace(u) && u >= 0x20 && !(u >= 0x7F && u < 0xA0) && u != u'&' && u != 0xAD);
+    });
 }
 
 QRect LiveTextLabel::textRect() const
