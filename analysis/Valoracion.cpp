@@ -104,8 +104,7 @@ int twips(int value)
 
 QTableWidget* makeGrid(const GridLayout& layout, QWidget* parent)
 {
-    auto* grid = new QTableWidget(parent);
-    grid->setObjectName(QString::fromLatin1(layout.name));
+    auto* grid = newGrid(QString::fromLatin1(layout.name), parent);
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -254,8 +254,7 @@ ListingFrame buildListingFrame(QDialog& screen, QWidget* above, const QString& c
     ListingFrame f;
     f.Frame2 = new QGroupBox(caption, &screen);
     f.Frame2->setObjectName(QStringLiteral("Frame2"));
-    f.grid = new QTableWidget(f.Frame2);
-    f.grid->setObjectName(gridName);
+    f.grid = newGrid(gridName, f.Frame2);
     (new QVBoxLayout(f.Frame2))->addWidget(f.grid);
     f.cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), &screen);
     f.cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), &screen);

@@ -166,8 +166,7 @@ QGroupBox* FollowUpScreen::buildGridFrame(const QString& frameName, const QStrin
     auto* frame = new QGroupBox(caption, this);
     frame->setObjectName(frameName);
     styleFrame(frame);
-    *grid = new QTableWidget(frame);
-    (*grid)->setObjectName(gridName);
+    *grid = newGrid(gridName, frame);
     (new QVBoxLayout(frame))->addWidget(*grid);
     return frame;
 }

@@ -39,6 +39,14 @@ void setCurrentBold(QTableWidget* grid, bool bold)
 
 } // namespace
 
+QTableWidget* newGrid(const QString& name, QWidget* parent)
+{
+    auto* grid = new QTableWidget(parent);
+    grid->setObjectName(name);
+    grid->setTabKeyNavigation(false);
+    return grid;
+}
+
 void Situar_Cela(QTableWidget* grid, int column, int row)
 {
     requireCell(grid, column, row);
