@@ -207,7 +207,7 @@ void ExerciseScreen::buildControls(MonotonicClock* clock)
         chRitmo->setVisible(false);
         Label4 = namedLabel(QStringLiteral("Label4"), QStringLiteral("Marca el ritmo de escritura"), this);
         Label4->setVisible(false);
-        chAudio = makeCheck(QStringLiteral("chAudio"), QStringLiteral("S&istema de &audio"), this);
+        chAudio = makeCheck(QStringLiteral("chAudio"), QStringLiteral("Sistema de &audio"), this);
         Label2[0] = namedLabel(QStringLiteral("Label2_0"),
                               QStringLiteral("No quiera correr demasiado, procure copiar los ejercicios "
                                              "a un ritmo cómodo y sin cometer muchos errores."),
