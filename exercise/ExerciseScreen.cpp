@@ -736,6 +736,8 @@ void ExerciseScreen::startAttempt()
 void ExerciseScreen::stopAttempt()
 {
     m_running = false;
+    // The error analysis shows the run that ended here, stored or not.
+    Calcular_Errors();
     txtMecanografia->setnRetardo(0);
     txtMecanografia->setMetronomo(false);
     cmdImprimir->setText(captionImprimir());
