@@ -72,7 +72,7 @@ void ListingScreen::setupGrid(QTableWidget* grid, const QString& format, const Q
         m_alignments.append(alignment | Qt::AlignVCenter);
         auto* head = new QTableWidgetItem(text);
         head->setTextAlignment(m_alignments.last());
-        QFont font = head->font();
+        QFont font = grid->font();
         font.setBold(true);
         head->setFont(font);
         head->setBackground(palette().button());
@@ -159,9 +159,17 @@ void ListingScreen::finishFill(int minimumRows)
     while (m_grid->rowCount() < minimumRows)
         addRow({});
     fitGridColumns(m_grid);
+    widenWindowToColumns(m_grid);
     // The heading row is an ordinary row: show it and the first column, wherever the fill left
     // the current cell.
     scrollGridHome(m_grid);
+}
+
+void ListingScreen::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_grid)
+        widenWindowToColumns(m_grid);
 }
 
 void ListingScreen::setReportLayout(const QString& layoutName, const QStringList& fields)
