@@ -50,6 +50,8 @@ EnvMensa::EnvMensa(QWidget* parent) : QDialog(parent)
     lstEnviar = list(this, QStringLiteral("lstEnviar"));
     txtMensaje = new QPlainTextEdit(this);
     txtMensaje->setObjectName(QStringLiteral("txtMensaje"));
+    // A message is plain lines: Tab moves on to the buttons.
+    txtMensaje->setTabChangesFocus(true);
     Label2->setBuddy(lstDisponibles);
     Label1->setBuddy(txtMensaje);
     for (int index : {1, 2}) {
@@ -85,8 +87,7 @@ EnvMensa::EnvMensa(QWidget* parent) : QDialog(parent)
     layout->addWidget(txtMensaje, 1);
     layout->addLayout(buttons);
     resize(560, 440);
-    // Tab goes from the list of recipients to the arrows beside it: the message, which keeps Tab
-    // for itself, came before them and left them out of Tab's reach.
+    // Tab goes from the list of recipients to the arrows beside it, then down the screen.
     setTabChain({lstDisponibles, cmdBotons[1], cmdBotons[2], lstEnviar, txtMensaje, cmdNuevo, cmdEnviar, cmdSalir});
 
     connect(lstDisponibles, &QListWidget::itemDoubleClicked, this,

@@ -19,6 +19,7 @@
 #include "localisation/OwnMessages.h"
 #include "localisation/TextObject.h"
 #include "widgets/GridFit.h"
+#include "widgets/GridHelpers.h"
 #include "widgets/NamedControls.h"
 #include "widgets/ScreenRows.h"
 #include "widgets/ScreenHelpers.h"
@@ -44,13 +45,11 @@ const QColor white(255, 255, 255);
 
 QTableWidget* makeGrid(const QString& name, QWidget* parent)
 {
-    auto* grid = new QTableWidget(parent);
-    grid->setObjectName(name);
+    auto* grid = newGrid(name, parent);
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
-    grid->setTabKeyNavigation(false);
     return grid;
 }
 

@@ -96,8 +96,9 @@ void PruebasControl::buildControls(MonotonicClock* clock)
                                           lbCurso, Label1, lbAlumno);
     QHBoxLayout* title = buildTextTitleRow(this, Label9, txtTitulo);
 
-    grTexto = new QTableWidget(gridRows, 3, this);
-    grTexto->setObjectName(QStringLiteral("grTexto"));
+    grTexto = newGrid(QStringLiteral("grTexto"), this);
+    grTexto->setRowCount(gridRows);
+    grTexto->setColumnCount(3);
     grTexto->horizontalHeader()->hide();
     grTexto->verticalHeader()->hide();
     // The text column takes the width the other two leave: the designed widths and the headings'
@@ -106,7 +107,6 @@ void PruebasControl::buildControls(MonotonicClock* clock)
     grTexto->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     grTexto->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grTexto->setSelectionMode(QAbstractItemView::NoSelection);
-    grTexto->setTabKeyNavigation(false);
     grTexto->installEventFilter(this);
 
     txtInput = makeCellBox(QStringLiteral("txtInput"), this);

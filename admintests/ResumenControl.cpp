@@ -116,8 +116,9 @@ ResumenControl::ResumenControl(QWidget* parent) : QDialog(parent)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
 
-    grResumen = new QTableWidget(gridRows, columnCount, this);
-    grResumen->setObjectName(QStringLiteral("grResumen"));
+    grResumen = newGrid(QStringLiteral("grResumen"), this);
+    grResumen->setRowCount(gridRows);
+    grResumen->setColumnCount(columnCount);
     grResumen->horizontalHeader()->hide();
     grResumen->verticalHeader()->hide();
     grResumen->setEditTriggers(QAbstractItemView::NoEditTriggers);

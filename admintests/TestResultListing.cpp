@@ -9,6 +9,7 @@
 #include "db/Cliente.h"
 #include "exercise/FigureFormats.h"
 #include "reports/Report.h"
+#include "widgets/GridHelpers.h"
 #include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 
@@ -59,8 +60,7 @@ TestResultListing::TestResultListing(TestResultMember member, QWidget* parent)
     setObjectName(QString::fromLatin1(m_kind.listingName));
     Frame2 = new QGroupBox(QString::fromUtf8(m_kind.frameCaption), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    grid = new QTableWidget(Frame2);
-    grid->setObjectName(QString::fromLatin1(m_kind.gridName));
+    grid = newGrid(QString::fromLatin1(m_kind.gridName), Frame2);
     (new QVBoxLayout(Frame2))->addWidget(grid);
     cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), this);
     cmdGrafica = namedButton(QStringLiteral("cmdGrafica"), QStringLiteral("Gráfica de seguimiento"), this);

@@ -2,6 +2,7 @@
 
 #include "core/LanguageLocale.h"
 #include "core/Plugins.h"
+#include "widgets/GridHelpers.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -62,8 +63,7 @@ ChartWidget::ChartWidget(QWidget* parent)
         shown = missing;
     }
     m_view = shown;
-    m_table = new QTableWidget(this);
-    m_table->setObjectName(QStringLiteral("dataTable"));
+    m_table = newGrid(QStringLiteral("dataTable"), this);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setFocusPolicy(Qt::NoFocus);

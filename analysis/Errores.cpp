@@ -74,8 +74,7 @@ QString translated(const Translatable& t)
 
 QTableWidget* makeGrid(const QString& name, const QString& format, int rows, QWidget* parent)
 {
-    auto* grid = new QTableWidget(parent);
-    grid->setObjectName(name);
+    auto* grid = newGrid(name, parent);
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

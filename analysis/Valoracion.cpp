@@ -104,8 +104,7 @@ int twips(int value)
 
 QTableWidget* makeGrid(const GridLayout& layout, QWidget* parent)
 {
-    auto* grid = new QTableWidget(parent);
-    grid->setObjectName(QString::fromLatin1(layout.name));
+    auto* grid = newGrid(QString::fromLatin1(layout.name), parent);
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -243,8 +242,8 @@ void Valoracion::buildControls()
     Frame5 = frame("Frame5", QStringLiteral("Resumen de la lección (totales)"), grResumen, this);
 
     cmdGraficas = namedButton(QStringLiteral("cmdGraficas"), QStringLiteral("Gráfica de &ejercicios"), this);
-    cmdDedos = namedButton(QStringLiteral("cmdDedos"), QStringLiteral("&Gráfica de errores por &dedos"), this);
-    cmdLetras = namedButton(QStringLiteral("cmdLetras"), QStringLiteral("&Gráfica de errores por &letras"), this);
+    cmdDedos = namedButton(QStringLiteral("cmdDedos"), QStringLiteral("Gráfica de errores por &dedos"), this);
+    cmdLetras = namedButton(QStringLiteral("cmdLetras"), QStringLiteral("Gráfica de errores por &letras"), this);
     cmdFilas = namedButton(QStringLiteral("cmdFilas"), QStringLiteral("Gráfica de errores por &filas"), this);
     cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir resumen"), this);
     cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), this);

@@ -10,9 +10,9 @@
 
 class Finestra_Resultats;
 
-// What an exercise screen hands to the error analysis of its last finished attempt: the
-// exercise, both texts, the captions of the data labels as the exercise screen composes them,
-// and the error totals.
+// What an exercise screen hands to the error analysis of its last attempt (finished, stopped or
+// out of time): the exercise, both texts, the captions of the data labels as the exercise
+// screen composes them, and that attempt's error totals.
 struct ErrorAnalysisInput
 {
     int nCurso = 0;

@@ -207,7 +207,7 @@ void ExerciseScreen::buildControls(MonotonicClock* clock)
         chRitmo->setVisible(false);
         Label4 = namedLabel(QStringLiteral("Label4"), QStringLiteral("Marca el ritmo de escritura"), this);
         Label4->setVisible(false);
-        chAudio = makeCheck(QStringLiteral("chAudio"), QStringLiteral("S&istema de &audio"), this);
+        chAudio = makeCheck(QStringLiteral("chAudio"), QStringLiteral("Sistema de &audio"), this);
         Label2[0] = namedLabel(QStringLiteral("Label2_0"),
                               QStringLiteral("No quiera correr demasiado, procure copiar los ejercicios "
                                              "a un ritmo cómodo y sin cometer muchos errores."),
@@ -736,6 +736,8 @@ void ExerciseScreen::startAttempt()
 void ExerciseScreen::stopAttempt()
 {
     m_running = false;
+    // The error analysis shows the run that ended here, stored or not.
+    Calcular_Errors();
     txtMecanografia->setnRetardo(0);
     txtMecanografia->setMetronomo(false);
     cmdImprimir->setText(captionImprimir());

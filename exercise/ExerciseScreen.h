@@ -123,7 +123,7 @@ public:
     QLabel* lbPausa = nullptr;
     QLabel* Image1 = nullptr;
 
-    // The totals of the last attempt that reached the end of its text (for the error analysis).
+    // The totals of the last attempt, finished, stopped or out of time (for the error analysis).
     const std::array<tDef_Ma, 2>& Mans() const { return oMans; }
     const tDef_fila& Files() const { return oFiles; }
     const QList<tError>& Lletres() const { return oLletres; }

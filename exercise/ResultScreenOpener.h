@@ -21,7 +21,7 @@ struct ResultScreenRequest
     // The error records of the attempt just made (nullptr when there is none); owned by the
     // exercise screen and valid while the opened screen runs.
     const Errors_Puls* errors = nullptr;
-    // The last finished attempt as the error analysis shows it (nullptr when the screen
+    // The last attempt, stored or not, as the error analysis shows it (nullptr when the screen
     // hands none); valid while the opened screen runs.
     const ErrorAnalysisInput* analysis = nullptr;
     QWidget* parent = nullptr;

@@ -4,6 +4,7 @@
 #include "exercise/NextCharacterMark.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QPlainTextEdit>
@@ -43,6 +44,14 @@ QTextCharFormat pacedFormat()
     return format;
 }
 
+bool typesCharacter(const QKeyEvent& key)
+{
+    if (key.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
+        return false;
+    const QString text = key.text();
+    return !text.isEmpty() && text.front().isPrint();
+}
+
 } // namespace
 
 txtMecanografia::txtMecanografia(QWidget* parent) : QWidget(parent)
@@ -57,6 +66,9 @@ txtMecanografia::txtMecanografia(QWidget* parent) : QWidget(parent)
     font.setStyleHint(QFont::Monospace);
     font.setPointSize(9);
     txtTexte->setFont(font);
+    // The student types into the screen's own box: the model text never takes the focus, so
+    // Tab, Escape and the window's access keys always act on the screen.
+    txtTexte->setFocusPolicy(Qt::NoFocus);
     txtTexte->installEventFilter(this);
 
     IntMetronomo = new QTimer(this);
@@ -72,13 +84,18 @@ void txtMecanografia::resizeEvent(QResizeEvent* event)
 
 bool txtMecanografia::eventFilter(QObject* watched, QEvent* event)
 {
-    // Keys typed into the model text are discarded.
+    // A character sent to the model text is discarded; a key that types none (Tab, Escape,
+    // an access key) goes on to the screen.
     if (watched == txtTexte) {
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
+            if (typesCharacter(*static_cast<QKeyEvent*>(event))) {
+                event->accept();
+                return true;
+            }
+            break;
         case QEvent::InputMethod:
-        case QEvent::ShortcutOverride:
             event->accept();
             return true;
         default:

@@ -21,8 +21,7 @@ LisCursos::LisCursos(QWidget* parent) : ListingScreen(parent, QStringLiteral("Li
     setObjectName(QStringLiteral("LisCursos"));
     Frame1 = new QGroupBox(QStringLiteral("Relación del nº de alumnos por curso"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    grCursos = new QTableWidget(Frame1);
-    grCursos->setObjectName(QStringLiteral("grCursos"));
+    grCursos = newGrid(QStringLiteral("grCursos"), Frame1);
     (new QVBoxLayout(Frame1))->addWidget(grCursos);
     chAlumnos = new QCheckBox(QStringLiteral("Presentar alumnos por curso"), this);
     chAlumnos->setObjectName(QStringLiteral("chAlumnos"));

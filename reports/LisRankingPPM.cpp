@@ -5,6 +5,7 @@
 #include "db/Cliente.h"
 #include "db/Recordset.h"
 #include "reports/Report.h"
+#include "widgets/GridHelpers.h"
 #include "widgets/NamedControls.h"
 #include "widgets/ScreenHelpers.h"
 
@@ -75,8 +76,7 @@ LisRankingPPM::LisRankingPPM(QWidget* parent) : ListingScreen(parent, QStringLit
     filters->setColumnStretch(1, 1);
     frListado = new QGroupBox(QStringLiteral("Ranking de PPM Netas"), this);
     frListado->setObjectName(QStringLiteral("frListado"));
-    grAlumnos = new QTableWidget(frListado);
-    grAlumnos->setObjectName(QStringLiteral("grAlumnos"));
+    grAlumnos = newGrid(QStringLiteral("grAlumnos"), frListado);
     (new QVBoxLayout(frListado))->addWidget(grAlumnos);
     // Below the grid, and made after it so that Tab reaches it there.
     chAgruparCursos = new QCheckBox(QStringLiteral("Agrupado por cursos"), this);

@@ -72,7 +72,7 @@ void ListingScreen::setupGrid(QTableWidget* grid, const QString& format, const Q
         m_alignments.append(alignment | Qt::AlignVCenter);
         auto* head = new QTableWidgetItem(text);
         head->setTextAlignment(m_alignments.last());
-        QFont font = head->font();
+        QFont font = grid->font();
         font.setBold(true);
         head->setFont(font);
         head->setBackground(palette().button());
@@ -159,9 +159,17 @@ void ListingScreen::finishFill(int minimumRows)
     while (m_grid->rowCount() < minimumRows)
         addRow({});
     fitGridColumns(m_grid);
+    widenWindowToColumns(m_grid);
     // The heading row is an ordinary row: show it and the first column, wherever the fill left
     // the current cell.
     scrollGridHome(m_grid);
+}
+
+void ListingScreen::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_grid)
+        widenWindowToColumns(m_grid);
 }
 
 void ListingScreen::setReportLayout(const QString& layoutName, const QStringList& fields)
@@ -254,8 +262,7 @@ ListingFrame buildListingFrame(QDialog& screen, QWidget* above, const QString& c
     ListingFrame f;
     f.Frame2 = new QGroupBox(caption, &screen);
     f.Frame2->setObjectName(QStringLiteral("Frame2"));
-    f.grid = new QTableWidget(f.Frame2);
-    f.grid->setObjectName(gridName);
+    f.grid = newGrid(gridName, f.Frame2);
     (new QVBoxLayout(f.Frame2))->addWidget(f.grid);
     f.cmdImprimir = namedButton(QStringLiteral("cmdImprimir"), QStringLiteral("&Imprimir"), &screen);
     f.cmdSalir = namedButton(QStringLiteral("cmdSalir"), QStringLiteral("&Salir"), &screen);

@@ -105,6 +105,8 @@ protected:
     // the entry whose code is `wanted` is chosen (the first when none is), without announcing it.
     static void fillCodeList(QComboBox* list, Recordset& rows, const QString& codeField, const QString& nameField,
                              int wanted);
+    // The window widens to show every column of the grid.
+    void showEvent(QShowEvent* event) override;
 
     QTableWidget* m_grid = nullptr;
 

@@ -148,7 +148,7 @@ void DatosGrafSegui::fillGrid()
     clearRows();
     writeHeadings(headingTexts());
     if (lessons.isEmpty()) {
-        endFill(MinimumRows);
+        finishFill(MinimumRows);
         return;
     }
     for (const FollowUpSum& lesson : lessons)
@@ -156,7 +156,7 @@ void DatosGrafSegui::fillGrid()
     const QString label = oIdioma->Traduccio(QStringLiteral("MEDIA DEL CURSO"),
                                              oIdioma->frmSeguiLec() ? oIdioma->frmSeguiLec()->Titol_Final() : QString());
     markTotalsRow(addRow(rowTexts(QStringLiteral("***"), label, totalOf(lessons))));
-    endFill(MinimumRows);
+    finishFill(MinimumRows);
 }
 
 void DatosGrafSegui::Traduccio()

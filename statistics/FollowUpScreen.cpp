@@ -4,6 +4,7 @@
 #include "reports/clsRstCell.h"
 #include "reports/clsWord.h"
 #include "statistics/FollowUpGrid.h"
+#include "widgets/GridFit.h"
 #include "widgets/GridHelpers.h"
 
 #include <QFontMetrics>
@@ -41,6 +42,7 @@ void FollowUpScreen::setupFollowUpGrid(QTableWidget* grid, const QString& format
     headingFont.setBold(true);
     const QFontMetrics metrics(headingFont);
     int total = 0;
+    QList<int> designWidths;
     for (int c = 0; c < grid->columnCount(); ++c) {
         const int twips = widthsTwips.value(c, 0);
         if (twips > 0)
@@ -48,8 +50,10 @@ void FollowUpScreen::setupFollowUpGrid(QTableWidget* grid, const QString& format
         else
             grid->setColumnWidth(c, metrics.horizontalAdvance(Llegir_Cela(grid, c, 0)) + 12);
         total += grid->columnWidth(c);
-        m_designWidths << grid->columnWidth(c);
+        designWidths << grid->columnWidth(c);
     }
+    // A column whose texts need more room than its designed width gets it at each fill.
+    setLeastColumnWidths(grid, designWidths);
     grid->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
     // Room for every column beside the vertical scroll bar: no horizontal scrolling at the
     // screen's own size.
@@ -115,27 +119,10 @@ QFont FollowUpScreen::listFont()
     return sansSerif();
 }
 
-void FollowUpScreen::endFill(int minimumRows)
-{
-    finishFill(minimumRows);
-    fitColumns();
-}
-
 void FollowUpScreen::fitColumns()
 {
-    const QFontMetrics regular(m_grid->font());
-    QFont bold = m_grid->font();
-    bold.setBold(true);
-    const QFontMetrics boldMetrics(bold);
-    for (int c = 0; c < m_grid->columnCount() && c < m_designWidths.size(); ++c) {
-        int needed = m_designWidths[c];
-        for (int r = 0; r < m_grid->rowCount(); ++r)
-            if (const QTableWidgetItem* item = m_grid->item(r, c); item && !item->text().isEmpty())
-                needed = qMax(needed, (item->font().bold() || r == 0 ? boldMetrics : regular)
-                                              .horizontalAdvance(item->text()) + 12);
-        if (m_grid->columnWidth(c) != needed)
-            m_grid->setColumnWidth(c, needed);
-    }
+    fitGridColumns(m_grid);
+    widenWindowToColumns(m_grid);
 }
 
 void FollowUpScreen::Report_To_Word(clsWord& oToWord, Recordset& rstTemp)
@@ -166,8 +153,7 @@ QGroupBox* FollowUpScreen::buildGridFrame(const QString& frameName, const QStrin
     auto* frame = new QGroupBox(caption, this);
     frame->setObjectName(frameName);
     styleFrame(frame);
-    *grid = new QTableWidget(frame);
-    (*grid)->setObjectName(gridName);
+    *grid = newGrid(gridName, frame);
     (new QVBoxLayout(frame))->addWidget(*grid);
     return frame;
 }

@@ -66,13 +66,9 @@ protected:
     // Writes heading texts into row 0, cell by cell; widths and alignments stay.
     void writeHeadings(const QStringList& headings);
 
-    // Ends a fill: the filled rows are counted, the grid padded to `minimumRows` rows, and a
-    // column whose texts need more room than its designed width gets it.
-    void endFill(int minimumRows);
-    // A column whose texts need more room than its designed width gets it.
+    // After rows added past the fill's end: a column whose texts need more room than its
+    // designed width gets it.
     void fitColumns();
-private:
-    QList<int> m_designWidths;
 };
 
 // Loads the layouts of this folder's printouts into the resources (once).

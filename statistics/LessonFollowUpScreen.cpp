@@ -120,7 +120,7 @@ void LessonFollowUpScreen::showLessonRows(const QList<QStringList>& rows, const 
 
 void LessonFollowUpScreen::endLessonFill()
 {
-    endFill(MinimumRows);
+    finishFill(MinimumRows);
 }
 
 QString LessonFollowUpScreen::lessonText() const

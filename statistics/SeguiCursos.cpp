@@ -90,7 +90,7 @@ void SeguiCursos::Iniciar()
                 rate(s.coeficiente()), formatCount(double(s.pulsaciones)), rate(s.brutas()), rate(s.netas()),
                 rate(course.rendimiento)});
     }
-    endFill(MinimumRows);
+    finishFill(MinimumRows);
 }
 
 void SeguiCursos::Activar()

@@ -1,8 +1,11 @@
 #include "widgets/GridFit.h"
 
+#include "widgets/ScreenHelpers.h"
+
 #include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
+#include <QLayout>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QEvent>
@@ -161,12 +164,33 @@ void fitGridColumns(QTableWidget* grid)
     }
     // A fixed-width grid grows to show every column.
     if (grid->minimumWidth() == grid->maximumWidth()) {
-        int width = total + 2 * grid->frameWidth();
-        if (!grid->verticalHeader()->isHidden())
-            width += grid->verticalHeader()->width();
-        if (grid->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
-            width += grid->verticalScrollBar()->sizeHint().width();
+        const int width = widthShowingEveryColumn(grid);
         if (width > grid->width())
             grid->setFixedWidth(width);
     }
+}
+
+int widthShowingEveryColumn(const QTableWidget* grid)
+{
+    int width = 2 * grid->frameWidth();
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            width += grid->columnWidth(c);
+    if (!grid->verticalHeader()->isHidden())
+        width += grid->verticalHeader()->width();
+    if (grid->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        width += grid->verticalScrollBar()->sizeHint().width();
+    return width;
+}
+
+void widenWindowToColumns(QTableWidget* grid)
+{
+    if (!grid->isVisible())
+        return;
+    QWidget* window = grid->window();
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    const int missing = widthShowingEveryColumn(grid) - grid->width();
+    if (missing > 0)
+        fitWindowToScreen(window, window->size() + QSize(missing, 0));
 }

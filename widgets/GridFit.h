@@ -13,6 +13,12 @@ class QTableWidget;
 void setLeastColumnWidths(QTableWidget* grid, const QList<int>& pixels);
 QList<int> leastColumnWidths(const QTableWidget* grid);
 void fitGridColumns(QTableWidget* grid);
+// The width a grid takes to show every column: the columns, its frame, its row headings and
+// room for its vertical scroll bar.
+int widthShowingEveryColumn(const QTableWidget* grid);
+// Widens the window of a shown grid, as far as the desktop's free area allows, until the grid
+// shows every column (fitting widens columns past the widths the window was designed for).
+void widenWindowToColumns(QTableWidget* grid);
 // The width a column needs for its texts (without the least width).
 int columnTextWidth(const QTableWidget* grid, int column);
 

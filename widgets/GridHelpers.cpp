@@ -32,12 +32,21 @@ QTableWidgetItem* itemFor(QTableWidget* grid, int column, int row)
 void setCurrentBold(QTableWidget* grid, bool bold)
 {
     QTableWidgetItem* item = itemFor(grid, grid->currentColumn(), grid->currentRow());
-    QFont font = item->font();
+    // A cell without a font of its own shows in the grid's.
+    QFont font = item->data(Qt::FontRole).isValid() ? item->font() : grid->font();
     font.setBold(bold);
     item->setFont(font);
 }
 
 } // namespace
+
+QTableWidget* newGrid(const QString& name, QWidget* parent)
+{
+    auto* grid = new QTableWidget(parent);
+    grid->setObjectName(name);
+    grid->setTabKeyNavigation(false);
+    return grid;
+}
 
 void Situar_Cela(QTableWidget* grid, int column, int row)
 {

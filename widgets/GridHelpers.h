@@ -5,11 +5,17 @@
 #include <Qt>
 
 class QTableWidget;
+class QWidget;
 
 // Cell helpers of the result grids. A result grid is a QTableWidget whose rows and columns are
 // numbered as the grid shows them: row 0 and column 0 are the grid's own heading row and column
 // (ordinary cells, the widget's built-in headers stay hidden). The grid's current cell is the
 // QTableWidget current cell; a cell without an item reads as empty and gets one when written.
+
+// A grid of a screen, named: Tab and Shift+Tab leave it for the next and the previous control,
+// the arrow keys move between its cells (Qt's Tab from cell to cell, round its blank rows,
+// would keep the focus in it for good).
+QTableWidget* newGrid(const QString& name, QWidget* parent);
 
 // Makes (row, column) the current cell.
 void Situar_Cela(QTableWidget* grid, int column, int row);

@@ -329,10 +329,11 @@ private slots:
         QCOMPARE(charts_[2].seriesName, QStringLiteral("Errores Letras"));
     }
 
-    void aStoppedAttemptKeepsTheLastFinishedTotals()
+    // The analysis of a stopped attempt is that attempt's, not the last stored one's.
+    void aStoppedAttemptShowsItsOwnErrors()
     {
-        Velocidad& v = speedCourseWithErrors();
-        v.cmdIniciar->click();   // a new attempt, at the next exercise
+        Velocidad& v = speedCourseWithErrors();  // three on the left little finger, stored
+        v.cmdIniciar->click();   // a new attempt, at the next exercise ("bbbb")
         type(QStringLiteral("x"));
         v.cmdIniciar->click();   // stopped: nothing finished
         QList<QStringList> seen;
@@ -342,8 +343,8 @@ private slots:
         };
         v.cmdErrores->click();
         QCOMPARE(seen.size(), 2);
-        QCOMPARE(seen[0], QStringList({"3", "0", "0", "0", "0", "3"}));
-        QCOMPARE(seen[1], QStringList(5, QString()));
+        QCOMPARE(seen[0], QStringList({"0", "0", "0", "1", "0", "1"}));
+        QCOMPARE(seen[1], QStringList({"b", "", "", "", ""}));
     }
 };
 

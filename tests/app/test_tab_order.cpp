@@ -75,9 +75,9 @@ private slots:
         QTest::newRow("numeric test") << "PruebasNumericas" << ""
                                       << names("grGrid1 grGrid2 txtPenaliza txtTiempo txtejercicios cmdIniciar "
                                                "cmdPruebas cmdGrafica cmdSalir grGrid1");
-        // The message keeps Tab for itself.
         QTest::newRow("messages") << "EnvMensa" << ""
-                                  << names("lstDisponibles cmdBotons_1 cmdBotons_2 lstEnviar txtMensaje");
+                                  << names("lstDisponibles cmdBotons_1 cmdBotons_2 lstEnviar txtMensaje cmdNuevo "
+                                           "cmdEnviar cmdSalir lstDisponibles");
     }
 
     void tabFollowsTheScreen()

@@ -615,6 +615,55 @@ private slots:
         QCOMPARE(opener.analyses[2].lbCurso, QStringLiteral(" 1 - Mi curso"));
     }
 
+    // A run that ends unstored, by Parar or by the time limit, is analysed and printed on its own
+    // errors, whatever was stored before it, and stays unstored.
+    void anUnstoredRunIsAnalysedOnItsOwnErrors_data()
+    {
+        QTest::addColumn<bool>("storedBefore");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("Parar after a stored run") << true << "Parar";
+        QTest::newRow("time limit after a stored run") << true << "limit";
+        QTest::newRow("Parar, nothing stored before") << false << "Parar";
+    }
+
+    void anUnstoredRunIsAnalysedOnItsOwnErrors()
+    {
+        QFETCH(bool, storedBefore);
+        QFETCH(QString, end);
+        RecordingResultOpener opener;
+        ResultScreenOpener::install(&opener);
+        Aprendizaje& a = open(1, 1);
+        if (storedBefore) {
+            start();
+            typeAttempt(QStringLiteral("asdx ñlkx"));  // both index fingers
+            QVERIFY(!running());
+        }
+        const QVariantList results = row(QStringLiteral("SELECT COUNT(*), SUM(Errores) FROM EJER_ALUM"));
+        start();
+        type(QStringLiteral("qsd"));  // the left little finger on the home row
+        if (end == QLatin1String("limit")) {
+            clock_.advanceSeconds(301);
+            a.Finestra_Resultats->xCronometro->Timer1_Timer();
+        } else {
+            start();
+        }
+        QVERIFY(!running());
+        a.cmdErrores->click();
+        a.cmdImprimir->click();
+        QCOMPARE(opener.analyses.size(), 2);
+        for (const ErrorAnalysisInput& r : std::as_const(opener.analyses)) {
+            QVERIFY(r.HiHaErrors);
+            QCOMPARE(r.mans[0].nMenique, 1);
+            QCOMPARE(r.mans[0].nIndice + r.mans[1].nIndice, 0);
+            QCOMPARE(QList<int>({r.files.nSuperior, r.files.nDominante, r.files.nNormal, r.files.nInferior}),
+                     QList<int>({0, 0, 1, 0}));
+            QCOMPARE(r.lletres.size(), 1);
+            QCOMPARE(r.lletres.first().Lletra(), QStringLiteral("a"));
+            QCOMPARE(r.cEjercicio_2, QStringLiteral("qsd"));
+        }
+        QCOMPARE(row(QStringLiteral("SELECT COUNT(*), SUM(Errores) FROM EJER_ALUM")), results);
+    }
+
     void fingerColoursReachTheKeys()
     {
         execute(QStringLiteral("UPDATE CONFIG SET col_men=255, col_anu=NULL, col_med=NULL, "
