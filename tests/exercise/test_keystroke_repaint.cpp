@@ -107,14 +107,15 @@ private slots:
         for (QAbstractScrollArea* text : texts)
             changing << text->viewport() << text->verticalScrollBar();
 
+        // Each text's scroll value and whether its scroll bar shows.
+        const auto places = [&texts] {
+            QList<int> place;
+            for (QAbstractScrollArea* text : texts)
+                place << text->verticalScrollBar()->value() << text->verticalScrollBar()->isVisible();
+            return place;
+        };
         int scrolls = 0;
         while (!screen.txtMecanografia->Final_Text() && screen.txtMecanografia->Seguent_Posicio() < 300) {
-            const auto places = [&texts] {
-                QList<int> place;
-                for (QAbstractScrollArea* text : texts)
-                    place << text->verticalScrollBar()->value() << text->verticalScrollBar()->isVisible();
-                return place;
-            };
             const QList<int> before = places();
             PaintRecorder recorder(&screen);
             clock_.advanceSeconds(1);
