@@ -1,9 +1,11 @@
 // The keystroke path of an exercise screen: a key event into the typing box, judged by the
 // engine, then the model text's highlight and the results panel's figures updated. Run on a
 // short and on a long model text: the time per keystroke must not grow with the text. The
-// learning screen itself, with its on-screen keyboard, is measured whole as a beginner has it.
+// learning screen itself, with its on-screen keyboard, is measured whole as a beginner has it,
+// offscreen and, beside that figure, on an X server (the one DISPLAY names, else an Xvfb of its
+// own), where each repaint also goes to the server.
 // Goals, for each screen: p99 under 0.5 ms at 20,000 characters, and at most 1.25 times the
-// 200-character figure (side by side).
+// 200-character figure (side by side); the learning screen on an X server: p99 under 1 ms.
 #include "core/ProgramState.h"
 #include "data/ProgramFixture.h"
 #include "exercise/Aprendizaje.h"
@@ -14,15 +16,20 @@
 #include "exercise/TypingBox.h"
 #include "exercise/txtMecanografia.h"
 #include "keyboard/Cp1252.h"
+#include "OwnXServer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QPushButton>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -144,15 +151,18 @@ struct KeyTimes
         cpuMicros.reserve(1 << 16);
     }
 
-    // Types the character due into the screen (starting it again at the end of its text) and
-    // keeps how long the key took, its repaint included when the screen is shown.
+    // Types the character due into the screen (starting it again at the end of its text, out
+    // of the timing of `state` where there is one) and keeps how long the key took, its repaint
+    // included when the screen is shown.
     template <typename AnyScreen>
-    void typeOne(benchmark::State& state, AnyScreen& screen, bool painted)
+    void typeOne(benchmark::State* state, AnyScreen& screen, bool painted)
     {
         if (screen.atEnd()) {
-            state.PauseTiming();
+            if (state)
+                state->PauseTiming();
             screen.start();
-            state.ResumeTiming();
+            if (state)
+                state->ResumeTiming();
         }
         const double c0 = threadCpuMicros();
         const auto t0 = std::chrono::steady_clock::now();
@@ -274,7 +284,7 @@ void BM_Keystroke(benchmark::State& state)
     const std::unique_ptr<Screen> screen = shownScreen(static_cast<int>(state.range(0)), painted);
     KeyTimes times;
     for (auto _ : state)
-        times.typeOne(state, *screen, painted);
+        times.typeOne(&state, *screen, painted);
     report(state, times);
 }
 
@@ -288,20 +298,82 @@ void BM_KeystrokeSideBySide(benchmark::State& state)
     KeyTimes shortTimes;
     KeyTimes longTimes;
     for (auto _ : state) {
-        shortTimes.typeOne(state, *shortScreen, true);
-        longTimes.typeOne(state, *longScreen, true);
+        shortTimes.typeOne(&state, *shortScreen, true);
+        longTimes.typeOne(&state, *longScreen, true);
     }
     reportSideBySide(state, shortTimes, longTimes);
 }
 
+// The X11 run: this program started again with these arguments on an X server types the
+// learning screen's keys and writes their figures on one line.
+constexpr char x11Run[] = "--learning-screen-on-x11";
+
+int typeLearningScreenOnX11(int chars, int keys)
+{
+    KeyTimes times;
+    {
+        const LearningProgram program({chars});
+        LearningScreen screen(1);
+        for (int i = 0; i < keys; ++i)
+            times.typeOne(nullptr, screen, true);
+    }
+    const double p50 = KeyTimes::at(times.micros, 0.50);
+    const double p99 = KeyTimes::at(times.micros, 0.99);
+    std::printf("%f %f %f %f\n", p50, p99, times.micros.back(), KeyTimes::at(times.cpuMicros, 0.99));
+    return 0;
+}
+
+std::unique_ptr<OwnXServer>& xServer()
+{
+    static std::unique_ptr<OwnXServer> server;
+    return server;
+}
+
+// The learning screen's keys typed on an X server, its figures beside the offscreen p99.
+void reportOnX11(benchmark::State& state, int chars, int keys, double offscreenP99)
+{
+    if (!xServer())
+        xServer() = std::make_unique<OwnXServer>();
+    if (xServer()->display().isEmpty()) {
+        state.SetLabel("no X server");
+        return;
+    }
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), xServer()->display());
+    run.setProcessEnvironment(environment);
+    run.setStandardErrorFile(QProcess::nullDevice());
+    run.start(QCoreApplication::applicationFilePath(),
+              {QString::fromLatin1(x11Run), QString::number(chars), QString::number(keys)});
+    if (!run.waitForFinished(600'000)) {
+        run.kill();
+        run.waitForFinished(5000);
+    }
+    const QList<QByteArray> figures = run.readAllStandardOutput().trimmed().split(' ');
+    if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0 || figures.size() != 4) {
+        state.SetLabel("the X11 run failed");
+        return;
+    }
+    state.counters["x11_p50_us"] = figures[0].toDouble();
+    state.counters["x11_p99_us"] = figures[1].toDouble();
+    state.counters["x11_max_us"] = figures[2].toDouble();
+    state.counters["x11_cpu_p99_us"] = figures[3].toDouble();
+    state.counters["x11_to_offscreen_p99"] = figures[1].toDouble() / offscreenP99;
+}
+
 void BM_LearningScreen(benchmark::State& state)
 {
-    const LearningProgram program({static_cast<int>(state.range(0))});
-    LearningScreen screen(1);
     KeyTimes times;
-    for (auto _ : state)
-        times.typeOne(state, screen, true);
+    {
+        const LearningProgram program({static_cast<int>(state.range(0))});
+        LearningScreen screen(1);
+        for (auto _ : state)
+            times.typeOne(&state, screen, true);
+    }
     report(state, times);
+    reportOnX11(state, static_cast<int>(state.range(0)), static_cast<int>(times.micros.size()),
+                KeyTimes::at(times.micros, 0.99));
 }
 
 void BM_LearningScreenSideBySide(benchmark::State& state)
@@ -312,8 +384,8 @@ void BM_LearningScreenSideBySide(benchmark::State& state)
     KeyTimes shortTimes;
     KeyTimes longTimes;
     for (auto _ : state) {
-        shortTimes.typeOne(state, shortScreen, true);
-        longTimes.typeOne(state, longScreen, true);
+        shortTimes.typeOne(&state, shortScreen, true);
+        longTimes.typeOne(&state, longScreen, true);
     }
     reportSideBySide(state, shortTimes, longTimes);
 }
@@ -347,8 +419,9 @@ BENCHMARK(BM_KeystrokeSideBySide)
     ->Iterations(keystrokesPerRun())
     ->Unit(benchmark::kMicrosecond);
 
-// The learning screen with its keyboard, shown and repainted after each key. Arguments: model
-// text length; then the short and the long text typed side by side.
+// The learning screen with its keyboard, shown and repainted after each key, offscreen and then
+// on an X server (the x11_ counters). Arguments: model text length; then the short and the long
+// text typed side by side, offscreen.
 BENCHMARK(BM_LearningScreen)
     ->ArgNames({"chars"})
     ->Arg(200)
@@ -363,12 +436,17 @@ BENCHMARK(BM_LearningScreenSideBySide)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool onX11 = argc == 4 && std::strcmp(argv[1], x11Run) == 0;
+    if (!onX11)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (onX11)
+        return typeLearningScreenOnX11(std::atoi(argv[2]), std::atoi(argv[3]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    xServer().reset();
     return 0;
 }

@@ -4,7 +4,7 @@
 
 const ZipLibrary* ZipLibrary::get()
 {
-    static const ZipLibrary* const loaded = LibraryCalls::load<ZipLibrary>(
+    return LibraryCalls::load<ZipLibrary>(
         QStringLiteral("zip"), 4, [](ZipLibrary& calls, LibraryCalls& resolve) {
         resolve(calls.open, "zip_open");
         resolve(calls.close, "zip_close");
@@ -31,5 +31,4 @@ const ZipLibrary* ZipLibrary::get()
         resolve(calls.fread, "zip_fread");
         resolve(calls.fclose, "zip_fclose");
     });
-    return loaded;
 }

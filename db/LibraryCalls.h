@@ -10,18 +10,21 @@ class LibraryCalls
 {
 public:
     // The table `Calls` of the library `name` (as QLibrary names it: "pq" for libpq.so.5) of the
-    // major version given, filled once by `take(calls, resolve)`, which calls
+    // major version given, filled by `take(calls, resolve)`, which calls
     // `resolve(calls.member, "symbol")` for each member; nullptr when the library is missing or
-    // lacks one of them (why goes to standard error). Each table is filled at most once: the
-    // caller keeps the answer.
-    template <typename Calls, typename Take>
-    static const Calls* load(const QString& name, int version, Take take)
+    // lacks one of them (why goes to standard error). The first call for a `Calls` fills its
+    // table, once even when threads race; every later one returns that answer and runs nothing.
+    template <typename Calls>
+    static const Calls* load(const QString& name, int version, void (*take)(Calls&, LibraryCalls&))
     {
-        static QLibrary library(name, version);
-        static Calls calls{};
-        LibraryCalls resolve(library, name);
-        take(calls, resolve);
-        return resolve.complete() ? &calls : nullptr;
+        static const Calls* const loaded = [&]() -> const Calls* {
+            static QLibrary library(name, version);
+            static Calls calls{};
+            LibraryCalls resolve(library, name);
+            take(calls, resolve);
+            return resolve.complete() ? &calls : nullptr;
+        }();
+        return loaded;
     }
 
     template <typename Call>

@@ -31,6 +31,10 @@ void LiveTextLabel::changeEvent(QEvent* event)
 
 bool LiveTextLabel::drawsGlyphsOf(const QString& text) const
 {
+    // On a scaled screen glyphs placed one by one stand up to a device pixel from where a text
+    // layout puts them.
+    if (devicePixelRatioF() != 1.0)
+        return false;
     if (!isEnabled() || !pixmap().isNull() || !picture().isNull() || movie() || wordWrap()
         || textFormat() == Qt::RichText || textFormat() == Qt::MarkdownText
         || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
@@ -155,7 +159,7 @@ const QPixmap* LiveTextLabel::pictureOf(const QString& text)
     if (background.style() != Qt::SolidPattern || background.color().alpha() != 255 || pen.style() != Qt::SolidPattern)
         return nullptr;
     const PictureLook look{contentsRect(), alignment(), indent(), margin(), background.color().rgba(),
-                           pen.color().rgba(), devicePixelRatioF()};
+                           pen.color().rgba()};
     if (!(look == m_pictureLook)) {
         forgetPictures();
         m_pictureLook = look;
@@ -172,8 +176,7 @@ const QPixmap* LiveTextLabel::pictureOf(const QString& text)
         return nullptr;
     }
     const QRect contents = contentsRect();
-    QPixmap picture((QSizeF(contents.size()) * look.ratio).toSize());
-    picture.setDevicePixelRatio(look.ratio);
+    QPixmap picture(contents.size());
     picture.fill(background.color());
     QPainter painter(&picture);
     painter.translate(-contents.topLeft());
@@ -193,6 +196,8 @@ void LiveTextLabel::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter painter(this);
+    // Unscaled, the frame and the contents meet on a pixel's edge: a repaint inside the
+    // contents (a new text) leaves every pixel of the frame as it was.
     if (!contentsRect().contains(event->rect()))
         drawFrame(&painter);
     if (shown.isEmpty())

@@ -9,16 +9,17 @@
 class QPainter;
 
 // A label whose text changes with every key typed (a run's figures, the finger of the next
-// key, the last key): a one-line plain text whose characters the font holds is drawn straight
-// from the font's glyphs, each placed by its advance, without the text layout a plain label
-// makes anew for each text; the frame is drawn only where the repaint reaches it. The glyphs
-// stand where a plain label puts them with no kerning between a pair. Anything else (rich
-// text, a picture, a mnemonic, a tab or line break, a character the font lacks, a disabled
-// label) is painted as a plain label paints it. It fills its own background (its palette's
-// window colour, the colour of what it lies on unless set otherwise), so that a new text
-// repaints it alone and none of the widgets under it. A text that shows again (the finger due,
-// the last key) is copied from a picture of the label's contents drawn the second time it
-// showed.
+// key, the last key): a plain text whose characters the font holds, on one line or several,
+// is drawn straight from the font's glyphs, each placed by its advance and each line on a whole
+// pixel, without the text layout a plain label makes anew for each text; the glyphs stand
+// where a plain label puts them with no kerning between a pair. Anything else (rich text, a
+// picture, a mnemonic, a tab, a character the font lacks, a disabled label, a screen scaled to
+// a device pixel ratio other than 1) is painted as a plain label paints it. It fills its own
+// background (its palette's window colour, the colour of what it lies on unless set
+// otherwise), so that a new text repaints it alone and none of the widgets under it, and what
+// a new text leaves on the screen is what a whole repaint shows. A text that shows again (the
+// finger due, the last key) is copied from a picture of the label's contents drawn the second
+// time it showed.
 class LiveTextLabel : public QLabel
 {
 public:
@@ -47,7 +48,6 @@ private:
         int margin = 0;
         QRgb background = 0;
         QRgb pen = 0;
-        qreal ratio = 0;
         bool operator==(const PictureLook&) const = default;
     };
     PictureLook m_pictureLook;

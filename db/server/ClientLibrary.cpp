@@ -4,7 +4,7 @@
 
 const ClientLibrary* ClientLibrary::get()
 {
-    static const ClientLibrary* const loaded = LibraryCalls::load<ClientLibrary>(
+    return LibraryCalls::load<ClientLibrary>(
         QStringLiteral("pq"), 5, [](ClientLibrary& calls, LibraryCalls& resolve) {
         resolve(calls.conninfoParse, "PQconninfoParse");
         resolve(calls.conninfoFree, "PQconninfoFree");
@@ -35,5 +35,4 @@ const ClientLibrary* ClientLibrary::get()
         resolve(calls.cancel, "PQcancel");
         resolve(calls.freeCancel, "PQfreeCancel");
     });
-    return loaded;
 }

@@ -1,9 +1,12 @@
 // A label drawn from the font's glyphs shows what a plain label shows with kerning off, in
 // every alignment, framed or not, and falls back to the plain label's own painting for what it
-// does not draw itself; a new text repaints only inside the frame and looks as a whole repaint.
+// does not draw itself; a new text repaints only inside the frame and leaves what a whole
+// repaint shows, on a screen scaled by every usual factor too.
 #include "widgets/LiveTextLabel.h"
 
+#include <QBackingStore>
 #include <QImage>
+#include <QProcess>
 #include <QScreen>
 #include <QtTest>
 
@@ -87,7 +90,6 @@ private slots:
         LiveTextLabel live;
         dress(plain, text, alignment, framed, pointSize, bold);
         dress(live, text, alignment, framed, pointSize, bold);
-        if (qEnvironmentVariableIsSet("SAVE")) { picture(live).save("/tmp/lbl/live.png"); picture(plain).save("/tmp/lbl/plain.png"); }
         QCOMPARE(picture(live), picture(plain));
     }
 
@@ -106,6 +108,84 @@ private slots:
             dress(plain, live.text(), Qt::AlignCenter, true, 10, false);
             QCOMPARE(live.screen()->grabWindow(live.winId()).toImage().convertToFormat(QImage::Format_RGB32), picture(plain));
         }
+    }
+
+    void aNewTextLeavesWhatANewLabelShows_data()
+    {
+        QTest::addColumn<bool>("framed");
+        QTest::addColumn<Qt::Alignment>("alignment");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("framed, centred") << true << Qt::Alignment(Qt::AlignCenter) << QRect(7, 9, 151, 41);
+        QTest::newRow("framed, right") << true << (Qt::AlignRight | Qt::AlignVCenter) << QRect(5, 6, 150, 40);
+        QTest::newRow("unframed, left") << false << (Qt::AlignLeft | Qt::AlignVCenter) << QRect(3, 3, 153, 43);
+    }
+    void aNewTextLeavesWhatANewLabelShows()
+    {
+        QFETCH(bool, framed);
+        QFETCH(Qt::Alignment, alignment);
+        QFETCH(QRect, place);
+        // A window of another colour, the label at a place that a scaled screen puts between
+        // device pixels, shown with a text.
+        struct Window
+        {
+            Window(const QString& text, bool framed, Qt::Alignment alignment, const QRect& place)
+            {
+                window.setAutoFillBackground(true);
+                QPalette palette = window.palette();
+                palette.setColor(QPalette::Window, QColor(160, 200, 160));
+                window.setPalette(palette);
+                window.resize(170, 60);
+                label = new LiveTextLabel(&window);
+                dress(*label, text, alignment, framed, 10, false);
+                label->setGeometry(place);
+                window.show();
+            }
+            // Every device pixel the window shows.
+            QImage shown()
+            {
+                QPaintDevice* device = window.backingStore()->paintDevice();
+                return device->devType() == QInternal::Image
+                           ? static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32)
+                           : QImage();
+            }
+            QWidget window;
+            LiveTextLabel* label = nullptr;
+        };
+        Window typed(QStringLiteral("0"), framed, alignment, place);
+        QVERIFY(QTest::qWaitForWindowExposed(&typed.window));
+        // Texts that come again are copied from pictures.
+        for (const char* text : {"1", "12", "Mano izquierda \n Dedo Meñique", "123,5", "12", "", "12", "9", "12", "W"}) {
+            typed.label->setText(QString::fromUtf8(text));
+            QApplication::processEvents();
+            Window fresh(QString::fromUtf8(text), framed, alignment, place);
+            QVERIFY(QTest::qWaitForWindowExposed(&fresh.window));
+            QVERIFY2(typed.shown() == fresh.shown(), text);
+        }
+    }
+
+    // Each scale in a process of its own: the scale of a program is set when it starts.
+    void atEveryScale_data()
+    {
+        QTest::addColumn<QString>("scale");
+        for (const char* scale : {"1", "1.25", "1.5", "2"})
+            QTest::newRow(scale) << QString::fromLatin1(scale);
+    }
+    void atEveryScale()
+    {
+        QFETCH(QString, scale);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("looksLikeAPlainLabel"), QStringLiteral("aNewTextLeavesWhatANewLabelShows")});
+        if (!child.waitForFinished(60000)) {
+            child.kill();
+            child.waitForFinished(5000);
+        }
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
     }
 };
 
