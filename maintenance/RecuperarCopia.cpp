@@ -1,6 +1,7 @@
 #include "maintenance/RecuperarCopia.h"
 
 #include "core/Backup.h"
+#include "core/BackupWorkFolder.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
 #include "core/OffThread.h"
@@ -272,7 +273,7 @@ void RecuperarCopia::restoreWith(Cliente& cliente, const QString& file, const QS
     const BackupWorkFolder own(cCarpetaCopia, BackupWorkFolder::Restore);
     const QString shownWork = own.root();
     if (!own.isValid())
-        throw RestoreRefused{failedAt(file, ClassOf(Failure::at(shownWork)), shownWork)};
+        throw RestoreRefused{failedAt(file, own.failureClass(), own.failedAt())};
     const QString work = own.path();
     step(2);
     // A database is read where it is, through the gate below; an archive is unpacked into the

@@ -534,6 +534,7 @@ void TestBackupScreens::restoreFailuresAreToldByTheirPlace_data()
     QTest::newRow("backup's folder gone") << "missing" << "El archivo entrado no es valido o no existe";
     QTest::newRow("work folder read-only") << "read-only" << "No se puede escribir en «";
     QTest::newRow("disk full") << "full" << "No queda espacio en el disco donde está «";
+    QTest::newRow("work folder a file") << "work-file" << "TMP» es un archivo, y ahí hace falta una carpeta.";
 }
 
 // A removed disk, a backup folder that cannot be written and a full disk each say their own
@@ -554,6 +555,8 @@ void TestBackupScreens::restoreFailuresAreToldByTheirPlace()
         readOnly = std::make_unique<ReadOnlyFolder>(db.backups);
         if (!readOnly->effective())
             QSKIP("this system lets the test write into a read-only folder");
+    } else if (place == QLatin1String("work-file")) {
+        writeFile(QDir(db.backups).filePath(QStringLiteral("TMP")), "de la profesora");
     } else {
         full.emplace();
     }
