@@ -4,6 +4,7 @@
 #include "core/FailureClass.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
+#include "core/SpareDescriptors.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
@@ -24,6 +25,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -34,6 +36,10 @@ const char* const WeekdayFolders[] = {"Domingo", "Lunes", "Martes", "Miercoles",
 
 // The database whose backup of the day keeps the bare date as its name.
 const char* const DefaultDatabase = LanguageMark::DatabaseNames[0];
+
+// The descriptors a backup may hold at once (the database's connections and journals, the
+// copy's, the archive's, the work folder's mark), with room to spare.
+constexpr int BackupDescriptors = 32;
 
 // A place that keeps the backup from being made, and why: the user is told of that place.
 class FaultAt : public std::runtime_error
@@ -342,6 +348,9 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
 
     Progress progress(oProgreso, aturar);
     try {
+        // Out of descriptors every step fails by another name (a folder missing, a disk full).
+        if (const int cause = DescriptorsShort(BackupDescriptors))
+            throw FaultAt(FailureClass::OutOfResources, made, QString::fromLocal8Bit(std::strerror(cause)));
         // On a server the school's whole data is copied by one program at a time; the day's
         // backup counts as made only where this workstation's restore screen looks for it (a
         // teacher's workstation sharing this backup folder may have made it meanwhile). The

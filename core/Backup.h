@@ -69,7 +69,8 @@ QString MarcaCopiaDiaria(const QString& fileName);
 // goes. `aturar`, when given, is asked as it goes whether the user wants to stop (the window
 // then takes input too): stopped, nothing is left of the copy and nothing stamped (Aturada).
 // After a copy CONFIG `copia` gets "dd/mm/yy hh:mm". A failure is shown to the user (critical
-// box) and returned; the database is open afterwards whatever happens.
+// box) and returned; the database is open afterwards whatever happens. A computer without
+// descriptors to spare is told as such before anything is begun.
 CopiaResultat Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* oProgreso,
                         const std::function<bool()>& aturar = {});
 

@@ -6,6 +6,7 @@
 #include "core/FailureClass.h"
 #include "core/OffThread.h"
 #include "core/ProgramState.h"
+#include "core/SpareDescriptors.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
 #include "db/FreeSpace.h"
@@ -50,6 +51,11 @@ const char* const MissingText = "El archivo entrado no es valido o no existe \re
 const char* const UsersInsideText =
     "Hay usuarios dentro del sistema\r\rPara poder restaurar la copia de seguridad no puede "
     "\rhaber ningún usuario dentro del sistema";
+
+// The descriptors a restore may hold at once (its thread, the database's and the copy's
+// connections and journals, the archive and what it unpacks, the work folder's mark), with room
+// to spare.
+constexpr int RestoreDescriptors = 48;
 
 // What the teacher is told when restoring `file` failed: that nothing changed, and why.
 QString failedAt(const QString& file, FailureClass failureClass, const QString& place)
@@ -357,6 +363,12 @@ void RecuperarCopia::restore()
 
     // Where the restore's work is told to fail: the work folder below the backup folder.
     const QString work = BackupWorkFolder::rootIn(cCarpetaCopia);
+    // Out of descriptors every step fails by another name (a disk full, the database), and the
+    // job's thread cannot start.
+    if (DescriptorsShort(RestoreDescriptors) != 0) {
+        fail(failedAt(file, FailureClass::OutOfResources, file), windowTitle());
+        return;
+    }
     oGauge->setValue(0);
     oGauge->setVisible(true);
     QString copyMark;

@@ -1,8 +1,11 @@
 #include "core/Backup.h"
 #include "core/BackupWorkFolder.h"
+#include "core/OffThread.h"
+#include "db/DatabaseError.h"
 #include "db/Cliente.h"
 #include "data/FixtureDatabase.h"
 #include "data/FullDisk.h"
+#include "data/FewDescriptors.h"
 #include "data/ReadOnlyFolder.h"
 #include "localisation/RecordingPresenter.h"
 #include "core/ZIP.h"
@@ -572,6 +575,54 @@ private slots:
                  qPrintable(text));
         QVERIFY(stamp().isEmpty());
         expectDatabaseUsable();
+    }
+
+    // With few descriptors left the backup is refused as this computer's trouble, naming the
+    // archive, before anything is begun; the next exit with descriptors makes it.
+    void outOfDescriptorsIsToldAsSuch_data()
+    {
+        QTest::addColumn<int>("left");
+        for (const int left : {0, 1, 2, 4, 8, 16})
+            QTest::addRow("%d left", left) << left;
+    }
+    void outOfDescriptorsIsToldAsSuch()
+    {
+        QFETCH(int, left);
+        RecordingPresenter boxes;
+        CopiaResultat result;
+        {
+            const FewDescriptors few(left);
+            result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
+        }
+        QCOMPARE(result.estat, CopiaResultat::Fallida);
+        QCOMPARE(boxes.shown.size(), 1);
+        const QString text = boxes.shown[0].text;
+        QVERIFY2(text.contains(QStringLiteral("Este ordenador se ha quedado sin recursos (archivos abiertos o memoria) "
+                                              "mientras trabajaba con «%1»")
+                                   .arg(QDir::toNativeSeparators(result.fitxer))),
+                 qPrintable(text));
+        QVERIFY(!QFileInfo::exists(QDir(backups_).filePath(QStringLiteral("TMP"))));
+        QVERIFY(stamp().isEmpty());
+        expectDatabaseUsable();
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).estat, CopiaResultat::Feta);
+    }
+
+    // A job's thread is not started without the descriptors its start takes: the program is
+    // told so, where the toolkit would end it.
+    void aThreadIsNotStartedWithoutDescriptors()
+    {
+        bool ran = false;
+        int number = 0;
+        try {
+            const FewDescriptors few(0);
+            RunOffThread([&] { ran = true; });
+        } catch (const DatabaseError& error) {
+            number = error.Number();
+        }
+        QVERIFY(!ran);
+        QCOMPARE(number, DatabaseError::OutOfResources);
+        RunOffThread([&] { ran = true; });
+        QVERIFY(ran);
     }
 
     void emptyConfigGetsNoStamp()
