@@ -1,9 +1,10 @@
 #include "core/Backup.h"
+#include "core/BackupWorkFolder.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
-
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
+#include "core/SpareDescriptors.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
@@ -16,17 +17,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -36,20 +37,35 @@ const char* const WeekdayFolders[] = {"Domingo", "Lunes", "Martes", "Miercoles",
 // The database whose backup of the day keeps the bare date as its name.
 const char* const DefaultDatabase = LanguageMark::DatabaseNames[0];
 
-// The work folder below the backup folder, and the prefix of each job's own folder in it.
-const char* const WorkFolder = "TMP";
-const char* const WorkPrefixes[] = {"copia-", "recupera-"};
+// The descriptors a backup may hold at once (the database's connections and journals, the
+// copy's, the archive's, the work folder's mark), with room to spare.
+constexpr int BackupDescriptors = 32;
 
-// Leftovers younger than this may belong to a backup another workstation is making now.
-constexpr qint64 LeftoverAgeSeconds = 10 * 60;
+// A place that keeps the backup from being made, and why: the user is told of that place.
+class FaultAt : public std::runtime_error
+{
+public:
+    FaultAt(FailureClass failureClass, const QString& place, const QString& detail)
+        : std::runtime_error(detail.toStdString()), failureClass_(failureClass), place_(place)
+    {
+    }
+    FailureClass failureClass() const { return failureClass_; }
+    QString place() const { return place_; }
 
-// Names of the backup's own making: a day copy ("ddmmyy" or "ddmmyy_NAME" with ".mdb"), a
-// partial archive that libzip leaves beside a day archive, a compaction work file.
-const QRegularExpression DayCopyName(QStringLiteral("^(\\d{6}(?:_[^./]+)?)\\.mdb$"),
-                                     QRegularExpression::CaseInsensitiveOption);
-const QRegularExpression PartialArchiveName(QStringLiteral("^\\d{6}(?:_[^./]+)?\\.zip\\.[A-Za-z0-9]{6}$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-const QRegularExpression CompactionWorkName(QStringLiteral("^\\.pulsoria-[A-Za-z0-9]{6}\\.tmp$"));
+private:
+    FailureClass failureClass_;
+    QString place_;
+};
+
+// The weekday folder of the backup of the day (Nom_Copia_Diaria made it when it could): else
+// the folder on its way that is wrong is told, not the archive.
+void requireDayFolder(const QString& folder)
+{
+    if (const std::optional<WrongFolder> wrong = WrongFolderOn(folder))
+        throw FaultAt(wrong->failureClass, wrong->folder, QStringLiteral("the weekday folder cannot be made"));
+    if (!QFileInfo(folder).isDir())
+        throw FaultAt(FailureClass::NotFound, folder, QStringLiteral("the weekday folder is missing"));
+}
 
 // How often the window repaints while the database is copied.
 constexpr int RepaintMs = 50;
@@ -131,30 +147,6 @@ void stamp(Cliente& cliente, const QDateTime& now)
     config.Close();
 }
 
-// The latest modification of a file, or of a folder and everything in it.
-QDateTime lastTouched(const QFileInfo& info)
-{
-    QDateTime latest = info.lastModified();
-    if (info.isDir()) {
-        QDirIterator it(info.absoluteFilePath(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            latest = std::max(latest, it.fileInfo().lastModified());
-        }
-    }
-    return latest;
-}
-
-bool removeEntry(const QFileInfo& info, QStringList& removed)
-{
-    const bool ok = info.isDir() ? QDir(info.absoluteFilePath()).removeRecursively()
-                                 : QFile::remove(info.absoluteFilePath());
-    if (ok)
-        removed << info.absoluteFilePath();
-    return ok;
-}
-
 // Compacts the open database alone into a work folder of its own below "TMP", packs it there
 // and renames the archive into place: a killed program, or a stopped backup, leaves nothing in
 // the weekday folder.
@@ -165,8 +157,7 @@ void packDayBackup(Cliente& cliente, const QString& file, const QString& archive
     {
         const BackupWorkFolder work(carpetaCopia, BackupWorkFolder::DayBackup);
         if (!work.isValid())
-            throw DatabaseError(DatabaseError::InvalidPath,
-                                QStringLiteral("No work folder can be made in ") + QDir::toNativeSeparators(work.root()));
+            throw FaultAt(work.failureClass(), work.failedAt(), QStringLiteral("no work folder can be made"));
         const QString copy = work.filePath(QFileInfo(file).fileName());
         progress.step(2);
         {
@@ -210,6 +201,10 @@ QString reasonOf(const std::exception& error, const QString& file)
         LogFailureDetail(QStringLiteral("backup %1").arg(file), zip->Description());
         return FailureSentence(zip->failureClass(), file);
     }
+    if (const auto* fault = dynamic_cast<const FaultAt*>(&error)) {
+        LogFailureDetail(QStringLiteral("backup %1").arg(file), QString::fromLocal8Bit(fault->what()));
+        return FailureSentence(fault->failureClass(), fault->place());
+    }
     if (const auto* removal = dynamic_cast<const FileDeleteError*>(&error)) {
         LogFailureDetail(QStringLiteral("backup %1").arg(file), QString::fromLocal8Bit(removal->what()));
         const FailureClass atPlace = ClassOf(Failure::at(removal->path()));
@@ -220,39 +215,6 @@ QString reasonOf(const std::exception& error, const QString& file)
 }
 
 } // namespace
-
-QString BackupWorkFolder::rootIn(const QString& carpetaCopia)
-{
-    return QDir(carpetaCopia).filePath(QLatin1String(WorkFolder));
-}
-
-BackupWorkFolder::BackupWorkFolder(const QString& carpetaCopia, Job job) : root_(rootIn(carpetaCopia))
-{
-    QDir().mkpath(root_);
-    folder_.emplace(QDir(root_).filePath(QLatin1String(WorkPrefixes[job]) + QStringLiteral("XXXXXX")));
-}
-
-BackupWorkFolder::~BackupWorkFolder()
-{
-    folder_.reset();
-    // Only when no other job is using it, and nobody put anything else there.
-    QDir().rmdir(root_);
-}
-
-bool BackupWorkFolder::isValid() const
-{
-    return folder_->isValid();
-}
-
-QString BackupWorkFolder::path() const
-{
-    return folder_->path();
-}
-
-QString BackupWorkFolder::filePath(const QString& name) const
-{
-    return folder_->filePath(name);
-}
 
 QString NomCarpetaDia(const QDate& date)
 {
@@ -324,35 +286,6 @@ QString MarcaCopiaDiaria(const QString& fileName)
     return LanguageMark::FromFileName(day.suffix.mid(1) + QStringLiteral(".MDB"));
 }
 
-QStringList NetejarRestesCopia(const QString& carpetaCopia, const QDateTime& now)
-{
-    QStringList removed;
-    const QDateTime settled = now.addSecs(-LeftoverAgeSeconds);
-    const QDir work(QDir(carpetaCopia).filePath(QLatin1String(WorkFolder)));
-    for (const QFileInfo& info : work.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
-        for (const char* prefix : WorkPrefixes)
-            if (info.fileName().startsWith(QLatin1String(prefix)) && lastTouched(info) < settled) {
-                removeEntry(info, removed);
-                break;
-            }
-    for (const char* weekday : WeekdayFolders) {
-        const QDir folder(QDir(carpetaCopia).filePath(QLatin1String(weekday)));
-        for (const QFileInfo& info : folder.entryInfoList(QDir::Files | QDir::Hidden)) {
-            const QString name = info.fileName();
-            const auto copy = DayCopyName.match(name);
-            if (copy.hasMatch()) {
-                // A day copy is removed only when its archive is complete: alone it is a backup.
-                if (QFileInfo(folder.filePath(copy.captured(1) + QStringLiteral(".zip"))).isFile())
-                    removeEntry(info, removed);
-            } else if ((PartialArchiveName.match(name).hasMatch() || CompactionWorkName.match(name).hasMatch())
-                       && info.lastModified() < settled) {
-                removeEntry(info, removed);
-            }
-        }
-    }
-    return removed;
-}
-
 bool DestiProhibit(const QString& target, const QString& liveDatabase)
 {
     const QStringList candidates{target, withFileExtension(target, QStringLiteral("zip"))};
@@ -415,6 +348,9 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
 
     Progress progress(oProgreso, aturar);
     try {
+        // Out of descriptors every step fails by another name (a folder missing, a disk full).
+        if (const int cause = DescriptorsShort(BackupDescriptors))
+            throw FaultAt(FailureClass::OutOfResources, made, QString::fromLocal8Bit(std::strerror(cause)));
         // On a server the school's whole data is copied by one program at a time; the day's
         // backup counts as made only where this workstation's restore screen looks for it (a
         // teacher's workstation sharing this backup folder may have made it meanwhile). The
@@ -427,7 +363,8 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
                 return {CopiaResultat::JaFeta, made, QString()};
         }
         if (cDestino.isEmpty() && lComprimir) {
-            NetejarRestesCopia(carpetaCopia, now);
+            requireDayFolder(QFileInfo(archive).absolutePath());
+            NetejarRestesCopia(carpetaCopia);
             packDayBackup(cliente, file, archive, carpetaCopia, progress);
         } else if (lComprimir) {
             progress.step(1);

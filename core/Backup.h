@@ -3,10 +3,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <functional>
-#include <optional>
 
 class Cliente;
 class QProgressBar;
@@ -58,53 +56,21 @@ QDate DataCopiaDiaria(const QString& fileName, const QString& database);
 // other name.
 QString MarcaCopiaDiaria(const QString& fileName);
 
-// Removes what an interrupted backup of the day or restore (a killed program) left below
-// `carpetaCopia`: their own folders in "TMP" (BackupWorkFolder), partial archives ("<day
-// archive>.XXXXXX") and compaction work files in the weekday folders, and day copies (".mdb"
-// named as a backup of the day) whose archive is complete beside them. Only names of the
-// program's own making are touched, and only when untouched for a while (another workstation
-// may be making its backup now). Returns the paths removed.
-QStringList NetejarRestesCopia(const QString& carpetaCopia, const QDateTime& now);
-
-// A folder of a job's own below the backup folder's work folder "TMP" (made when missing): the
-// backup of the day compacts and packs there, a restore unpacks there. Each removes only its own
-// folder when it goes, then "TMP" when nothing is left in it; a file the teacher keeps in "TMP"
-// is never touched. What a killed program left is removed by NetejarRestesCopia.
-class BackupWorkFolder
-{
-public:
-    enum Job { DayBackup, Restore };
-    BackupWorkFolder(const QString& carpetaCopia, Job job);
-    ~BackupWorkFolder();
-    BackupWorkFolder(const BackupWorkFolder&) = delete;
-    BackupWorkFolder& operator=(const BackupWorkFolder&) = delete;
-
-    bool isValid() const;
-    QString path() const;
-    QString filePath(const QString& name) const;
-    // "TMP" itself: the place a failure of the work is told at.
-    QString root() const { return root_; }
-    static QString rootIn(const QString& carpetaCopia);
-
-private:
-    QString root_;
-    std::optional<QTemporaryDir> folder_;
-};
-
 // Copies the open database into `cDestino` (a name ending in ".mdb"; empty: the backup of the
 // day, made once a day). With `lComprimir` the copy is compacted and packed, with every other
 // ".mdb" of its folder, into the archive of the same name ending in "zip", and the ".mdb" is
 // removed. The backup of the day is compacted and packed alone in a work folder of its own
-// (BackupWorkFolder) and its archive renamed into place, after the leftovers of an interrupted
-// one are cleared (NetejarRestesCopia). It is made once a day into `carpetaCopia` (see
-// CopiaDiariaFeta); on a server by one program of the school at a time
-// (ServerPresence::TakeDayBackupTurn): another that asks meanwhile makes none (JaFeta), and a
-// later exit makes it where it is still missing. The progress bar, when given, runs from 0 to
-// 10, and the window repaints as it goes. `aturar`, when given, is asked as it goes whether the
-// user wants to stop (the window then takes input too): stopped, nothing is left of the copy
-// and nothing stamped (Aturada). After a copy CONFIG `copia` gets "dd/mm/yy hh:mm". A failure
-// is shown to the user (critical box) and returned; the database is open afterwards whatever
-// happens.
+// (core/BackupWorkFolder.h) and its archive renamed into place, after the folders of killed
+// jobs are cleared (NetejarRestesCopia); a weekday folder that cannot be made is told by the
+// folder to blame. It is made once a day into `carpetaCopia` (see CopiaDiariaFeta); on a
+// server by one program of the school at a time (ServerPresence::TakeDayBackupTurn): another
+// that asks meanwhile makes none (JaFeta), and a later exit makes it where it is still
+// missing. The progress bar, when given, runs from 0 to 10, and the window repaints as it
+// goes. `aturar`, when given, is asked as it goes whether the user wants to stop (the window
+// then takes input too): stopped, nothing is left of the copy and nothing stamped (Aturada).
+// After a copy CONFIG `copia` gets "dd/mm/yy hh:mm". A failure is shown to the user (critical
+// box) and returned; the database is open afterwards whatever happens. A computer without
+// descriptors to spare is told as such before anything is begun.
 CopiaResultat Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* oProgreso,
                         const std::function<bool()>& aturar = {});
 

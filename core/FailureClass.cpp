@@ -284,6 +284,26 @@ FailureClass ClassOfPlace(const QString& place)
     return FailureClass::Other;
 }
 
+std::optional<WrongFolder> WrongFolderOn(const QString& folder)
+{
+    QString existing = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    QString firstMissing;
+    while (!QFileInfo::exists(existing)) {
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            return WrongFolder{FailureClass::NotFound, folder};
+        firstMissing = existing;
+        existing = parent;
+    }
+    if (!QFileInfo(existing).isDir())
+        return WrongFolder{FailureClass::NotAFolder, existing};
+    if (::access(QFile::encodeName(existing).constData(), W_OK) != 0)
+        return WrongFolder{FailureClass::ReadOnly, existing};
+    if (!firstMissing.isEmpty() && QFileInfo(firstMissing).isSymLink())
+        return WrongFolder{FailureClass::NotFound, firstMissing};
+    return std::nullopt;
+}
+
 QString FailureSentenceIn(int language, FailureClass failureClass, const QString& place)
 {
     const QString shown = QDir::toNativeSeparators(place);
@@ -304,6 +324,8 @@ QString FailureSentenceIn(int language, FailureClass failureClass, const QString
         return MsgTextIn(language, Msg::FailureAccountRefused, shown);
     case FailureClass::OutOfResources:
         return MsgTextIn(language, Msg::FailureOutOfResources, shown);
+    case FailureClass::NotAFolder:
+        return MsgTextIn(language, Msg::FailureNotAFolder, shown);
     case FailureClass::Other:
         break;
     }

@@ -5,6 +5,8 @@
 #include <QFileDevice>
 #include <QString>
 
+#include <optional>
+
 class DatabaseError;
 
 // What kind of failure a user is told about. Each class has one sentence saying what happened
@@ -19,6 +21,7 @@ enum class FailureClass {
     Unreachable,    // the network or the server cannot be reached
     AccountRefused, // the server refused the account
     OutOfResources, // this computer had no file descriptor or memory left: nothing wrong with the file
+    NotAFolder,     // a file stands where a folder is needed
     Other,
 };
 
@@ -68,6 +71,18 @@ FailureClass ClassOf(const Failure& failure);
 
 // The class the place alone suggests (see ClassOf), Other when nothing is wrong with it.
 FailureClass ClassOfPlace(const QString& place);
+
+// A folder on the way to a place, and what is wrong with it.
+struct WrongFolder
+{
+    FailureClass failureClass;
+    QString folder;
+};
+// What keeps `folder` from being there to write in, made with what is missing of its way:
+// the first of its way that exists being a file (NotAFolder), the folder itself, or the last
+// of its way that exists while folders below it are still to be made, that cannot be written
+// (ReadOnly), or a link on its way that leads nowhere (NotFound). Nothing when the way is clear.
+std::optional<WrongFolder> WrongFolderOn(const QString& folder);
 
 // The sentence of a class naming `place` (shown as the user knows it: native separators), in
 // the running program's language or in `language`.

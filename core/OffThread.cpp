@@ -1,11 +1,31 @@
 #include "core/OffThread.h"
+#include "core/SpareDescriptors.h"
 
+#include "db/DatabaseError.h"
+
+#include <QSemaphore>
 #include <QThread>
 
+#include <cstring>
 #include <exception>
+
+namespace {
+
+// A thread's start makes its event dispatcher, whose wake-up takes a descriptor or two; without
+// one the toolkit ends the program there.
+constexpr int ThreadStartDescriptors = 4;
+
+DatabaseError noThread(const QString& why)
+{
+    return DatabaseError(DatabaseError::OutOfResources, QStringLiteral("No thread can be started: ") + why);
+}
+
+} // namespace
 
 void RunOffThread(const std::function<void()>& work, QEventLoop::ProcessEventsFlags flags)
 {
+    if (const int cause = DescriptorsShort(ThreadStartDescriptors))
+        throw noThread(QString::fromLocal8Bit(std::strerror(cause)));
     std::exception_ptr failure;
     QThread* worker = QThread::create([&] {
         try {
@@ -14,9 +34,18 @@ void RunOffThread(const std::function<void()>& work, QEventLoop::ProcessEventsFl
             failure = std::current_exception();
         }
     });
+    // Nothing of this thread's (a repaint opening a font) takes the descriptors until the
+    // worker has started.
+    QSemaphore started;
+    QObject::connect(worker, &QThread::started, worker, [&started] { started.release(); }, Qt::DirectConnection);
     QEventLoop loop;
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     worker->start();
+    if (!worker->isRunning() && !worker->isFinished()) {
+        delete worker;
+        throw noThread(QStringLiteral("the system made none"));
+    }
+    started.acquire();
     loop.exec(flags);
     worker->wait();
     delete worker;

@@ -1,10 +1,12 @@
 #include "maintenance/RecuperarCopia.h"
 
 #include "core/Backup.h"
+#include "core/BackupWorkFolder.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
 #include "core/OffThread.h"
 #include "core/ProgramState.h"
+#include "core/SpareDescriptors.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
 #include "db/FreeSpace.h"
@@ -49,6 +51,11 @@ const char* const MissingText = "El archivo entrado no es valido o no existe \re
 const char* const UsersInsideText =
     "Hay usuarios dentro del sistema\r\rPara poder restaurar la copia de seguridad no puede "
     "\rhaber ningún usuario dentro del sistema";
+
+// The descriptors a restore may hold at once (its thread, the database's and the copy's
+// connections and journals, the archive and what it unpacks, the work folder's mark), with room
+// to spare.
+constexpr int RestoreDescriptors = 48;
 
 // What the teacher is told when restoring `file` failed: that nothing changed, and why.
 QString failedAt(const QString& file, FailureClass failureClass, const QString& place)
@@ -272,7 +279,7 @@ void RecuperarCopia::restoreWith(Cliente& cliente, const QString& file, const QS
     const BackupWorkFolder own(cCarpetaCopia, BackupWorkFolder::Restore);
     const QString shownWork = own.root();
     if (!own.isValid())
-        throw RestoreRefused{failedAt(file, ClassOf(Failure::at(shownWork)), shownWork)};
+        throw RestoreRefused{failedAt(file, own.failureClass(), own.failedAt())};
     const QString work = own.path();
     step(2);
     // A database is read where it is, through the gate below; an archive is unpacked into the
@@ -356,6 +363,12 @@ void RecuperarCopia::restore()
 
     // Where the restore's work is told to fail: the work folder below the backup folder.
     const QString work = BackupWorkFolder::rootIn(cCarpetaCopia);
+    // Out of descriptors every step fails by another name (a disk full, the database), and the
+    // job's thread cannot start.
+    if (DescriptorsShort(RestoreDescriptors) != 0) {
+        fail(failedAt(file, FailureClass::OutOfResources, file), windowTitle());
+        return;
+    }
     oGauge->setValue(0);
     oGauge->setVisible(true);
     QString copyMark;

@@ -1,14 +1,20 @@
 #include "core/Backup.h"
+#include "core/BackupWorkFolder.h"
+#include "core/OffThread.h"
+#include "db/DatabaseError.h"
 #include "db/Cliente.h"
 #include "data/FixtureDatabase.h"
 #include "data/FullDisk.h"
+#include "data/FewDescriptors.h"
 #include "data/ReadOnlyFolder.h"
 #include "localisation/RecordingPresenter.h"
 #include "core/ZIP.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QProgressBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -16,11 +22,36 @@
 #include <QtTest>
 
 #include <algorithm>
-
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
+
+namespace {
+
+const char* const JobArgument = "--work-folder-job";
+
+// The child: a job of another program holding its work folder below `carpetaCopia`, a copy in
+// it, until its standard input closes; the folder's path goes to standard output first.
+int holdWorkFolder(const QString& carpetaCopia)
+{
+    const BackupWorkFolder work(carpetaCopia, BackupWorkFolder::DayBackup);
+    QFile copy(work.filePath(QStringLiteral("020226.mdb")));
+    if (!work.isValid() || !copy.open(QIODevice::WriteOnly) || copy.write("copia") != 5)
+        return 1;
+    copy.close();
+    std::printf("%s\n", QFile::encodeName(work.path()).constData());
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    return 0;
+}
+
+} // namespace
 
 class TestBackup : public QObject
 {
@@ -58,11 +89,23 @@ private:
         QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
     }
 
-    void setFolderTime(const QString& relative, const QDateTime& modified)
+    void setModificationTime(const QString& relative, const QDateTime& modified)
     {
         const auto since = std::chrono::seconds(modified.toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch());
         std::filesystem::last_write_time(QFile::encodeName(QDir(backups_).filePath(relative)).toStdString(),
                                          std::filesystem::file_time_type::clock::now() + since);
+    }
+
+    // Another program's job making the backup of the day now, once its work folder is made.
+    std::unique_ptr<QProcess> startJob(QString* folder)
+    {
+        auto child = std::make_unique<QProcess>();
+        child->start(QCoreApplication::applicationFilePath(), {QLatin1String(JobArgument), backups_});
+        QByteArray out;
+        while (!out.contains('\n') && child->waitForReadyRead(30000))
+            out += child->readAllStandardOutput();
+        *folder = QFile::decodeName(out.trimmed());
+        return child;
     }
 
     void expectDatabaseUsable()
@@ -147,37 +190,125 @@ private slots:
         catalan.TancarBD();
     }
 
-    void leftoversOfAKilledBackupAreCleared()
+    // The day's backup clears only the folders of killed jobs, told by the mark their job held,
+    // whatever their names, their age or any clock: a teacher's folders and files in "TMP", in a
+    // folder "TMP" links to and in the weekday folders stay, and so does another job's folder
+    // that looks a week old to a workstation whose clock runs ahead.
+    void theCleanUpTakesOnlyWhatAKilledJobLeft_data()
     {
+        QTest::addColumn<QStringList>("teachers"); // below the backup folder
+        QTest::addColumn<QString>("link");         // what "TMP" links to, when it is a link
+        QTest::addColumn<QString>("job");          // another job's folder: "live" or "killed"
+        QTest::newRow("a teacher's copia- folder") << QStringList{"TMP/copia-marzo/Pulsoria.MDB"} << "" << "";
+        QTest::newRow("a teacher's recupera- folder") << QStringList{"TMP/recupera-alumnos/2025/notas.txt"} << ""
+                                                      << "";
+        QTest::newRow("a teacher's folders named as jobs name theirs")
+            << QStringList{"TMP/copia-AbC123/260126.mdb", "TMP/recupera-Xy12Zz/.pulsoria-trabajo"} << "" << "";
+        QTest::newRow("a weekday folder's files of a backup's names")
+            << QStringList{"Lunes/260126.mdb", "Lunes/260126.zip", "Lunes/260126_CATALA.zip.a1B2c3",
+                           "Lunes/.pulsoria-Xy12Zz.tmp"}
+            << "" << "";
+        QTest::newRow("a TMP that links to a teacher's folder")
+            << QStringList{"../Documentos/copia-viejo/a.odt", "../Documentos/recupera-old/b.txt",
+                           "../Documentos/carta.odt"}
+            << "../Documentos" << "";
+        QTest::newRow("another job's folder, a week old to a clock ahead") << QStringList{} << "" << "live";
+        QTest::newRow("a killed backup's folder") << QStringList{"TMP/notas.txt"} << "" << "killed";
+        QTest::newRow("a killed backup's folder where TMP links")
+            << QStringList{"../Documentos/carta.odt"} << "../Documentos" << "killed";
+    }
+    void theCleanUpTakesOnlyWhatAKilledJobLeft()
+    {
+        QFETCH(QStringList, teachers);
+        QFETCH(QString, link);
+        QFETCH(QString, job);
         RecordingPresenter boxes;
         const QDateTime old = now_.addDays(-7);
-        // Left by a backup killed a week ago, in the old layout and in the work folder.
-        makeFile(QStringLiteral("Lunes/260126.mdb"), old);
-        makeFile(QStringLiteral("Lunes/260126.zip"), old);
-        makeFile(QStringLiteral("Lunes/260126_CATALA.zip.a1B2c3"), old);
-        makeFile(QStringLiteral("Lunes/.pulsoria-Xy12Zz.tmp"), old);
-        makeFile(QStringLiteral("TMP/copia-AbC123/260126.mdb"), old);
-        setFolderTime(QStringLiteral("TMP/copia-AbC123"), old);
-        // Not of the backup's making, or too young to be sure, or the only copy of its day.
-        const QStringList kept{QStringLiteral("Lunes/notes.txt"), QStringLiteral("Lunes/copia.mdb"),
-                               QStringLiteral("Lunes/190126_CATALA.mdb"), QStringLiteral("Lunes/lista.zip.a1B2c3"),
-                               QStringLiteral("Martes/270126.zip")};
-        for (const QString& file : kept)
+        const QString tmp = QDir(backups_).filePath(QStringLiteral("TMP"));
+        if (!link.isEmpty()) {
+            QVERIFY(QDir().mkpath(QDir(backups_).filePath(link)));
+            QVERIFY(QFile::link(QDir(backups_).filePath(link), tmp));
+        }
+        for (const QString& file : teachers)
             makeFile(file, old);
-        makeFile(QStringLiteral("Lunes/020226_ENGLISH.zip.QwErTy"), now_.addSecs(-60));
-        makeFile(QStringLiteral("TMP/copia-Young1/020226_ENGLISH.mdb"), now_.addSecs(-60));
+        QString jobFolder;
+        std::unique_ptr<QProcess> other;
+        if (!job.isEmpty()) {
+            other = startJob(&jobFolder);
+            QVERIFY(QFileInfo(jobFolder).isDir());
+            for (const QString& made : {QDir(jobFolder).filePath(QStringLiteral("020226.mdb")), jobFolder})
+                setModificationTime(QDir(backups_).relativeFilePath(made), old);
+            if (job == QLatin1String("killed")) {
+                ::kill(pid_t(other->processId()), SIGKILL);
+                QVERIFY(other->waitForFinished(30000));
+            }
+        }
 
         const CopiaResultat result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
         QCOMPARE(result.estat, CopiaResultat::Feta);
         QCOMPARE(archiveEntries(result.fitxer), QStringList{QStringLiteral("020226.mdb")});
-        for (const QString& gone : {QStringLiteral("Lunes/260126.mdb"), QStringLiteral("Lunes/260126_CATALA.zip.a1B2c3"),
-                                    QStringLiteral("Lunes/.pulsoria-Xy12Zz.tmp"), QStringLiteral("TMP/copia-AbC123")})
-            QVERIFY2(!QFileInfo::exists(QDir(backups_).filePath(gone)), qPrintable(gone));
-        for (const QString& file : kept + QStringList{QStringLiteral("Lunes/260126.zip"),
-                                                      QStringLiteral("Lunes/020226_ENGLISH.zip.QwErTy"),
-                                                      QStringLiteral("TMP/copia-Young1/020226_ENGLISH.mdb")})
-            QVERIFY2(QFileInfo::exists(QDir(backups_).filePath(file)), qPrintable(file));
         QVERIFY(boxes.shown.isEmpty());
+        for (const QString& file : teachers) {
+            QFile kept(QDir(backups_).filePath(file));
+            QVERIFY2(kept.open(QIODevice::ReadOnly) && kept.readAll() == "x", qPrintable(file));
+        }
+        if (!link.isEmpty()) {
+            QVERIFY(QFileInfo(tmp).isSymLink());
+            // Nothing of the program's is left where it links.
+            QStringList there;
+            QDirIterator it(QDir(backups_).filePath(link), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                there << QDir(backups_).relativeFilePath(it.next());
+            there.sort();
+            teachers.sort();
+            QCOMPARE(there, teachers);
+        }
+        if (job == QLatin1String("live")) {
+            QVERIFY(QFile::exists(QDir(jobFolder).filePath(QStringLiteral("020226.mdb"))));
+            other->closeWriteChannel();
+            QVERIFY(other->waitForFinished(30000));
+            QCOMPARE(other->exitCode(), 0);
+        }
+        QVERIFY(jobFolder.isEmpty() || !QFileInfo::exists(jobFolder));
+    }
+
+    // Jobs making and dropping their folders at once, a clean-up running beside them: no job
+    // finds "TMP" gone under it or its folder removed, and nothing is taken for a leftover.
+    void jobsAtOnceKeepTheirFolders()
+    {
+        constexpr int Rounds = 20000;
+        // In memory where there is room: the same folders without a disk's journal to wait on.
+        const QString memory = QStringLiteral("/dev/shm");
+        std::optional<QTemporaryDir> inMemory;
+        if (QFileInfo(memory).isDir() && QFileInfo(memory).isWritable())
+            inMemory.emplace(memory + QStringLiteral("/pulsoria-test-XXXXXX"));
+        const QString backups = inMemory && inMemory->isValid() ? inMemory->filePath(QStringLiteral("CopiaSeg")) : backups_;
+        std::atomic<int> failures{0};
+        std::atomic<int> working{2};
+        const auto jobs = [&](BackupWorkFolder::Job kind) {
+            for (int i = 0; i < Rounds; ++i) {
+                const BackupWorkFolder work(backups, kind);
+                QFile copy(work.filePath(QStringLiteral("020226.mdb")));
+                if (!work.isValid() || !copy.open(QIODevice::WriteOnly) || copy.write("copia") != 5) {
+                    ++failures;
+                    continue;
+                }
+                copy.close();
+                if (!QFileInfo::exists(copy.fileName()))
+                    ++failures;
+            }
+            --working;
+        };
+        QStringList takenForLeftovers;
+        std::thread backup(jobs, BackupWorkFolder::DayBackup);
+        std::thread restore(jobs, BackupWorkFolder::Restore);
+        while (working > 0)
+            takenForLeftovers << NetejarRestesCopia(backups);
+        backup.join();
+        restore.join();
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(takenForLeftovers, QStringList());
+        QVERIFY(!QFileInfo::exists(QDir(backups).filePath(QStringLiteral("TMP"))));
     }
 
     void backupOfTheDayIsMadeOnceAndStamped()
@@ -398,6 +529,102 @@ private slots:
         expectDatabaseUsable();
     }
 
+    // The backup of the day where something on the way of its folders is wrong names that
+    // folder and why, not the archive it would have made.
+    void theWrongFolderIsNamed_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("place"); // below the backup folder; empty: the backup folder
+        QTest::addColumn<QString>("why");   // %1: the place
+        const QString notAFolder = QStringLiteral("«%1» es un archivo, y ahí hace falta una carpeta.");
+        const QString readOnly = QStringLiteral("No se puede escribir en «%1»: el disco o la carpeta son de solo lectura");
+        QTest::newRow("TMP is a file") << "file" << "TMP" << notAFolder;
+        QTest::newRow("the weekday folder is a file") << "file" << "Lunes" << notAFolder;
+        QTest::newRow("read-only, no weekday folder yet") << "read-only" << "" << readOnly;
+        QTest::newRow("read-only, no TMP") << "read-only with weekday" << "" << readOnly;
+        QTest::newRow("TMP links to a disk removed") << "dangling" << "TMP"
+                                                     << QStringLiteral("No se encuentra «%1»: la carpeta no existe");
+    }
+    void theWrongFolderIsNamed()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, place);
+        QFETCH(QString, why);
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        QVERIFY(QDir().mkpath(backups_));
+        if (obstacle == QLatin1String("file")) {
+            makeFile(place, now_);
+        } else if (obstacle == QLatin1String("dangling")) {
+            QVERIFY(QFile::link(dir_.filePath(QStringLiteral("retirado/TMP")), QDir(backups_).filePath(place)));
+        } else {
+            if (obstacle.endsWith(QLatin1String("weekday")))
+                QVERIFY(QDir().mkpath(QDir(backups_).filePath(QStringLiteral("Lunes"))));
+            readOnly = std::make_unique<ReadOnlyFolder>(backups_);
+            if (!readOnly->effective())
+                QSKIP("this system lets the test write into a read-only folder");
+        }
+        RecordingPresenter boxes;
+        const CopiaResultat result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
+        readOnly.reset();
+        QCOMPARE(result.estat, CopiaResultat::Fallida);
+        QCOMPARE(boxes.shown.size(), 1);
+        const QString text = boxes.shown[0].text;
+        QVERIFY2(text.contains(why.arg(QDir::toNativeSeparators(QDir::cleanPath(QDir(backups_).filePath(place))))),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("No se encuentra «") + QDir::toNativeSeparators(result.fitxer)),
+                 qPrintable(text));
+        QVERIFY(stamp().isEmpty());
+        expectDatabaseUsable();
+    }
+
+    // With few descriptors left the backup is refused as this computer's trouble, naming the
+    // archive, before anything is begun; the next exit with descriptors makes it.
+    void outOfDescriptorsIsToldAsSuch_data()
+    {
+        QTest::addColumn<int>("left");
+        for (const int left : {0, 1, 2, 4, 8, 16})
+            QTest::addRow("%d left", left) << left;
+    }
+    void outOfDescriptorsIsToldAsSuch()
+    {
+        QFETCH(int, left);
+        RecordingPresenter boxes;
+        CopiaResultat result;
+        {
+            const FewDescriptors few(left);
+            result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
+        }
+        QCOMPARE(result.estat, CopiaResultat::Fallida);
+        QCOMPARE(boxes.shown.size(), 1);
+        const QString text = boxes.shown[0].text;
+        QVERIFY2(text.contains(QStringLiteral("Este ordenador se ha quedado sin recursos (archivos abiertos o memoria) "
+                                              "mientras trabajaba con «%1»")
+                                   .arg(QDir::toNativeSeparators(result.fitxer))),
+                 qPrintable(text));
+        QVERIFY(!QFileInfo::exists(QDir(backups_).filePath(QStringLiteral("TMP"))));
+        QVERIFY(stamp().isEmpty());
+        expectDatabaseUsable();
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).estat, CopiaResultat::Feta);
+    }
+
+    // A job's thread is not started without the descriptors its start takes: the program is
+    // told so, where the toolkit would end it.
+    void aThreadIsNotStartedWithoutDescriptors()
+    {
+        bool ran = false;
+        int number = 0;
+        try {
+            const FewDescriptors few(0);
+            RunOffThread([&] { ran = true; });
+        } catch (const DatabaseError& error) {
+            number = error.Number();
+        }
+        QVERIFY(!ran);
+        QCOMPARE(number, DatabaseError::OutOfResources);
+        RunOffThread([&] { ran = true; });
+        QVERIFY(ran);
+    }
+
     void emptyConfigGetsNoStamp()
     {
         RecordingPresenter boxes;
@@ -408,5 +635,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBackup)
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], JobArgument) == 0) {
+        QCoreApplication app(argc, argv);
+        return holdWorkFolder(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    TestBackup test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_backup.moc"

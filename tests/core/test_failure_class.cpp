@@ -12,6 +12,7 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <optional>
 
 Q_DECLARE_METATYPE(FailureClass)
 
@@ -25,6 +26,8 @@ private slots:
     void reportedCauses();
     void thePlaceTellsWhenTheReportDoesNot();
     void aFullDiskIsSeenAtThePlace();
+    void theWrongFolderOnTheWay_data();
+    void theWrongFolderOnTheWay();
     void sentencesNameThePlaceInTheLanguage();
     void classesReadDifferently();
 };
@@ -133,6 +136,46 @@ void TestFailureClass::aFullDiskIsSeenAtThePlace()
              FailureClass::Other);
 }
 
+void TestFailureClass::theWrongFolderOnTheWay_data()
+{
+    QTest::addColumn<QString>("folder"); // below a writable folder holding "file" and "gone" (a link to nowhere)
+    QTest::addColumn<bool>("readOnly");  // that folder made read-only
+    QTest::addColumn<FailureClass>("expected");
+    QTest::addColumn<QString>("wrong"); // the folder named; empty: none
+    QTest::newRow("a folder there") << "" << false << FailureClass::Other << "";
+    QTest::newRow("folders to be made") << "a/b" << false << FailureClass::Other << "";
+    QTest::newRow("a file in the way") << "file/a/b" << false << FailureClass::NotAFolder << "file";
+    QTest::newRow("a file where the folder goes") << "file" << false << FailureClass::NotAFolder << "file";
+    QTest::newRow("a link to nowhere") << "gone/a" << false << FailureClass::NotFound << "gone";
+    QTest::newRow("read-only, folders to be made") << "a/b" << true << FailureClass::ReadOnly << ".";
+    QTest::newRow("read-only, the folder there") << "" << true << FailureClass::ReadOnly << ".";
+}
+
+void TestFailureClass::theWrongFolderOnTheWay()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, readOnly);
+    QFETCH(FailureClass, expected);
+    QFETCH(QString, wrong);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere/x")), dir.filePath(QStringLiteral("gone"))));
+    std::optional<ReadOnlyFolder> locked;
+    if (readOnly) {
+        locked.emplace(dir.path());
+        if (!locked->effective())
+            QSKIP("this system lets the test write into a read-only folder");
+    }
+    const std::optional<WrongFolder> found = WrongFolderOn(QDir(dir.path()).filePath(folder));
+    QCOMPARE(found.has_value(), !wrong.isEmpty());
+    if (found) {
+        QCOMPARE(found->failureClass, expected);
+        QCOMPARE(found->folder, QDir::cleanPath(QDir(dir.path()).filePath(wrong)));
+    }
+}
+
 void TestFailureClass::sentencesNameThePlaceInTheLanguage()
 {
     const QString place = QStringLiteral("/media/LLAPIS/KX-ANA.MDB");
@@ -147,7 +190,8 @@ void TestFailureClass::classesReadDifferently()
 {
     const FailureClass all[] = {FailureClass::DiskFull,    FailureClass::ReadOnly,       FailureClass::NotFound,
                                 FailureClass::InUse,       FailureClass::Damaged,        FailureClass::Unreachable,
-                                FailureClass::AccountRefused, FailureClass::OutOfResources, FailureClass::Other};
+                                FailureClass::AccountRefused, FailureClass::OutOfResources, FailureClass::NotAFolder,
+                                FailureClass::Other};
     for (int language = 0; language < 3; ++language) {
         QSet<QString> sentences;
         for (FailureClass c : all)

@@ -6,6 +6,7 @@
 #include "maintenance/RecuperarCopia.h"
 #include "core/ZIP.h"
 #include "db/Transaction.h"
+#include "data/FewDescriptors.h"
 #include "data/FullDisk.h"
 #include "data/ReadOnlyFolder.h"
 #include "db/FreeSpace.h"
@@ -198,6 +199,8 @@ private slots:
     void aDamagedBackupIsToldInEnglish();
     void restoreFailuresAreToldByTheirPlace_data();
     void restoreFailuresAreToldByTheirPlace();
+    void restoreWithoutDescriptorsIsRefused_data();
+    void restoreWithoutDescriptorsIsRefused();
     void archiveNamedAsItsDatabase();
     void busyDatabaseIsLeftAlone();
     void fileBoxSelectsAllAndEnterMovesOn();
@@ -534,6 +537,7 @@ void TestBackupScreens::restoreFailuresAreToldByTheirPlace_data()
     QTest::newRow("backup's folder gone") << "missing" << "El archivo entrado no es valido o no existe";
     QTest::newRow("work folder read-only") << "read-only" << "No se puede escribir en «";
     QTest::newRow("disk full") << "full" << "No queda espacio en el disco donde está «";
+    QTest::newRow("work folder a file") << "work-file" << "TMP» es un archivo, y ahí hace falta una carpeta.";
 }
 
 // A removed disk, a backup folder that cannot be written and a full disk each say their own
@@ -554,6 +558,8 @@ void TestBackupScreens::restoreFailuresAreToldByTheirPlace()
         readOnly = std::make_unique<ReadOnlyFolder>(db.backups);
         if (!readOnly->effective())
             QSKIP("this system lets the test write into a read-only folder");
+    } else if (place == QLatin1String("work-file")) {
+        writeFile(QDir(db.backups).filePath(QStringLiteral("TMP")), "de la profesora");
     } else {
         full.emplace();
     }
@@ -566,6 +572,51 @@ void TestBackupScreens::restoreFailuresAreToldByTheirPlace()
     QVERIFY2(shown.contains(why), qPrintable(shown));
     QVERIFY(db.cliente.IsOpen());
     QCOMPARE(db.comment(), QStringLiteral("cambiado"));
+}
+
+void TestBackupScreens::restoreWithoutDescriptorsIsRefused_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("left");
+    for (const char* chosen : {"guardada.mdb", "guardada.zip"})
+        for (const int left : {0, 1, 4, 8, 16})
+            QTest::addRow("%s, %d left", chosen, left) << QString::fromLatin1(chosen) << left;
+}
+
+// With few descriptors left the restore is refused as this computer's trouble, naming the
+// backup, whatever step would have failed first (the job's thread starting, the archive, the
+// copy); the database keeps its rows and nothing is left in the work folder.
+void TestBackupScreens::restoreWithoutDescriptorsIsRefused()
+{
+    QFETCH(QString, chosen);
+    QFETCH(int, left);
+    BackupFixture db;
+    QString file = db.snapshot(QStringLiteral("guardada.mdb"));
+    if (chosen.endsWith(QStringLiteral(".zip")))
+        file = ZIP().Comprimir(file);
+    db.exec(QStringLiteral("UPDATE EJERCICIOS SET Comentario='cambiado' WHERE Curso=5"));
+    // From the click to the first box after the two questions: the toolkit's own threads need
+    // descriptors to paint the box.
+    std::optional<FewDescriptors> few;
+    db.messages.whileShown = [&](const RecordingPresenter::Shown&) {
+        if (db.messages.shown.size() > 2)
+            few.reset();
+    };
+    bool closed = true;
+    db.restore(file, &closed, {vbYes, vbYes}, [&](RecuperarCopia& screen) {
+        QObject::connect(screen.cmdAceptar, &QPushButton::pressed, [&] { few.emplace(left); });
+    });
+    db.messages.whileShown = nullptr;
+    few.reset();
+    QVERIFY(!closed);
+    const QString shown = db.messages.shown.last().text;
+    QVERIFY2(shown.contains(QStringLiteral("Este ordenador se ha quedado sin recursos (archivos abiertos o memoria) "
+                                           "mientras trabajaba con «%1»")
+                                .arg(QDir::toNativeSeparators(file))),
+             qPrintable(shown));
+    QVERIFY(db.cliente.IsOpen());
+    QCOMPARE(db.comment(), QStringLiteral("cambiado"));
+    QVERIFY(!QFileInfo::exists(QDir(db.backups).filePath(QStringLiteral("TMP"))));
 }
 
 // The restore screen keeps its Spanish texts, but what the program adds about a failure is in
