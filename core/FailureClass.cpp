@@ -142,6 +142,8 @@ FailureClass ofCurl(int code)
         return FailureClass::NotFound;
     case CURLE_REMOTE_DISK_FULL:
         return FailureClass::DiskFull;
+    case CURLE_OUT_OF_MEMORY:
+        return FailureClass::OutOfResources;
     default:
         return FailureClass::Other;
     }

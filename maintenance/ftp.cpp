@@ -2,6 +2,7 @@
 
 #include "core/OffThread.h"
 #include "core/Plugins.h"
+#include "db/DatabaseError.h"
 #include "localisation/MessagePresenter.h"
 
 #include <QDir>
@@ -59,6 +60,21 @@ bool writeBlock(Download& download, const char* data, qint64 bytes)
 
 } // namespace
 
+// A transfer waits on a thread of its own; one that cannot be started (this computer out of
+// descriptors or threads) is a failed transfer, told by its cause.
+bool ftp::offThread(const std::function<void()>& work)
+{
+    try {
+        RunOffThread(work);
+        return true;
+    } catch (const DatabaseError& error) {
+        if (error.Number() != DatabaseError::OutOfResources)
+            throw;
+        lastCode_ = CURLE_OUT_OF_MEMORY;
+        return false;
+    }
+}
+
 ftp::ftp(QObject* parent) : QObject(parent), transport_(Plugins::load<FtpTransport>("ftp")) {}
 
 ftp::~ftp() = default;
@@ -106,7 +122,8 @@ bool ftp::Conectar()
     bool refused = false;
     QString entry;
     FtpTransport::Connection* connection = connection_.get();
-    RunOffThread([&] { done = connection->login(address, &entry, &refused); });
+    if (!offThread([&] { done = connection->login(address, &entry, &refused); }))
+        return false;
     lastCode_ = connection->lastCode();
     loginRefused_ = refused;
     if (!done)
@@ -137,7 +154,8 @@ void ftp::query(const QString& cArxiu)
         return;
     FtpTransport::Stamp found;
     const FtpTransport::Account who = account();
-    RunOffThread([&] { found = transport_->stamp(address, who); });
+    if (!offThread([&] { found = transport_->stamp(address, who); }))
+        return;
     record_ = {found.found, found.size, found.modified};
 }
 
@@ -181,7 +199,7 @@ bool ftp::GetFile(const QString& cArxiu, const QString& cDesti, quint32 size)
     }
     bool done = false;
     FtpTransport::Connection* connection = connection_.get();
-    RunOffThread([&] {
+    const bool ran = offThread([&] {
         done = connection->download(
             address, [&](const char* data, qint64 bytes) { return writeBlock(download, data, bytes); },
             [&](qint64 received) {
@@ -192,7 +210,8 @@ bool ftp::GetFile(const QString& cArxiu, const QString& cDesti, quint32 size)
             });
     });
     disconnect(progress);
-    lastCode_ = download.failed ? CURLE_WRITE_ERROR : connection->lastCode();
+    if (ran)
+        lastCode_ = download.failed ? CURLE_WRITE_ERROR : connection->lastCode();
 
     if (done && !download.failed) {
         if (download.opened) {
@@ -220,8 +239,7 @@ void ftp::Llista_Arxius()
     const FtpTransport::Account who = account("PULSORIAPRO");
     QByteArray listing;
     bool done = false;
-    RunOffThread([&] { done = transport_->names(folder, who, &listing); });
-    if (!done)
+    if (!offThread([&] { done = transport_->names(folder, who, &listing); }) || !done)
         return;
     for (QByteArray line : listing.split('\n')) {
         line = line.left(line.indexOf('\0') < 0 ? line.size() : line.indexOf('\0')).trimmed();
@@ -244,6 +262,5 @@ bool ftp::Alcanzable(const QString& host, quint16 port)
     if (address.isEmpty() || !probe.transport_)
         return false;
     bool reached = false;
-    RunOffThread([&] { reached = probe.transport_->reachable(address); });
-    return reached;
+    return probe.offThread([&] { reached = probe.transport_->reachable(address); }) && reached;
 }

@@ -82,6 +82,7 @@ private:
     QString url(const QString& remotePath) const;
     FtpTransport::Account account(const char* agent = "PULSORIAPRO 6.0") const;
     void query(const QString& cArxiu);
+    bool offThread(const std::function<void()>& work);
 
     FtpTransport* transport_ = nullptr;
     std::unique_ptr<FtpTransport::Connection> connection_;

@@ -3,6 +3,8 @@
 #include "MaintenanceDatabase.h"
 
 #include "app/MenuActionsScreens.h"
+#include "core/FailureClass.h"
+#include "data/FewDescriptors.h"
 #include "core/ZIP.h"
 #include "db/SettingsFile.h"
 #include "maintenance/Actualizar.h"
@@ -169,6 +171,27 @@ private slots:
         // Absolute paths reach the same file.
         QCOMPARE(client.Tamany_Arxiu(QStringLiteral("/dir/Datos.BIN")), quint32(12345));
         QCOMPARE(server.connections(), before + 2);
+    }
+
+    // A transfer's thread that cannot start (no descriptor left) is a failed transfer, told as
+    // this computer out of resources; the program goes on.
+    void noDescriptorLeftFailsTheTransfer()
+    {
+        LoopbackFtpServer server(serverScript());
+        QVERIFY(server.running());
+        ftp client;
+        client.Servidor = QStringLiteral("127.0.0.1");
+        client.Port = server.port();
+        client.Usuari = QLatin1String(LoopbackFtpServer::User);
+        client.Contrasenya = QLatin1String(LoopbackFtpServer::Password);
+        bool connected = true;
+        {
+            FewDescriptors few(0);
+            connected = client.Conectar();
+        }
+        QVERIFY(!connected);
+        QCOMPARE(ClassOf(Failure::curl(client.UltimCodi())), FailureClass::OutOfResources);
+        QVERIFY(client.Conectar());
     }
 
     void downloadIsExact()
