@@ -73,12 +73,13 @@ ExportDatos::ExportDatos(QWidget* parent)
     retry_->job = [this] {
         startGauge();
         // In a key-diskette session, the file he came from is his whatever changed in his record.
-        std::optional<TransferFileHolder::HeldFile> cameFrom = TransferOrigin::Of(nAlumnoActual);
-        StudentTransfer::Export(*oCliente, nAlumnoActual, cNombreAlumno, VolumeList::selectedRoot(Unitat),
-                                chBorrar->isChecked(), [this] { Gauge->setValue(Gauge->value() + 1); },
-                                replaceAnother_, cameFrom ? &*cameFrom : nullptr, &outcome_);
-        if (cameFrom)
-            TransferOrigin::Set(nAlumnoActual, *cameFrom);
+        const std::optional<TransferFileHolder::HeldFile> origin = TransferOrigin::Of(nAlumnoActual);
+        outcome_ = StudentTransfer::Export(*oCliente, {nAlumnoActual, cNombreAlumno, VolumeList::selectedRoot(Unitat),
+                                                       chBorrar->isChecked(),
+                                                       [this] { Gauge->setValue(Gauge->value() + 1); },
+                                                       replaceAnother_, origin});
+        if (origin)
+            TransferOrigin::Set(nAlumnoActual, outcome_.file);
     };
     retry_->succeeded = [this] {
         exported_ = true;

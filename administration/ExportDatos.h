@@ -59,7 +59,7 @@ private:
     bool exported_ = false;
     bool rowsRemoved_ = false;
     bool rowsKept_ = false;
-    StudentTransfer::ExportOutcome outcome_;
+    StudentTransfer::Exported outcome_;
     bool replaceAnother_ = false;
     bool running_ = false;
 };

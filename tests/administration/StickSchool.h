@@ -27,7 +27,7 @@ struct StickSchool : TransferFixture
         stick = mount(QStringLiteral("stick"));
         addStudent(5, Ana, QStringLiteral("ana"), QVariant());
         addResults(5);
-        StudentTransfer::Export(cliente, 5, Ana, stick, true);
+        StudentTransfer::Export(cliente, {5, Ana, stick, true});
     }
 
     QString file(const QString& root) const { return QDir(root).filePath(AnasFile); }

@@ -122,7 +122,7 @@ private slots:
             QDir().mkpath(school.stick);
             school.addStudent(6, QStringLiteral("Jordi Vila"), QStringLiteral("j"), QVariant());
             school.addResults(6, 2);
-            const QString jordis = StudentTransfer::Export(school.cliente, 6, QStringLiteral("Jordi Vila"), school.stick, true);
+            const QString jordis = StudentTransfer::Export(school.cliente, {6, QStringLiteral("Jordi Vila"), school.stick, true}).path;
             const QByteArray jordiBefore = hashOf(jordis);
             school.messages.answers = {vbCancel};
             QVERIFY(!Guardar_Disket());
