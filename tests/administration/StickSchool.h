@@ -7,12 +7,31 @@
 #include "administration/Importar.h"
 #include "administration/StudentTransfer.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
 
 const QString Ana = QStringLiteral("Ana Puig");
 const QString AnasFile = QStringLiteral("KX-ANA_P.MDB");
+
+// One value a stick's file holds, read as the file it is (never on the school's server).
+inline QVariant onFile(const QString& path, const QString& sql)
+{
+    const QString name = QStringLiteral("stick-file");
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery q(db);
+        if (db.open() && q.exec(sql) && q.next())
+            value = q.value(0);
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
+}
 
 // A school in key-diskette mode where Ana Puig (exercises 1 to 3 of course 1, lesson 2) keeps
 // her work on her stick: nothing of hers is on the workstation between her sessions.
@@ -71,14 +90,13 @@ struct StickSchool : TransferFixture
     // The exercises her stick's file holds, in order, and the letters with them.
     QString exercisesOn(const QString& root) const
     {
-        return FixtureDatabase::queryRow(file(root), "SELECT group_concat(Ejercicio) FROM "
-                                                     "(SELECT Ejercicio FROM EJER_ALUM ORDER BY Ejercicio)")
-            .value(0)
+        return onFile(file(root), QStringLiteral("SELECT group_concat(Ejercicio) FROM "
+                                                 "(SELECT Ejercicio FROM EJER_ALUM ORDER BY Ejercicio)"))
             .toString();
     }
     int lettersOn(const QString& root) const
     {
-        return FixtureDatabase::queryRow(file(root), "SELECT COUNT(*) FROM EJER_LETRAS").value(0).toInt();
+        return onFile(file(root), QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS")).toInt();
     }
     bool nothingOfHersHere() { return students() == 0 && value("SELECT COUNT(*) FROM EJER_ALUM").toInt() == 0; }
 };
