@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -24,6 +25,12 @@
 namespace {
 
 constexpr int Steps = 17;
+
+bool sameFolder(const QString& a, const QString& b)
+{
+    const QString first = QFileInfo(a).canonicalFilePath();
+    return !first.isEmpty() && first == QFileInfo(b).canonicalFilePath();
+}
 
 } // namespace
 
@@ -78,7 +85,10 @@ ExportDatos::ExportDatos(QWidget* parent)
                                                        chBorrar->isChecked(),
                                                        [this] { Gauge->setValue(Gauge->value() + 1); },
                                                        replaceAnother_, origin});
-        if (origin)
+        // His saves go on to the file the exit wrote, or to his file where it stands when an
+        // export from the File menu wrote it there (his own stick); any other is a copy, and the
+        // stick he came from stays the one his exit goes back to.
+        if (origin && (Automatic || sameFolder(outcome_.file.root, origin->root)))
             TransferOrigin::Set(nAlumnoActual, outcome_.file);
     };
     retry_->succeeded = [this] {

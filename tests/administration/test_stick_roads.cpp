@@ -1,13 +1,15 @@
 // A key-diskette student is one student whatever road his file takes: a save that could not
 // reach his stick, the teacher's import of it, an older copy of his file, a classmate's stick in
 // the drive at his exit, a program that ended before his rows went (a save cut short, the mode
-// switched off, a power cut). Each road is run to its end, the next "Leer disco" included, and
-// counted: the database never holds him twice, his stick ends with every exercise he saved,
-// each once, and what he left on the workstation (a test's result, his attendance) is his
-// again. A student deleted while inside is told the truth.
+// switched off, a power cut, a copy for home exported from the File menu). Each road is run to
+// its end, the next "Leer disco" included, and counted: the database never holds him twice, his
+// stick ends with every exercise he saved, each once, and what he left on the workstation (a
+// test's result, his attendance) is his again. A student deleted while inside is told the
+// truth.
 #include "StickSchool.h"
 #include "admintests/DataEntryResult.h"
 #include "administration/Alumnos.h"
+#include "administration/ExportDatos.h"
 #include "administration/GuardarDisket.h"
 #include "administration/StudentRecord.h"
 #include "administration/StudentTransfer.h"
@@ -33,6 +35,7 @@ enum class Road {
     ModeSwitchedOffInside,
     PowerCut,
     TestsAndAttendanceComeBack,
+    CopyExportedForHome,
 };
 
 } // namespace
@@ -54,6 +57,7 @@ private slots:
         QTest::newRow("the mode switched off while inside") << Road::ModeSwitchedOffInside << "1,2,3,11";
         QTest::newRow("a power cut") << Road::PowerCut << "1,2,3,11";
         QTest::newRow("her tests and attendance") << Road::TestsAndAttendanceComeBack << "1,2,3";
+        QTest::newRow("a copy for home exported meanwhile") << Road::CopyExportedForHome << "1,2,3,11,12";
     }
     void everyRoadEndsWithEveryResultOnceOnHerStick()
     {
@@ -177,6 +181,24 @@ private slots:
             QCOMPARE(school.logIn(), code);
             QCOMPARE(school.value("SELECT COUNT(*) FROM ALUM_BD WHERE Alumno=?", {nAlumnoActual}).toInt(), 1);
             QCOMPARE(school.value("SELECT COUNT(*) FROM Asistencia WHERE Alumno=?", {nAlumnoActual}).toInt(), 2);
+            break;
+        }
+        case Road::CopyExportedForHome: {
+            doExercise(11);
+            // From the File menu, onto another stick: her exit still goes back to her own.
+            const QString home = school.mount(QStringLiteral("home"));
+            onModal<ExportDatos>([&](ExportDatos* screen) {
+                VolumeList::select(screen->Unitat, home);
+                QTest::mouseClick(screen->cmdExportar, Qt::LeftButton);
+            });
+            ExportDatos screen;
+            screen.Activar();
+            QVERIFY(screen.Exportado());
+            QCOMPARE(school.exercisesOn(home), QStringLiteral("1,2,3,11"));
+            doExercise(12);
+            QVERIFY(Guardar_Disket());
+            QCOMPARE(school.exercisesOn(home), QStringLiteral("1,2,3,11"));
+            QCOMPARE(school.logIn(), code);
             break;
         }
         }
