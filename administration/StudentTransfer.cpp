@@ -590,6 +590,24 @@ void checkReadBack(Cliente& main, const QString& path, const QString& target, co
     }
 }
 
+// Without a seal nobody vouches for a file's mark: it finds a record here only when the file's
+// student is that record's student too (TransferFileHolder::IsHisRecord), so that a file with
+// only another's mark copied in never takes her record. Whether the file's mark names another
+// student here. A student whose rows are on his stick has no record here to tell him by: his
+// file brings it back.
+bool markOfAnother(Cliente& main, const TransferFileHolder::Student& inFile, bool vouched)
+{
+    if (vouched || inFile.mark.isEmpty())
+        return false;
+    const std::optional<int> code = StudentMark::StudentOf(main, inFile.mark);
+    if (!code)
+        return false;
+    Recordset row = main.ObrirRecordset(QStringLiteral("SELECT Nombre, Clave, Fecha_Alta FROM ALUMNOS WHERE CODIGO=?"), {*code});
+    return !row.Eof()
+           && !TransferFileHolder::IsHisRecord(inFile, {row.Fields(0).toString(), *code, row.Fields(1).toString(),
+                                                        row.Fields(2).toString(), inFile.mark});
+}
+
 // The database's student a file's student is: by the mark his file carries, or, in a file of
 // an earlier release without one, by his very row (name, registration date and password hash,
 // whose salt is his alone; the first such student when earlier imports left several).
@@ -924,16 +942,21 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
         result.holder = {sources[0].Fields(QStringLiteral("Nombre")).toString(), sources[0].Fields(QStringLiteral("CODIGO")).Value(),
                          sources[0].Fields(QStringLiteral("Clave")).toString(),
                          sources[0].Fields(QStringLiteral("Fecha_Alta")).toString(), fileMark};
-        std::optional<Found> found = findStudent(main, result.holder);
+        QString fileCode;
+        result.seal = checkSeal(main, transfer, &fileCode);
+        result.verified = result.seal == Seal::Verified;
+        // A mark that names another student here is no mark of his: the file's student is
+        // looked for by his row alone, and comes in as himself, never as her.
+        TransferFileHolder::Student searched = result.holder;
+        if (markOfAnother(main, searched, result.verified))
+            searched.mark.clear();
+        std::optional<Found> found = findStudent(main, searched);
         // Checked against the very row that comes in, or his record here: both are his.
         if (admits && !admits(result.holder.passwordRecord)
             && !(found && found->rowHere && admits(found->passwordRecord)))
             throw Error(NotValidPassword, R::WrongPassword,
                         lines({MsgText(Msg::TransferWrongPassword, name), nothingImported()}));
 
-        QString fileCode;
-        result.seal = checkSeal(main, transfer, &fileCode);
-        result.verified = result.seal == Seal::Verified;
         // Where neither side has a school key, files travel unsealed.
         const bool takenAsItIs = result.seal == Seal::Unsealed && TransferKey::School(main).isEmpty();
         if (!result.verified && !takenAsItIs) {
@@ -947,7 +970,7 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
             rows << TransferRecords::RowsOf(rs);
         sources.clear();
         transfer.TancarBD();
-        const TransferRecords::FileRows incoming{rows, fileMark};
+        const TransferRecords::FileRows incoming{rows, searched.mark};
         for (int attempt = 0;; ++attempt) {
             try {
                 Transaction transaction(main);
@@ -965,7 +988,7 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
                 // now, and the file goes into his rows.
                 if (error.Number() != DatabaseError::DuplicateKey || attempt > 0)
                     throw;
-                found = findStudent(main, result.holder);
+                found = findStudent(main, searched);
                 if (!found)
                     throw;
             }

@@ -34,13 +34,14 @@ inline QVariant onFile(const QString& path, const QString& sql)
 }
 
 // A school in key-diskette mode where Ana Puig (exercises 1 to 3 of course 1, lesson 2) keeps
-// her work on her stick: nothing of hers is on the workstation between her sessions.
+// her work on her stick: nothing of hers is on the workstation between her sessions. Sealed
+// with the school's key unless given none.
 struct StickSchool : TransferFixture
 {
     QString stick;
     NoDisplay display;
 
-    StickSchool()
+    explicit StickSchool(const QByteArray& key = schoolKey()) : TransferFixture(0, key)
     {
         exec("UPDATE CONFIG SET disket=1");
         stick = mount(QStringLiteral("stick"));
@@ -73,13 +74,13 @@ struct StickSchool : TransferFixture
         return screen.Activar() == Usuario::LoggedIn ? nAlumnoActual : 0;
     }
 
-    // The teacher's File menu import of the stick.
-    void teacherImports()
+    // The teacher's File menu import of the stick (or of another volume).
+    void teacherImports(const QString& root = QString())
     {
         nAlumnoActual = -1;
         lProfesor = true;
-        onModal<Importar>([this](Importar* s) {
-            VolumeList::select(s->Unitat, stick);
+        onModal<Importar>([this, root](Importar* s) {
+            VolumeList::select(s->Unitat, root.isEmpty() ? stick : root);
             QTest::mouseClick(s->cmdImportar, Qt::LeftButton);
         });
         Importar screen;

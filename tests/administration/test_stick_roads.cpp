@@ -5,7 +5,8 @@
 // its end, the next "Leer disco" included, and counted: the database never holds him twice, his
 // stick ends with every exercise he saved, each once, and what he left on the workstation (a
 // test's result, his attendance) is his again. A student deleted while inside is told the
-// truth.
+// truth. Without a school key, a file finds a record by its mark only when it is that student's
+// file: another's mark copied into one's own file takes nothing of hers.
 #include "StickSchool.h"
 #include "admintests/DataEntryResult.h"
 #include "administration/Alumnos.h"
@@ -208,6 +209,52 @@ private slots:
         QCOMPARE(school.exercisesOn(school.stick), onStick);
         QCOMPARE(school.lettersOn(school.stick), int(onStick.count(QLatin1Char(','))) + 1);
         QVERIFY(school.nothingOfHersHere());
+    }
+
+    // A school without a transfer key: Ana is inside (her record is here) when the teacher takes
+    // a file in. Her own file finds her whatever changed in her record meanwhile, by her
+    // registration date and her name or her password; Jordi's file with her mark copied into it
+    // comes in as Jordi, with a mark of his own, and takes nothing of hers.
+    void anUnsealedFileFindsHerRecordOnlyWhenItIsHers_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("hers");
+        QTest::newRow("her file, her record renamed here") << "renamed" << true;
+        QTest::newRow("her file, her password changed here") << "new password" << true;
+        QTest::newRow("his own file with her mark copied in") << "her mark copied" << false;
+    }
+    void anUnsealedFileFindsHerRecordOnlyWhenItIsHers()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, hers);
+        StickSchool school{QByteArray()};
+        const int ana = school.logIn();
+        QVERIFY(ana >= 1);
+        const QString mark = school.value("SELECT Marca FROM MARCA_ALUMNO WHERE Alumno=?", {ana}).toString();
+        QString volume = school.stick;
+        if (meanwhile == QLatin1String("renamed")) {
+            school.exec("UPDATE ALUMNOS SET Nombre='Ana Puig Roca' WHERE CODIGO=?", {ana});
+        } else if (meanwhile == QLatin1String("new password")) {
+            school.exec("UPDATE ALUMNOS SET Clave=? WHERE CODIGO=?", {AdminFixture::hashOf(QStringLiteral("nueva")), ana});
+        } else {
+            volume = school.mount(QStringLiteral("jordi"));
+            school.addStudent(6, QStringLiteral("Jordi Vila"), QStringLiteral("j"), QVariant());
+            school.addResults(6, 2);
+            const QString jordis = StudentTransfer::Export(school.cliente, {6, QStringLiteral("Jordi Vila"), volume, true}).path;
+            FixtureDatabase::queryRow(jordis, QStringLiteral("UPDATE KX_MARCA SET Marca=?"), {mark});
+            FixtureDatabase::queryRow(jordis, QStringLiteral("UPDATE EJER_ALUM SET PPM=7, fecha='2026-11-30'"));
+        }
+        school.teacherImports(volume);
+        const int students = school.value("SELECT COUNT(*) FROM ALUMNOS").toInt();
+        QCOMPARE(students, hers ? 1 : 2);
+        QCOMPARE(school.value("SELECT Alumno FROM MARCA_ALUMNO WHERE Marca=?", {mark}).toInt(), ana);
+        QCOMPARE(school.value("SELECT SUM(PPM) FROM EJER_ALUM WHERE Alumno=?", {ana}).toInt(), 3 * 150);
+        if (!hers) {
+            const int jordi = school.value("SELECT CODIGO FROM ALUMNOS WHERE Nombre='Jordi Vila'").toInt();
+            QVERIFY(jordi >= 1 && jordi != ana);
+            QCOMPARE(school.value("SELECT SUM(PPM) FROM EJER_ALUM WHERE Alumno=?", {jordi}).toInt(), 2 * 7);
+            QCOMPARE(school.value("SELECT COUNT(*) FROM MARCA_ALUMNO WHERE Alumno=?", {jordi}).toInt(), 1);
+        }
     }
 
     // The teacher deletes a student who is inside (here, on this same workstation's database from
