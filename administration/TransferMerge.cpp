@@ -22,12 +22,6 @@ QVariant TableRows::value(qsizetype row, const QString& column) const
     return at < 0 ? QVariant() : rows[row].value(at);
 }
 
-Exercise ExerciseOf(const TableRows& table, qsizetype row)
-{
-    return {table.value(row, QStringLiteral("Curso")).toLongLong(), table.value(row, QStringLiteral("Leccion")).toLongLong(),
-            table.value(row, QStringLiteral("Ejercicio")).toLongLong()};
-}
-
 QList<Exercise> ExercisesOf(const TableRows& table)
 {
     const int course = table.indexOf(QStringLiteral("Curso"));

@@ -37,7 +37,6 @@ struct Results
 
 // An exercise: course, lesson and exercise numbers.
 using Exercise = std::tuple<qint64, qint64, qint64>;
-Exercise ExerciseOf(const TableRows& table, qsizetype row);
 // The exercise of every row of a table of results, in row order.
 QList<Exercise> ExercisesOf(const TableRows& table);
 

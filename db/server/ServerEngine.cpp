@@ -568,8 +568,8 @@ struct Counter
     QString sequence;
 };
 
-// The counters of a table (the columns made from the file's AUTOINCREMENT ones; not the server's
-// own row key), read in one question.
+// The counters of a table (its integer key column, which the server's schema gives a sequence;
+// not the server's own row key), read in one question.
 QList<Counter> countersOf(const QString& connectionName, const QString& table)
 {
     const QSqlDatabase db = Statements::openConnection(connectionName);
