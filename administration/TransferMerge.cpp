@@ -37,18 +37,22 @@ QList<Exercise> ExercisesOf(const TableRows& table)
 
 namespace {
 
-// A stored date-time as it reads; invalid when it does not.
+// A stored date-time as it reads; invalid when it does not. One that names no offset is read on
+// one clock, the same for every such value (UTC), so that comparing them asks the system's time
+// zone nothing: results store plain dates.
 QDateTime dateTimeOf(const QVariant& value)
 {
     const QString text = value.toString().trimmed();
+    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+    if (text.size() == 10 && day.isValid())
+        return QDateTime(day, QTime(0, 0), Qt::UTC);
     QDateTime read = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!read.isValid())
         read = QDateTime::fromString(text, Qt::ISODate);
-    if (!read.isValid()) {
-        const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
-        if (day.isValid())
-            read = QDateTime(day, QTime(0, 0));
-    }
+    if (read.isValid() && read.timeSpec() == Qt::LocalTime)
+        return QDateTime(read.date(), read.time(), Qt::UTC);
+    if (!read.isValid() && day.isValid())
+        return QDateTime(day, QTime(0, 0), Qt::UTC);
     return read;
 }
 
