@@ -644,12 +644,16 @@ void Alumnos::deleteStudent()
     int answer = oIdioma->MessageBox(QStringLiteral("¿ Esta seguro de borrar el registro ?"),
                                      vbYesNo + vbQuestion, QStringLiteral("Borrar registro"), 82);
     // A student inside on another workstation would go on working under a record that is gone:
-    // the teacher is told, and the record stays unless she says so again.
+    // the teacher is told (or, when that cannot be told now, asked all the same), and the record
+    // stays unless she says so again.
     const QString code = txtFields[1]->Text();
     const QString name = m_alumnos.Fields(QStringLiteral("Nombre")).toString().trimmed();
-    if (answer == vbYes && oCliente->AlumneDinsAltrePrograma(code.trimmed().toInt()).value_or(false)
-        && MsgBox(MsgText(Msg::StudentInsideDeleteAsk, name), vbYesNo + vbExclamation + vbDefaultButton2,
-                  MsgText(Msg::RecordNotDeletedTitle))
+    const int student = code.trimmed().toInt();
+    const std::optional<bool> inside =
+        answer == vbYes && student >= 1 ? oCliente->AlumneDinsAltrePrograma(student) : std::optional<bool>(false);
+    if (inside.value_or(true)
+        && MsgBox(inside ? MsgText(Msg::StudentInsideDeleteAsk, name) : MsgText(Msg::StudentInsideUnknownDeleteAsk, name),
+                  vbYesNo + vbExclamation + vbDefaultButton2, MsgText(Msg::RecordNotDeletedTitle))
                != vbYes)
         answer = vbNo;
     if (answer == vbYes) {

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -24,6 +25,12 @@
 namespace {
 
 constexpr int Steps = 17;
+
+bool sameFolder(const QString& a, const QString& b)
+{
+    const QString first = QFileInfo(a).canonicalFilePath();
+    return !first.isEmpty() && first == QFileInfo(b).canonicalFilePath();
+}
 
 } // namespace
 
@@ -73,12 +80,16 @@ ExportDatos::ExportDatos(QWidget* parent)
     retry_->job = [this] {
         startGauge();
         // In a key-diskette session, the file he came from is his whatever changed in his record.
-        std::optional<TransferFileHolder::HeldFile> cameFrom = TransferOrigin::Of(nAlumnoActual);
-        StudentTransfer::Export(*oCliente, nAlumnoActual, cNombreAlumno, VolumeList::selectedRoot(Unitat),
-                                chBorrar->isChecked(), [this] { Gauge->setValue(Gauge->value() + 1); },
-                                replaceAnother_, cameFrom ? &*cameFrom : nullptr, &outcome_);
-        if (cameFrom)
-            TransferOrigin::Set(nAlumnoActual, *cameFrom);
+        const std::optional<TransferFileHolder::HeldFile> origin = TransferOrigin::Of(nAlumnoActual);
+        outcome_ = StudentTransfer::Export(*oCliente, {nAlumnoActual, cNombreAlumno, VolumeList::selectedRoot(Unitat),
+                                                       chBorrar->isChecked(),
+                                                       [this] { Gauge->setValue(Gauge->value() + 1); },
+                                                       replaceAnother_, origin});
+        // His saves go on to the file the exit wrote, or to his file where it stands when an
+        // export from the File menu wrote it there (his own stick); any other is a copy, and the
+        // stick he came from stays the one his exit goes back to.
+        if (origin && (Automatic || sameFolder(outcome_.file.root, origin->root)))
+            TransferOrigin::Set(nAlumnoActual, outcome_.file);
     };
     retry_->succeeded = [this] {
         exported_ = true;

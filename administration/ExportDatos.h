@@ -15,7 +15,9 @@ class TransferRetry;
 // what a file of his there holds, and, when asked, removes his rows afterwards. Interactive from
 // the File menu; automatic (no question, rows always removed) from the key-diskette save.
 // Another student's file, or a file of his that cannot be read whole, is never replaced without
-// asking; in automatic mode it is not replaced at all.
+// asking; in automatic mode it is not replaced at all. In a key-diskette session the file
+// written from the File menu on another volume is a copy: his exit still goes back to the stick
+// he came from.
 //
 //   ExportDatos screen(parent);
 //   VolumeList::select(screen.Unitat, root);
@@ -59,7 +61,7 @@ private:
     bool exported_ = false;
     bool rowsRemoved_ = false;
     bool rowsKept_ = false;
-    StudentTransfer::ExportOutcome outcome_;
+    StudentTransfer::Exported outcome_;
     bool replaceAnother_ = false;
     bool running_ = false;
 };

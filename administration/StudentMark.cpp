@@ -85,4 +85,10 @@ void Forget(Cliente& cliente, int code)
         cliente.Execute(QStringLiteral("DELETE FROM MARCA_ALUMNO WHERE Alumno=?"), {code});
 }
 
+void ForgetStudentsHere(Cliente& cliente)
+{
+    if (Kept(cliente))
+        cliente.Execute(QStringLiteral("DELETE FROM MARCA_ALUMNO WHERE Alumno IN (SELECT CODIGO FROM ALUMNOS)"));
+}
+
 } // namespace StudentMark

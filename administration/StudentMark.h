@@ -36,5 +36,8 @@ void Give(Cliente& cliente, int code, const QString& mark);
 QString Ensure(Cliente& cliente, int code);
 // The student is deleted: his mark goes with him (his stick then makes a new student).
 void Forget(Cliente& cliente, int code);
+// Every student record here is about to be deleted (a new school year): their marks go with
+// them, in the caller's transaction; a student whose rows are on his stick keeps his.
+void ForgetStudentsHere(Cliente& cliente);
 
 } // namespace StudentMark

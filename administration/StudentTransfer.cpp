@@ -5,6 +5,7 @@
 #include "administration/TransferFileHolder.h"
 #include "administration/TransferKey.h"
 #include "administration/TransferMerge.h"
+#include "administration/TransferRecords.h"
 #include "administration/TransferVolume.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
@@ -147,29 +148,6 @@ QList<Column> columnsOf(Cliente& cliente, const QString& table)
     return columns;
 }
 
-// The main column of that name (case ignored), or empty.
-QString mainColumn(const QList<Column>& columns, const QString& name)
-{
-    for (const Column& column : columns)
-        if (column.name.compare(name, Qt::CaseInsensitive) == 0)
-            return column.name;
-    return QString();
-}
-
-// Inserts one row; the column names are the main table's own.
-void insertRow(Cliente& cliente, const QString& table, const QStringList& names, const QVariantList& values)
-{
-    QStringList quoted;
-    for (const QString& name : names)
-        quoted << Statements::quoted(name);
-    QStringList marks;
-    for (int i = 0; i < names.size(); ++i)
-        marks << QStringLiteral("?");
-    // `table` is one of Tables; the column names come from the main database's schema.
-    cliente.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                    values);
-}
-
 // One value, typed and length-prefixed, so no two different rows encode alike.
 void encode(QByteArray& out, const QVariant& value)
 {
@@ -304,19 +282,6 @@ QString rootFolder(const QString& root)
     return info.absoluteFilePath();
 }
 
-// A table's rows as a record set gives them, in its order.
-TableRows rowsOf(Recordset& rs)
-{
-    TableRows table{rs.FieldNames(), {}};
-    for (; !rs.Eof(); rs.MoveNext()) {
-        QVariantList values;
-        for (int i = 0; i < table.columns.size(); ++i)
-            values << rs.Fields(i).Value();
-        table.rows << values;
-    }
-    return table;
-}
-
 // The rows of one student: his row (none for the teacher) and his results, in Tables' order;
 // `counts` as the main database held them when they were read, before anything is written.
 struct StudentRows
@@ -340,7 +305,7 @@ StudentRows readStudent(Cliente& main, int code, const Step& step)
                                  QStringLiteral("SELECT * FROM EJER_LETRAS WHERE ALUMNO=?")};
     for (const QString& select : selects) {
         Recordset rs = main.ObrirRecordset(select, {code});
-        rows.tables << rowsOf(rs);
+        rows.tables << TransferRecords::RowsOf(rs);
         rows.counts << int(rows.tables.last().rows.size());
         advance(step);
     }
@@ -454,7 +419,7 @@ void writeFile(Cliente& main, const QString& path, const StudentRows& rows, cons
     Transaction transaction(transfer);
     for (int t = 0; t < Tables.size(); ++t) {
         for (const QVariantList& values : rows.tables[t].rows)
-            insertRow(transfer, Tables[t], rows.tables[t].columns, values);
+            TransferRecords::InsertRow(transfer, Tables[t], rows.tables[t].columns, values);
         advance(step);
     }
     // Table names come from the program's own constants above, never from a file.
@@ -570,7 +535,7 @@ HisFile readHisFile(Cliente& main, const QString& path)
         if (!taken || refusedRow(sources))
             throw unreadable;
         for (Recordset& rs : sources)
-            his.tables << rowsOf(rs);
+            his.tables << TransferRecords::RowsOf(rs);
     });
     return his;
 }
@@ -625,21 +590,22 @@ void checkReadBack(Cliente& main, const QString& path, const QString& target, co
     }
 }
 
-// Deletes the student's rows once his file is safe, unless another workstation changed them
-// since they were read: then every row stays.
-void removeStudent(Cliente& main, int code, const QList<int>& counts)
+// Without a seal nobody vouches for a file's mark: it finds a record here only when the file's
+// student is that record's student too (TransferFileHolder::IsHisRecord), so that a file with
+// only another's mark copied in never takes her record. Whether the file's mark names another
+// student here. A student whose rows are on his stick has no record here to tell him by: his
+// file brings it back.
+bool markOfAnother(Cliente& main, const TransferFileHolder::Student& inFile, bool vouched)
 {
-    Transaction transaction(main);
-    const QStringList counted = {QStringLiteral("SELECT COUNT(*) FROM ALUMNOS WHERE CODIGO=?"),
-                                 QStringLiteral("SELECT COUNT(*) FROM EJER_ALUM WHERE Alumno=?"),
-                                 QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS WHERE Alumno=?")};
-    for (int t = 0; t < counted.size(); ++t)
-        if (main.ObrirRecordset(counted[t], {code}).Fields(0).toInt() != counts[t])
-            throw Error(ChangedByAnother, R::ChangedMeanwhile, MsgText(Msg::TransferChangedMeanwhile));
-    main.Execute(QStringLiteral("DELETE FROM ALUMNOS WHERE CODIGO=?"), {code});
-    main.Execute(QStringLiteral("DELETE FROM EJER_ALUM WHERE Alumno=?"), {code});
-    main.Execute(QStringLiteral("DELETE FROM EJER_LETRAS WHERE Alumno=?"), {code});
-    transaction.Commit();
+    if (vouched || inFile.mark.isEmpty())
+        return false;
+    const std::optional<int> code = StudentMark::StudentOf(main, inFile.mark);
+    if (!code)
+        return false;
+    Recordset row = main.ObrirRecordset(QStringLiteral("SELECT Nombre, Clave, Fecha_Alta FROM ALUMNOS WHERE CODIGO=?"), {*code});
+    return !row.Eof()
+           && !TransferFileHolder::IsHisRecord(inFile, {row.Fields(0).toString(), *code, row.Fields(1).toString(),
+                                                        row.Fields(2).toString(), inFile.mark});
 }
 
 // The database's student a file's student is: by the mark his file carries, or, in a file of
@@ -670,107 +636,6 @@ std::optional<Found> findStudent(Cliente& main, const TransferFileHolder::Studen
         if (rs.Fields(1).toString() == inFile.name && rs.Fields(2).toString() == inFile.registered)
             return Found{rs.Fields(0).toInt(), true, inFile.passwordRecord};
     return std::nullopt;
-}
-
-// What a transfer file brings in: its three tables, rows in file order, and its mark.
-struct FileRows
-{
-    QList<TableRows> tables;
-    QString mark;
-
-    TransferMerge::Results results() const { return {tables[1], tables[2]}; }
-};
-
-// Adds one row of the file's table `t` to the main table, its columns matched by name: CODIGO
-// never (the database gives codes, or `code` is his), a result's Alumno set to `code`, a Null
-// left to the column's default.
-void addFileRow(Cliente& main, int t, const QList<Column>& columns, const TableRows& table, qsizetype row, int code)
-{
-    QStringList names;
-    QVariantList values;
-    for (qsizetype i = 0; i < table.columns.size(); ++i) {
-        const QString column = mainColumn(columns, table.columns[i]);
-        if (column.isEmpty() || column.compare(QLatin1String("CODIGO"), Qt::CaseInsensitive) == 0
-            || (t > 0 && column.compare(QLatin1String("ALUMNO"), Qt::CaseInsensitive) == 0))
-            continue;
-        const QVariant value = table.rows[row].value(i);
-        if (value.isNull())
-            continue;
-        names << column;
-        values << value;
-    }
-    if (code > 0) {
-        names << mainColumn(columns, t == 0 ? QStringLiteral("CODIGO") : QStringLiteral("Alumno"));
-        values << code;
-    }
-    insertRow(main, Tables[t], names, values);
-}
-
-// The main tables' columns, in Tables' order.
-QList<QList<Column>> mainColumnsOf(Cliente& main)
-{
-    QList<QList<Column>> columns;
-    for (const QString& table : Tables)
-        columns << columnsOf(main, table);
-    return columns;
-}
-
-// Adds the file's student with every result of his file: under `code` when the database keeps
-// his mark from an earlier stay (0: a new code), else given the file's mark or a new one.
-// Returns his code.
-int addStudent(Cliente& main, const FileRows& file, int code)
-{
-    const QList<QList<Column>> columns = mainColumnsOf(main);
-    addFileRow(main, 0, columns[0], file.tables[0], 0, code);
-    if (code <= 0) {
-        Recordset id = main.ObrirRecordset(QStringLiteral("SELECT last_insert_rowid() AS CODIGO"));
-        code = id.Fields(QStringLiteral("CODIGO")).toInt();
-        if (StudentMark::Kept(main))
-            StudentMark::Give(main, code, file.mark.isEmpty() ? StudentMark::New() : file.mark);
-    }
-    for (int t = 1; t < Tables.size(); ++t)
-        for (qsizetype row = 0; row < file.tables[t].rows.size(); ++row)
-            addFileRow(main, t, columns[t], file.tables[t], row, code);
-    return code;
-}
-
-// A student's results in the main database.
-TransferMerge::Results resultsOf(Cliente& main, int code)
-{
-    Recordset exercises = main.ObrirRecordset(QStringLiteral("SELECT * FROM EJER_ALUM WHERE ALUMNO=?"), {code});
-    Recordset letters = main.ObrirRecordset(QStringLiteral("SELECT * FROM EJER_LETRAS WHERE ALUMNO=?"), {code});
-    return {rowsOf(exercises), rowsOf(letters)};
-}
-
-// Takes into the student's rows what his file holds that they lack: the exercises whose attempt
-// in the file is later, or that he has no attempt of here, each with its letters; his place in
-// the courses when the file's latest attempt is the latest of all; the file's mark when he has
-// none yet. Returns how many exercises came in.
-int mergeInto(Cliente& main, int code, const FileRows& file)
-{
-    const QList<QList<Column>> columns = mainColumnsOf(main);
-    const TransferMerge::Results here = resultsOf(main, code);
-    const TransferMerge::Results incoming = file.results();
-    const QList<TransferMerge::Exercise> later = TransferMerge::LaterIn(here, incoming);
-    for (const TransferMerge::Exercise& exercise : later) {
-        const auto [curso, leccion, ejercicio] = exercise;
-        const QVariantList key{code, curso, leccion, ejercicio};
-        main.Execute(QStringLiteral("DELETE FROM EJER_ALUM WHERE Alumno=? AND Curso=? AND Leccion=? AND Ejercicio=?"), key);
-        main.Execute(QStringLiteral("DELETE FROM EJER_LETRAS WHERE Alumno=? AND Curso=? AND Leccion=? AND Ejercicio=?"), key);
-        for (int t = 1; t < Tables.size(); ++t)
-            for (qsizetype row = 0; row < file.tables[t].rows.size(); ++row)
-                if (TransferMerge::ExerciseOf(file.tables[t], row) == exercise)
-                    addFileRow(main, t, columns[t], file.tables[t], row, code);
-    }
-    if (TransferMerge::NewestIn(here, incoming)) {
-        const TableRows& row = file.tables[0];
-        main.Execute(QStringLiteral("UPDATE ALUMNOS SET Curso=?, Leccion=?, Ejercicio=? WHERE CODIGO=?"),
-                     {row.value(0, QStringLiteral("Curso")), row.value(0, QStringLiteral("Leccion")),
-                      row.value(0, QStringLiteral("Ejercicio")), code});
-    }
-    if (!file.mark.isEmpty() && StudentMark::Kept(main) && StudentMark::Of(main, code).isEmpty())
-        StudentMark::Give(main, code, file.mark);
-    return int(later.size());
 }
 
 QString megabytes(qint64 bytes)
@@ -899,16 +764,17 @@ QByteArray Mac(Cliente& transfer, const QByteArray& key)
     return mac(key, canonical(transfer));
 }
 
-QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QString& root, bool removeRows,
-               const Step& step, bool replaceAnother, TransferFileHolder::HeldFile* cameFrom, ExportOutcome* outcome)
+Exported Export(Cliente& main, const ExportRequest& request)
 {
-    if (outcome)
-        *outcome = {};
+    const int code = request.code;
+    const Step& step = request.step;
+    const std::optional<TransferFileHolder::HeldFile>& cameFrom = request.cameFrom;
+    Exported done;
     QString folder;
     try {
-        folder = rootFolder(root);
+        folder = rootFolder(request.root);
     } catch (const Error& missing) {
-        throw volumeError(missing.failureClass(), root, FileName(cNombreAlumno), missing.kind());
+        throw volumeError(missing.failureClass(), request.root, FileName(request.cNombreAlumno), missing.kind());
     }
 
     QByteArray key;
@@ -929,7 +795,7 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
     if (code >= 1 && rows.counts[0] == 0)
         throw Error(NoCurrentRecord, R::StudentMissing, MsgText(Msg::TransferStudentMissing));
     // His name as his row holds it now: the teacher may have changed it during his session.
-    const TransferFileHolder::Student me = himself(rows, code, cNombreAlumno, mark);
+    const TransferFileHolder::Student me = himself(rows, code, request.cNombreAlumno, mark);
     const QString target = QDir(folder).filePath(FileName(me.name));
     if (QFileInfo(target).absolutePath() != folder)
         throw volumeError(FailureClass::Other, folder, target);
@@ -945,9 +811,9 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
         const bool own = holders
                          && (TransferFileHolder::IsOwn(*holders, me)
                              || (cameFrom && TransferFileHolder::IsExactly(*holders, cameFrom->holder)));
-        if (!own && !replaceAnother)
+        if (!own && !request.replaceAnother)
             throw Error(FileAlreadyExists, R::OtherStudentsFile, lines({notHisFile(target, holders, me.name), rowsStay()}));
-        if (own && code >= 1 && !replaceAnother)
+        if (own && code >= 1 && !request.replaceAnother)
             his << readHisFile(main, target);
     }
     // A new name writes a new file: the one he came from holds his work too, and goes once it
@@ -1008,30 +874,31 @@ QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QStr
     cleanup.path.clear();
     if (const int error = TransferVolume::SyncFolder(folder))
         throw volumeError(error, folder, target);
-    if (cameFrom)
-        *cameFrom = {folder, fileNameOf(target), me};
+    done.path = target;
+    done.file = {folder, fileNameOf(target), me};
     if (former)
         removeFormerFile(folder, target, *former);
     advance(step, 5);
 
-    if (removeRows) {
+    if (request.removeRows) {
         // While he is inside on another workstation too, his rows stay for that session: the
         // last of his exits takes them.
         const std::optional<bool> elsewhere = code >= 1 ? main.AlumneDinsAltrePrograma(code) : std::optional<bool>(false);
         if (elsewhere.value_or(true)) {
-            if (outcome)
-                outcome->keptForAnotherSession = true;
-            return target;
+            done.keptForAnotherSession = true;
+            return done;
         }
+        bool removed = false;
         try {
-            removeStudent(main, code, rows.counts);
+            removed = TransferRecords::RemoveStudent(main, code, rows.counts);
         } catch (const DatabaseError& error) {
             throw fromMainDatabase(error, rowsStay());
         }
-        if (outcome)
-            outcome->rowsRemoved = true;
+        if (!removed)
+            throw Error(ChangedByAnother, R::ChangedMeanwhile, MsgText(Msg::TransferChangedMeanwhile));
+        done.rowsRemoved = true;
     }
-    return target;
+    return done;
 }
 
 Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& acceptUnverified, const Step& step,
@@ -1075,16 +942,21 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
         result.holder = {sources[0].Fields(QStringLiteral("Nombre")).toString(), sources[0].Fields(QStringLiteral("CODIGO")).Value(),
                          sources[0].Fields(QStringLiteral("Clave")).toString(),
                          sources[0].Fields(QStringLiteral("Fecha_Alta")).toString(), fileMark};
-        std::optional<Found> found = findStudent(main, result.holder);
+        QString fileCode;
+        result.seal = checkSeal(main, transfer, &fileCode);
+        result.verified = result.seal == Seal::Verified;
+        // A mark that names another student here is no mark of his: the file's student is
+        // looked for by his row alone, and comes in as himself, never as her.
+        TransferFileHolder::Student searched = result.holder;
+        if (markOfAnother(main, searched, result.verified))
+            searched.mark.clear();
+        std::optional<Found> found = findStudent(main, searched);
         // Checked against the very row that comes in, or his record here: both are his.
         if (admits && !admits(result.holder.passwordRecord)
             && !(found && found->rowHere && admits(found->passwordRecord)))
             throw Error(NotValidPassword, R::WrongPassword,
                         lines({MsgText(Msg::TransferWrongPassword, name), nothingImported()}));
 
-        QString fileCode;
-        result.seal = checkSeal(main, transfer, &fileCode);
-        result.verified = result.seal == Seal::Verified;
         // Where neither side has a school key, files travel unsealed.
         const bool takenAsItIs = result.seal == Seal::Unsealed && TransferKey::School(main).isEmpty();
         if (!result.verified && !takenAsItIs) {
@@ -1095,18 +967,18 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
 
         QList<TableRows> rows;
         for (Recordset& rs : sources)
-            rows << rowsOf(rs);
+            rows << TransferRecords::RowsOf(rs);
         sources.clear();
         transfer.TancarBD();
-        const FileRows incoming{rows, fileMark};
+        const TransferRecords::FileRows incoming{rows, searched.mark};
         for (int attempt = 0;; ++attempt) {
             try {
                 Transaction transaction(main);
                 if (found && found->rowHere) {
                     result.code = found->code;
-                    result.added = mergeInto(main, found->code, incoming);
+                    result.added = TransferRecords::MergeInto(main, found->code, incoming);
                 } else {
-                    result.code = addStudent(main, incoming, found ? found->code : 0);
+                    result.code = TransferRecords::AddStudent(main, incoming, found ? found->code : 0);
                     result.added = int(rows[1].rows.size());
                 }
                 transaction.Commit();
@@ -1116,7 +988,7 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
                 // now, and the file goes into his rows.
                 if (error.Number() != DatabaseError::DuplicateKey || attempt > 0)
                     throw;
-                found = findStudent(main, result.holder);
+                found = findStudent(main, searched);
                 if (!found)
                     throw;
             }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 class Cliente;
@@ -126,39 +127,54 @@ std::unique_ptr<OutsideFile::CheckedCopy> CheckedFile(const QString& file);
 // Progress: called once per step of the work.
 using Step = std::function<void()>;
 
-// What an export did with the student's rows beyond writing his file.
-struct ExportOutcome
+// What an export is asked to do.
+struct ExportRequest
 {
-    bool rowsRemoved = false;           // his rows are gone from the database
+    int code = 0;          // the student's code; below 1 the teacher, who has no row
+    QString cNombreAlumno; // his name as the session shows it (the teacher's file is named by it)
+    QString root;          // the volume's root
+    bool removeRows = false;
+    Step step = {};
+    // Replace a file of his name that holds another student's data, or no student's, or his own
+    // that cannot be read whole (never taking anything of it).
+    bool replaceAnother = false;
+    // In a key-diskette session, the file he came from (or his last save wrote).
+    std::optional<TransferFileHolder::HeldFile> cameFrom = {};
+};
+
+// What an export did.
+struct Exported
+{
+    QString path;                      // the file written
+    TransferFileHolder::HeldFile file; // that file, on its volume, and the student it holds
+    bool rowsRemoved = false;          // his rows are gone from the database
     bool keptForAnotherSession = false; // asked to go, they stay: he is inside on another
                                         // workstation too (or that cannot be told now)
 };
 
-// Writes the student's transfer file into `root` and, with `removeRows`, deletes his ALUMNOS,
-// EJER_ALUM and EJER_LETRAS rows from the main database. In this order, so that no fault of the
-// volume loses a row: his rows are read (a student code of 1 or more without its ALUMNOS row is
-// refused before the volume is touched) and his mark made when he has none (StudentMark); a file
-// of his already on the volume is read whole, so that the new file holds what it held together
-// with what the workstation holds, each exercise once (TransferMerge: his later attempt); work
-// files an export cut short left on the volume go; the file is written beside the old one under
-// a temporary name, with his mark, sealed where this workstation has the school's key, synced,
-// read back from the volume and checked whole as the import takes it (seal, mark, row counts,
-// every value under the rules of ImportedRows: BadRow otherwise), renamed over the target and
-// its folder synced; last the rows go, in one transaction that refuses when another workstation
-// changed them meanwhile, unless he is inside on another workstation too (ExportOutcome). The
-// file is named after the name his row holds now (the teacher's, `cNombreAlumno`). The other
-// students' files on the volume are never touched; a file of his name that holds another
-// student's data (two names alike in their first five letters, or a namesake's) or no student's
-// data is replaced only with `replaceAnother`, else refused (OtherStudentsFile) before anything
-// is written; so is a file of his that cannot be read whole or does not verify
-// (OwnFileUnreadable), which `replaceAnother` replaces without taking anything of it.
-// `cameFrom`, in a key-diskette session, is the file he came from: that file is his whatever was
-// changed in his record since; when his name now gives another file name, the new file takes in
-// what that one holds, and that one is then removed (when it is still as it was read), so that
-// one file of his stays. It is then set to the file written. Returns the file's path.
-QString Export(Cliente& main, int code, const QString& cNombreAlumno, const QString& root,
-               bool removeRows, const Step& step = {}, bool replaceAnother = false,
-               TransferFileHolder::HeldFile* cameFrom = nullptr, ExportOutcome* outcome = nullptr);
+// Writes the student's transfer file into the request's `root` and, with `removeRows`, deletes
+// his ALUMNOS, EJER_ALUM and EJER_LETRAS rows from the main database. In this order, so that no
+// fault of the volume loses a row: his rows are read (a student code of 1 or more without its
+// ALUMNOS row is refused before the volume is touched) and his mark made when he has none
+// (StudentMark); a file of his already on the volume is read whole, so that the new file holds
+// what it held together with what the workstation holds, each exercise once (TransferMerge: his
+// later attempt); work files an export cut short left on the volume go; the file is written
+// beside the old one under a temporary name, with his mark, sealed where this workstation has
+// the school's key, synced, read back from the volume and checked whole as the import takes it
+// (seal, mark, row counts, every value under the rules of ImportedRows: BadRow otherwise),
+// renamed over the target and its folder synced; last the rows go, in one transaction that
+// refuses when another workstation changed them meanwhile, unless he is inside on another
+// workstation too (Exported). The file is named after the name his row holds now (the
+// teacher's, `cNombreAlumno`). The other students' files on the volume are never touched; a file
+// of his name that holds another student's data (two names alike in their first five letters,
+// or a namesake's) or no student's data is replaced only with `replaceAnother`, else refused
+// (OtherStudentsFile) before anything is written; so is a file of his that cannot be read whole
+// or does not verify (OwnFileUnreadable), which `replaceAnother` replaces without taking
+// anything of it. `cameFrom` is his file whatever was changed in his record since; when his name
+// now gives another file name and that file is in the same folder, the new file takes in what
+// it holds, and it is then removed (when it is still as it was read), so that one file of his
+// stays there.
+Exported Export(Cliente& main, const ExportRequest& request);
 
 // How long an export's work file may stay untouched before a later export takes it for one an
 // export cut short left behind, and removes it.
@@ -205,8 +221,10 @@ using AcceptUnverified = std::function<bool(const Error& refusal)>;
 using Admits = std::function<bool(const QString& passwordRecord)>;
 
 // Takes the transfer file's student in with his results, in one transaction. A student the
-// database holds already is not added again: found by the mark his file carries (StudentMark),
-// or, in a file without one (of an earlier release), by his row exactly as the file holds it
+// database holds already is not added again: found by the mark his file carries (StudentMark;
+// where the seal does not vouch for it, only when the file's student is that record's student
+// too, TransferFileHolder::IsHisRecord, a mark of another being no mark of his), or, in a file
+// without one (of an earlier release), by his row exactly as the file holds it
 // (name, registration date, password hash), he goes on under his own code, with the exercises
 // of the file that the database lacks or holds an earlier attempt of (TransferMerge), and his
 // place in the courses from the file when the file's latest attempt is the latest of all. A

@@ -82,6 +82,13 @@ bool IsExactly(const QList<Student>& students, const Student& holder)
            && inFile.code.toLongLong(&numbered) == holder.code.toLongLong(&alsoNumbered) && numbered && alsoNumbered;
 }
 
+bool IsHisRecord(const Student& inFile, const Student& record)
+{
+    return inFile.registered.trimmed() == record.registered.trimmed()
+           && (sameName(inFile.name, record.name)
+               || (!inFile.passwordRecord.isEmpty() && inFile.passwordRecord == record.passwordRecord));
+}
+
 bool HasName(const QList<Student>& students, const QString& name)
 {
     return std::any_of(students.cbegin(), students.cend(),

@@ -58,6 +58,13 @@ bool IsOwn(const QList<Student>& students, const Student& me);
 // namesake's included, never is.
 bool IsExactly(const QList<Student>& students, const Student& holder);
 
+// Whether a file's student whose mark nobody vouches for (an unsealed file, or one whose seal
+// does not verify) is the student of a record that bears that mark: the same registration date,
+// and the same name (case and blanks around it ignored) or the same password hash. So a rename,
+// or a password change, made on one side still finds him; a file with only his mark copied in
+// does not.
+bool IsHisRecord(const Student& inFile, const Student& record);
+
 // Whether one of those students bears that name (case and blanks around it ignored).
 bool HasName(const QList<Student>& students, const QString& name);
 

@@ -12,7 +12,8 @@
 // together so that each exercise is there once: his later attempt of it, with the letters he
 // missed in that attempt. A result holds one attempt per exercise (EJER_ALUM's key), so the
 // later attempt is the one his own saves would have kept; on equal dates the side kept wins.
-// Plain rules on rows as read; the callers read and write them.
+// Plain rules on rows as read, each linear in the rows (but for a logarithm); the callers read
+// and write them.
 namespace TransferMerge {
 
 // A table's rows as read: its column names and its rows, values in column order.
@@ -36,7 +37,8 @@ struct Results
 
 // An exercise: course, lesson and exercise numbers.
 using Exercise = std::tuple<qint64, qint64, qint64>;
-Exercise ExerciseOf(const TableRows& table, qsizetype row);
+// The exercise of every row of a table of results, in row order.
+QList<Exercise> ExercisesOf(const TableRows& table);
 
 // Whether the date-time `a` (ISO 8601, as results store it) is later than `b`; a date that does
 // not read as one is older than any that does.

@@ -141,7 +141,8 @@ public:
     // beside the program's (Presence::markStudent) while the database is open, and again after
     // ObrirBD opens it anew. AlumneDinsAltrePrograma tells whether another program (another
     // workstation) is inside as that student now: std::nullopt when it cannot be told (no
-    // database of the program open, a server that does not answer).
+    // database of the program open, a server that does not answer, or one that started less than
+    // ServerPresence::ComebackSeconds ago and holds no mark of his).
     void MarcaAlumne(int code);
     std::optional<bool> AlumneDinsAltrePrograma(int code);
 

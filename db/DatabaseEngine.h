@@ -120,8 +120,13 @@ public:
     // Gives every keyless table of the open database that the login owns its key, where the
     // engine keeps one; the tables changed.
     virtual QStringList addMissingRowKeys(const QString& connectionName) const = 0;
-    // After rows came in with their own keys: the table's counters go on after the highest.
-    virtual void continueCounters(const QString& connectionName, const QString& table) const = 0;
+    // The last code the table's counter gave (0: none yet, or the table has no counter). It may
+    // be past every key there: codes of rows deleted since are never given again.
+    virtual qint64 lastCode(const QString& connectionName, const QString& table) const = 0;
+    // After rows came in with their own keys: the table's counter goes on after the highest key,
+    // after `past` (codes given elsewhere: the source's own counter, codes other tables keep) and
+    // after where it stood; it never moves back.
+    virtual void continueCounters(const QString& connectionName, const QString& table, qint64 past) const = 0;
     // Drops what was read of a connection's catalogue; called before it closes.
     virtual void forget(const QString& connectionName) const = 0;
 

@@ -56,7 +56,8 @@ public:
     // throws; a student's mark lost with the program's is taken again with it.
     virtual void markStudent(int code);
     // Whether another program holds the mark of the student `code` (this program's own never
-    // counts); std::nullopt when that cannot be told now (a server that does not answer in time).
+    // counts); std::nullopt when that cannot be told now (a server that does not answer in time,
+    // or that started too lately for every program inside before to have marked its student again).
     virtual std::optional<bool> studentInsideElsewhere(int code);
 
     // The writes of the connection `connectionName` are guarded by `presence`: every change on

@@ -299,7 +299,53 @@ QStringList SqliteEngine::addMissingRowKeys(const QString&) const
     return {}; // every row has its rowid
 }
 
-void SqliteEngine::continueCounters(const QString&, const QString&) const {}
+namespace {
+
+// Whether the table has a counter of its own: a key column declared AUTOINCREMENT, whose last
+// code sqlite_sequence keeps.
+bool hasCounter(const QSqlDatabase& db, const QString& table, const QList<TableColumn>& columns)
+{
+    sqlite3* file = SqliteEngine::handle(db);
+    for (const TableColumn& column : columns) {
+        int counter = 0;
+        if (file && column.primaryKey
+            && sqlite3_table_column_metadata(file, nullptr, table.toUtf8().constData(), column.name.toUtf8().constData(),
+                                             nullptr, nullptr, nullptr, nullptr, &counter)
+                   == SQLITE_OK
+            && counter)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+qint64 SqliteEngine::lastCode(const QString& connectionName, const QString& table) const
+{
+    const QSqlDatabase db = Statements::openConnection(connectionName);
+    if (!hasCounter(db, table, columns(connectionName, table)))
+        return 0;
+    // The engine makes sqlite_sequence with the first table that has a counter.
+    Statements::Query q = Statements::run(db, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"),
+                                          {table});
+    const qint64 last = Statements::nextRow(q, db, QStringLiteral("sqlite_sequence")) ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return last;
+}
+
+// The engine's counter goes on after every key it was given by itself; `past` raises it further.
+void SqliteEngine::continueCounters(const QString& connectionName, const QString& table, qint64 past) const
+{
+    if (past <= 0 || !hasCounter(Statements::openConnection(connectionName), table, columns(connectionName, table)))
+        return;
+    // `table` is a table of this database as the engine names it.
+    Statements::runChange(connectionName, QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ? AND seq < ?"),
+                          {past, table, past});
+    Statements::runChange(connectionName,
+                          QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, ? "
+                                         "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = ?)"),
+                          {table, past, table});
+}
 
 void SqliteEngine::forget(const QString&) const {}
 

@@ -1,5 +1,6 @@
 #include "maintenance/SchoolYearReset.h"
 
+#include "administration/StudentMark.h"
 #include "db/Cliente.h"
 #include "db/Transaction.h"
 
@@ -45,6 +46,9 @@ Emptied EmptyStudentWork(Cliente& cliente, bool deleteStudents,
             continue;
         if (progress)
             progress(deleteStudents ? step.progress : step.progressKeepingStudents);
+        // A mark goes with the student whose record goes for good.
+        if (step.studentsOnly)
+            StudentMark::ForgetStudentsHere(cliente);
         // The table name comes from the list above, never from outside.
         emptied.*step.count = cliente.Execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(step.table)));
         tables << QLatin1String(step.table);

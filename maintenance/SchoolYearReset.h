@@ -5,8 +5,9 @@
 class Cliente;
 
 // The data side of a new school year: every student's work goes (editor texts, exercise
-// results, letter errors, messages) and, when asked, the student records too. Courses, classes,
-// settings, attendance, the letter index, the control-test texts and the administrative-test
+// results, letter errors, messages) and, when asked, the student records too, with the marks of
+// who they are (a student whose rows are on his stick keeps his). Courses, classes, settings,
+// attendance, the letter index, the control-test texts and the administrative-test
 // results stay; students who stay keep their course, lesson and exercise.
 namespace SchoolYearReset {
 

@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <sys/socket.h>
@@ -96,6 +97,49 @@ void checkCopied(const SharedTable& table, const QString& toConnection, qint64 t
                                 .arg(total)
                                 .arg(present)
                                 .arg(expected));
+}
+
+// A code a table's counter gave that another table keeps after its row went: a student's mark
+// stays while his rows are on his stick (MARCA_ALUMNO, the program's own names), so his code is
+// never given to another student.
+struct HeldCode
+{
+    const char* table;
+    const char* keptIn;
+    const char* column;
+};
+constexpr HeldCode HeldCodes[] = {{"ALUMNOS", "MARCA_ALUMNO", "Alumno"}};
+
+// The highest code of `table` that other tables of the connection keep (0: none).
+qint64 highestHeldCode(const QString& connectionName, const QString& table)
+{
+    qint64 highest = 0;
+    for (const HeldCode& held : HeldCodes) {
+        if (table.compare(QLatin1String(held.table), Qt::CaseInsensitive) != 0
+            || !Statements::hasTable(connectionName, QLatin1String(held.keptIn)))
+            continue;
+        const QSqlDatabase db = Statements::openConnection(connectionName);
+        // Names from the list above.
+        Statements::Query q = Statements::run(
+            db, QStringLiteral("SELECT MAX(%1) FROM %2").arg(QLatin1String(held.column), QLatin1String(held.keptIn)));
+        if (Statements::nextRow(q, db, QLatin1String(held.keptIn)))
+            highest = std::max(highest, q.value(0).toLongLong());
+        q.finish();
+    }
+    return highest;
+}
+
+// Once every table is in: each counter of the target goes on past the keys copied, past the
+// source's own counter (codes given there to rows deleted since), past the codes other tables
+// keep (HeldCodes), and never back, so that no code is given to a second row.
+void continueCounters(const QList<SharedTable>& tables, const QString& fromConnection, const QString& toConnection)
+{
+    const DatabaseEngine& source = DatabaseEngine::of(fromConnection);
+    const DatabaseEngine& target = DatabaseEngine::of(toConnection);
+    for (const SharedTable& table : tables)
+        target.continueCounters(toConnection, table.target,
+                                std::max(source.lastCode(fromConnection, table.source),
+                                         highestHeldCode(toConnection, table.target)));
 }
 
 // A server session bulk-copying a table's rows out, waited on within the connection's answer
@@ -213,10 +257,10 @@ bool Watch::tell(qint64 copied, qint64 total)
 QList<TableRows> copyRows(const QString& fromConnection, const QString& toConnection)
 {
     const QSqlDatabase from = Statements::openConnection(fromConnection);
-    const DatabaseEngine& target = DatabaseEngine::of(toConnection);
 
     QList<TableRows> copied;
-    for (const SharedTable& table : sharedTables(fromConnection, toConnection)) {
+    const QList<SharedTable> tables = sharedTables(fromConnection, toConnection);
+    for (const SharedTable& table : tables) {
         const QString quotedTable = Statements::quoted(table.target);
         Statements::Query rows = Statements::run(
             from, QStringLiteral("SELECT %1 FROM %2").arg(table.readColumns.join(QLatin1Char(',')),
@@ -241,11 +285,11 @@ QList<TableRows> copyRows(const QString& fromConnection, const QString& toConnec
         }
         rows.finish();
         flush();
-        // Rows came with their own keys: the target's counters go on after the highest.
-        target.continueCounters(toConnection, table.target);
         checkCopied(table, toConnection, total, rowCount(fromConnection, table.source));
         copied.append({table.target, total});
     }
+    // Rows came with their own keys.
+    continueCounters(tables, fromConnection, toConnection);
     return copied;
 }
 
@@ -314,10 +358,10 @@ QList<TableRows> copyOutOfServer(pg_conn* session, const QString& fromConnection
         done += total;
         if (!Watch::tell(done, all))
             throw Stopped();
-        target.continueCounters(toConnection, table.target);
         checkCopied(table, toConnection, total, expected.at(t));
         copied.append({table.target, total});
     }
+    continueCounters(tables, fromConnection, toConnection);
     return copied;
 }
 

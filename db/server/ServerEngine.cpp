@@ -559,23 +559,65 @@ void ServerEngine::addLaterTables(const QString& connectionName) const
     }
 }
 
-void ServerEngine::continueCounters(const QString& connectionName, const QString& table) const
+namespace {
+
+// A counter of a table: its column and the sequence that gives its codes (as the server names it).
+struct Counter
+{
+    QString column;
+    QString sequence;
+};
+
+// The counters of a table (its integer key column, which the server's schema gives a sequence;
+// not the server's own row key), read in one question.
+QList<Counter> countersOf(const QString& connectionName, const QString& table)
 {
     const QSqlDatabase db = Statements::openConnection(connectionName);
-    for (const TableColumn& column : columns(connectionName, table)) {
-        Statements::Query sequence = Statements::run(
-            db, QStringLiteral("SELECT pg_get_serial_sequence(quote_ident(lower(?)), lower(?))"),
-            {table, column.name});
-        const QString name = Statements::nextRow(sequence, db, table) ? sequence.value(0).toString() : QString();
-        sequence.finish();
-        if (name.isEmpty())
-            continue;
-        Statements::run(db,
-                        QStringLiteral("SELECT setval(?, (SELECT COALESCE(MAX(%1), 0) + 1 FROM %2), false)")
-                            .arg(Statements::quoted(column.name), Statements::quoted(table)),
-                        {name})
-            .finish();
+    Statements::Query q = Statements::run(
+        db,
+        QStringLiteral("SELECT attname, counter_sequence FROM (SELECT a.attname, "
+                       "pg_get_serial_sequence(quote_ident(lower(?)), a.attname) AS counter_sequence FROM pg_attribute a "
+                       "WHERE a.attrelid = to_regclass(quote_ident(lower(?))) AND a.attnum > 0 AND NOT a.attisdropped "
+                       "AND a.attname <> ?) c WHERE counter_sequence IS NOT NULL ORDER BY attname"),
+        {table, table, ServerSchema::RowKeyColumn});
+    QList<Counter> counters;
+    while (Statements::nextRow(q, db, table))
+        counters.append({q.value(0).toString(), q.value(1).toString()});
+    q.finish();
+    return counters;
+}
+
+// The last code a sequence gave, as SQL of the sequence's name bound twice (0: none yet, or not
+// this login's to read).
+constexpr char LastCodeSql[] = "COALESCE(CASE WHEN has_sequence_privilege(CAST(? AS regclass), 'SELECT, USAGE') "
+                               "THEN pg_sequence_last_value(CAST(? AS regclass)) END, 0)";
+
+} // namespace
+
+qint64 ServerEngine::lastCode(const QString& connectionName, const QString& table) const
+{
+    const QSqlDatabase db = Statements::openConnection(connectionName);
+    qint64 last = 0;
+    for (const Counter& counter : countersOf(connectionName, table)) {
+        Statements::Query q = Statements::run(db, QStringLiteral("SELECT %1").arg(QLatin1String(LastCodeSql)),
+                                              {counter.sequence, counter.sequence});
+        if (Statements::nextRow(q, db, counter.sequence))
+            last = std::max(last, q.value(0).toLongLong());
+        q.finish();
     }
+    return last;
+}
+
+void ServerEngine::continueCounters(const QString& connectionName, const QString& table, qint64 past) const
+{
+    const QSqlDatabase db = Statements::openConnection(connectionName);
+    for (const Counter& counter : countersOf(connectionName, table))
+        // The column and table names are the catalogue's, quoted.
+        Statements::run(db,
+                        QStringLiteral("SELECT setval(?, GREATEST((SELECT COALESCE(MAX(%1), 0) FROM %2), ?, %3) + 1, false)")
+                            .arg(Statements::quoted(counter.column), Statements::quoted(table), QLatin1String(LastCodeSql)),
+                        {counter.sequence, past, counter.sequence, counter.sequence})
+            .finish();
 }
 
 void ServerEngine::forget(const QString& connectionName) const

@@ -50,7 +50,8 @@ public:
     QString returning(const QStringList& identity) const override;
     QString hiddenColumn() const override;
     QStringList addMissingRowKeys(const QString& connectionName) const override;
-    void continueCounters(const QString& connectionName, const QString& table) const override;
+    qint64 lastCode(const QString& connectionName, const QString& table) const override;
+    void continueCounters(const QString& connectionName, const QString& table, qint64 past) const override;
     void forget(const QString& connectionName) const override;
 
     bool clientServer() const override;

@@ -51,11 +51,16 @@ constexpr char GiveTurnBack[] = "SELECT pg_advisory_unlock($1::int4, $2::int4)::
 // A student's key (ServerPresence::StudentKeyOf) is taken as TakeShared takes the schema's, and
 // let go by this.
 constexpr char LetStudentGo[] = "SELECT pg_advisory_unlock_shared($1::int4, $2::int4)";
-// Whether a session besides this one holds the key $1 (as pg_locks shows it: unsigned), $2.
-constexpr char HeldElsewhere[] =
-    "SELECT EXISTS (SELECT FROM pg_locks l WHERE l.locktype = 'advisory' AND l.granted "
-    "AND l.pid <> pg_backend_pid() AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
-    "AND l.classid = $1::text::oid AND l.objid = $2::text::oid AND l.objsubid = 2)";
+// Whether a session besides this one holds the key $1 (as pg_locks shows it: unsigned), $2:
+// 't' or 'f'; while the server has been up less than $3 seconds, a key nobody holds may be one a
+// program inside before the restart has not taken again yet: 'starting', which cannot tell.
+const QByteArray HeldElsewhere =
+    QByteArrayLiteral("SELECT CASE WHEN EXISTS (SELECT FROM pg_locks l WHERE l.locktype = 'advisory' AND l.granted "
+                      "AND l.pid <> pg_backend_pid() "
+                      "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                      "AND l.classid = $1::text::oid AND l.objid = $2::text::oid AND l.objsubid = 2) THEN 't' "
+                      "WHEN now() - ")
+    + ServerPresence::LastStartSql + " < $3::int4 * interval '1 second' THEN 'starting' ELSE 'f' END";
 
 // The values of a student's key, bound as $1, $2: as pg_locks shows the first, or as the
 // advisory lock functions take it.
@@ -529,8 +534,10 @@ std::optional<bool> ServerMark::studentInsideElsewhere(int code)
     if (leftMs <= 0)
         return std::nullopt;
     const std::optional<QByteArray> answer =
-        askLettingGo(hold, HeldElsewhere, studentValues(schema_, code, true), int(leftMs));
-    if (!answer)
+        askLettingGo(hold, HeldElsewhere.constData(),
+                     studentValues(schema_, code, true) << QByteArray::number(ServerPresence::ComebackSeconds),
+                     int(leftMs));
+    if (!answer || *answer == "starting")
         return std::nullopt;
     return *answer == "t";
 }

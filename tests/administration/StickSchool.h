@@ -7,6 +7,8 @@
 #include "administration/Importar.h"
 #include "administration/StudentTransfer.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -14,20 +16,38 @@ namespace {
 const QString Ana = QStringLiteral("Ana Puig");
 const QString AnasFile = QStringLiteral("KX-ANA_P.MDB");
 
+// One value a stick's file holds, read as the file it is (never on the school's server).
+inline QVariant onFile(const QString& path, const QString& sql)
+{
+    const QString name = QStringLiteral("stick-file");
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery q(db);
+        if (db.open() && q.exec(sql) && q.next())
+            value = q.value(0);
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
+}
+
 // A school in key-diskette mode where Ana Puig (exercises 1 to 3 of course 1, lesson 2) keeps
-// her work on her stick: nothing of hers is on the workstation between her sessions.
+// her work on her stick: nothing of hers is on the workstation between her sessions. Sealed
+// with the school's key unless given none.
 struct StickSchool : TransferFixture
 {
     QString stick;
     NoDisplay display;
 
-    StickSchool()
+    explicit StickSchool(const QByteArray& key = schoolKey()) : TransferFixture(0, key)
     {
         exec("UPDATE CONFIG SET disket=1");
         stick = mount(QStringLiteral("stick"));
         addStudent(5, Ana, QStringLiteral("ana"), QVariant());
         addResults(5);
-        StudentTransfer::Export(cliente, 5, Ana, stick, true);
+        StudentTransfer::Export(cliente, {5, Ana, stick, true});
     }
 
     QString file(const QString& root) const { return QDir(root).filePath(AnasFile); }
@@ -54,13 +74,13 @@ struct StickSchool : TransferFixture
         return screen.Activar() == Usuario::LoggedIn ? nAlumnoActual : 0;
     }
 
-    // The teacher's File menu import of the stick.
-    void teacherImports()
+    // The teacher's File menu import of the stick (or of another volume).
+    void teacherImports(const QString& root = QString())
     {
         nAlumnoActual = -1;
         lProfesor = true;
-        onModal<Importar>([this](Importar* s) {
-            VolumeList::select(s->Unitat, stick);
+        onModal<Importar>([this, root](Importar* s) {
+            VolumeList::select(s->Unitat, root.isEmpty() ? stick : root);
             QTest::mouseClick(s->cmdImportar, Qt::LeftButton);
         });
         Importar screen;
@@ -71,14 +91,13 @@ struct StickSchool : TransferFixture
     // The exercises her stick's file holds, in order, and the letters with them.
     QString exercisesOn(const QString& root) const
     {
-        return FixtureDatabase::queryRow(file(root), "SELECT group_concat(Ejercicio) FROM "
-                                                     "(SELECT Ejercicio FROM EJER_ALUM ORDER BY Ejercicio)")
-            .value(0)
+        return onFile(file(root), QStringLiteral("SELECT group_concat(Ejercicio) FROM "
+                                                 "(SELECT Ejercicio FROM EJER_ALUM ORDER BY Ejercicio)"))
             .toString();
     }
     int lettersOn(const QString& root) const
     {
-        return FixtureDatabase::queryRow(file(root), "SELECT COUNT(*) FROM EJER_LETRAS").value(0).toInt();
+        return onFile(file(root), QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS")).toInt();
     }
     bool nothingOfHersHere() { return students() == 0 && value("SELECT COUNT(*) FROM EJER_ALUM").toInt() == 0; }
 };

@@ -100,8 +100,8 @@ struct DisketFixture : TransferFixture
     {
         addStudent(6, QStringLiteral("Jordi Vila"), QStringLiteral("j"), QVariant());
         addResults(6, 2);
-        StudentTransfer::Export(cliente, 5, QStringLiteral("Ana Puig"), root, true);
-        StudentTransfer::Export(cliente, 6, QStringLiteral("Jordi Vila"), root, true);
+        StudentTransfer::Export(cliente, {5, QStringLiteral("Ana Puig"), root, true});
+        StudentTransfer::Export(cliente, {6, QStringLiteral("Jordi Vila"), root, true});
     }
 };
 
@@ -229,7 +229,7 @@ private slots:
     void transferFileImportsAndLogsIn()
     {
         DisketFixture db(true);
-        StudentTransfer::Export(db.cliente, 5, QStringLiteral("Ana Puig"), db.root, true);
+        StudentTransfer::Export(db.cliente, {5, QStringLiteral("Ana Puig"), db.root, true});
         db.addStudent(6, QStringLiteral("Otro"), QStringLiteral("o"), QVariant());
         NoDisplay display;
         QCOMPARE(loginFromDisk(display), int(Usuario::LoggedIn));
@@ -265,8 +265,9 @@ private slots:
             TransferFixture other(0, otherKey ? TransferFixture::schoolKey(otherKey) : QByteArray());
             other.addStudent(9, QStringLiteral("Ana Puig"), QStringLiteral("ana"), QVariant());
             other.addResults(9, 2);
-            QVERIFY(QFile::copy(StudentTransfer::Export(other.cliente, 9, QStringLiteral("Ana Puig"),
-                                                        other.mount(QStringLiteral("stick")), true),
+            QVERIFY(QFile::copy(StudentTransfer::Export(other.cliente, {9, QStringLiteral("Ana Puig"),
+                                                                        other.mount(QStringLiteral("stick")), true})
+                                    .path,
                                 file));
         }
         DisketFixture db(true, ownKey ? TransferFixture::schoolKey(ownKey) : QByteArray());
@@ -423,8 +424,8 @@ private slots:
         first.addResults(6, 2);
         Workstation second;
         const QString stick = second.mount(QStringLiteral("stick"));
-        StudentTransfer::Export(first.cliente, 5, QStringLiteral("Ana Puig"), stick, true);
-        StudentTransfer::Export(first.cliente, 6, QStringLiteral("Jordi Vila"), stick, true);
+        StudentTransfer::Export(first.cliente, {5, QStringLiteral("Ana Puig"), stick, true});
+        StudentTransfer::Export(first.cliente, {6, QStringLiteral("Jordi Vila"), stick, true});
         const QString anas = QDir(stick).filePath(QStringLiteral("KX-ANA_P.MDB"));
         const QString jordis = QDir(stick).filePath(QStringLiteral("KX-JORDI.MDB"));
         const QByteArray jordiBefore = hashOf(jordis);
@@ -590,8 +591,9 @@ private slots:
             TransferFixture other;
             other.addStudent(9, QStringLiteral("Ana Puig"), QStringLiteral("primera"), QVariant());
             other.addResults(9, 2);
-            QVERIFY(QFile::copy(StudentTransfer::Export(other.cliente, 9, QStringLiteral("Ana Puig"),
-                                                        other.mount(QStringLiteral("stick")), true),
+            QVERIFY(QFile::copy(StudentTransfer::Export(other.cliente, {9, QStringLiteral("Ana Puig"),
+                                                                        other.mount(QStringLiteral("stick")), true})
+                                    .path,
                                 carriedFile));
         }
         DisketFixture db(true);
@@ -627,7 +629,7 @@ private slots:
     void changedTransferFileLogsNobodyIn()
     {
         DisketFixture db(true);
-        const QString file = StudentTransfer::Export(db.cliente, 5, QStringLiteral("Ana Puig"), db.root, true);
+        const QString file = StudentTransfer::Export(db.cliente, {5, QStringLiteral("Ana Puig"), db.root, true}).path;
         FixtureDatabase::queryRow(file, "UPDATE ALUMNOS SET Acc_Velo=1");
         Usuario screen;
         bool stillOpen = false;

@@ -1,13 +1,16 @@
 // A key-diskette student is one student whatever road his file takes: a save that could not
 // reach his stick, the teacher's import of it, an older copy of his file, a classmate's stick in
 // the drive at his exit, a program that ended before his rows went (a save cut short, the mode
-// switched off, a power cut). Each road is run to its end, the next "Leer disco" included, and
-// counted: the database never holds him twice, his stick ends with every exercise he saved,
-// each once, and what he left on the workstation (a test's result, his attendance) is his
-// again. A student deleted while inside is told the truth.
+// switched off, a power cut, a copy for home exported from the File menu). Each road is run to
+// its end, the next "Leer disco" included, and counted: the database never holds him twice, his
+// stick ends with every exercise he saved, each once, and what he left on the workstation (a
+// test's result, his attendance) is his again. A student deleted while inside is told the
+// truth. Without a school key, a file finds a record by its mark only when it is that student's
+// file: another's mark copied into one's own file takes nothing of hers.
 #include "StickSchool.h"
 #include "admintests/DataEntryResult.h"
 #include "administration/Alumnos.h"
+#include "administration/ExportDatos.h"
 #include "administration/GuardarDisket.h"
 #include "administration/StudentRecord.h"
 #include "administration/StudentTransfer.h"
@@ -33,6 +36,7 @@ enum class Road {
     ModeSwitchedOffInside,
     PowerCut,
     TestsAndAttendanceComeBack,
+    CopyExportedForHome,
 };
 
 } // namespace
@@ -54,6 +58,7 @@ private slots:
         QTest::newRow("the mode switched off while inside") << Road::ModeSwitchedOffInside << "1,2,3,11";
         QTest::newRow("a power cut") << Road::PowerCut << "1,2,3,11";
         QTest::newRow("her tests and attendance") << Road::TestsAndAttendanceComeBack << "1,2,3";
+        QTest::newRow("a copy for home exported meanwhile") << Road::CopyExportedForHome << "1,2,3,11,12";
     }
     void everyRoadEndsWithEveryResultOnceOnHerStick()
     {
@@ -122,7 +127,7 @@ private slots:
             QDir().mkpath(school.stick);
             school.addStudent(6, QStringLiteral("Jordi Vila"), QStringLiteral("j"), QVariant());
             school.addResults(6, 2);
-            const QString jordis = StudentTransfer::Export(school.cliente, 6, QStringLiteral("Jordi Vila"), school.stick, true);
+            const QString jordis = StudentTransfer::Export(school.cliente, {6, QStringLiteral("Jordi Vila"), school.stick, true}).path;
             const QByteArray jordiBefore = hashOf(jordis);
             school.messages.answers = {vbCancel};
             QVERIFY(!Guardar_Disket());
@@ -179,6 +184,24 @@ private slots:
             QCOMPARE(school.value("SELECT COUNT(*) FROM Asistencia WHERE Alumno=?", {nAlumnoActual}).toInt(), 2);
             break;
         }
+        case Road::CopyExportedForHome: {
+            doExercise(11);
+            // From the File menu, onto another stick: her exit still goes back to her own.
+            const QString home = school.mount(QStringLiteral("home"));
+            onModal<ExportDatos>([&](ExportDatos* screen) {
+                VolumeList::select(screen->Unitat, home);
+                QTest::mouseClick(screen->cmdExportar, Qt::LeftButton);
+            });
+            ExportDatos screen;
+            screen.Activar();
+            QVERIFY(screen.Exportado());
+            QCOMPARE(school.exercisesOn(home), QStringLiteral("1,2,3,11"));
+            doExercise(12);
+            QVERIFY(Guardar_Disket());
+            QCOMPARE(school.exercisesOn(home), QStringLiteral("1,2,3,11"));
+            QCOMPARE(school.logIn(), code);
+            break;
+        }
         }
         school.messages.shown.clear();
         QVERIFY(Guardar_Disket());
@@ -186,6 +209,52 @@ private slots:
         QCOMPARE(school.exercisesOn(school.stick), onStick);
         QCOMPARE(school.lettersOn(school.stick), int(onStick.count(QLatin1Char(','))) + 1);
         QVERIFY(school.nothingOfHersHere());
+    }
+
+    // A school without a transfer key: Ana is inside (her record is here) when the teacher takes
+    // a file in. Her own file finds her whatever changed in her record meanwhile, by her
+    // registration date and her name or her password; Jordi's file with her mark copied into it
+    // comes in as Jordi, with a mark of his own, and takes nothing of hers.
+    void anUnsealedFileFindsHerRecordOnlyWhenItIsHers_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("hers");
+        QTest::newRow("her file, her record renamed here") << "renamed" << true;
+        QTest::newRow("her file, her password changed here") << "new password" << true;
+        QTest::newRow("his own file with her mark copied in") << "her mark copied" << false;
+    }
+    void anUnsealedFileFindsHerRecordOnlyWhenItIsHers()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, hers);
+        StickSchool school{QByteArray()};
+        const int ana = school.logIn();
+        QVERIFY(ana >= 1);
+        const QString mark = school.value("SELECT Marca FROM MARCA_ALUMNO WHERE Alumno=?", {ana}).toString();
+        QString volume = school.stick;
+        if (meanwhile == QLatin1String("renamed")) {
+            school.exec("UPDATE ALUMNOS SET Nombre='Ana Puig Roca' WHERE CODIGO=?", {ana});
+        } else if (meanwhile == QLatin1String("new password")) {
+            school.exec("UPDATE ALUMNOS SET Clave=? WHERE CODIGO=?", {AdminFixture::hashOf(QStringLiteral("nueva")), ana});
+        } else {
+            volume = school.mount(QStringLiteral("jordi"));
+            school.addStudent(6, QStringLiteral("Jordi Vila"), QStringLiteral("j"), QVariant());
+            school.addResults(6, 2);
+            const QString jordis = StudentTransfer::Export(school.cliente, {6, QStringLiteral("Jordi Vila"), volume, true}).path;
+            FixtureDatabase::queryRow(jordis, QStringLiteral("UPDATE KX_MARCA SET Marca=?"), {mark});
+            FixtureDatabase::queryRow(jordis, QStringLiteral("UPDATE EJER_ALUM SET PPM=7, fecha='2026-11-30'"));
+        }
+        school.teacherImports(volume);
+        const int students = school.value("SELECT COUNT(*) FROM ALUMNOS").toInt();
+        QCOMPARE(students, hers ? 1 : 2);
+        QCOMPARE(school.value("SELECT Alumno FROM MARCA_ALUMNO WHERE Marca=?", {mark}).toInt(), ana);
+        QCOMPARE(school.value("SELECT SUM(PPM) FROM EJER_ALUM WHERE Alumno=?", {ana}).toInt(), 3 * 150);
+        if (!hers) {
+            const int jordi = school.value("SELECT CODIGO FROM ALUMNOS WHERE Nombre='Jordi Vila'").toInt();
+            QVERIFY(jordi >= 1 && jordi != ana);
+            QCOMPARE(school.value("SELECT SUM(PPM) FROM EJER_ALUM WHERE Alumno=?", {jordi}).toInt(), 2 * 7);
+            QCOMPARE(school.value("SELECT COUNT(*) FROM MARCA_ALUMNO WHERE Alumno=?", {jordi}).toInt(), 1);
+        }
     }
 
     // The teacher deletes a student who is inside (here, on this same workstation's database from

@@ -70,7 +70,7 @@ struct AnaFixture : TransferFixture
         addStudent(5, Ana, QStringLiteral("clau"), 2);
         addResults(5);
     }
-    QString exportAna(bool removeRows) { return StudentTransfer::Export(cliente, 5, Ana, root, removeRows); }
+    QString exportAna(bool removeRows) { return StudentTransfer::Export(cliente, {5, Ana, root, removeRows}).path; }
     QString file() const { return QDir(root).filePath(AnaFile); }
     bool allRowsHere() { return count("ALUMNOS", 5) == 1 && count("EJER_ALUM", 5) == 3 && count("EJER_LETRAS", 5) == 3; }
 };
@@ -444,13 +444,13 @@ private slots:
         const QByteArray anas = hashOf(file);
         db.addStudent(6, QStringLiteral("Jordi Vila"), QStringLiteral("j"), 2);
         db.addResults(6, 2);
-        StudentTransfer::Export(db.cliente, 6, QStringLiteral("Jordi Vila"), db.root, true);
+        StudentTransfer::Export(db.cliente, {6, QStringLiteral("Jordi Vila"), db.root, true});
         QCOMPARE(filesOf(db.root), (QStringList{AnaFile, QStringLiteral("KX-JORDI.MDB")}));
         QCOMPARE(hashOf(file), anas);
 
         // Ana Puig's file would be KX-ANA_P.MDB too.
         db.addStudent(7, QStringLiteral("Ana Puig"), QStringLiteral("p"), 2);
-        const auto refusal = refusalOf([&] { StudentTransfer::Export(db.cliente, 7, QStringLiteral("Ana Puig"), db.root, true); });
+        const auto refusal = refusalOf([&] { StudentTransfer::Export(db.cliente, {7, QStringLiteral("Ana Puig"), db.root, true}); });
         QVERIFY(refusal);
         QCOMPARE(refusal->reason(), Reason::OtherStudentsFile);
         QVERIFY(refusal->Description().contains(Ana));
@@ -489,7 +489,7 @@ private slots:
         garbage.write("not a database");
         garbage.close();
         db.addStudent(8, QStringLiteral("Jordi Vila"), QStringLiteral("j"), 2);
-        const auto notOurs = refusalOf([&] { StudentTransfer::Export(db.cliente, 8, QStringLiteral("Jordi Vila"), db.root, true); });
+        const auto notOurs = refusalOf([&] { StudentTransfer::Export(db.cliente, {8, QStringLiteral("Jordi Vila"), db.root, true}); });
         QVERIFY(notOurs);
         QCOMPARE(notOurs->reason(), Reason::OtherStudentsFile);
         QCOMPARE(db.count("ALUMNOS", 8), 1);
@@ -509,7 +509,7 @@ private slots:
             first.addStudent(5, anaPuig, QStringLiteral("primera"), 2);
             first.exec("UPDATE ALUMNOS SET Fecha_Alta='2026-09-14'");
             first.addResults(5, 2);
-            QVERIFY(QFile::copy(StudentTransfer::Export(first.cliente, 5, anaPuig, first.mount("stick"), true),
+            QVERIFY(QFile::copy(StudentTransfer::Export(first.cliente, {5, anaPuig, first.mount("stick"), true}).path,
                                 QDir(carried.path()).filePath(file)));
         }
         TransferFixture db;
@@ -521,7 +521,7 @@ private slots:
         // Her namesake here, with the same code and no row of hers: refused, both files whole.
         db.addStudent(5, anaPuig, QStringLiteral("segunda"), 2);
         db.exec("UPDATE ALUMNOS SET Fecha_Alta='2026-10-01'");
-        const auto refusal = refusalOf([&] { StudentTransfer::Export(db.cliente, 5, anaPuig, root, true); });
+        const auto refusal = refusalOf([&] { StudentTransfer::Export(db.cliente, {5, anaPuig, root, true}); });
         QVERIFY(refusal);
         QCOMPARE(refusal->reason(), Reason::OtherStudentsFile);
         QCOMPARE(hashOf(onStick), firstAnas);
@@ -530,13 +530,13 @@ private slots:
         // The first Ana comes to this workstation with another code and leaves again: her file.
         const int moved = StudentTransfer::ImportFile(db.cliente, onStick, {}).code;
         QVERIFY(moved > 5);
-        StudentTransfer::Export(db.cliente, moved, anaPuig, root, false);
+        StudentTransfer::Export(db.cliente, {moved, anaPuig, root, false});
         QCOMPARE(FixtureDatabase::queryRow(onStick, "SELECT CODIGO, Fecha_Alta FROM ALUMNOS"),
                  (QVariantList{moved, QStringLiteral("2026-09-14")}));
 
         // Her password changed here: still her row, her file.
         db.exec("UPDATE ALUMNOS SET Clave=? WHERE CODIGO=?", {TransferFixture::hashOf(QStringLiteral("nueva")), moved});
-        StudentTransfer::Export(db.cliente, moved, anaPuig, root, true);
+        StudentTransfer::Export(db.cliente, {moved, anaPuig, root, true});
         QVERIFY(Passwords::Verify(QStringLiteral("nueva"),
                                   FixtureDatabase::queryRow(onStick, "SELECT Clave FROM ALUMNOS").value(0).toString()));
         QCOMPARE(db.count("ALUMNOS", moved), 0);

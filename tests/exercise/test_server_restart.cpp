@@ -8,8 +8,9 @@
 // - an idle program (another process, reading nothing, writing nothing) is inside again soon
 //   after a restart, or after one of the server's processes was killed (its recovery long, the
 //   idle program's workstation stopped across it, too): a restore from another workstation is
-//   refused right after the restart and throughout, and the idle program's result lands once, in
-//   the school's data;
+//   refused right after the restart and throughout, whether a student is inside elsewhere cannot
+//   be told until the programs have had their time to come back, and the idle program's result
+//   lands once, in the school's data;
 // - a server whose processes hang during a save: the lost-connection box comes within seconds,
 //   and Reintentar once the server goes on stores the result once; a COMMIT that got no answer
 //   is asked about, never done again blindly;
@@ -284,12 +285,14 @@ bool killAServerProcess(const Cluster& cluster, int holdRecoveryMs = 0)
 
 // The idle program of anIdleProgramIsInsideAgainBeforeAJobRuns: this executable started again
 // with PULSORIA_IDLE_PROGRAM (the database file's path) and PULSORIA_IDLE_SERVER. It opens the
-// data, says "inside", and then does nothing but what its standard input asks, a line each:
+// data as student 1, says "inside", and then does nothing but what its standard input asks, a
+// line each:
 // "save N" stores attempt N and answers "saved" or "error <number>". It ends with its input.
 int idleProgram()
 {
     Cliente cliente;
     QTextStream out(stdout);
+    cliente.MarcaAlumne(1);
     if (!OtherWorkstationProcess::enter(cliente, out, "PULSORIA_IDLE_SERVER", "PULSORIA_IDLE_PROGRAM"))
         return 1;
     QTextStream in(stdin);
@@ -409,7 +412,9 @@ private slots:
     // maybe long (a slow disk) while her workstation does not run (stopped across it). A restore
     // from the teacher's workstation is refused right after the restart as the server starting,
     // while the programs that were inside come back, and after that because she is inside
-    // again; her result lands once, in the school's data. Once she has left, the job runs.
+    // again; meanwhile the teacher's program cannot tell whether a student is inside elsewhere
+    // (so her exit there would keep her rows, and deleting her would ask), and after it can,
+    // rightly. Her result lands once, in the school's data. Once she has left, the job runs.
     void anIdleProgramIsInsideAgainBeforeAJobRuns_data()
     {
         QTest::addColumn<bool>("crash");
@@ -462,12 +467,19 @@ private slots:
         int tries = 0;
         for (double age = serverAge(path); age < ServerPresence::ComebackSeconds + 4; age = serverAge(path)) {
             const int refused = errorOf([&] { const ExclusiveUse alone = teacher.UsoExclusiu(); });
-            if (age < ServerPresence::ComebackSeconds - 1)
+            const std::optional<bool> herInside = teacher.AlumneDinsAltrePrograma(1);
+            const std::optional<bool> nobodysInside = teacher.AlumneDinsAltrePrograma(2);
+            if (age < ServerPresence::ComebackSeconds - 1) {
                 QCOMPARE(refused, DatabaseError::ServerStarting);
-            else if (age > ServerPresence::ComebackSeconds + 1)
+                QVERIFY(herInside.value_or(true));
+                QVERIFY(!nobodysInside.has_value());
+            } else if (age > ServerPresence::ComebackSeconds + 1) {
                 QCOMPARE(refused, DatabaseError::DatabaseInUse);
-            else
+                QCOMPARE(herInside, std::optional<bool>(true));
+                QCOMPARE(nobodysInside, std::optional<bool>(false));
+            } else {
                 QVERIFY(refused == DatabaseError::ServerStarting || refused == DatabaseError::DatabaseInUse);
+            }
             ++tries;
             QTest::qWait(2000);
         }
