@@ -479,6 +479,14 @@ void SqliteEngine::restore(Cliente& cliente, const OutsideFile::CheckedCopy& sou
     sqlite3* from = handle(source.db());
     if (!target || !from)
         throw DatabaseError(DatabaseError::EngineError, QStringLiteral("No engine handle."));
+    // The live file's counters, which the copy's may be behind (codes given since the backup,
+    // some of them on students' sticks): they go on from the higher of the two, never back.
+    QList<std::pair<QString, qint64>> liveCounters;
+    {
+        Statements::Query q = Statements::run(live.db(), QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+        while (Statements::nextRow(q, live.db(), QStringLiteral("sqlite_sequence")))
+            liveCounters.append({q.value(0).toString(), q.value(1).toLongLong()});
+    }
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", from, "main");
     if (!backup)
         throw DatabaseError(DatabaseError::EngineError, QString::fromUtf8(sqlite3_errmsg(target)));
@@ -493,6 +501,8 @@ void SqliteEngine::restore(Cliente& cliente, const OutsideFile::CheckedCopy& sou
     if (result != SQLITE_OK && result != SQLITE_DONE)
         throw DatabaseError(DatabaseError::EngineError, QString::fromUtf8(sqlite3_errstr(result)));
     const QSqlDatabase db = Statements::openConnection(cliente.connectionName_);
+    for (const auto& [table, last] : std::as_const(liveCounters))
+        continueCounters(cliente.connectionName_, table, last);
     if (!mark.isEmpty() && Cliente::MarcaIdiomaDe(cliente.path_).isEmpty())
         LanguageMark::WriteMissing(db, mark);
     // The program's indexes and own tables the copy lacked (an earlier release's); else at the

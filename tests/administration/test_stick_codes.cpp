@@ -20,6 +20,7 @@ namespace {
 enum class Meanwhile {
     Restore,
     ClassmateDeletedThenRestore,
+    ClassmateRegisteredAfterTheBackupThenRestore,
     SchoolFileImportedIntoTheServer,
     NewSchoolYear,
 };
@@ -40,6 +41,8 @@ private slots:
         QTest::addColumn<Meanwhile>("meanwhile");
         QTest::newRow("a restore") << Meanwhile::Restore;
         QTest::newRow("a classmate deleted, then a restore") << Meanwhile::ClassmateDeletedThenRestore;
+        QTest::newRow("a classmate registered after the backup, away on his stick, then a restore")
+            << Meanwhile::ClassmateRegisteredAfterTheBackupThenRestore;
         QTest::newRow("the school's file imported into the server") << Meanwhile::SchoolFileImportedIntoTheServer;
         QTest::newRow("a new school year, students deleted") << Meanwhile::NewSchoolYear;
     }
@@ -71,6 +74,13 @@ private slots:
             QCOMPARE(school.count("MARCA_ALUMNO", 5), 1);
         } else {
             QVERIFY(school.cliente.CompactarBD(backup));
+            if (meanwhile == Meanwhile::ClassmateRegisteredAfterTheBackupThenRestore) {
+                // Pau's code is on his stick, his row and his mark nowhere in the backup.
+                school.addStudent(Pau, QStringLiteral("Pau Roig"), QStringLiteral("p"), QVariant());
+                StudentMark::Ensure(school.cliente, Pau);
+                school.exec("DELETE FROM ALUMNOS WHERE CODIGO=?", {Pau});
+                highest = Pau;
+            }
             if (meanwhile == Meanwhile::SchoolFileImportedIntoTheServer)
                 ServerSetup::Load(Cliente::Servidor(), {{backup, ServerConnection::SchemaFor(school.path)}}, true);
             else
