@@ -62,8 +62,8 @@ constexpr char HeldElsewhere[] =
 QList<QByteArray> studentValues(const QString& schema, int code, bool asShown = false)
 {
     const ServerPresence::Key key = ServerPresence::StudentKeyOf(schema, code);
-    return {asShown ? QByteArray::number(quint32(key.program)) : QByteArray::number(key.program),
-            QByteArray::number(key.schema)};
+    return {asShown ? QByteArray::number(quint32(key.space)) : QByteArray::number(key.space),
+            QByteArray::number(key.id)};
 }
 
 using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
@@ -250,7 +250,7 @@ PGconn* ServerMark::connectWithinBudget()
 
 QByteArray ServerMark::ask(PGconn* session, const char* sql, const QByteArray& third)
 {
-    QList<QByteArray> values{QByteArray::number(key_.program), QByteArray::number(key_.schema)};
+    QList<QByteArray> values{QByteArray::number(key_.space), QByteArray::number(key_.id)};
     if (!third.isNull())
         values << third;
     return ask(session, sql, values);
@@ -625,7 +625,7 @@ bool ServerMark::takeTurn(int boundMs)
         throw DatabaseError(DatabaseError::ConnectionLost,
                             QStringLiteral("The mark on the server %1 is lost.").arg(server_.DisplayName()));
     const ServerPresence::Key turn = ServerPresence::DayBackupKeyOf(schema_);
-    return ask(connection_, TakeTurn, {QByteArray::number(turn.program), QByteArray::number(turn.schema)}, boundMs)
+    return ask(connection_, TakeTurn, {QByteArray::number(turn.space), QByteArray::number(turn.id)}, boundMs)
            == "t";
 }
 
@@ -638,7 +638,7 @@ void ServerMark::giveTurnBack()
         return;
     try {
         const ServerPresence::Key turn = ServerPresence::DayBackupKeyOf(schema_);
-        ask(connection_, GiveTurnBack, {QByteArray::number(turn.program), QByteArray::number(turn.schema)},
+        ask(connection_, GiveTurnBack, {QByteArray::number(turn.space), QByteArray::number(turn.id)},
             GiveBackBoundMs);
     } catch (const DatabaseError&) {
         // Silent: the session ends with the program, and the turn with it.
@@ -673,12 +673,12 @@ Key KeyOf(const QString& schema)
 Key DayBackupKeyOf(const QString& schema)
 {
     // Beside the schema's mark, under a program number of its own ("PULC").
-    return {0x50554C43, KeyOf(schema).schema};
+    return {0x50554C43, KeyOf(schema).id};
 }
 
 Key StudentKeyOf(const QString& schema, int code)
 {
-    return {static_cast<int>(static_cast<quint32>(KeyOf(schema).schema) | 0x80000000u), code};
+    return {static_cast<int>(static_cast<quint32>(KeyOf(schema).id) | 0x80000000u), code};
 }
 
 namespace {

@@ -58,13 +58,15 @@ constexpr char LastStartSql[] =
 constexpr int SilenceAskedAfterMs = 10000;
 constexpr int SilenceBoundMs = 10000;
 
-// The advisory key of a language's schema: the two-number form of the server's advisory
-// locks, the program's number and a number of the schema's name (both positive).
+// A key of the server's advisory locks in their two-number form: the space it belongs to, then
+// what it names in that space.
 struct Key
 {
-    int program;
-    int schema;
+    int space;
+    int id;
 };
+// The key of a language's schema: the program's number, then a number of the schema's name
+// (both positive).
 Key KeyOf(const QString& schema);
 // The key of the turn to make the backup of the day of `schema` (DayBackupTurn).
 Key DayBackupKeyOf(const QString& schema);

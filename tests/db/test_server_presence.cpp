@@ -71,7 +71,7 @@ public:
 private:
     bool ask(const char* sql)
     {
-        Statements::Query q = Statements::run(db(), QString::fromLatin1(sql), {key_.program, key_.schema});
+        Statements::Query q = Statements::run(db(), QString::fromLatin1(sql), {key_.space, key_.id});
         const bool granted = Statements::nextRow(q, db(), QString::fromLatin1(sql)) && q.value(0).toBool();
         q.finish();
         return granted;
@@ -129,7 +129,7 @@ class TestServerPresence : public QObject
                                  "AND l.classid = CAST(CAST(? AS bigint) AS oid) "
                                  "AND l.objid = CAST(CAST(? AS bigint) AS oid) AND ")
                 + condition,
-            {key.program, key.schema});
+            {key.space, key.id});
     }
 
 private slots:
@@ -371,7 +371,7 @@ private slots:
         OtherWorkstation other(schema_);
         const auto otherTakes = [&] {
             Statements::Query q = Statements::run(other.db(), QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))"),
-                                                  {turnKey.program, turnKey.schema});
+                                                  {turnKey.space, turnKey.id});
             const bool granted = Statements::nextRow(q, other.db(), QStringLiteral("pg_locks")) && q.value(0).toBool();
             q.finish();
             return granted;
