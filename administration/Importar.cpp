@@ -109,8 +109,8 @@ Importar::Importar(QWidget* parent)
         // A student already here is not added again: the user reads what came in of his file.
         // Chosen among several students' files, the user reads whom he brought in.
         if (!Automatic && known_)
-            MsgBox(MsgText(Msg::TransferImportedKnown, Nom_Alumno(newCode_).trimmed(), file_.isEmpty() ? fileRead_ : file_,
-                           QString::number(added_)),
+            MsgBox(MsgCount(Msg::TransferImportedKnown, added_, Nom_Alumno(newCode_).trimmed(),
+                            file_.isEmpty() ? fileRead_ : file_),
                    vbInformation, windowTitle());
         else if (chosen_)
             MsgBox(MsgText(Msg::TransferImportedWhom, Nom_Alumno(newCode_).trimmed(), file_), vbInformation,

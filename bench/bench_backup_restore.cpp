@@ -1,20 +1,27 @@
 // Backup and restore of a school year's database against the engine's own command-line tools:
 // `Fer_Copia` (compacted copy packed into an archive) against `sqlite3` compacting it (VACUUM
-// INTO) plus `zip` at the program's level (bench/BackupByHand.h), and
-// the restore screen's work (unpack, then copy into the open database) against `unzip` plus
-// `sqlite3 .restore`. The goal is to stay within 1.5 times the tools.
+// INTO) plus `zip` at the program's level (bench/BackupByHand.h), and the restore screen's work
+// once the teacher has confirmed (unpack, check the copy whole, write it into the open database)
+// against `unzip`, `sqlite3` checking the copy's integrity and `sqlite3 .restore`. The goal is to
+// stay within 1.5 times the tools.
 #include "bench/BackupByHand.h"
 #include "bench/BenchFolder.h"
 #include "core/Backup.h"
-#include "core/ZIP.h"
+#include "core/ProgramState.h"
 #include "db/Cliente.h"
+#include "localisation/RecordingPresenter.h"
+#include "maintenance/RecuperarCopia.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +33,18 @@ QTemporaryDir& folder()
 {
     static QTemporaryDir dir(benchFolder() + QStringLiteral("/bench-backup-XXXXXX"));
     return dir;
+}
+
+// The program's message boxes, shown on no screen: each answered at once (the restore's two
+// questions Yes) and kept, to tell a failure by.
+RecordingPresenter& boxes()
+{
+    static RecordingPresenter* const shown = [] {
+        auto* presenter = new RecordingPresenter;
+        presenter->fallbackAnswer = vbYes;
+        return presenter;
+    }();
+    return *shown;
 }
 
 void run(const QString& program, const QStringList& arguments, const QString& workingFolder = QString())
@@ -90,24 +109,50 @@ void BM_SqliteBackupAndZip(benchmark::State& state)
 }
 BENCHMARK(BM_SqliteBackupAndZip)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// What the restore screen does once the teacher has confirmed: unpack, then write the copy into
-// the open database.
-void BM_RestaurarBD(benchmark::State& state)
+// What the restore screen does once the teacher has confirmed, from the click on its Aceptar to
+// its closing: a Cliente of its own on a thread of its own, the data alone, the archive unpacked
+// into its work folder, the database moved from there into the gate and checked whole, then
+// written into the open database.
+void BM_RestoreScreen(benchmark::State& state)
 {
     Cliente cliente;
     cliente.ObrirBD(schoolYear());
-    const QString archive = folder().filePath(QStringLiteral("ours/141226.zip"));
+    const QString backups = folder().filePath(QStringLiteral("ours"));
+    QDir().mkpath(backups);
+    const QString archive = QDir(backups).filePath(QStringLiteral("141226.zip"));
     if (!QFile::exists(archive))
-        Fer_Copia(cliente, folder().filePath(QStringLiteral("ours/141226.mdb")), true, nullptr,
-                  folder().filePath(QStringLiteral("ours")), QDateTime::currentDateTime());
-    const QString work = folder().filePath(QStringLiteral("TMP"));
-    QDir().mkpath(work);
-    for (auto _ : state) {
-        ZIP().Descomprimir(archive, work);
-        cliente.RestaurarBD(QDir(work).filePath(QStringLiteral("141226.mdb")));
+        Fer_Copia(cliente, QDir(backups).filePath(QStringLiteral("141226.mdb")), true, nullptr, backups,
+                  QDateTime::currentDateTime());
+    if (!QFile::exists(archive)) {
+        state.SkipWithError("the backup to restore could not be made");
+        return;
     }
+    oCliente = &cliente;
+    cRutaBD = schoolYear();
+    cCarpetaCopia = backups;
+    for (auto _ : state) {
+        RecuperarCopia screen;
+        qint64 restoreNs = 0;
+        bool failed = false;
+        QTimer::singleShot(0, [&] {
+            screen.txtFichero->setText(archive);
+            QElapsedTimer clock;
+            clock.start();
+            screen.cmdAceptar->click();
+            restoreNs = clock.nsecsElapsed();
+            failed = screen.isVisible();
+            if (failed)
+                screen.close();
+        });
+        screen.Activar();
+        if (failed)
+            state.SkipWithError(qPrintable(boxes().shown.isEmpty() ? QStringLiteral("the restore failed")
+                                                                   : boxes().shown.last().text));
+        state.SetIterationTime(double(restoreNs) / 1e9);
+    }
+    ResetProgramState();
 }
-BENCHMARK(BM_RestaurarBD)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RestoreScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_UnzipAndSqliteRestore(benchmark::State& state)
 {
@@ -118,10 +163,12 @@ void BM_UnzipAndSqliteRestore(benchmark::State& state)
     }
     const QString work = folder().filePath(QStringLiteral("TMP-tools"));
     QDir().mkpath(work);
+    const QString copy = QDir(work).filePath(QStringLiteral("141226.mdb"));
     for (auto _ : state) {
         run(QStringLiteral("unzip"), {QStringLiteral("-o"), QStringLiteral("-q"), QDir(tools).filePath(QStringLiteral("141226.zip")),
                                       QStringLiteral("-d"), work});
-        run(QStringLiteral("sqlite3"), {schoolYear(), QStringLiteral(".restore '%1'").arg(QDir(work).filePath(QStringLiteral("141226.mdb")))});
+        run(QStringLiteral("sqlite3"), {copy, QStringLiteral("PRAGMA integrity_check")});
+        run(QStringLiteral("sqlite3"), {schoolYear(), QStringLiteral(".restore '%1'").arg(copy)});
     }
 }
 BENCHMARK(BM_UnzipAndSqliteRestore)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -130,7 +177,11 @@ BENCHMARK(BM_UnzipAndSqliteRestore)->Unit(benchmark::kMillisecond)->Iterations(3
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    // The restore screen is shown, on no display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    boxes();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

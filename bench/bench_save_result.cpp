@@ -1,9 +1,12 @@
 // Storing one finished speed-course attempt (EJER_ALUM, EJER_LETRAS and ALUMNOS in one durable
-// transaction) against the floor any durable write pays: a 4 KiB block (one page) written and
-// synced in the same folder. The two alternate, so the disk's and the machine's moods weigh on
-// both alike. Counters: each one's median, their ratio, the syncs a save asks for (counted by
-// a VFS laid around SQLite's own) and the processor time of a save (all of it, and in user
-// space alone: the kernel's writing and syncing grow with the disk's load).
+// transaction) against the same transaction as the engine's own shell runs it: the sqlite3
+// shell, kept running on a copy of the database of its own in the same folder, with the same
+// statements, values bound as its parameters, the same journal and syncs (SQLite's rollback
+// journal asks for four a transaction, whoever runs it). The two alternate, so the disk's and
+// the machine's moods weigh on both alike. Counters: each one's median, their ratio, the syncs a
+// save asks for (counted by a VFS laid around SQLite's own) and the processor time of a save (all
+// of it, and in user space alone: the kernel's writing and syncing grow with the disk's load).
+// The goal is to stay within 1.1 times the shell.
 //
 // BM_FortyWriters: 40 processes (this program again, in a child mode) save 2,000 attempts on
 // one database in the same folder at once, as a classroom's workstations on a shared folder:
@@ -20,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -29,9 +33,7 @@
 #include <ctime>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -94,21 +96,125 @@ double at(std::vector<double> v, double q)
     return v.empty() ? 0 : v[std::size_t(q * double(v.size() - 1))];
 }
 
-void BM_SaveAgainstFsync(benchmark::State& state)
+// The attempt's columns of EJER_ALUM, as the program writes them.
+const QStringList ResultColumns = QStringLiteral(
+    "fecha, Alumno, Curso, Leccion, Ejercicio, Texto, tiempo, PPM, PPM_BRUTAS, PPM_NETAS, Errores, Coef, "
+    "Menique_izq, anular_izq, medio_izq, indice_izq, pulgar_izq, Menique_der, anular_der, medio_der, "
+    "indice_der, pulgar_der, Superior, Dominante, Normal, Inferior").split(QStringLiteral(", "));
+
+// The program's save as the shell runs it: the attempt's statements in one transaction, every
+// value a parameter (:c0 … the result's columns, :l0 … and :e0 … each letter and its errors),
+// then a word the bench waits for.
+QByteArray shellTransaction(int letters)
+{
+    QStringList assignments;
+    for (int i = 0; i < ResultColumns.size(); ++i)
+        assignments << QStringLiteral("%1=:c%2").arg(ResultColumns[i]).arg(i);
+    const QString key = QStringLiteral("CURSO=:curso AND ALUMNO=:alumno AND LECCION=:leccion AND EJERCICIO=:ejercicio");
+    QString sql = QStringLiteral("BEGIN;\n"
+                                 "UPDATE ALUMNOS SET Curso=:curso, Leccion=:leccion, Ejercicio=:ejercicio WHERE CODIGO=:alumno;\n"
+                                 "UPDATE EJER_ALUM SET %1 WHERE %2;\n"
+                                 "DELETE FROM EJER_LETRAS WHERE %2;\n")
+                      .arg(assignments.join(QStringLiteral(", ")), key);
+    for (int i = 0; i < letters; ++i)
+        sql += QStringLiteral("INSERT INTO EJER_LETRAS (Alumno, Curso, Leccion, Ejercicio, LETRA, Errores) "
+                              "VALUES (:alumno, :curso, :leccion, :ejercicio, :l%1, :e%1);\n")
+                   .arg(i);
+    return (sql + QStringLiteral("COMMIT;\nSELECT 'saved';\n")).toUtf8();
+}
+
+// The parameters of shellTransaction for `r`, by name.
+QList<std::pair<QString, QVariant>> shellValues(const ExerciseResult& r)
+{
+    const auto single = [](double value) { return double(float(value)); };
+    const QVariantList result{r.fecha.toString(Qt::ISODate), r.Alumno, r.Curso, r.Leccion, r.Ejercicio, r.Texto,
+                              r.tiempo, r.PPM, single(r.PPM_BRUTAS), single(r.PPM_NETAS), r.Errores, single(r.Coef)};
+    QList<std::pair<QString, QVariant>> values;
+    for (int i = 0; i < ResultColumns.size(); ++i)
+        values.append({QStringLiteral(":c%1").arg(i), i < result.size() ? result[i] : QVariant(0)});
+    values.append({QStringLiteral(":alumno"), r.Alumno});
+    values.append({QStringLiteral(":curso"), r.Curso});
+    values.append({QStringLiteral(":leccion"), r.Leccion});
+    values.append({QStringLiteral(":ejercicio"), r.Ejercicio});
+    for (int i = 0; i < r.letras.size(); ++i) {
+        values.append({QStringLiteral(":l%1").arg(i), r.letras[i].Lletra()});
+        values.append({QStringLiteral(":e%1").arg(i), r.letras[i].Total_Errors()});
+    }
+    return values;
+}
+
+// The sqlite3 shell on `path`, kept running: each save() is the attempt's transaction, its
+// values taken once into the shell's parameters from a table of the copy written with bound
+// values.
+class ShellSave
+{
+public:
+    ShellSave(const QString& path, const ExerciseResult& r) : transaction_(shellTransaction(int(r.letras.size())))
+    {
+        FixtureDatabase::queryRow(path, QStringLiteral("CREATE TABLE bench_values (key TEXT PRIMARY KEY, value)"));
+        for (const auto& [name, value] : shellValues(r))
+            FixtureDatabase::queryRow(path, QStringLiteral("INSERT INTO bench_values VALUES (?, ?)"), {name, value});
+        shell_.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path});
+        // The program's journal and syncs (db/DatabaseFiles.cpp).
+        shell_.write("PRAGMA journal_mode=DELETE;\nPRAGMA synchronous=FULL;\n.parameter init\n"
+                     "INSERT INTO temp.sqlite_parameters SELECT key, value FROM bench_values;\nSELECT 'saved';\n");
+        ready_ = answered();
+    }
+    ~ShellSave()
+    {
+        shell_.closeWriteChannel();
+        if (!shell_.waitForFinished(10000))
+            shell_.kill();
+    }
+    bool ready() const { return ready_; }
+
+    bool save()
+    {
+        shell_.write(transaction_);
+        return answered();
+    }
+
+private:
+    // Until the shell says "saved" (false when it ends first or a statement failed).
+    bool answered()
+    {
+        while (!said_.endsWith("saved\n")) {
+            if (!shell_.waitForReadyRead(60000))
+                return false;
+            said_ += shell_.readAllStandardOutput();
+        }
+        said_.clear();
+        const QByteArray failed = shell_.readAllStandardError();
+        if (!failed.isEmpty())
+            std::fprintf(stderr, "sqlite3: %s\n", failed.constData());
+        return failed.isEmpty();
+    }
+
+    QByteArray transaction_;
+    QProcess shell_;
+    QByteArray said_;
+    bool ready_ = false;
+};
+
+void BM_SaveAgainstShell(benchmark::State& state)
 {
     SyncCounter::install();
-    const QString path = FixtureDatabase::createFixtureDatabase(
-        folder().filePath(QStringLiteral("Pulsoria.MDB")));
+    const QString path = FixtureDatabase::createFixtureDatabase(folder().filePath(QStringLiteral("Pulsoria.MDB")));
     Cliente cliente;
     cliente.Iniciar(0);
     cliente.ObrirBD(path);
     const ExerciseResult r = attempt();
     saveExerciseResult(cliente, r, 1); // the row exists: each save rewrites it, as a repeat does
 
-    const QByteArray blockPath = folder().filePath(QStringLiteral("fsync.bin")).toLocal8Bit();
-    const int fd = ::open(blockPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    static const char block[4096] = {};
-    std::vector<double> saves, syncs, cpu;
+    const QString shellPath = folder().filePath(QStringLiteral("Shell.MDB"));
+    QFile::remove(shellPath);
+    QFile::copy(path, shellPath);
+    ShellSave shell(shellPath, r);
+    if (!shell.ready()) {
+        state.SkipWithError("the sqlite3 shell did not start");
+        return;
+    }
+    std::vector<double> saves, shellSaves, cpu;
     int syncCount = 0;
     double userMs = 0;
     for (auto _ : state) {
@@ -123,21 +229,20 @@ void BM_SaveAgainstFsync(benchmark::State& state)
         userMs += userCpuMs() - u0;
         syncCount += SyncCounter::syncs() - before;
         clock.restart();
-        if (::pwrite(fd, block, sizeof block, 0) < 0 || ::fsync(fd) != 0)
-            state.SkipWithError("write failed");
-        syncs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (!shell.save())
+            state.SkipWithError("the sqlite3 shell failed");
+        shellSaves.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    ::close(fd);
     cliente.TancarBD();
     state.counters["save_ms"] = median(saves);
-    state.counters["fsync_4k_ms"] = median(syncs);
-    state.counters["save_to_fsync"] = median(saves) / median(syncs);
+    state.counters["shell_save_ms"] = median(shellSaves);
+    state.counters["save_to_shell"] = median(saves) / median(shellSaves);
     state.counters["syncs_per_save"] = double(syncCount) / double(saves.size());
     state.counters["save_cpu_ms"] = median(cpu);
     // Kernel ticks sample the user time: its mean over the run, not each save's.
     state.counters["save_user_cpu_ms"] = userMs / double(saves.size());
 }
-BENCHMARK(BM_SaveAgainstFsync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(400);
+BENCHMARK(BM_SaveAgainstShell)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(400);
 
 const char* const WriterArgument = "--writer";
 constexpr int Writers = 40;

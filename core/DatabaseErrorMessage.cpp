@@ -38,6 +38,7 @@ const Cause Causes[] = {
     {{DatabaseError::ServerBusy}, Msg::DatabaseServerBusy},
     {{DatabaseError::ServerStarting}, Msg::DatabaseServerStarting},
     {{DatabaseError::ServerKeysMissing}, Msg::DatabaseServerKeysMissing},
+    {{DatabaseError::ServerUpdateHeld}, Msg::DatabaseServerUpdateHeld},
     {{DatabaseError::DuplicateKey}, Msg::DatabaseDuplicateKey},
     {{}, Msg::DatabaseOther},
 };

@@ -161,6 +161,7 @@ FailureClass ofDatabase(int number)
         return FailureClass::NotFound;
     case DatabaseError::DatabaseInUse:
     case DatabaseError::RecordLocked:
+    case DatabaseError::ServerUpdateHeld:
         return FailureClass::InUse;
     case DatabaseError::DatabaseDamaged:
     case DatabaseError::NotThisProgramsDatabase:

@@ -51,6 +51,7 @@ public:
     static constexpr int ServerFull = 3913;         // the server has no connection slot left (max_connections)
     static constexpr int ServerDatabaseMissing = 3914; // the server has no database of the address's name
     static constexpr int ServerAddressRefused = 3915;  // the server admits no connection from here for that user
+    static constexpr int ServerUpdateHeld = 3916;   // the owner's one-time update met a table another workstation holds
 
     DatabaseError(int number, const QString& description)
         : std::runtime_error(description.toStdString()), number_(number), description_(description)

@@ -56,10 +56,26 @@ public:
             wake_.notify_one();
     }
 
-    void disarm(const Watch* watch)
+    // True when it was still armed.
+    bool disarm(const Watch* watch)
     {
         const std::lock_guard<std::mutex> hold(mutex_);
-        std::erase_if(armed_, [watch](const Armed& a) { return a.watch.get() == watch; });
+        return std::erase_if(armed_, [watch](const Armed& a) { return a.watch.get() == watch; }) > 0;
+    }
+
+    // A deadline disarmed for `held`, armed again for its whole bound (a long wait's whole bound
+    // moved on by `held`).
+    void rearm(const std::shared_ptr<Watch>& watch, Clock::duration held)
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        Clock::time_point until = Clock::now() + watch->bound;
+        if (watch->longWait.askServer) {
+            watch->wholeUntil += held;
+            until = std::min(until, watch->wholeUntil);
+        }
+        armed_.push_back({watch, until, false, false});
+        if (until < nextWake_)
+            wake_.notify_one();
     }
 
     // The server's word on a long wait's statement, asked past its bound.
@@ -211,4 +227,28 @@ AnswerDeadline::GivenUp AnswerDeadline::givenUpInThisThread()
 AnswerDeadline::GivenUp AnswerDeadline::lastEndedInThisThread()
 {
     return lastEnded;
+}
+
+AnswerDeadline::Pause::Pause()
+{
+    for (const AnswerDeadline* deadline = innermost; deadline; deadline = deadline->outer_)
+        watches_.push_back(deadline->watch_);
+}
+
+void AnswerDeadline::Pause::start()
+{
+    if (started_)
+        return;
+    started_ = true;
+    since_ = Clock::now();
+    for (const std::shared_ptr<Watch>& watch : watches_)
+        if (AnswerWatchdog::get().disarm(watch.get()))
+            held_.push_back(watch);
+}
+
+AnswerDeadline::Pause::~Pause()
+{
+    const Clock::duration held = Clock::now() - since_;
+    for (const std::shared_ptr<Watch>& watch : held_)
+        AnswerWatchdog::get().rearm(watch, held);
 }

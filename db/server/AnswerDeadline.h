@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // How long the program waits for a server's answer, whatever the server does. libpq (under Qt's
 // driver too) waits for an answer without an end of its own, and a server whose processes hang
@@ -57,6 +59,29 @@ public:
     static GivenUp lastEndedInThisThread();
 
     struct Watch;
+
+    // Stops the clocks of the deadlines this thread has set, and which still live, from `start`
+    // (called on any thread) until the pause goes; then each runs again with its whole bound. A
+    // round trip handed to another thread (AnswerWait) stops its caller's once that thread's call
+    // has ended, while the caller's thread still lets events through (a call one of them makes
+    // runs under a bound of its own), until it returns to its caller. So each round trip waits
+    // under its own bound, never under one that a call before it has used up.
+    class Pause
+    {
+    public:
+        Pause();
+        ~Pause(); // on the thread that made it
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+        // Once at most; a deadline that has already given its session up stays given up.
+        void start();
+
+    private:
+        std::vector<std::shared_ptr<Watch>> watches_;
+        std::vector<std::shared_ptr<Watch>> held_;
+        std::chrono::steady_clock::time_point since_;
+        bool started_ = false;
+    };
 
 private:
     std::shared_ptr<Watch> watch_;

@@ -1,9 +1,13 @@
 #include "db/server/AnswerWait.h"
 
+#include "db/server/AnswerDeadline.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 
 #include <chrono>
@@ -31,7 +35,8 @@ public:
         return *one;
     }
 
-    void start(const std::function<bool()>& call)
+    // `bounds` are held still once the call has ended.
+    void start(const std::function<bool()>& call, AnswerDeadline::Pause& bounds)
     {
         const std::lock_guard<std::mutex> hold(mutex_);
         if (!started_) {
@@ -39,6 +44,7 @@ public:
             started_ = true;
         }
         call_ = &call;
+        bounds_ = &bounds;
         done_ = false;
         error_ = nullptr;
         changed_.notify_all();
@@ -81,7 +87,9 @@ private:
                 error = std::current_exception();
             }
             hold.lock();
+            bounds_->start();
             call_ = nullptr;
+            bounds_ = nullptr;
             result_ = result;
             error_ = error;
             done_ = true;
@@ -92,6 +100,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     const std::function<bool()>* call_ = nullptr;
+    AnswerDeadline::Pause* bounds_ = nullptr;
     bool done_ = true;
     bool result_ = false;
     std::exception_ptr error_;
@@ -107,18 +116,37 @@ bool onWindowThread()
     return app && QThread::currentThread() == app->thread();
 }
 
-// A window asked to close while the program waits on the server stays open: closing it would
-// leave (and close the database) under the statement.
-class CloseRefusal : public QObject
+// A window asked to close while the program waits on the server stays open until the wait is
+// over: closing it meanwhile would leave (and close the database) under the statement. Then it
+// is closed as asked, once, after the caller has had its answer.
+class CloseDeferral : public QObject
 {
+public:
+    ~CloseDeferral() override
+    {
+        // Each asked again through its own close slot (a window's or a widget's, whichever was
+        // asked), as a close request does, once the caller has gone on.
+        for (const QPointer<QObject>& asked : asked_)
+            if (asked)
+                QMetaObject::invokeMethod(asked, [asked] {
+                    if (asked)
+                        QMetaObject::invokeMethod(asked, "close");
+                }, Qt::QueuedConnection);
+    }
+
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* target, QEvent* event) override
     {
         if (event->type() != QEvent::Close)
             return false;
         event->ignore();
+        if (!asked_.contains(target))
+            asked_ << target;
         return true;
     }
+
+private:
+    QList<QPointer<QObject>> asked_;
 };
 
 } // namespace
@@ -132,6 +160,10 @@ bool roundTrip(const std::function<bool()>& call)
         return call();
     }
     Aside& aside = Aside::get();
+    // The caller's bounds, armed around this call, count while the helper waits on the server,
+    // not while an event let through after its answer runs a call of its own. (Made before the
+    // call is handed over, it goes after the call's end.)
+    AnswerDeadline::Pause bounds;
     ++waiting;
     // The call is the caller's: it has ended before this returns, however this returns.
     struct Leave
@@ -143,10 +175,10 @@ bool roundTrip(const std::function<bool()>& call)
             --waiting;
         }
     } leave{aside};
-    aside.start(call);
+    aside.start(call, bounds);
     if (!aside.waitFor(QuietWait)) {
-        CloseRefusal refusal; // removed from the application's filters as it goes
-        QCoreApplication::instance()->installEventFilter(&refusal);
+        CloseDeferral closes; // removed from the application's filters as it goes
+        QCoreApplication::instance()->installEventFilter(&closes);
         do
             QCoreApplication::processEvents(LetThrough);
         while (!aside.waitFor(RepaintEvery));

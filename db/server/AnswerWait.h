@@ -7,12 +7,15 @@
 // made on the thread of the program's event loop runs on a helper thread instead, while that
 // thread repaints the windows and answers the desktop: events other than user input, timers and
 // socket notifiers (nothing the user does gets through, unlike a backup with its stop button),
-// and a window's request to close refused until the answer has come. A call that ends within a
-// tenth of a second lets nothing through. (Why Qt's driver may run a call on the helper thread:
-// docs/architecture.md, "Who is inside a database".)
+// and a window's request to close held until the answer has come, then carried out once the
+// caller has had it. A call that ends within a tenth of a second lets nothing through. (Why
+// Qt's driver may run a call on the helper thread: docs/architecture.md, "Who is inside a
+// database".)
 // On any other thread, and for a call made by an event let through meanwhile, the call runs
 // where it is, once the call aside has ended (a connection serves one call at a time).
-// The caller bounds the wait itself (AnswerDeadline, armed on its own thread).
+// The caller bounds the wait itself (AnswerDeadline, armed on its own thread); its bounds stand
+// still from the call's end until this returns, so a call made meanwhile runs under its own
+// bound alone (AnswerDeadline::Pause).
 namespace AnswerWait {
 
 // Runs `call` as above and gives its result; an exception it throws is thrown here.

@@ -10,7 +10,6 @@ const ClientLibrary* ClientLibrary::get()
         resolve(calls.conninfoFree, "PQconninfoFree");
         resolve(calls.freemem, "PQfreemem");
         resolve(calls.ping, "PQping");
-        resolve(calls.connectdb, "PQconnectdb");
         resolve(calls.status, "PQstatus");
         resolve(calls.socket, "PQsocket");
         resolve(calls.errorMessage, "PQerrorMessage");

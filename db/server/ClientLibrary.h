@@ -12,7 +12,6 @@ struct ClientLibrary
     decltype(&PQfreemem) freemem;
     decltype(&PQping) ping;
     // The presence mark's own session on the server.
-    decltype(&PQconnectdb) connectdb;
     decltype(&PQstatus) status;
     decltype(&PQsocket) socket;
     decltype(&PQerrorMessage) errorMessage;

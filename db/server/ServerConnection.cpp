@@ -13,6 +13,10 @@
 #include <QSqlQuery>
 #include <QSysInfo>
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
 namespace {
 
 // A value for libpq's key=value form.
@@ -24,6 +28,10 @@ QString conninfoValue(const QString& value)
     return QLatin1Char('\'') + escaped + QLatin1Char('\'');
 }
 
+// A connection that takes longer is given up (libpq's connect_timeout) unless the URI says
+// otherwise.
+constexpr int DefaultConnectSeconds = 10;
+
 // What the program sets unless the URI says otherwise: a server that does not answer is given
 // up on within seconds instead of the network's minutes (a connection that takes too long, a
 // link cut under an idle session or under data on its way), and the server's list of sessions
@@ -32,7 +40,7 @@ QList<std::pair<QString, QString>> defaults()
 {
     // The server keeps 63 bytes of a name.
     const QString name = QStringLiteral("pulsoria %1").arg(QSysInfo::machineHostName()).left(63);
-    return {{QStringLiteral("connect_timeout"), QStringLiteral("10")},
+    return {{QStringLiteral("connect_timeout"), QString::number(DefaultConnectSeconds)},
             {QStringLiteral("keepalives"), QStringLiteral("1")},
             {QStringLiteral("keepalives_idle"), QStringLiteral("10")},
             {QStringLiteral("keepalives_interval"), QStringLiteral("5")},
@@ -85,6 +93,11 @@ ServerConnection::ServerConnection(const QString& uri) : uri_(uri.trimmed())
         if (!given.contains(key))
             conninfo << key + QLatin1Char('=') + conninfoValue(value);
     options_ = conninfo.join(QLatin1Char(' '));
+    // libpq waits without an end for 0 or less; the program never does.
+    if (const int seconds = given.value(QStringLiteral("connect_timeout")).toInt(); seconds > 0)
+        connectSeconds_ = std::max(2, seconds);
+    else
+        connectSeconds_ = DefaultConnectSeconds;
 
     // libpq's defaults (environment, local socket) stand where the URI names nothing.
     const QString host = given.value(QStringLiteral("host"), qEnvironmentVariable("PGHOST", QStringLiteral("localhost")));
@@ -140,13 +153,26 @@ QSqlDatabase ServerConnection::Open(const QString& connectionName, const QString
     }
     db.setConnectOptions(QString::fromUtf8(Options(connectSeconds)));
     bool open = db.open();
-    QString detail;
-    int ping = PQPING_OK;
+    std::optional<DatabaseError> failure;
     if (!open) {
-        detail = db.lastError().databaseText().trimmed();
-        ping = Ping(connectSeconds);
-        // Refused by a server that accepts connections now: its last moment of starting up.
-        open = ping == PQPING_OK && db.open();
+        // Qt's driver gives the server's words without their code: one connection of libpq's
+        // own, within the same bound, tells it. A server that lets that one in has let the
+        // refusal pass (its last moment of starting up): Qt's driver tries once more.
+        const QString said = db.lastError().databaseText().trimmed();
+        const int seconds = connectSeconds > 0 ? connectSeconds : ConnectSeconds();
+        QString detail;
+        bool timedOut = false;
+        if (PGconn* made = BoundedSession::connect(Options(connectSeconds), seconds * 1000,
+                                                   std::min(seconds, int(ReconnectSeconds)) * 1000, &detail, &timedOut)) {
+            pq().finish(made);
+            open = db.open();
+            if (!open)
+                failure = DatabaseError(DatabaseError::ServerNotReady,
+                                        QStringLiteral("The server %1 refused the connection, then let one in: %2")
+                                            .arg(displayName_, said));
+        } else {
+            failure = failureOf(detail, timedOut, seconds);
+        }
     }
     if (open) {
         DatabaseEngine::server().attach(db);
@@ -163,11 +189,46 @@ QSqlDatabase ServerConnection::Open(const QString& connectionName, const QString
         }
         return db;
     }
-    if (ping == PQPING_OK)
-        detail = db.lastError().databaseText().trimmed();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName);
+    throw *failure;
+}
+
+PGconn* ServerConnection::Connect(int budgetMs, const std::function<bool()>& stop) const
+{
+    if (!IsValid())
+        throw AddressError();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(budgetMs);
+    const auto leftMs = [&] {
+        return int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    };
+    const int addressMs = ReconnectSeconds * 1000;
+    QString detail;
+    bool timedOut = false;
+    if (PGconn* made = BoundedSession::connect(Options(), leftMs(), addressMs, &detail, &timedOut, stop))
+        return made;
+    // A refusal of the server is told by its code, and never tried again. Without the server's
+    // word, where there is time for one, a ping tells whether it answers now (a connection that
+    // failed at once met a server that answers, or an address that refuses), and a server that
+    // accepts connections now gets one more try: its refusal was its last moment of starting up.
+    int ping = PQPING_NO_RESPONSE;
+    if (!sqlStateIn(detail).isEmpty()) {
+        ping = PQPING_OK;
+    } else if (!timedOut && !(stop && stop()) && leftMs() >= addressMs) {
+        ping = Ping(ReconnectSeconds);
+        if (ping == PQPING_OK && leftMs() > 0)
+            if (PGconn* made = BoundedSession::connect(Options(), leftMs(), addressMs, &detail, &timedOut, stop))
+                return made;
+    }
     throw ConnectionFailure(detail, ping);
+}
+
+DatabaseError ServerConnection::failureOf(const QString& detail, bool timedOut, int connectSeconds) const
+{
+    if (!sqlStateIn(detail).isEmpty())
+        return refusal(detail);
+    return ConnectionFailure(detail, timedOut ? PQPING_NO_RESPONSE : Ping(connectSeconds));
 }
 
 DatabaseError ServerConnection::ConnectionFailure(const QString& detail, int ping) const
@@ -189,24 +250,9 @@ DatabaseError ServerConnection::ConnectionFailure(const QString& detail, int pin
 
 DatabaseError ServerConnection::refusal(const QString& detail) const
 {
-    QString words = detail;
-    QString code = sqlStateIn(words);
-    if (code.isEmpty()) {
-        QString again;
-        bool timedOut = false;
-        if (PGconn* made = BoundedSession::connect(Options(), ReconnectBudgetMs, ReconnectSeconds * 1000, &again, &timedOut)) {
-            ClientLibrary::get()->finish(made);
-            return DatabaseError(DatabaseError::ServerNotReady,
-                                 QStringLiteral("The server %1 refused the connection, then let one in: %2")
-                                     .arg(displayName_, detail));
-        }
-        if (const QString told = sqlStateIn(again); !told.isEmpty()) {
-            code = told;
-            words = again;
-        }
-    }
+    const QString code = sqlStateIn(detail);
     const auto error = [&](int number, const char* what) {
-        return DatabaseError(number, QStringLiteral("The server %1 %2: %3").arg(displayName_, QLatin1String(what), words));
+        return DatabaseError(number, QStringLiteral("The server %1 %2: %3").arg(displayName_, QLatin1String(what), detail));
     };
     if (code == QLatin1String("53300"))
         return error(DatabaseError::ServerFull, "has no connection slot left");
@@ -216,7 +262,7 @@ DatabaseError ServerConnection::refusal(const QString& detail) const
         return error(DatabaseError::ServerDatabaseMissing, "has no database of that name");
     // The server's access rules (pg_hba.conf, a file name no translation changes) refuse this
     // address, user and database, or the login and password are refused.
-    if (code == QLatin1String("28000") && words.contains(QLatin1String("pg_hba.conf")))
+    if (code == QLatin1String("28000") && detail.contains(QLatin1String("pg_hba.conf")))
         return error(DatabaseError::ServerAddressRefused, "admits no connection from this address for that user");
     return error(DatabaseError::ServerLoginRefused, "refused the connection");
 }

@@ -6,6 +6,10 @@
 #include <QSqlDriver>
 #include <QString>
 
+#include <functional>
+
+struct pg_conn; // libpq's session (PGconn)
+
 // The PostgreSQL server named by the settings key SERVIDOR: a libpq connection URI (or
 // key=value string) without a password, such as postgresql://pulsoria@aula-server/pulsoria.
 // The password comes from libpq's own password file (~/.pgpass or PGPASSFILE); sslmode and
@@ -54,13 +58,27 @@ public:
 
     // Opens a connection under `connectionName` with the schema's tables first in its search
     // path, lock waits bounded by `lockTimeoutMs` and every wait for an answer by `answerBoundMs`
-    // (DatabaseEngine::answerDeadline; 0 is AnswerBoundMs); `connectSeconds` above 0 bounds the connection itself
-    // instead of the address's connect_timeout. Throws ServerUnreachable (no answer), a refusal
-    // of a server that answers by its cause (ConnectionFailure), ServerAddressUnusable (an
-    // address libpq cannot use), ServerDriverMissing (no Qt driver) or AddressError() for an
-    // invalid address; the description names the server, never the password.
+    // (DatabaseEngine::answerDeadline; 0 is AnswerBoundMs); `connectSeconds` above 0 bounds the
+    // connection itself instead of the address's connect_timeout. Throws ServerUnreachable (no
+    // answer), a refusal of a server that answers by its cause (ConnectionFailure),
+    // ServerAddressUnusable (an address libpq cannot use), ServerDriverMissing (no Qt driver) or
+    // AddressError() for an invalid address; the description names the server, never the
+    // password. Qt's driver tells a refusal without its code: one connection of libpq's own,
+    // within the same bound, tells it (so a wrong password costs this two failed logins; the
+    // program's open meets it first on its mark's session, Connect, at one).
     QSqlDatabase Open(const QString& connectionName, const QString& schema, int lockTimeoutMs,
                       int answerBoundMs = AnswerBoundMs, int connectSeconds = 0) const;
+
+    // A session of libpq's own (BoundedSession::connect, `stop` looked at between its steps)
+    // within `budgetMs` in all, each address given at most ReconnectSeconds to take it; throws
+    // as Open does. A refusal of the server is told by the code of that first refusal and never
+    // tried again: one wrong stored password is one failed login on the server (which may count
+    // it toward locking the account). A connection that got no word of the server is tried once
+    // more where a ping then finds the server accepting connections.
+    pg_conn* Connect(int budgetMs, const std::function<bool()>& stop = {}) const;
+    // The address's own bound on making a connection: its connect_timeout (2 at least, as libpq
+    // takes it), or the program's default where it sets none, or 0 (which libpq takes as none).
+    int ConnectSeconds() const { return connectSeconds_; }
 
     // How long a connection this class opened waits for one answer (the answerBoundMs it was
     // opened with), from its driver.
@@ -78,19 +96,19 @@ public:
     int Ping(int connectSeconds = 0) const;
     // The error for a connection that failed with libpq's `detail` while the server answered
     // `ping` after it, as Open throws them: ServerUnreachable, ServerAddressUnusable, or a
-    // server that answers refusing it, by the code of its refusal: ServerFull (no connection
-    // slot left), ServerNotReady (starting up or shutting down), ServerDatabaseMissing,
-    // ServerAddressRefused (no connection from this address for that user), ServerLoginRefused
-    // (the user or password refused, and any other refusal). A `detail` without the code (Qt's
-    // driver and libpq's blocking connection give only the server's words) costs one more
-    // connection, of libpq's own, within ReconnectBudgetMs; one that is let in then was refused
-    // by something that has passed (ServerNotReady). Callers try a refused connection once more
-    // first: the refusal may have been the server's last moment of starting up.
+    // server that answers refusing it, by the code of its refusal (libpq's verbose message):
+    // ServerFull (no connection slot left), ServerNotReady (starting up or shutting down),
+    // ServerDatabaseMissing, ServerAddressRefused (no connection from this address for that
+    // user), ServerLoginRefused (the user or password refused, any other refusal, and a refusal
+    // that tells no code).
     DatabaseError ConnectionFailure(const QString& detail, int ping) const;
 
 private:
     // A refusal of a server that accepts connections (ConnectionFailure with PQPING_OK).
     DatabaseError refusal(const QString& detail) const;
+    // Why a connection of libpq's own failed with its verbose `detail`, having run out of time
+    // or not, within `connectSeconds` for a ping where the server's word is missing.
+    DatabaseError failureOf(const QString& detail, bool timedOut, int connectSeconds) const;
     // The code (SQLSTATE) of the last error of the server a libpq message tells, when it tells
     // one; empty otherwise.
     static QString sqlStateIn(const QString& detail);
@@ -100,4 +118,5 @@ private:
     QString displayName_;
     QString problem_;
     int fault_ = DatabaseError::EngineError; // the number AddressError() carries
+    int connectSeconds_ = 0;
 };

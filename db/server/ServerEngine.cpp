@@ -678,6 +678,15 @@ void ServerEngine::open(Cliente& cliente, const QString& path, const QString& re
         }
         // And the tables a later release added (the students' marks), under the owner's login.
         addLaterTables(cliente.connectionName_);
+    } catch (const DatabaseError& e) {
+        cliente.TancarBD();
+        // A table another workstation holds: the update waits for every other one to leave.
+        if (e.Number() == DatabaseError::RecordLocked)
+            throw DatabaseError(DatabaseError::ServerUpdateHeld,
+                                QStringLiteral("The update of the server's data for this release met a table "
+                                               "another workstation holds: %1")
+                                    .arg(e.Description()));
+        throw;
     } catch (...) {
         cliente.TancarBD();
         throw;

@@ -67,8 +67,8 @@ const QByteArray HeldElsewhere =
 QList<QByteArray> studentValues(const QString& schema, int code, bool asShown = false)
 {
     const ServerPresence::Key key = ServerPresence::StudentKeyOf(schema, code);
-    return {asShown ? QByteArray::number(quint32(key.program)) : QByteArray::number(key.program),
-            QByteArray::number(key.schema)};
+    return {asShown ? QByteArray::number(quint32(key.space)) : QByteArray::number(key.space),
+            QByteArray::number(key.id)};
 }
 
 using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
@@ -145,9 +145,8 @@ private:
                    int boundMs = ServerConnection::AnswerBoundMs);
     // The same with the key as $1, $2 (and `third` as $3 where given).
     QByteArray ask(PGconn* session, const char* sql, const QByteArray& third = {});
-    // A session made within ServerConnection::ReconnectBudgetMs (see BoundedSession::connect),
-    // or throws the server's failure as ServerConnection::Open does.
-    PGconn* connectWithinBudget();
+    // When the keeper tries to make the session again after `failure` (none: at its next look).
+    void scheduleNextTry(const std::optional<DatabaseError>& failure);
     DatabaseError somebodyInside(PGconn* session, const QString& what);
     void dropSession();
     // The keeper's loop: looks at the session every CheckIntervalMs until the mark goes.
@@ -171,6 +170,10 @@ private:
     std::condition_variable_any idle_;
     unsigned attempts_ = 0;                  // tries to make the session again, ended
     std::optional<DatabaseError> failure_;   // why the last of them failed
+    // The keeper makes the session again not before this, after a pause that has grown while the
+    // server said it was starting; never on its own after a refused login.
+    Clock::time_point nextTry_;
+    int startingPauseMs_ = 0;
     Clock::time_point lastAnswer_ = Clock::now(); // the server last said something on the session
 
     std::thread keeper_;
@@ -224,38 +227,27 @@ void ServerMark::awaitIdle(Hold& hold)
     idle_.wait(hold, [this] { return busy_ == Busy::No; });
 }
 
-PGconn* ServerMark::connectWithinBudget()
+void ServerMark::scheduleNextTry(const std::optional<DatabaseError>& failure)
 {
-    if (!server_.IsValid())
-        throw server_.AddressError();
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ServerConnection::ReconnectBudgetMs);
-    const auto leftMs = [&] {
-        return int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
-    };
-    const int addressMs = ServerConnection::ReconnectSeconds * 1000;
-    const auto stop = [this] { return stopping_.load(); };
-    QString detail;
-    bool timedOut = false;
-    PGconn* made = BoundedSession::connect(server_.Options(), leftMs(), addressMs, &detail, &timedOut, stop);
-    if (made)
-        return made;
-    // Why, from the server's own answer to a ping, where there is time for one: a connection
-    // that failed at once met a server that answers (or an address that refuses).
-    int ping = PQPING_NO_RESPONSE;
-    if (!timedOut && !stopping_ && leftMs() >= addressMs)
-        ping = server_.Ping(ServerConnection::ReconnectSeconds);
-    if (ping == PQPING_OK && leftMs() > 0) {
-        // Refused by a server that accepts connections now: its last moment of starting up.
-        made = BoundedSession::connect(server_.Options(), leftMs(), addressMs, &detail, &timedOut, stop);
-        if (made)
-            return made;
+    const int number = failure ? failure->Number() : 0;
+    if (number == DatabaseError::ServerLoginRefused || number == DatabaseError::ServerAddressRefused) {
+        // Tried again only by a write: a login the server refuses is refused each time, and a
+        // server checking logins against a directory may lock the account after a few.
+        nextTry_ = Clock::time_point::max();
+        return;
     }
-    throw server_.ConnectionFailure(detail, ping);
+    // Every connection a starting server refuses is a line of its log, from every workstation.
+    if (number != DatabaseError::ServerNotReady)
+        startingPauseMs_ = 0;
+    else
+        startingPauseMs_ = startingPauseMs_ == 0 ? ServerPresence::StartingRetryFirstMs
+                                                 : std::min(2 * startingPauseMs_, ServerPresence::StartingRetryMostMs);
+    nextTry_ = Clock::now() + std::chrono::milliseconds(startingPauseMs_);
 }
 
 QByteArray ServerMark::ask(PGconn* session, const char* sql, const QByteArray& third)
 {
-    QList<QByteArray> values{QByteArray::number(key_.program), QByteArray::number(key_.schema)};
+    QList<QByteArray> values{QByteArray::number(key_.space), QByteArray::number(key_.id)};
     if (!third.isNull())
         values << third;
     return ask(session, sql, values);
@@ -311,30 +303,9 @@ DatabaseError ServerMark::somebodyInside(PGconn* session, const QString& what)
 
 void ServerMark::enter()
 {
-    if (!server_.IsValid())
-        throw server_.AddressError();
     // At start the address's own connect_timeout bounds the connection, as for the program's
     // other sessions.
-    const QByteArray options = server_.Options();
-    PGconn* made = pq().connectdb(options.constData());
-    if (pq().status(made) != CONNECTION_OK) {
-        QString detail = QString::fromUtf8(pq().errorMessage(made)).trimmed();
-        pq().finish(made);
-        made = nullptr;
-        const int ping = server_.Ping();
-        if (ping == PQPING_OK) {
-            // Refused by a server that accepts connections now: its last moment of starting up.
-            made = pq().connectdb(options.constData());
-            if (pq().status(made) != CONNECTION_OK) {
-                detail = QString::fromUtf8(pq().errorMessage(made)).trimmed();
-                pq().finish(made);
-                made = nullptr;
-            }
-        }
-        if (!made)
-            throw server_.ConnectionFailure(detail, ping);
-    }
-    connection_ = made;
+    connection_ = server_.Connect(server_.ConnectSeconds() * 1000);
     if (ask(connection_, TakeShared) != "t")
         throw somebodyInside(connection_, QStringLiteral("has the data alone"));
 }
@@ -358,7 +329,7 @@ void ServerMark::watch()
                     if (stands(hold)
                         && Clock::now() - lastAnswer_ >= std::chrono::milliseconds(ServerPresence::SilenceAskedAfterMs))
                         askWhetherItAnswers(hold, Busy::LookingAtSilence, ServerPresence::SilenceBoundMs);
-                    if (lost_ && !stopping_) {
+                    if (lost_ && !stopping_ && Clock::now() >= nextTry_) {
                         remake(hold);
                         if (toldLost_)
                             QTextStream(stderr) << "pulsoria: the mark of being inside the server's data is "
@@ -372,8 +343,11 @@ void ServerMark::watch()
                 } catch (const DatabaseError& error) {
                     if (!toldLost_ && !stopping_)
                         QTextStream(stderr) << "pulsoria: " << error.Description()
-                                            << "; the mark of being inside is tried again every second, "
-                                               "and nothing is written meanwhile" << Qt::endl;
+                                            << (nextTry_ == Clock::time_point::max()
+                                                    ? "; the mark of being inside is tried again at the next write"
+                                                    : "; the mark of being inside is tried again every second, "
+                                                      "less often while the server starts")
+                                            << ", and nothing is written meanwhile" << Qt::endl;
                     toldLost_ = true;
                 }
             }
@@ -440,7 +414,7 @@ void ServerMark::remake(Hold& hold)
     PGconn* made = nullptr;
     std::optional<DatabaseError> failure;
     try {
-        made = connectWithinBudget();
+        made = server_.Connect(ServerConnection::ReconnectBudgetMs, [this] { return stopping_.load(); });
         if (ask(made, TakeShared) != "t")
             throw somebodyInside(made, QStringLiteral("has the data alone"));
         if (alone)
@@ -452,6 +426,7 @@ void ServerMark::remake(Hold& hold)
     busy_ = Busy::No;
     ++attempts_;
     failure_ = failure;
+    scheduleNextTry(failure);
     idle_.notify_all();
     if (failure) {
         if (made)
@@ -632,7 +607,7 @@ bool ServerMark::takeTurn(int boundMs)
         throw DatabaseError(DatabaseError::ConnectionLost,
                             QStringLiteral("The mark on the server %1 is lost.").arg(server_.DisplayName()));
     const ServerPresence::Key turn = ServerPresence::DayBackupKeyOf(schema_);
-    return ask(connection_, TakeTurn, {QByteArray::number(turn.program), QByteArray::number(turn.schema)}, boundMs)
+    return ask(connection_, TakeTurn, {QByteArray::number(turn.space), QByteArray::number(turn.id)}, boundMs)
            == "t";
 }
 
@@ -645,7 +620,7 @@ void ServerMark::giveTurnBack()
         return;
     try {
         const ServerPresence::Key turn = ServerPresence::DayBackupKeyOf(schema_);
-        ask(connection_, GiveTurnBack, {QByteArray::number(turn.program), QByteArray::number(turn.schema)},
+        ask(connection_, GiveTurnBack, {QByteArray::number(turn.space), QByteArray::number(turn.id)},
             GiveBackBoundMs);
     } catch (const DatabaseError&) {
         // Silent: the session ends with the program, and the turn with it.
@@ -680,12 +655,12 @@ Key KeyOf(const QString& schema)
 Key DayBackupKeyOf(const QString& schema)
 {
     // Beside the schema's mark, under a program number of its own ("PULC").
-    return {0x50554C43, KeyOf(schema).schema};
+    return {0x50554C43, KeyOf(schema).id};
 }
 
 Key StudentKeyOf(const QString& schema, int code)
 {
-    return {static_cast<int>(static_cast<quint32>(KeyOf(schema).schema) | 0x80000000u), code};
+    return {static_cast<int>(static_cast<quint32>(KeyOf(schema).id) | 0x80000000u), code};
 }
 
 namespace {

@@ -18,11 +18,12 @@
 // A session that ends (the server restarted, the session terminated) takes the mark with it:
 // every program notices that within about a second, whether or not it writes (a thread of the
 // mark looks at its session every CheckIntervalMs, without a round trip while the server sends
-// nothing), and makes both again as soon as the server lets it; retakeBeforeWrite does the same
-// before every write, which is refused while another program has the data alone. A link that
-// goes silent without ending (something in between answering for the server) is noticed too: a
-// session that has said nothing for SilenceAskedAfterMs is asked a question, and one that does
-// not answer it within SilenceBoundMs is given up and made again. A job that can neither hand its
+// nothing), and makes both again as soon as the server lets it (less often while the server says
+// it is starting, and not on its own after the server refused the login); retakeBeforeWrite does
+// the same before every write, which is refused while another program has the data alone. A
+// link that goes silent without ending (something in between answering for the server) is
+// noticed too: a session that has said nothing for SilenceAskedAfterMs is asked a question, and
+// one that does not answer it within SilenceBoundMs is given up and made again. A job that can neither hand its
 // lock back nor take the shared mark again leaves that to the next try, never going on unmarked.
 // So that every program inside before a restart is back before anything replaces the data, no
 // job runs until the server has accepted connections for ComebackSeconds, counted from its last
@@ -36,9 +37,16 @@ namespace ServerPresence {
 
 // How often a program looks at its mark's session.
 constexpr int CheckIntervalMs = 1000;
+// While the server says it is starting up (or shutting down), a lost mark is tried again after a
+// pause that doubles from StartingRetryFirstMs up to StartingRetryMostMs, so a server recovering
+// for a minute is not asked by every workstation every second; each is back within
+// StartingRetryMostMs of the server letting it in, well within ComebackSeconds.
+constexpr int StartingRetryFirstMs = 2000;
+constexpr int StartingRetryMostMs = 8000;
 // For how long after the server has started no job that must be alone runs (ServerStarting):
 // the programs inside before the restart take their marks again meanwhile.
 constexpr int ComebackSeconds = 30;
+static_assert(StartingRetryMostMs < ComebackSeconds * 1000 / 2);
 // When the server last began to accept connections, as SQL, for any login. A crash of one of
 // its processes restarts every session without a new postmaster, and its shared statistics are
 // reset as its recovery begins; the recovery (replay, then a checkpoint, which a slow disk may
@@ -58,13 +66,15 @@ constexpr char LastStartSql[] =
 constexpr int SilenceAskedAfterMs = 10000;
 constexpr int SilenceBoundMs = 10000;
 
-// The advisory key of a language's schema: the two-number form of the server's advisory
-// locks, the program's number and a number of the schema's name (both positive).
+// A key of the server's advisory locks in their two-number form: the space it belongs to, then
+// what it names in that space.
 struct Key
 {
-    int program;
-    int schema;
+    int space;
+    int id;
 };
+// The key of a language's schema: the program's number, then a number of the schema's name
+// (both positive).
 Key KeyOf(const QString& schema);
 // The key of the turn to make the backup of the day of `schema` (DayBackupTurn).
 Key DayBackupKeyOf(const QString& schema);

@@ -59,6 +59,8 @@ private slots:
             << int(DatabaseError::ServerStarting) << 1 << "s'acaba de posar en marxa" << "Esperi mig minut";
         QTest::newRow("schema of an earlier release, English")
             << int(DatabaseError::ServerKeysMissing) << 2 << "earlier release" << "must open the program once";
+        QTest::newRow("the owner's update meets a held table, Spanish")
+            << int(DatabaseError::ServerUpdateHeld) << 0 << "una sola vez" << "todos los demás puestos";
         QTest::newRow("language out of range is Spanish") << int(DatabaseError::DiskFull) << 7
                                                           << "El disco está lleno." << "Libere espacio";
     }

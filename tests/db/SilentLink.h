@@ -6,7 +6,8 @@
 // nothing passes either way and nothing is closed (the kernel still acknowledges what each end
 // sends, so neither keepalives nor tcp_user_timeout notice anything), new connections included,
 // until silence(false). With holdNew(true) only new connections are taken and left unanswered
-// (a server that hangs for whoever connects now), while those made before are carried on.
+// (a server that hangs for whoever connects now), while those made before are carried on. It
+// counts the connections it has taken.
 
 #include <QString>
 
@@ -60,6 +61,7 @@ public:
     int port() const { return port_; }
     void silence(bool silent) { silent_ = silent; }
     void holdNew(bool hold) { holdNew_ = hold; }
+    int connectionsTaken() const { return taken_; }
 
 private:
     struct Pair
@@ -111,6 +113,8 @@ private:
                 continue;
             if (watched[0].revents & POLLIN) {
                 const int program = ::accept(listener_, nullptr, nullptr);
+                if (program >= 0)
+                    ++taken_;
                 if (program >= 0 && holdNew_) {
                     held_.push_back(program);
                     continue;
@@ -145,6 +149,7 @@ private:
     std::vector<int> held_;
     std::atomic<bool> silent_{false};
     std::atomic<bool> holdNew_{false};
+    std::atomic<int> taken_{0};
     std::atomic<bool> stop_{false};
     std::thread carrier_;
 };

@@ -4,6 +4,9 @@
 #include "db/Cliente.h"
 #include "db/Transaction.h"
 #include "data/FixtureDatabase.h"
+#include "data/ServerSession.h"
+#include "db/Statements.h"
+#include "ErrorOf.h"
 
 #include <QDate>
 #include <QTemporaryDir>
@@ -270,6 +273,29 @@ private slots:
         rs.Fields("Errores") = 77;
         rs.Update();
         QCOMPARE(cliente_.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS WHERE Errores=?"), {77}).Fields(0).toInt(), 1);
+    }
+
+    // The owner's update of such a schema meets a table another workstation is reading: the
+    // open is refused as that update, which waits for the others to leave; then it goes on.
+    void anEarlierSchemaWaitsForTheOthersToLeave()
+    {
+        if (!cliente_.ClientServidor())
+            QSKIP("the server's own key of a keyless table");
+        const QString path = cliente_.Path();
+        cliente_.TancarBD();
+        FixtureDatabase::queryRow(path, QStringLiteral("ALTER TABLE EJER_LETRAS DROP COLUMN pulsoria_row"));
+        {
+            const ServerSession other(ServerConnection::SchemaFor(path));
+            Statements::execute(other.db(), QStringLiteral("BEGIN"));
+            Statements::execute(other.db(), QStringLiteral("LOCK TABLE ejer_letras IN ACCESS SHARE MODE"));
+            cliente_.setBusyTimeout(500);
+            const int refused = errorOf([&] { cliente_.ObrirBD(path); });
+            cliente_.setBusyTimeout(Cliente::BusyTimeoutMs);
+            QCOMPARE(refused, DatabaseError::ServerUpdateHeld);
+            QVERIFY(!cliente_.IsOpen());
+        }
+        cliente_.ObrirBD(path);
+        QVERIFY(cliente_.IsOpen());
     }
 
     // A database made before the students' marks (a file, or a server schema): the program's open

@@ -10,11 +10,13 @@
 #include "SilentLink.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QUuid>
 #include <QtTest>
 
@@ -71,7 +73,7 @@ public:
 private:
     bool ask(const char* sql)
     {
-        Statements::Query q = Statements::run(db(), QString::fromLatin1(sql), {key_.program, key_.schema});
+        Statements::Query q = Statements::run(db(), QString::fromLatin1(sql), {key_.space, key_.id});
         const bool granted = Statements::nextRow(q, db(), QString::fromLatin1(sql)) && q.value(0).toBool();
         q.finish();
         return granted;
@@ -98,6 +100,13 @@ QString throughLinks(const std::vector<const SilentLink*>& links)
         hosts << QStringLiteral("127.0.0.1:%1").arg(link->port());
     return QStringLiteral("postgresql://") + hosts.join(QLatin1Char(','))
            + authority.match(FixtureDatabase::testServer()).captured(1);
+}
+
+// `uri` with libpq's password file `passfile`.
+QString withPasswordFile(const QString& uri, const QString& passfile)
+{
+    return uri + (uri.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QStringLiteral("passfile=")
+           + QString::fromLatin1(QUrl::toPercentEncoding(passfile));
 }
 
 int serverPort()
@@ -129,7 +138,7 @@ class TestServerPresence : public QObject
                                  "AND l.classid = CAST(CAST(? AS bigint) AS oid) "
                                  "AND l.objid = CAST(CAST(? AS bigint) AS oid) AND ")
                 + condition,
-            {key.program, key.schema});
+            {key.space, key.id});
     }
 
 private slots:
@@ -171,6 +180,44 @@ private slots:
         }
         OtherWorkstation later(schema_);
         QVERIFY(later.enter());
+    }
+
+    // A login the server refuses, a wrong password in the password file, is asked of the server
+    // once: one failed login (a server that checks logins against a directory may count each
+    // toward locking the account), each connection counted on its way. The right password
+    // opens, as every day.
+    void aRefusedLoginIsAskedOnce_data()
+    {
+        QTest::addColumn<bool>("rightPassword");
+        QTest::addColumn<int>("error");
+        QTest::newRow("a wrong stored password") << false << int(DatabaseError::ServerLoginRefused);
+        QTest::newRow("the right one") << true << 0;
+    }
+    void aRefusedLoginIsAskedOnce()
+    {
+        QFETCH(bool, rightPassword);
+        QFETCH(int, error);
+        const QByteArray password = qgetenv("PGPASSWORD");
+        if (password.isEmpty())
+            QSKIP("the test server asks no password");
+        QTemporaryDir home;
+        QFile passfile(home.filePath(QStringLiteral("pgpass")));
+        QVERIFY(passfile.open(QIODevice::WriteOnly));
+        passfile.write("*:*:*:*:" + (rightPassword ? password : "not-" + password) + "\n");
+        passfile.close();
+        QVERIFY(passfile.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        qunsetenv("PGPASSWORD");
+        const auto keepPassword = qScopeGuard([&] { qputenv("PGPASSWORD", password); });
+        SilentLink link(serverPort());
+        QVERIFY(link.port() > 0);
+        const QString owner = Cliente::Servidor();
+        const auto restore = qScopeGuard([&] { Cliente::setServidor(owner); });
+        Cliente::setServidor(withPasswordFile(throughLinks({&link}), passfile.fileName()));
+        Cliente cliente;
+        QCOMPARE(errorOf([&] { cliente.ObrirBD(path_); }), error);
+        QCOMPARE(cliente.IsOpen(), rightPassword);
+        if (!rightPassword)
+            QCOMPARE(link.connectionsTaken(), 1);
     }
 
     // A program starting while another has the data alone is refused by ObrirBD, and enters
@@ -371,7 +418,7 @@ private slots:
         OtherWorkstation other(schema_);
         const auto otherTakes = [&] {
             Statements::Query q = Statements::run(other.db(), QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))"),
-                                                  {turnKey.program, turnKey.schema});
+                                                  {turnKey.space, turnKey.id});
             const bool granted = Statements::nextRow(q, other.db(), QStringLiteral("pg_locks")) && q.value(0).toBool();
             q.finish();
             return granted;

@@ -4,7 +4,8 @@
 // - past the bound the statement is also stopped on the server; work that grows with the data
 //   goes on while the server says it works on it, up to the work's bound;
 // - a round trip on the window thread repaints the windows meanwhile, lets no timer, input or
-//   window closing through, and a call an event makes meanwhile waits for the one aside;
+//   window closing through (a window asked to close closes after it), and a call an event makes
+//   meanwhile waits for the one aside, then runs under its own bound (in the server pass too);
 // - in the server pass: a query let go while the server still sends its rows ends within the
 //   bound (Qt's driver reads the rest, and lets a statement prepared with values go, as the
 //   query is destroyed), and the server stops the statement;
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <QtTest>
 
 #include <atomic>
@@ -203,6 +205,68 @@ private slots:
         }) == false);
         QVERIFY(nestedAfterAside);
         QVERIFY(nestedHere);
+    }
+
+    // A window asked to close while a round trip waits, by the program or by the desktop through
+    // its window, stays open through the wait and closes once the caller has had its answer.
+    void aCloseAskedDuringAWaitIsCarriedOutAfterIt_data()
+    {
+        QTest::addColumn<bool>("byTheDesktop");
+        QTest::newRow("the program's close") << false;
+        QTest::newRow("the desktop's close") << true;
+    }
+    void aCloseAskedDuringAWaitIsCarriedOutAfterIt()
+    {
+        QFETCH(bool, byTheDesktop);
+        PaintingWindow window;
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        bool asked = false;
+        QMetaObject::invokeMethod(&window, [&] {
+            asked = true;
+            if (byTheDesktop)
+                window.windowHandle()->close();
+            else
+                window.close();
+        }, Qt::QueuedConnection);
+        QVERIFY(AnswerWait::roundTrip([&] {
+            std::this_thread::sleep_for(500ms);
+            return true;
+        }));
+        QVERIFY(asked);
+        QVERIFY(window.isVisible());
+        QTRY_VERIFY(!window.isVisible());
+    }
+
+    // In the server pass: a call an event makes while the window thread waits on the server runs
+    // once the waiting one has its answer, under a bound of its own: the statement waited for
+    // takes 10 s of the connection's 15, the one made meanwhile 8 more; both are answered and the
+    // session stays the same.
+    void aCallMadeMeanwhileRunsUnderItsOwnBound()
+    {
+        if (FixtureDatabase::testServer().isEmpty())
+            QSKIP("no test server (scripts/test runs this inside one)");
+        ServerSession session(QStringLiteral("public"));
+        QCOMPARE(ServerConnection::AnswerBoundOf(session.db().driver()), 15000);
+        const QString name = session.db().connectionName();
+        const auto firstValue = [&](const QString& sql) {
+            Statements::KeptQuery kept = Statements::runQuery(name, sql);
+            return Statements::nextRow(kept.rows(), name, sql) ? kept.rows().value(0).toInt() : -1;
+        };
+        const int process = firstValue(QStringLiteral("SELECT pg_backend_pid()"));
+        QString meanwhile;
+        QObject context;
+        QMetaObject::invokeMethod(&context, [&] {
+            try {
+                meanwhile = QString::number(firstValue(QStringLiteral("SELECT 7, pg_sleep(8)")));
+            } catch (const DatabaseError& e) {
+                meanwhile = e.Description();
+            }
+        }, Qt::QueuedConnection);
+        QCOMPARE(firstValue(QStringLiteral("SELECT 9, pg_sleep(10)")), 9);
+        QCOMPARE(meanwhile, QStringLiteral("7"));
+        QCOMPARE(firstValue(QStringLiteral("SELECT pg_backend_pid()")), process);
     }
 
     // In the server pass: a query let go while the server does not answer ends within the

@@ -137,7 +137,7 @@ class TestStudentMarks : public QObject
             "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
             "AND l.classid = CAST(CAST(? AS bigint) AS oid) AND l.objid = CAST(CAST(? AS bigint) AS oid) "
             "AND l.objsubid = 2");
-        Statements::Query q = Statements::run(admin.db(), sql, {qint64(quint32(key.program)), key.schema});
+        Statements::Query q = Statements::run(admin.db(), sql, {qint64(quint32(key.space)), key.id});
         const int pid = Statements::nextRow(q, admin.db(), sql) ? q.value(0).toInt() : 0;
         q.finish();
         return pid;

@@ -205,7 +205,7 @@ bool somebodyInside(const QString& schema)
     const ServerPresence::Key key = ServerPresence::KeyOf(schema);
     const ServerSession other(QStringLiteral("public"));
     Statements::Query q = Statements::run(other.db(), QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"),
-                                          {key.program, key.schema});
+                                          {key.space, key.id});
     const bool refused = Statements::nextRow(q, other.db(), QStringLiteral("pg_try_advisory_lock")) && !q.value(0).toBool();
     q.finish();
     return refused;

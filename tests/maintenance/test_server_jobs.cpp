@@ -444,7 +444,7 @@ private slots:
             // The other program leaves whatever happens here.
             const ServerSession other(ServerConnection::SchemaFor(path_));
             Statements::Query q = Statements::run(other.db(), QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))"),
-                                                  {turn.program, turn.schema});
+                                                  {turn.space, turn.id});
             QVERIFY(Statements::nextRow(q, other.db(), QStringLiteral("pg_locks")) && q.value(0).toBool());
             q.finish();
             QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups, now_).estat, CopiaResultat::JaFeta);
@@ -453,7 +453,7 @@ private slots:
             // Given back as a program gives it, before its session ends (which the server takes
             // in its own time).
             Statements::Query back = Statements::run(other.db(), QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS integer), CAST(? AS integer))"),
-                                                     {turn.program, turn.schema});
+                                                     {turn.space, turn.id});
             QVERIFY(Statements::nextRow(back, other.db(), QStringLiteral("pg_locks")) && back.value(0).toBool());
             back.finish();
         }
