@@ -227,14 +227,6 @@ LineCacheTextEdit::LineCacheTextEdit(QWidget* parent) : QPlainTextEdit(parent)
     setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
     setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal, this));
     watchDocument();
-    // A scroll is painted again whole, from the line pictures: an X server moves the view in a
-    // picture of its own, and until the moved part is painted anew every later flush of the
-    // window copies all of it to the screen again, a key at a time. A scroll that follows the
-    // caret comes here; one by the scroll bars through scrollContentsBy.
-    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
-        if (dy != 0)
-            viewport()->update();
-    });
 }
 
 void LineCacheTextEdit::watchDocument()
@@ -306,13 +298,6 @@ void LineCacheTextEdit::resizeEvent(QResizeEvent* event)
 {
     clearLineCache();
     QPlainTextEdit::resizeEvent(event);
-}
-
-void LineCacheTextEdit::scrollContentsBy(int dx, int dy)
-{
-    QPlainTextEdit::scrollContentsBy(dx, dy);
-    if (dx != 0 || dy != 0)
-        viewport()->update();
 }
 
 void LineCacheTextEdit::changeEvent(QEvent* event)

@@ -14,8 +14,9 @@
 // A plain-text view that keeps each visible line block painted in a pixmap of its own and
 // paints a block again only when its text, formats or selection changed, and then only the
 // characters that changed where nothing else on the line moved. A key typed into a long text
-// then costs the few characters it touched, and a scroll or a full repaint costs a copy of
-// pixmaps, not a new drawing of every glyph in view. A line keeps its picture from before the
+// then costs the few characters it touched, a scroll moves what stays in view and paints only
+// the lines that come into it, and a full repaint costs a copy of pixmaps, not a new drawing of
+// every glyph in view. A line keeps its picture from before the
 // highlight came onto it and shows it again when the highlight leaves it unchanged; text that
 // needs no shaping is laid out without it in a fixed-pitch font. Its layout remembers each
 // line's measure until the line or the width changes, for the view measures every line from
@@ -52,7 +53,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
 
 private:
     // Characters of a line changed since it was painted, in the block's positions.

@@ -1,7 +1,8 @@
 // A key typed on the learning screen repaints only what it changes: the typed and the model
 // text, the figures, the finger due, the last key and the keyboard's highlight; nothing under
 // them (the screen, its scrolling content, the results panel, the frames) is painted again. A
-// key that scrolls a text paints its whole view anew rather than leaving part of it moved.
+// key that scrolls a text moves what stays in view and paints only the lines it brings in or
+// changes.
 #include "FakeClock.h"
 #include "data/ProgramFixture.h"
 #include "exercise/Aprendizaje.h"
@@ -131,7 +132,10 @@ private slots:
                 if (after[2 * i] == before[2 * i])
                     continue;
                 ++scrolls;
-                QCOMPARE(recorder.painted.value(texts[i]->viewport()), QRegion(texts[i]->viewport()->rect()));
+                // A line's scroll moves the lines above the caret's: the upper half is not painted.
+                const QRect view = texts[i]->viewport()->rect();
+                QVERIFY2(!recorder.painted.value(texts[i]->viewport()).intersects(view.adjusted(0, 0, 0, -view.height() / 2)),
+                         qPrintable(nameOf(texts[i])));
             }
         }
         QCOMPARE(scrolls > 0, lines > 0);
