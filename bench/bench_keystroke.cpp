@@ -3,7 +3,9 @@
 // short and on a long model text: the time per keystroke must not grow with the text. The
 // learning screen itself, with its on-screen keyboard, is measured whole as a beginner has it,
 // offscreen and, beside that figure, on an X server (the one DISPLAY names, else an Xvfb of its
-// own), where each repaint also goes to the server.
+// own), where each repaint also goes to the server. Beside it, the yardstick: a bare window
+// that repaints the same regions a key at a time on the same server (x11_bare_), and the
+// pixels a key painted (x11_painted_px_).
 // Goals, for each screen: p99 under 0.5 ms at 20,000 characters, and at most 1.25 times the
 // 200-character figure (side by side); the learning screen on an X server: p99 under 1 ms.
 #include "core/ProgramState.h"
@@ -22,8 +24,13 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegion>
+#include <QThread>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +39,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -305,21 +313,114 @@ void BM_KeystrokeSideBySide(benchmark::State& state)
 }
 
 // The X11 run: this program started again with these arguments on an X server types the
-// learning screen's keys and writes their figures on one line.
+// learning screen's keys and writes their figures on one line, then those of the yardstick.
 constexpr char x11Run[] = "--learning-screen-on-x11";
+
+// What each key painted in one window, in the window's coordinates.
+class PaintedPerKey : public QObject
+{
+public:
+    explicit PaintedPerKey(QWidget* window) : m_window(window) { QApplication::instance()->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->window() == m_window)
+                m_key += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(m_window, QPoint()));
+        }
+        return false;
+    }
+
+    QRegion takeKey() { return std::exchange(m_key, QRegion()); }
+
+private:
+    QWidget* m_window;
+    QRegion m_key;
+};
+
+// The yardstick: a bare window of the same size that fills, a key at a time, the same regions
+// the screen painted, in alternating colours. Its flush carries the same pixels to the server,
+// without the screen's own work.
+class BareWindow : public QWidget
+{
+public:
+    explicit BareWindow(const QSize& size)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        resize(size);
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        for (const QRect& rect : event->region())
+            painter.fillRect(rect, m_odd ? Qt::white : Qt::lightGray);
+        m_odd = !m_odd;
+    }
+
+private:
+    bool m_odd = false;
+};
+
+void shownAndExposed(QWidget& window)
+{
+    window.show();
+    for (int i = 0; i < 500 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i) {
+        QApplication::processEvents();
+        QThread::msleep(2);
+    }
+    QApplication::processEvents();
+}
 
 int typeLearningScreenOnX11(int chars, int keys)
 {
     KeyTimes times;
+    std::vector<QRegion> painted;
+    QSize windowSize;
     {
         const LearningProgram program({chars});
+        {
+            LearningScreen screen(1);
+            for (int i = 0; i < keys; ++i)
+                times.typeOne(nullptr, screen, true);
+        }
+        // The same keys again, untimed, to keep what each painted.
         LearningScreen screen(1);
-        for (int i = 0; i < keys; ++i)
-            times.typeOne(nullptr, screen, true);
+        windowSize = screen.screen->size();
+        PaintedPerKey recorder(screen.screen.get());
+        for (int i = 0; i < keys; ++i) {
+            if (screen.atEnd())
+                screen.start();
+            recorder.takeKey();
+            screen.typeNext();
+            QApplication::processEvents();
+            painted.push_back(recorder.takeKey());
+        }
+    }
+    KeyTimes bare;
+    BareWindow window(windowSize);
+    shownAndExposed(window);
+    for (const QRegion& region : painted) {
+        const double c0 = threadCpuMicros();
+        const auto t0 = std::chrono::steady_clock::now();
+        window.update(region);
+        QApplication::processEvents();
+        bare.micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        bare.cpuMicros.push_back(threadCpuMicros() - c0);
+    }
+    std::vector<double> pixels;
+    for (const QRegion& region : painted) {
+        double area = 0;
+        for (const QRect& rect : region)
+            area += static_cast<double>(rect.width()) * rect.height();
+        pixels.push_back(area);
     }
     const double p50 = KeyTimes::at(times.micros, 0.50);
     const double p99 = KeyTimes::at(times.micros, 0.99);
-    std::printf("%f %f %f %f\n", p50, p99, times.micros.back(), KeyTimes::at(times.cpuMicros, 0.99));
+    std::printf("%f %f %f %f %f %f %f %f\n", p50, p99, times.micros.back(), KeyTimes::at(times.cpuMicros, 0.99),
+                KeyTimes::at(bare.micros, 0.50), KeyTimes::at(bare.micros, 0.99), KeyTimes::at(pixels, 0.50),
+                KeyTimes::at(pixels, 0.99));
     return 0;
 }
 
@@ -351,7 +452,7 @@ void reportOnX11(benchmark::State& state, int chars, int keys, double offscreenP
         run.waitForFinished(5000);
     }
     const QList<QByteArray> figures = run.readAllStandardOutput().trimmed().split(' ');
-    if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0 || figures.size() != 4) {
+    if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0 || figures.size() != 8) {
         state.SetLabel("the X11 run failed");
         return;
     }
@@ -360,6 +461,10 @@ void reportOnX11(benchmark::State& state, int chars, int keys, double offscreenP
     state.counters["x11_max_us"] = figures[2].toDouble();
     state.counters["x11_cpu_p99_us"] = figures[3].toDouble();
     state.counters["x11_to_offscreen_p99"] = figures[1].toDouble() / offscreenP99;
+    state.counters["x11_bare_p50_us"] = figures[4].toDouble();
+    state.counters["x11_bare_p99_us"] = figures[5].toDouble();
+    state.counters["x11_painted_px_p50"] = figures[6].toDouble();
+    state.counters["x11_painted_px_p99"] = figures[7].toDouble();
 }
 
 void BM_LearningScreen(benchmark::State& state)
