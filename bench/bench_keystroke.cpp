@@ -159,9 +159,9 @@ struct KeyTimes
         cpuMicros.reserve(1 << 16);
     }
 
-    // Types the character due into the screen (starting it again at the end of its text, out
-    // of the timing of `state` where there is one) and keeps how long the key took, its repaint
-    // included when the screen is shown.
+    // Types the character due into the screen (starting it again at the end of its text, and
+    // repainting it for the new run, out of the timing) and keeps how long the key took, its
+    // repaint included when the screen is shown.
     template <typename AnyScreen>
     void typeOne(benchmark::State* state, AnyScreen& screen, bool painted)
     {
@@ -169,6 +169,9 @@ struct KeyTimes
             if (state)
                 state->PauseTiming();
             screen.start();
+            // The new run's repaint follows the click that starts it, not its first key.
+            if (painted)
+                QApplication::processEvents();
             if (state)
                 state->ResumeTiming();
         }
@@ -390,8 +393,10 @@ int typeLearningScreenOnX11(int chars, int keys)
         windowSize = screen.screen->size();
         PaintedPerKey recorder(screen.screen.get());
         for (int i = 0; i < keys; ++i) {
-            if (screen.atEnd())
+            if (screen.atEnd()) {
                 screen.start();
+                QApplication::processEvents();
+            }
             recorder.takeKey();
             screen.typeNext();
             QApplication::processEvents();
