@@ -64,8 +64,10 @@ public:
     // ServerAddressUnusable (an address libpq cannot use), ServerDriverMissing (no Qt driver) or
     // AddressError() for an invalid address; the description names the server, never the
     // password. Qt's driver tells a refusal without its code: one connection of libpq's own,
-    // within the same bound, tells it (so a wrong password costs this two failed logins; the
-    // program's open meets it first on its mark's session, Connect, at one).
+    // within the same bound, tells it (so a wrong password costs this two failed logins, three
+    // where the server offers encryption and the address leaves sslmode to libpq, whose own
+    // connection tries once more without; the program's open meets it first on its mark's
+    // session, Connect, at one).
     QSqlDatabase Open(const QString& connectionName, const QString& schema, int lockTimeoutMs,
                       int answerBoundMs = AnswerBoundMs, int connectSeconds = 0) const;
 
@@ -109,9 +111,6 @@ private:
     // Why a connection of libpq's own failed with its verbose `detail`, having run out of time
     // or not, within `connectSeconds` for a ping where the server's word is missing.
     DatabaseError failureOf(const QString& detail, bool timedOut, int connectSeconds) const;
-    // The code (SQLSTATE) of the last error of the server a libpq message tells, when it tells
-    // one; empty otherwise.
-    static QString sqlStateIn(const QString& detail);
 
     QString uri_;
     QString options_; // the address as libpq's key=value text, with the program's defaults
