@@ -35,7 +35,7 @@ namespace {
 using R = Reason;
 
 // The tables a transfer file carries, in the order they are written and sealed.
-const QStringList Tables = {QStringLiteral("ALUMNOS"), QStringLiteral("EJER_ALUM"), QStringLiteral("EJER_LETRAS")};
+using TransferRecords::Tables;
 // The transfer file's table holding its MAC and the check code of the key that made it (no code
 // in the files of earlier versions); an unsealed file has none.
 const QString SealTable = QStringLiteral("KX_FIRMA");
