@@ -79,7 +79,8 @@ public:
     // more where a ping then finds the server accepting connections.
     pg_conn* Connect(int budgetMs, const std::function<bool()>& stop = {}) const;
     // The address's own bound on making a connection: its connect_timeout (2 at least, as libpq
-    // takes it), or the program's default where it sets none, or 0 (which libpq takes as none).
+    // takes it), or the program's default where it sets none or one of 0 or less (which libpq
+    // takes as none).
     int ConnectSeconds() const { return connectSeconds_; }
 
     // How long a connection this class opened waits for one answer (the answerBoundMs it was
