@@ -4,6 +4,7 @@
 #include "administration/TransferOrigin.h"
 #include "administration/TransferRetry.h"
 #include "administration/Volumes.h"
+#include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
 #include "localisation/OwnMessages.h"
@@ -14,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -25,12 +25,6 @@
 namespace {
 
 constexpr int Steps = 17;
-
-bool sameFolder(const QString& a, const QString& b)
-{
-    const QString first = QFileInfo(a).canonicalFilePath();
-    return !first.isEmpty() && first == QFileInfo(b).canonicalFilePath();
-}
 
 } // namespace
 
@@ -88,7 +82,7 @@ ExportDatos::ExportDatos(QWidget* parent)
         // His saves go on to the file the exit wrote, or to his file where it stands when an
         // export from the File menu wrote it there (his own stick); any other is a copy, and the
         // stick he came from stays the one his exit goes back to.
-        if (origin && (Automatic || sameFolder(outcome_.file.root, origin->root)))
+        if (origin && (Automatic || sameExistingPath(outcome_.file.root, origin->root)))
             TransferOrigin::Set(nAlumnoActual, outcome_.file);
     };
     retry_->succeeded = [this] {

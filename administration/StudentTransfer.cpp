@@ -35,7 +35,7 @@ namespace {
 using R = Reason;
 
 // The tables a transfer file carries, in the order they are written and sealed.
-const QStringList Tables = {QStringLiteral("ALUMNOS"), QStringLiteral("EJER_ALUM"), QStringLiteral("EJER_LETRAS")};
+using TransferRecords::Tables;
 // The transfer file's table holding its MAC and the check code of the key that made it (no code
 // in the files of earlier versions); an unsealed file has none.
 const QString SealTable = QStringLiteral("KX_FIRMA");
@@ -764,6 +764,11 @@ QByteArray Mac(Cliente& transfer, const QByteArray& key)
     return mac(key, canonical(transfer));
 }
 
+QString Exported::path() const
+{
+    return QDir(file.root).filePath(file.name);
+}
+
 Exported Export(Cliente& main, const ExportRequest& request)
 {
     const int code = request.code;
@@ -874,7 +879,6 @@ Exported Export(Cliente& main, const ExportRequest& request)
     cleanup.path.clear();
     if (const int error = TransferVolume::SyncFolder(folder))
         throw volumeError(error, folder, target);
-    done.path = target;
     done.file = {folder, fileNameOf(target), me};
     if (former)
         removeFormerFile(folder, target, *former);

@@ -145,11 +145,13 @@ struct ExportRequest
 // What an export did.
 struct Exported
 {
-    QString path;                      // the file written
-    TransferFileHolder::HeldFile file; // that file, on its volume, and the student it holds
+    TransferFileHolder::HeldFile file; // the file written, on its volume, and the student it holds
     bool rowsRemoved = false;          // his rows are gone from the database
     bool keptForAnotherSession = false; // asked to go, they stay: he is inside on another
                                         // workstation too (or that cannot be told now)
+
+    // The file's path.
+    QString path() const;
 };
 
 // Writes the student's transfer file into the request's `root` and, with `removeRows`, deletes

@@ -12,8 +12,6 @@ namespace TransferRecords {
 
 namespace {
 
-const QStringList Tables = {QStringLiteral("ALUMNOS"), QStringLiteral("EJER_ALUM"), QStringLiteral("EJER_LETRAS")};
-
 // Rows written by one statement: few statements (every write first makes sure the program's
 // mark of being inside stands), well inside both engines' limits on bound values (26 columns,
 // or 4 values an exercise, at the most).

@@ -19,6 +19,9 @@ namespace TransferRecords {
 
 using TransferMerge::TableRows;
 
+// The tables a student's transfer carries, in this order: a transfer file's, and a FileRows'.
+inline const QStringList Tables = {QStringLiteral("ALUMNOS"), QStringLiteral("EJER_ALUM"), QStringLiteral("EJER_LETRAS")};
+
 // A table's rows as a record set gives them, from where it stands to its end.
 TableRows RowsOf(Recordset& rs);
 

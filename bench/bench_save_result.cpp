@@ -111,6 +111,7 @@ QByteArray shellTransaction(int letters)
     for (int i = 0; i < ResultColumns.size(); ++i)
         assignments << QStringLiteral("%1=:c%2").arg(ResultColumns[i]).arg(i);
     const QString key = QStringLiteral("CURSO=:curso AND ALUMNO=:alumno AND LECCION=:leccion AND EJERCICIO=:ejercicio");
+    // Column names from ResultColumns, the program's own constant list; values are parameters.
     QString sql = QStringLiteral("BEGIN;\n"
                                  "UPDATE ALUMNOS SET Curso=:curso, Leccion=:leccion, Ejercicio=:ejercicio WHERE CODIGO=:alumno;\n"
                                  "UPDATE EJER_ALUM SET %1 WHERE %2;\n"

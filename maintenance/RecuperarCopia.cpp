@@ -4,6 +4,7 @@
 #include "core/BackupWorkFolder.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
+#include "core/FileHelpers.h"
 #include "core/OffThread.h"
 #include "core/ProgramState.h"
 #include "core/SpareDescriptors.h"
@@ -67,12 +68,6 @@ QString failedAt(const QString& file, FailureClass failureClass, const QString& 
 QString utf8(const char* text)
 {
     return QString::fromUtf8(text);
-}
-
-bool samePath(const QString& a, const QString& b)
-{
-    const QString left = QFileInfo(a).canonicalFilePath();
-    return !left.isEmpty() && left == QFileInfo(b).canonicalFilePath();
 }
 
 // A restore step that could not be done, with what to tell the teacher (nothing: the teacher
@@ -354,7 +349,7 @@ void RecuperarCopia::restore()
         MsgBox(utf8(MissingText), vbCritical, windowTitle());
         return;
     }
-    if (samePath(file, cRutaBD)) {
+    if (sameExistingPath(file, cRutaBD)) {
         MsgBox(MsgText(Msg::RestoreTargetIsLive), vbCritical, windowTitle());
         return;
     }

@@ -67,11 +67,10 @@ void ErrLetras::fillGrid(int curso, int leccion)
     const QString final = oIdioma->Traduccio(QStringLiteral("ERRORES"),
                                              oIdioma->frmErrLetras() ? oIdioma->frmErrLetras()->Final() : QString());
     m_totalsRow = addRow({QStringLiteral("*** ") + final, formatCount(double(table.total))});
-    for (int c = 0; c < 2; ++c) {
-        QFont font = grLetras->item(m_totalsRow, c)->font();
-        font.setBold(true);
-        grLetras->item(m_totalsRow, c)->setFont(font);
-    }
+    QFont bold = grLetras->font();
+    bold.setBold(true);
+    for (int c = 0; c < 2; ++c)
+        grLetras->item(m_totalsRow, c)->setFont(bold);
     grLetras->setCurrentCell(m_totalsRow, 0);
     while (grLetras->rowCount() < MinimumRows)
         addRow({});

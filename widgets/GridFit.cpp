@@ -154,13 +154,10 @@ int columnTextWidth(const QTableWidget* grid, int column)
 void fitGridColumns(QTableWidget* grid)
 {
     const QList<int> least = leastColumnWidths(grid);
-    int total = 0;
     for (int c = 0; c < grid->columnCount(); ++c) {
         const int width = std::max(least.value(c), columnTextWidth(grid, c));
         if (grid->columnWidth(c) != width)
             grid->setColumnWidth(c, width);
-        if (!grid->isColumnHidden(c))
-            total += width;
     }
     // A fixed-width grid grows to show every column.
     if (grid->minimumWidth() == grid->maximumWidth()) {

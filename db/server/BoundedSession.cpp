@@ -2,12 +2,40 @@
 
 #include "db/server/ClientLibrary.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 #include <poll.h>
 #include <sys/socket.h>
 
 namespace BoundedSession {
+
+namespace {
+
+// Whether libpq's messages so far on a session tell that the server refused its login (the
+// user, the password or the way of checking them; not the server's access rules for this
+// address, which libpq rightly tries again without encryption where they ask for that).
+bool loginRefusedIn(const char* messages)
+{
+    if (!messages || !*messages)
+        return false;
+    const QString told = QString::fromUtf8(messages);
+    return lastCodeIn(told).startsWith(QLatin1String("28")) && !told.contains(QLatin1String("pg_hba.conf"));
+}
+
+} // namespace
+
+QString lastCodeIn(const QString& detail)
+{
+    // libpq's verbose form of a server's error: "FATAL:  53300: sorry, too many clients already";
+    // the last one told is the connection's last attempt.
+    static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): "));
+    QString last;
+    for (QRegularExpressionMatchIterator it = code.globalMatch(detail); it.hasNext();)
+        last = it.next().captured(1);
+    return last;
+}
 
 Wait until(int socket, bool forWriting, Clock::time_point deadline, const std::function<bool()>& stop)
 {
@@ -95,6 +123,10 @@ PGconn* connect(const QByteArray& options, int budgetMs, int addressMs, QString*
             given = socket;
         }
         polling = pq().connectPoll(session);
+        // libpq begins its next try within the same step: it is ended before its login is sent.
+        if (polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED && pq().status(session) != CONNECTION_BAD
+            && loginRefusedIn(pq().errorMessage(session)))
+            break;
     }
     if (pq().status(session) == CONNECTION_OK) {
         pq().setErrorVerbosity(session, verbosity);

@@ -42,8 +42,15 @@ PGresult* answer(PGconn* session, Clock::time_point deadline, Wait* why,
 // is left for the next one, as libpq's connect_timeout does, but the whole attempt ends at the
 // budget. nullptr when it failed, stopped or ran out of time; *detail says why in libpq's words,
 // a refusal of the server with its code (SQLSTATE), and *timedOut whether time ran out (the
-// server may be hung, or the link silent).
+// server may be hung, or the link silent). A login the server refused is never sent again: where
+// libpq would try once more without encryption (sslmode or gssencmode "prefer", its default) the
+// session ends there, so one wrong password is one failed login on the server, which may count
+// each toward locking the account.
 PGconn* connect(const QByteArray& options, int budgetMs, int addressMs, QString* detail, bool* timedOut,
                 const std::function<bool()>& stop = {});
+
+// The code (SQLSTATE) of the server's last error that a libpq message in its verbose form tells;
+// empty where it tells none.
+QString lastCodeIn(const QString& detail);
 
 } // namespace BoundedSession

@@ -213,7 +213,7 @@ PGconn* ServerConnection::Connect(int budgetMs, const std::function<bool()>& sto
     // failed at once met a server that answers, or an address that refuses), and a server that
     // accepts connections now gets one more try: its refusal was its last moment of starting up.
     int ping = PQPING_NO_RESPONSE;
-    if (!sqlStateIn(detail).isEmpty()) {
+    if (!BoundedSession::lastCodeIn(detail).isEmpty()) {
         ping = PQPING_OK;
     } else if (!timedOut && !(stop && stop()) && leftMs() >= addressMs) {
         ping = Ping(ReconnectSeconds);
@@ -226,7 +226,7 @@ PGconn* ServerConnection::Connect(int budgetMs, const std::function<bool()>& sto
 
 DatabaseError ServerConnection::failureOf(const QString& detail, bool timedOut, int connectSeconds) const
 {
-    if (!sqlStateIn(detail).isEmpty())
+    if (!BoundedSession::lastCodeIn(detail).isEmpty())
         return refusal(detail);
     return ConnectionFailure(detail, timedOut ? PQPING_NO_RESPONSE : Ping(connectSeconds));
 }
@@ -250,7 +250,7 @@ DatabaseError ServerConnection::ConnectionFailure(const QString& detail, int pin
 
 DatabaseError ServerConnection::refusal(const QString& detail) const
 {
-    const QString code = sqlStateIn(detail);
+    const QString code = BoundedSession::lastCodeIn(detail);
     const auto error = [&](int number, const char* what) {
         return DatabaseError(number, QStringLiteral("The server %1 %2: %3").arg(displayName_, QLatin1String(what), detail));
     };
@@ -265,15 +265,4 @@ DatabaseError ServerConnection::refusal(const QString& detail) const
     if (code == QLatin1String("28000") && detail.contains(QLatin1String("pg_hba.conf")))
         return error(DatabaseError::ServerAddressRefused, "admits no connection from this address for that user");
     return error(DatabaseError::ServerLoginRefused, "refused the connection");
-}
-
-QString ServerConnection::sqlStateIn(const QString& detail)
-{
-    // libpq's verbose form of a server's error: "FATAL:  53300: sorry, too many clients already";
-    // the last one told is the connection's last attempt.
-    static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): "));
-    QString last;
-    for (QRegularExpressionMatchIterator it = code.globalMatch(detail); it.hasNext();)
-        last = it.next().captured(1);
-    return last;
 }

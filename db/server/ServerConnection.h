@@ -64,8 +64,10 @@ public:
     // ServerAddressUnusable (an address libpq cannot use), ServerDriverMissing (no Qt driver) or
     // AddressError() for an invalid address; the description names the server, never the
     // password. Qt's driver tells a refusal without its code: one connection of libpq's own,
-    // within the same bound, tells it (so a wrong password costs this two failed logins; the
-    // program's open meets it first on its mark's session, Connect, at one).
+    // within the same bound, tells it (so a wrong password costs this two failed logins, three
+    // where the server offers encryption and the address leaves sslmode to libpq, whose own
+    // connection tries once more without; the program's open meets it first on its mark's
+    // session, Connect, at one).
     QSqlDatabase Open(const QString& connectionName, const QString& schema, int lockTimeoutMs,
                       int answerBoundMs = AnswerBoundMs, int connectSeconds = 0) const;
 
@@ -77,7 +79,8 @@ public:
     // more where a ping then finds the server accepting connections.
     pg_conn* Connect(int budgetMs, const std::function<bool()>& stop = {}) const;
     // The address's own bound on making a connection: its connect_timeout (2 at least, as libpq
-    // takes it), or the program's default where it sets none, or 0 (which libpq takes as none).
+    // takes it), or the program's default where it sets none or one of 0 or less (which libpq
+    // takes as none).
     int ConnectSeconds() const { return connectSeconds_; }
 
     // How long a connection this class opened waits for one answer (the answerBoundMs it was
@@ -109,9 +112,6 @@ private:
     // Why a connection of libpq's own failed with its verbose `detail`, having run out of time
     // or not, within `connectSeconds` for a ping where the server's word is missing.
     DatabaseError failureOf(const QString& detail, bool timedOut, int connectSeconds) const;
-    // The code (SQLSTATE) of the last error of the server a libpq message tells, when it tells
-    // one; empty otherwise.
-    static QString sqlStateIn(const QString& detail);
 
     QString uri_;
     QString options_; // the address as libpq's key=value text, with the program's defaults

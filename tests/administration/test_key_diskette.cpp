@@ -267,7 +267,7 @@ private slots:
             other.addResults(9, 2);
             QVERIFY(QFile::copy(StudentTransfer::Export(other.cliente, {9, QStringLiteral("Ana Puig"),
                                                                         other.mount(QStringLiteral("stick")), true})
-                                    .path,
+                                    .path(),
                                 file));
         }
         DisketFixture db(true, ownKey ? TransferFixture::schoolKey(ownKey) : QByteArray());
@@ -593,7 +593,7 @@ private slots:
             other.addResults(9, 2);
             QVERIFY(QFile::copy(StudentTransfer::Export(other.cliente, {9, QStringLiteral("Ana Puig"),
                                                                         other.mount(QStringLiteral("stick")), true})
-                                    .path,
+                                    .path(),
                                 carriedFile));
         }
         DisketFixture db(true);
@@ -629,7 +629,7 @@ private slots:
     void changedTransferFileLogsNobodyIn()
     {
         DisketFixture db(true);
-        const QString file = StudentTransfer::Export(db.cliente, {5, QStringLiteral("Ana Puig"), db.root, true}).path;
+        const QString file = StudentTransfer::Export(db.cliente, {5, QStringLiteral("Ana Puig"), db.root, true}).path();
         FixtureDatabase::queryRow(file, "UPDATE ALUMNOS SET Acc_Velo=1");
         Usuario screen;
         bool stillOpen = false;

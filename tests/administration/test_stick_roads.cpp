@@ -127,7 +127,7 @@ private slots:
             QDir().mkpath(school.stick);
             school.addStudent(6, QStringLiteral("Jordi Vila"), QStringLiteral("j"), QVariant());
             school.addResults(6, 2);
-            const QString jordis = StudentTransfer::Export(school.cliente, {6, QStringLiteral("Jordi Vila"), school.stick, true}).path;
+            const QString jordis = StudentTransfer::Export(school.cliente, {6, QStringLiteral("Jordi Vila"), school.stick, true}).path();
             const QByteArray jordiBefore = hashOf(jordis);
             school.messages.answers = {vbCancel};
             QVERIFY(!Guardar_Disket());
@@ -240,7 +240,7 @@ private slots:
             volume = school.mount(QStringLiteral("jordi"));
             school.addStudent(6, QStringLiteral("Jordi Vila"), QStringLiteral("j"), QVariant());
             school.addResults(6, 2);
-            const QString jordis = StudentTransfer::Export(school.cliente, {6, QStringLiteral("Jordi Vila"), volume, true}).path;
+            const QString jordis = StudentTransfer::Export(school.cliente, {6, QStringLiteral("Jordi Vila"), volume, true}).path();
             FixtureDatabase::queryRow(jordis, QStringLiteral("UPDATE KX_MARCA SET Marca=?"), {mark});
             FixtureDatabase::queryRow(jordis, QStringLiteral("UPDATE EJER_ALUM SET PPM=7, fecha='2026-11-30'"));
         }

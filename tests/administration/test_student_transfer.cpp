@@ -22,7 +22,7 @@ const QString Ana = QStringLiteral("Ana Pérez");
 
 QString exportAna(TransferFixture& db, const QString& root, bool removeRows)
 {
-    return StudentTransfer::Export(db.cliente, {5, Ana, root, removeRows}).path;
+    return StudentTransfer::Export(db.cliente, {5, Ana, root, removeRows}).path();
 }
 
 QVariantList inFile(const QString& file, const QString& sql)
@@ -153,7 +153,7 @@ private slots:
         const QString root = db.mount("stick");
         db.addStudent(5, Ana, "clau", 2);
         db.addResults(5);
-        const QString file = StudentTransfer::Export(db.cliente, {-1, "PROFESOR", root, true}).path;
+        const QString file = StudentTransfer::Export(db.cliente, {-1, "PROFESOR", root, true}).path();
         QCOMPARE(QFileInfo(file).fileName(), QString("KX-PROFE.MDB"));
         QCOMPARE(inFile(file, "SELECT COUNT(*) FROM EJER_ALUM").value(0).toInt(), 0);
         QCOMPARE(db.count("EJER_ALUM", 5), 3);

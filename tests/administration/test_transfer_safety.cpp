@@ -70,7 +70,7 @@ struct AnaFixture : TransferFixture
         addStudent(5, Ana, QStringLiteral("clau"), 2);
         addResults(5);
     }
-    QString exportAna(bool removeRows) { return StudentTransfer::Export(cliente, {5, Ana, root, removeRows}).path; }
+    QString exportAna(bool removeRows) { return StudentTransfer::Export(cliente, {5, Ana, root, removeRows}).path(); }
     QString file() const { return QDir(root).filePath(AnaFile); }
     bool allRowsHere() { return count("ALUMNOS", 5) == 1 && count("EJER_ALUM", 5) == 3 && count("EJER_LETRAS", 5) == 3; }
 };
@@ -509,7 +509,7 @@ private slots:
             first.addStudent(5, anaPuig, QStringLiteral("primera"), 2);
             first.exec("UPDATE ALUMNOS SET Fecha_Alta='2026-09-14'");
             first.addResults(5, 2);
-            QVERIFY(QFile::copy(StudentTransfer::Export(first.cliente, {5, anaPuig, first.mount("stick"), true}).path,
+            QVERIFY(QFile::copy(StudentTransfer::Export(first.cliente, {5, anaPuig, first.mount("stick"), true}).path(),
                                 QDir(carried.path()).filePath(file)));
         }
         TransferFixture db;

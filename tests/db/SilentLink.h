@@ -7,7 +7,8 @@
 // sends, so neither keepalives nor tcp_user_timeout notice anything), new connections included,
 // until silence(false). With holdNew(true) only new connections are taken and left unanswered
 // (a server that hangs for whoever connects now), while those made before are carried on. It
-// counts the connections it has taken.
+// counts the connections it has taken, and those on which the program sent anything (a login, or
+// its request to encrypt first): a connection closed before its first word asked nothing.
 
 #include <QString>
 
@@ -62,12 +63,14 @@ public:
     void silence(bool silent) { silent_ = silent; }
     void holdNew(bool hold) { holdNew_ = hold; }
     int connectionsTaken() const { return taken_; }
+    int connectionsSpokenOn() const { return spokenOn_; }
 
 private:
     struct Pair
     {
         int program;
         int server;
+        bool spoke = false;
     };
 
     int connectToServer() const
@@ -84,13 +87,16 @@ private:
         return server;
     }
 
-    // Passes what one end sent to the other; false when either end has closed.
-    static bool pass(int from, int to)
+    // Passes what one end sent to the other; false when either end has closed. *carried tells
+    // that something was passed.
+    static bool pass(int from, int to, bool* carried = nullptr)
     {
         char buffer[65536];
         const ssize_t got = ::read(from, buffer, sizeof buffer);
         if (got <= 0)
             return false;
+        if (carried)
+            *carried = true;
         for (ssize_t sent = 0; sent < got;) {
             const ssize_t wrote = ::send(to, buffer + sent, size_t(got - sent), MSG_NOSIGNAL);
             if (wrote <= 0)
@@ -128,8 +134,12 @@ private:
             for (std::size_t i = 1; i < watched.size(); i += 2) {
                 Pair& pair = pairs_[(i - 1) / 2];
                 bool open = true;
-                if (watched[i].revents)
-                    open = pass(pair.program, pair.server);
+                if (watched[i].revents) {
+                    const bool spokeBefore = pair.spoke;
+                    open = pass(pair.program, pair.server, &pair.spoke);
+                    if (pair.spoke && !spokeBefore)
+                        ++spokenOn_;
+                }
                 if (open && watched[i + 1].revents)
                     open = pass(pair.server, pair.program);
                 if (!open) {
@@ -150,6 +160,7 @@ private:
     std::atomic<bool> silent_{false};
     std::atomic<bool> holdNew_{false};
     std::atomic<int> taken_{0};
+    std::atomic<int> spokenOn_{0};
     std::atomic<bool> stop_{false};
     std::thread carrier_;
 };

@@ -184,8 +184,9 @@ private slots:
 
     // A login the server refuses, a wrong password in the password file, is asked of the server
     // once: one failed login (a server that checks logins against a directory may count each
-    // toward locking the account), each connection counted on its way. The right password
-    // opens, as every day.
+    // toward locking the account), each connection the program speaks on counted on its way,
+    // whether or not the server offers encryption (libpq's own default would then try the login
+    // again without it). The right password opens, as every day.
     void aRefusedLoginIsAskedOnce_data()
     {
         QTest::addColumn<bool>("rightPassword");
@@ -217,7 +218,7 @@ private slots:
         QCOMPARE(errorOf([&] { cliente.ObrirBD(path_); }), error);
         QCOMPARE(cliente.IsOpen(), rightPassword);
         if (!rightPassword)
-            QCOMPARE(link.connectionsTaken(), 1);
+            QCOMPARE(link.connectionsSpokenOn(), 1);
     }
 
     // A program starting while another has the data alone is refused by ObrirBD, and enters

@@ -50,6 +50,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -135,13 +136,17 @@ void letStoppedGoOn()
     stoppedProcesses().clear();
 }
 
-// The cluster's postmaster, 0 when it is not running.
+// The cluster's postmaster, 0 when it is not running. The number in its postmaster.pid counts
+// only while that process works in the cluster's data folder: a server that ended may have left
+// it to another program.
 pid_t postmasterOf(const Cluster& cluster)
 {
     QFile pidFile(cluster.dataFolder + QStringLiteral("/postmaster.pid"));
     if (!pidFile.open(QIODevice::ReadOnly))
         return 0;
-    return std::max(0, QString::fromLatin1(pidFile.readLine()).trimmed().toInt());
+    const pid_t pid = std::max(0, QString::fromLatin1(pidFile.readLine()).trimmed().toInt());
+    const QString workingFolder = QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget();
+    return pid > 0 && workingFolder == QFileInfo(cluster.dataFolder).canonicalFilePath() ? pid : 0;
 }
 
 // The processes the postmaster has started, with what they say they are (their titles: "...

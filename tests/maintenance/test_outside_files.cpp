@@ -488,7 +488,7 @@ void TestOutsideFiles::refusedWholeRowsUnchanged()
         TransferKey::Store(db.cliente, QByteArray(32, 'K'));
         const QString root = db.dir.filePath(QStringLiteral("stick"));
         QVERIFY(QDir().mkpath(root));
-        const QString file = StudentTransfer::Export(db.cliente, {1, QStringLiteral("Ana Puig"), root, false}).path;
+        const QString file = StudentTransfer::Export(db.cliente, {1, QStringLiteral("Ana Puig"), root, false}).path();
         if (kind == QStringLiteral("transfer journal claim")) {
             cutShort(file, statements);
             claimPages(file + QStringLiteral("-journal"), 2'000'000'000);

@@ -29,6 +29,15 @@ QString serverScript()
     return QFINDTESTDATA("ftp_server.py");
 }
 
+// The client set to the loopback server and its account.
+void pointAt(ftp& client, const LoopbackFtpServer& server)
+{
+    client.Servidor = QStringLiteral("127.0.0.1");
+    client.Port = server.port();
+    client.Usuari = QLatin1String(LoopbackFtpServer::User);
+    client.Contrasenya = QLatin1String(LoopbackFtpServer::Password);
+}
+
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
@@ -155,10 +164,7 @@ private slots:
         server.serve(QStringLiteral("dir/Datos.BIN"), QByteArray(12345, 'x'), modified);
 
         ftp client;
-        client.Servidor = QStringLiteral("127.0.0.1");
-        client.Port = server.port();
-        client.Usuari = QLatin1String(LoopbackFtpServer::User);
-        client.Contrasenya = QLatin1String(LoopbackFtpServer::Password);
+        pointAt(client, server);
         QVERIFY(client.Conectar());
         QCOMPARE(client.Carpeta_Actual(), QStringLiteral("/"));
         client.setCarpeta_Actual(QStringLiteral("/dir"));
@@ -180,10 +186,7 @@ private slots:
         LoopbackFtpServer server(serverScript());
         QVERIFY(server.running());
         ftp client;
-        client.Servidor = QStringLiteral("127.0.0.1");
-        client.Port = server.port();
-        client.Usuari = QLatin1String(LoopbackFtpServer::User);
-        client.Contrasenya = QLatin1String(LoopbackFtpServer::Password);
+        pointAt(client, server);
         bool connected = true;
         {
             FewDescriptors few(0);
@@ -205,10 +208,7 @@ private slots:
 
         ftp client;
         QProgressBar bar;
-        client.Servidor = QStringLiteral("127.0.0.1");
-        client.Port = server.port();
-        client.Usuari = QLatin1String(LoopbackFtpServer::User);
-        client.Contrasenya = QLatin1String(LoopbackFtpServer::Password);
+        pointAt(client, server);
         client.Barra = &bar;
         QVERIFY(client.Conectar());
         QTemporaryDir dir;
@@ -224,10 +224,7 @@ private slots:
         LoopbackFtpServer server(serverScript());
         QVERIFY(server.running());
         ftp client;
-        client.Servidor = QStringLiteral("127.0.0.1");
-        client.Port = server.port();
-        client.Usuari = QLatin1String(LoopbackFtpServer::User);
-        client.Contrasenya = QLatin1String(LoopbackFtpServer::Password);
+        pointAt(client, server);
         QVERIFY(client.Conectar());
         QCOMPARE(client.Data_Arxiu(QStringLiteral("nada.zip")), quint32(0));
         QCOMPARE(client.Tamany_Arxiu(QStringLiteral("nada.zip")), quint32(0));

@@ -78,6 +78,9 @@ private slots:
             QVERIFY(screen.grLetras->item(totals, 0)->font().bold());
             QVERIFY(screen.grLetras->item(totals, 1)->font().bold());
             QVERIFY(!screen.grLetras->item(totals, 2)->font().bold());
+            // In the grid's own font, as its other rows: not the program's larger default one.
+            for (int c : {0, 1})
+                QCOMPARE(screen.grLetras->item(totals, c)->font().pointSizeF(), screen.grLetras->font().pointSizeF());
         }
         // The printout: every letter row, never the totals row.
         Recordset print = screen.printRecordset();
