@@ -175,11 +175,20 @@ struct KeyTimes
             if (state)
                 state->ResumeTiming();
         }
+        timeOne([&] {
+            screen.typeNext();
+            if (painted)
+                QApplication::processEvents();
+        });
+    }
+
+    // Keeps how long `work` took, wall clock and thread CPU.
+    template <typename Work>
+    void timeOne(Work&& work)
+    {
         const double c0 = threadCpuMicros();
         const auto t0 = std::chrono::steady_clock::now();
-        screen.typeNext();
-        if (painted)
-            QApplication::processEvents();
+        work();
         const auto t1 = std::chrono::steady_clock::now();
         micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         cpuMicros.push_back(threadCpuMicros() - c0);
@@ -407,12 +416,10 @@ int typeLearningScreenOnX11(int chars, int keys)
     BareWindow window(windowSize);
     shownAndExposed(window);
     for (const QRegion& region : painted) {
-        const double c0 = threadCpuMicros();
-        const auto t0 = std::chrono::steady_clock::now();
-        window.update(region);
-        QApplication::processEvents();
-        bare.micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-        bare.cpuMicros.push_back(threadCpuMicros() - c0);
+        bare.timeOne([&] {
+            window.update(region);
+            QApplication::processEvents();
+        });
     }
     std::vector<double> pixels;
     for (const QRegion& region : painted) {
