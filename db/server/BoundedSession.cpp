@@ -44,7 +44,9 @@ Wait until(int socket, bool forWriting, Clock::time_point deadline, const std::f
     for (;;) {
         if (stop && stop())
             return Wait::Stopped;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        // Rounded up: a wait of whole milliseconds rounded down would end before the deadline,
+        // and a silent server be taken for one that closed the connection.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return Wait::Silent;
         pollfd watched{socket, short(forWriting ? POLLOUT : POLLIN), 0};
