@@ -5,42 +5,10 @@
 
 #include <QtTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "SilentLink.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
-
-namespace {
-
-// A port on this machine where connections are taken (by the kernel's backlog) and never
-// answered: a server that hangs, or a link gone silent.
-class SilentListener
-{
-public:
-    SilentListener()
-    {
-        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(socket_, 64) != 0)
-            return;
-        socklen_t length = sizeof address;
-        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentListener() { ::close(socket_); }
-    SilentListener(const SilentListener&) = delete;
-    SilentListener& operator=(const SilentListener&) = delete;
-
-    int port() const { return port_; }
-
-private:
-    int socket_ = -1;
-    int port_ = 0;
-};
-
-} // namespace
 
 class TestBoundedSession : public QObject
 {
@@ -81,7 +49,9 @@ private slots:
     // every time.
     void aSilentServerIsToldAsATimeout()
     {
-        SilentListener silent;
+        // No server behind it: every connection is held unanswered.
+        SilentLink silent(0);
+        silent.holdNew(true);
         QVERIFY(silent.port() != 0);
         const QByteArray options = QStringLiteral("host=127.0.0.1 port=%1 dbname=x user=x").arg(silent.port()).toUtf8();
         for (int i = 0; i < 10; ++i) {
