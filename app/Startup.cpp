@@ -186,6 +186,7 @@ QString Startup::CentreLabel(const QString& name, const QString& address, const 
 
 bool Startup::Main()
 {
+    ResetProgramState();
     cliente_ = std::make_unique<Cliente>();
     cliente_->Iniciar(0);
     // A workstation whose settings name a server works on it (client/server mode) and never
@@ -203,16 +204,6 @@ bool Startup::Main()
             exitCode_ = 1;
             return false;
         }
-
-        nWinXP = 0;
-        lWin2000 = false;
-        lVerAudio = false;
-        lSalidaHecha = false;
-        lProfesor = false;
-        nAlumnoActual = -1;
-        cNombreAlumno.clear();
-        cVersion = QStringLiteral("6.0");
-        cTituloPrograma = QStringLiteral("Pulsoria Pro 6.0 para Windows ") + cVersion;
 
         prepareUserData();
         cRutaBD = databasePath();
