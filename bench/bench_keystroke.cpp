@@ -9,6 +9,7 @@
 // Goals, for each screen: p99 under 0.5 ms at 20,000 characters, and at most 1.25 times the
 // 200-character figure (side by side); the learning screen on an X server: p99 under 1 ms.
 #include "core/ProgramState.h"
+#include "data/PaintRecorder.h"
 #include "data/ProgramFixture.h"
 #include "exercise/Aprendizaje.h"
 #include "exercise/ExerciseScreen.h"
@@ -39,7 +40,6 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -328,29 +328,6 @@ void BM_KeystrokeSideBySide(benchmark::State& state)
 // learning screen's keys and writes their figures on one line, then those of the yardstick.
 constexpr char x11Run[] = "--learning-screen-on-x11";
 
-// What each key painted in one window, in the window's coordinates.
-class PaintedPerKey : public QObject
-{
-public:
-    explicit PaintedPerKey(QWidget* window) : m_window(window) { QApplication::instance()->installEventFilter(this); }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (widget->window() == m_window)
-                m_key += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(m_window, QPoint()));
-        }
-        return false;
-    }
-
-    QRegion takeKey() { return std::exchange(m_key, QRegion()); }
-
-private:
-    QWidget* m_window;
-    QRegion m_key;
-};
-
 // The yardstick: a bare window of the same size that fills, a key at a time, the same regions
 // the screen painted, in alternating colours. Its flush carries the same pixels to the server,
 // without the screen's own work.
@@ -400,16 +377,16 @@ int typeLearningScreenOnX11(int chars, int keys)
         // The same keys again, untimed, to keep what each painted.
         LearningScreen screen(1);
         windowSize = screen.screen->size();
-        PaintedPerKey recorder(screen.screen.get());
+        PaintRecorder recorder(screen.screen.get());
         for (int i = 0; i < keys; ++i) {
             if (screen.atEnd()) {
                 screen.start();
                 QApplication::processEvents();
             }
-            recorder.takeKey();
+            recorder.take();
             screen.typeNext();
             QApplication::processEvents();
-            painted.push_back(recorder.takeKey());
+            painted.push_back(recorder.take());
         }
     }
     KeyTimes bare;

@@ -4,6 +4,7 @@
 // key that scrolls a text moves what stays in view and paints only the lines it brings in or
 // changes.
 #include "FakeClock.h"
+#include "data/PaintRecorder.h"
 #include "data/ProgramFixture.h"
 #include "exercise/Aprendizaje.h"
 #include "exercise/Cronometro.h"
@@ -14,7 +15,6 @@
 #include "keyboard/Cp1252.h"
 
 #include <QKeyEvent>
-#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
@@ -22,28 +22,6 @@
 #include <memory>
 
 namespace {
-
-// The regions painted in one window, by widget.
-class PaintRecorder : public QObject
-{
-public:
-    explicit PaintRecorder(QWidget* window) : m_window(window) { QApplication::instance()->installEventFilter(this); }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (widget->window() == m_window)
-                painted[widget] += static_cast<QPaintEvent*>(event)->region();
-        }
-        return false;
-    }
-
-    QHash<QWidget*, QRegion> painted;
-
-private:
-    QWidget* m_window;
-};
 
 QString nameOf(const QWidget* widget)
 {
