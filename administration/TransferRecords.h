@@ -50,9 +50,12 @@ int AddStudent(Cliente& main, const FileRows& file, int code);
 // none yet. Returns how many exercises came in.
 int MergeInto(Cliente& main, int code, const FileRows& file);
 
-// Deletes the student's rows, in one transaction, unless another workstation changed them since
-// they were read (`counts`: his rows of each table then): every row then stays, and it answers
-// false.
+// Deletes the student's rows, in one transaction, unless a table now holds another number of
+// his rows than `counts` (his rows of each table when they were read): every row then stays,
+// and it answers false. Only the numbers are compared: a row changed in place since (an
+// exercise done again, his place in the courses, his name) goes with the rest. What keeps
+// another workstation's work is the caller's check before it that he is inside on no other
+// workstation (Cliente::AlumneDinsAltrePrograma).
 bool RemoveStudent(Cliente& main, int code, const QList<int>& counts);
 
 } // namespace TransferRecords
