@@ -13,7 +13,6 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <array>
 #include <map>
 
 namespace {
@@ -23,47 +22,37 @@ const char* const homePendingProperty = "scrollHomeWhenShown";
 // Room either side of a cell's text.
 constexpr int cellMargin = 6;
 
-// Text widths in one font, added up from cached character widths: a listing of hundreds of
-// rows is measured without shaping each text (kerning only makes a text narrower).
-class CharacterWidths
+// Text widths in one font, each distinct line measured whole, once: a listing of hundreds of
+// rows repeats most of its texts (courses, lessons, figures). A line is as wide as it is drawn,
+// shaped whole: its characters' advances, each rounded to a pixel, add up to less than a long
+// run of narrow letters takes, and a surrogate pair or a combining mark is no character alone.
+class TextWidths
 {
 public:
-    explicit CharacterWidths(const QFont& font) : m_metrics(font) { m_latin.fill(-1); }
+    explicit TextWidths(const QFont& font) : m_metrics(font) {}
 
     // A cell shows one line: the widest of its lines counts.
     int text(const QString& text)
     {
+        if (!text.contains(QLatin1Char('\n')))
+            return line(text);
         int widest = 0;
-        int line = 0;
-        for (const QChar c : text) {
-            if (c == QLatin1Char('\n')) {
-                widest = std::max(widest, line);
-                line = 0;
-                continue;
-            }
-            line += character(c);
-        }
-        return std::max(widest, line);
+        for (const QString& each : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, line(each));
+        return widest;
     }
 
 private:
-    int character(QChar c)
+    int line(const QString& text)
     {
-        const char16_t code = c.unicode();
-        if (code < m_latin.size()) {
-            if (m_latin[code] < 0)
-                m_latin[code] = m_metrics.horizontalAdvance(c);
-            return m_latin[code];
-        }
-        auto it = m_other.find(code);
-        if (it == m_other.end())
-            it = m_other.insert(code, m_metrics.horizontalAdvance(c));
+        auto it = m_widths.constFind(text);
+        if (it == m_widths.cend())
+            it = m_widths.insert(text, m_metrics.horizontalAdvance(text));
         return *it;
     }
 
     QFontMetrics m_metrics;
-    std::array<int, 256> m_latin;
-    QHash<char16_t, int> m_other;
+    QHash<QString, int> m_widths;
 };
 
 void scrollNow(QTableWidget* grid)
@@ -123,13 +112,13 @@ QList<int> leastColumnWidths(const QTableWidget* grid)
 
 int columnTextWidth(const QTableWidget* grid, int column)
 {
-    CharacterWidths plain(grid->font());
+    TextWidths plain(grid->font());
     // Cells with a font of their own (bold captions), by font.
-    std::map<QString, CharacterWidths> own;
+    std::map<QString, TextWidths> own;
     int widest = 0;
     if (!grid->horizontalHeader()->isHidden()) {
         if (const QTableWidgetItem* head = grid->horizontalHeaderItem(column))
-            widest = CharacterWidths(grid->horizontalHeader()->font()).text(head->text()) + 2 * cellMargin;
+            widest = TextWidths(grid->horizontalHeader()->font()).text(head->text()) + 2 * cellMargin;
     }
     for (int r = 0; r < grid->rowCount(); ++r) {
         const QTableWidgetItem* item = grid->item(r, column);

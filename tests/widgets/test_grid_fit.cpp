@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -11,14 +13,29 @@ class TestGridFit : public QObject
 {
     Q_OBJECT
 
-    // Every text of the grid shows whole: no column narrower than its widest text.
+    // The width the view's delegate asks for a cell: a column narrower cuts its text.
+    static int askedWidth(const QTableWidget& grid, int row, int column)
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(grid.viewport());
+        option.font = grid.font();
+        option.widget = &grid;
+        return grid.itemDelegate()->sizeHint(option, grid.model()->index(row, column)).width();
+    }
+
+    // Every text of the grid shows whole: no column narrower than its widest text, nor than
+    // the delegate asks for it.
     static void verifyWhole(const QTableWidget& grid)
     {
         for (int c = 0; c < grid.columnCount(); ++c)
             for (int r = 0; r < grid.rowCount(); ++r)
-                if (const QTableWidgetItem* item = grid.item(r, c))
+                if (const QTableWidgetItem* item = grid.item(r, c)) {
                     QVERIFY2(QFontMetrics(item->font()).horizontalAdvance(item->text()) < grid.columnWidth(c),
                              qPrintable(item->text()));
+                    QVERIFY2(askedWidth(grid, r, c) <= grid.columnWidth(c),
+                             qPrintable(QStringLiteral("%1: %2 asked, %3 given")
+                                            .arg(item->text()).arg(askedWidth(grid, r, c)).arg(grid.columnWidth(c))));
+                }
     }
 
 private slots:
@@ -42,6 +59,37 @@ private slots:
         QCOMPARE(grid.columnWidth(1), 200);
 
         Escriure_Cela(&grid, QStringLiteral("Polze de la mà esquerra"), 0, 0);
+        fitGridColumns(&grid);
+        verifyWhole(grid);
+    }
+
+    // A text is as wide as it is drawn whole: its letters' advances, each rounded to a pixel,
+    // add up to less than a long run of narrow letters takes, and a combining mark is drawn
+    // with its letter.
+    void aTextShowsWholeHoweverItsLettersAddUp_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("points"); // 0: the grid's own font
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("a long run of narrow letters in bold") << QStringLiteral("il").repeated(20) << 10 << true;
+        QTest::newRow("letters with combining marks") << QStringLiteral("e\u0301").repeated(40) << 0 << false;
+    }
+    void aTextShowsWholeHoweverItsLettersAddUp()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, points);
+        QFETCH(bool, bold);
+        QTableWidget grid(2, 1);
+        grid.horizontalHeader()->hide();
+        grid.verticalHeader()->hide();
+        Escriure_Cela(&grid, text, 0, 0);
+        Escriure_Cela(&grid, QStringLiteral("1"), 0, 1);
+        if (points > 0) {
+            QFont font = grid.font();
+            font.setPointSize(points);
+            font.setBold(bold);
+            grid.item(0, 0)->setFont(font);
+        }
         fitGridColumns(&grid);
         verifyWhole(grid);
     }
