@@ -80,8 +80,8 @@ private slots:
             if (!dialog)
                 return;
             if (auto* shown = dialog->findChild<QTableWidget*>(grid)) {
-                // The window settles once the window system has framed it.
-                QTest::qWait(400);
+                // The window settles inside the desktop once the window system has framed it.
+                QTest::qWaitFor([&] { return desktop.contains(dialog->frameGeometry()); }, 5000);
                 hidden = hiddenParts(*shown);
                 window = dialog->frameGeometry();
             }
