@@ -1,22 +1,22 @@
-// The keystroke path of an exercise screen: a key event into the typing box, judged by the
+// The keystroke path of the exercise screens: a key event into the typing box, judged by the
 // engine, then the model text's highlight and the results panel's figures updated. Run on a
 // short and on a long model text: the time per keystroke must not grow with the text. The
-// learning screen itself, with its on-screen keyboard, is measured whole as a beginner has it,
-// offscreen and, beside that figure, on an X server (the one DISPLAY names, else an Xvfb of its
-// own), where each repaint also goes to the server. Beside it, the yardstick: a bare window
-// that repaints the same regions a key at a time on the same server (x11_bare_), and the
-// pixels a key painted (x11_painted_px_).
+// speed screen and the learning screen are measured whole, each the program's own screen on
+// the fixture program, as a student has it (the learning screen with its on-screen keyboard);
+// the learning screen offscreen and, beside that figure, on an X server (the one DISPLAY names,
+// else an Xvfb of its own), where each repaint also goes to the server. Beside it, the
+// yardstick: a bare window that repaints the same regions a key at a time on the same server
+// (x11_bare_), and the pixels a key painted (x11_painted_px_).
 // Goals, for each screen: p99 under 0.5 ms at 20,000 characters, and at most 1.25 times the
 // 200-character figure (side by side); the learning screen on an X server: p99 under 1 ms.
 #include "core/ProgramState.h"
 #include "data/PaintRecorder.h"
 #include "data/ProgramFixture.h"
 #include "exercise/Aprendizaje.h"
-#include "exercise/ExerciseScreen.h"
 #include "exercise/Finestra_Resultats.h"
-#include "exercise/KeystrokeScorer.h"
 #include "exercise/MonotonicClock.h"
 #include "exercise/TypingBox.h"
+#include "exercise/Velocidad.h"
 #include "exercise/txtMecanografia.h"
 #include "keyboard/Cp1252.h"
 #include "OwnXServer.h"
@@ -99,57 +99,6 @@ void typeDue(const txtMecanografia& model, QWidget* box)
     QApplication::sendEvent(box, &press);
 }
 
-// One exercise screen as far as the keystroke goes.
-struct Screen
-{
-    explicit Screen(const QString& text)
-    {
-        panel = std::make_unique<Finestra_Resultats>(nullptr, &clock);
-        model = std::make_unique<txtMecanografia>();
-        box = std::make_unique<TypingBox>();
-        scorer = std::make_unique<KeystrokeScorer>(model->model());
-        box->setFont(ExerciseScreen::copyFont());
-        model->resize(800, 300);
-        box->resize(800, 300);
-        model->setText(text);
-        QObject::connect(box.get(), &TypingBox::KeyPress, [this](int& k) { onKey(k); });
-        start();
-    }
-
-    void start()
-    {
-        box->clear();
-        model->setSeguent_Posicio(1);
-        model->setnRetardo(0);
-        model->Seguent_lletra();
-        panel->setActivar(true);
-        panel->setPresentar_Resultats(true);
-        panel->setPenalizacion(2);
-        panel->setTiempo_Final(QStringLiteral("00:00:00"));
-        scorer->start(nullptr);
-    }
-
-    void onKey(int& k)
-    {
-        model->Seguent_lletra();
-        const KeystrokeResult r = scorer->press(k);
-        panel->setPulsacions(panel->Pulsacions() + r.keystrokes);
-        if (!r.correct)
-            panel->setFallos(panel->Fallos() + 1);
-        k = r.typed;
-        model->Seguent_lletra();
-    }
-
-    void typeNext() { typeDue(*model, box.get()); }
-    bool atEnd() const { return model->Final_Text(); }
-
-    MinuteClock clock;
-    std::unique_ptr<Finestra_Resultats> panel;
-    std::unique_ptr<txtMecanografia> model;
-    std::unique_ptr<TypingBox> box;
-    std::unique_ptr<KeystrokeScorer> scorer;
-};
-
 // Percentiles of the keystrokes one screen took, wall clock and thread CPU.
 struct KeyTimes
 {
@@ -204,57 +153,68 @@ struct KeyTimes
     std::vector<double> cpuMicros;
 };
 
-std::unique_ptr<Screen> shownScreen(int length, bool painted)
-{
-    auto screen = std::make_unique<Screen>(modelText(length));
-    if (painted) {
-        // BENCH_SHOW=model|box|panel shows one widget only, to tell their costs apart.
-        const QByteArray only = qgetenv("BENCH_SHOW");
-        if (only.isEmpty() || only == "panel") screen->panel->show();
-        if (only.isEmpty() || only == "model") screen->model->show();
-        if (only.isEmpty() || only == "box") screen->box->show();
-        QApplication::processEvents();
-    }
-    // Start in the middle of the text, where a long text has most before and after the caret.
-    const int half = screen->model->model().length() / 2;
-    while (screen->model->Seguent_Posicio() < half)
-        screen->typeNext();
-    return screen;
-}
+// The course whose screen is timed: the learning course is the fixture's course 1, the speed
+// course is added as course 3.
+enum class Course { Learning = 1, Speed = 3 };
 
-// The learning screen as a student has it, its keyboard shown, on the fixture program whose
-// course 1, lesson 1 holds the model texts: exercise `n` the text of the n-th length given.
-class LearningProgram : ProgramFixture
+// The fixture program whose course's lesson 1 holds the model texts: exercise `n` the text of
+// the n-th length given.
+class CourseProgram : ProgramFixture
 {
 public:
-    explicit LearningProgram(const std::vector<int>& lengths)
+    CourseProgram(Course course, const std::vector<int>& lengths)
     {
         openProgram();
         // No time limit: the clock runs a minute a key, and the run must go on.
         execute(QStringLiteral("UPDATE CONFIG SET tiempo='00:00:00'"));
+        if (course == Course::Learning) {
+            for (std::size_t i = 0; i < lengths.size(); ++i)
+                execute(QStringLiteral("UPDATE EJERCICIOS SET Texto=?, tiempo='00:00:00' WHERE Curso=1 AND Leccion=1 "
+                                       "AND Ejercicio=?"),
+                        {modelText(lengths[i]), int(i) + 1});
+            return;
+        }
+        execute(QStringLiteral("INSERT INTO CURSOS (Curso, Nombre, tipo) VALUES (3, 'Velocidad', 3)"));
+        execute(QStringLiteral("INSERT INTO LECCIONES (Curso, codigo, Nombre) VALUES (3, 1, 'Primera')"));
+        // No least speed: a run is never judged.
         for (std::size_t i = 0; i < lengths.size(); ++i)
-            execute(QStringLiteral("UPDATE EJERCICIOS SET Texto=?, tiempo='00:00:00' WHERE Curso=1 AND Leccion=1 "
-                                   "AND Ejercicio=?"),
-                    {modelText(lengths[i]), int(i) + 1});
+            execute(QStringLiteral("INSERT INTO EJERCICIOS (Curso, Leccion, Ejercicio, Comentario, Texto, tiempo, "
+                                   "Velocidad, PPM) VALUES (3, 1, ?, 'Texto', ?, '00:00:00', 0, 0)"),
+                    {int(i) + 1, modelText(lengths[i])});
     }
-    ~LearningProgram() { closeProgram(); }
+    ~CourseProgram() { closeProgram(); }
 };
 
-struct LearningScreen
+// A course's exercise screen, the program's own, opened on exercise `exercise` and started, in
+// the middle of its text; shown when `painted` (else the keystroke's path without its repaint).
+// BENCH_SHOW=model|box|panel shows only that one of the model text, the typing box and the
+// results panel, to tell their costs apart.
+struct CourseScreen
 {
-    explicit LearningScreen(int exercise)
+    CourseScreen(Course course, int exercise, bool painted = true)
     {
-        screen = std::make_unique<Aprendizaje>(nullptr, &clock);
+        if (course == Course::Learning)
+            screen = std::make_unique<Aprendizaje>(nullptr, &clock);
+        else
+            screen = std::make_unique<Velocidad>(nullptr, &clock);
         screen->Alumno = nAlumnoActual;
-        screen->Curso = 1;
+        screen->Curso = static_cast<int>(course);
         screen->Leccion = 1;
         screen->Ejercicio = exercise;
         if (!screen->Preparar())
-            qFatal("the learning screen did not open");
-        screen->show();
-        QApplication::processEvents();
+            qFatal("the exercise screen did not open");
+        if (painted) {
+            screen->show();
+            const QByteArray only = qgetenv("BENCH_SHOW");
+            if (!only.isEmpty()) {
+                screen->txtMecanografia->setVisible(only == "model");
+                screen->txtCopia->setVisible(only == "box");
+                screen->Finestra_Resultats->setVisible(only == "panel");
+            }
+            QApplication::processEvents();
+        }
         start();
-        // Start in the middle of the text, as the other screens do.
+        // Start in the middle of the text, where a long text has most before and after the caret.
         const int half = screen->txtMecanografia->model().length() / 2;
         while (screen->txtMecanografia->Seguent_Posicio() < half)
             typeNext();
@@ -274,7 +234,7 @@ struct LearningScreen
     bool atEnd() const { return screen->txtMecanografia->Final_Text(); }
 
     MinuteClock clock;
-    std::unique_ptr<Aprendizaje> screen;
+    std::unique_ptr<ExerciseScreen> screen;
     bool running = false;
 };
 
@@ -297,29 +257,31 @@ void reportSideBySide(benchmark::State& state, KeyTimes& shortTimes, KeyTimes& l
     state.counters["long_cpu_p99_us"] = KeyTimes::at(longTimes.cpuMicros, 0.99);
 }
 
-void BM_Keystroke(benchmark::State& state)
+void BM_SpeedScreen(benchmark::State& state)
 {
-    lWin2000 = true;
     const bool painted = state.range(1) != 0;
-    const std::unique_ptr<Screen> screen = shownScreen(static_cast<int>(state.range(0)), painted);
     KeyTimes times;
-    for (auto _ : state)
-        times.typeOne(&state, *screen, painted);
+    {
+        const CourseProgram program(Course::Speed, {static_cast<int>(state.range(0))});
+        CourseScreen screen(Course::Speed, 1, painted);
+        for (auto _ : state)
+            times.typeOne(&state, screen, painted);
+    }
     report(state, times);
 }
 
 // A short and a long text typed a key each in turn, both screens shown: the machine's load
 // weighs on both alike, so the long text's p99 against the short one's is a steady figure.
-void BM_KeystrokeSideBySide(benchmark::State& state)
+void BM_SpeedScreenSideBySide(benchmark::State& state)
 {
-    lWin2000 = true;
-    const std::unique_ptr<Screen> shortScreen = shownScreen(static_cast<int>(state.range(0)), true);
-    const std::unique_ptr<Screen> longScreen = shownScreen(static_cast<int>(state.range(1)), true);
+    const CourseProgram program(Course::Speed, {static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
+    CourseScreen shortScreen(Course::Speed, 1);
+    CourseScreen longScreen(Course::Speed, 2);
     KeyTimes shortTimes;
     KeyTimes longTimes;
     for (auto _ : state) {
-        shortTimes.typeOne(&state, *shortScreen, true);
-        longTimes.typeOne(&state, *longScreen, true);
+        shortTimes.typeOne(&state, shortScreen, true);
+        longTimes.typeOne(&state, longScreen, true);
     }
     reportSideBySide(state, shortTimes, longTimes);
 }
@@ -368,14 +330,14 @@ int typeLearningScreenOnX11(int chars, int keys)
     std::vector<QRegion> painted;
     QSize windowSize;
     {
-        const LearningProgram program({chars});
+        const CourseProgram program(Course::Learning, {chars});
         {
-            LearningScreen screen(1);
+            CourseScreen screen(Course::Learning, 1);
             for (int i = 0; i < keys; ++i)
                 times.typeOne(nullptr, screen, true);
         }
         // The same keys again, untimed, to keep what each painted.
-        LearningScreen screen(1);
+        CourseScreen screen(Course::Learning, 1);
         windowSize = screen.screen->size();
         PaintRecorder recorder(screen.screen.get());
         for (int i = 0; i < keys; ++i) {
@@ -460,8 +422,8 @@ void BM_LearningScreen(benchmark::State& state)
 {
     KeyTimes times;
     {
-        const LearningProgram program({static_cast<int>(state.range(0))});
-        LearningScreen screen(1);
+        const CourseProgram program(Course::Learning, {static_cast<int>(state.range(0))});
+        CourseScreen screen(Course::Learning, 1);
         for (auto _ : state)
             times.typeOne(&state, screen, true);
     }
@@ -472,9 +434,9 @@ void BM_LearningScreen(benchmark::State& state)
 
 void BM_LearningScreenSideBySide(benchmark::State& state)
 {
-    const LearningProgram program({static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
-    LearningScreen shortScreen(1);
-    LearningScreen longScreen(2);
+    const CourseProgram program(Course::Learning, {static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
+    CourseScreen shortScreen(Course::Learning, 1);
+    CourseScreen longScreen(Course::Learning, 2);
     KeyTimes shortTimes;
     KeyTimes longTimes;
     for (auto _ : state) {
@@ -493,10 +455,10 @@ int keystrokesPerRun()
 
 } // namespace
 
-// Arguments: model text length; 1 when the widgets are shown and repainted after each key.
-// A 200-character text fits the view; longer ones scroll it once per line, so 2,000 shows
-// the cost of scrolling apart from the cost of length.
-BENCHMARK(BM_Keystroke)
+// The speed screen. Arguments: model text length; 1 when the screen is shown and repainted
+// after each key. A 200-character text fits the view; longer ones scroll it once per line, so
+// 2,000 shows the cost of scrolling apart from the cost of length.
+BENCHMARK(BM_SpeedScreen)
     ->ArgNames({"chars", "painted"})
     ->Args({200, 0})
     ->Args({20000, 0})
@@ -507,7 +469,7 @@ BENCHMARK(BM_Keystroke)
     ->Unit(benchmark::kMicrosecond);
 
 // Arguments: the short and the long model text's length.
-BENCHMARK(BM_KeystrokeSideBySide)
+BENCHMARK(BM_SpeedScreenSideBySide)
     ->ArgNames({"short", "long"})
     ->Args({200, 20000})
     ->Iterations(keystrokesPerRun())
