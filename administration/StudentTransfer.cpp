@@ -593,8 +593,9 @@ void checkReadBack(Cliente& main, const QString& path, const QString& target, co
 // Without a seal nobody vouches for a file's mark: it finds a record here only when the file's
 // student is that record's student too (TransferFileHolder::IsHisRecord), so that a file with
 // only another's mark copied in never takes her record. Whether the file's mark names another
-// student here. A student whose rows are on his stick has no record here to tell him by: his
-// file brings it back.
+// student here: told by her record, or, while her rows are on her stick, by her record as her
+// mark keeps it (as she left). A mark kept before records were kept beside the marks, of a
+// student away since, has nothing to tell her by: her file brings her back.
 bool markOfAnother(Cliente& main, const TransferFileHolder::Student& inFile, bool vouched)
 {
     if (vouched || inFile.mark.isEmpty())
@@ -603,9 +604,12 @@ bool markOfAnother(Cliente& main, const TransferFileHolder::Student& inFile, boo
     if (!code)
         return false;
     Recordset row = main.ObrirRecordset(QStringLiteral("SELECT Nombre, Clave, Fecha_Alta FROM ALUMNOS WHERE CODIGO=?"), {*code});
-    return !row.Eof()
-           && !TransferFileHolder::IsHisRecord(inFile, {row.Fields(0).toString(), *code, row.Fields(1).toString(),
-                                                        row.Fields(2).toString(), inFile.mark});
+    if (!row.Eof())
+        return !TransferFileHolder::IsHisRecord(inFile, {row.Fields(0).toString(), *code, row.Fields(1).toString(),
+                                                         row.Fields(2).toString(), inFile.mark});
+    const std::optional<StudentMark::Record> away = StudentMark::RecordOf(main, *code);
+    return away
+           && !TransferFileHolder::IsHisRecord(inFile, {away->name, *code, away->passwordRecord, away->registered, inFile.mark});
 }
 
 // The database's student a file's student is: by the mark his file carries, or, in a file of

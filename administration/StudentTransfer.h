@@ -225,9 +225,10 @@ using Admits = std::function<bool(const QString& passwordRecord)>;
 // Takes the transfer file's student in with his results, in one transaction. A student the
 // database holds already is not added again: found by the mark his file carries (StudentMark;
 // where the seal does not vouch for it, only when the file's student is that record's student
-// too, TransferFileHolder::IsHisRecord, a mark of another being no mark of his), or, in a file
-// without one (of an earlier release), by his row exactly as the file holds it
-// (name, registration date, password hash), he goes on under his own code, with the exercises
+// too, TransferFileHolder::IsHisRecord, by her record here or, while her rows are on her stick,
+// by the record her mark keeps: a mark of another being no mark of his), or, in a file without
+// one (of an earlier release), by his row exactly as the file holds it (name, registration
+// date, password hash), he goes on under his own code, with the exercises
 // of the file that the database lacks or holds an earlier attempt of (TransferMerge), and his
 // place in the courses from the file when the file's latest attempt is the latest of all. A
 // student whose mark the database keeps but whose row went (to his stick, at a key-diskette

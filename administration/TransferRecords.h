@@ -52,7 +52,7 @@ int MergeInto(Cliente& main, int code, const FileRows& file);
 
 // Deletes the student's rows, in one transaction, unless another workstation changed them since
 // they were read (`counts`: his rows of each table then): every row then stays, and it answers
-// false.
+// false. His mark stays, with his record as it was kept beside it (StudentMark::KeepRecord).
 bool RemoveStudent(Cliente& main, int code, const QList<int>& counts);
 
 } // namespace TransferRecords

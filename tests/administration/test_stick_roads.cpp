@@ -6,12 +6,14 @@
 // stick ends with every exercise he saved, each once, and what he left on the workstation (a
 // test's result, his attendance) is his again. A student deleted while inside is told the
 // truth. Without a school key, a file finds a record by its mark only when it is that student's
-// file: another's mark copied into one's own file takes nothing of hers.
+// file, whether her record is here or away on her stick: another's mark copied into one's own
+// file takes nothing of hers.
 #include "StickSchool.h"
 #include "admintests/DataEntryResult.h"
 #include "administration/Alumnos.h"
 #include "administration/ExportDatos.h"
 #include "administration/GuardarDisket.h"
+#include "administration/StudentMark.h"
 #include "administration/StudentRecord.h"
 #include "administration/StudentTransfer.h"
 #include "administration/TransferVolume.h"
@@ -38,6 +40,15 @@ enum class Road {
     TestsAndAttendanceComeBack,
     CopyExportedForHome,
 };
+
+// What a classmate copied into his own file with an SQLite editor.
+enum class Copied {
+    HerMark,
+    HerMarkNameAndDate,
+};
+
+const QString Jordi = QStringLiteral("Jordi Vila");
+constexpr int JordiCode = 7;
 
 } // namespace
 
@@ -255,6 +266,85 @@ private slots:
             QCOMPARE(school.value("SELECT SUM(PPM) FROM EJER_ALUM WHERE Alumno=?", {jordi}).toInt(), 2 * 7);
             QCOMPARE(school.value("SELECT COUNT(*) FROM MARCA_ALUMNO WHERE Alumno=?", {jordi}).toInt(), 1);
         }
+    }
+
+    // A school without a transfer key. Jordi, a classmate whose record is here, exports his work
+    // from the File menu and copies into his file, with an SQLite editor, Ana's mark alone, or
+    // her mark, her name and her registration date; then he logs in from it, or the teacher
+    // imports it, while Ana is inside (her record here) or away on her stick (her record gone,
+    // her mark kept). Whether she is here or away, the same rule tells whose file it is: with her
+    // mark alone it is his own file, which comes in as Jordi and takes nothing of hers (her code,
+    // her mark, her attendance, her results); with her name and date too it names her, and is
+    // taken as hers either way.
+    void aClassmatesFileWithHerMarkIsTakenAlikeWhereverSheIs_data()
+    {
+        QTest::addColumn<Copied>("copied");
+        QTest::addColumn<bool>("sheIsHere");
+        QTest::addColumn<bool>("fromTheLogin");
+        for (const Copied copied : {Copied::HerMark, Copied::HerMarkNameAndDate})
+            for (const bool here : {true, false})
+                for (const bool login : {true, false})
+                    QTest::addRow("%s, she is %s, %s", copied == Copied::HerMark ? "her mark alone" : "her mark, name and date",
+                                  here ? "here" : "away", login ? "his Leer disco" : "the teacher's import")
+                        << copied << here << login;
+    }
+    void aClassmatesFileWithHerMarkIsTakenAlikeWhereverSheIs()
+    {
+        QFETCH(Copied, copied);
+        QFETCH(bool, sheIsHere);
+        QFETCH(bool, fromTheLogin);
+        StickSchool school{QByteArray()};
+        const int ana = 5;
+        const QString mark = onFile(school.file(school.stick), QStringLiteral("SELECT Marca FROM KX_MARCA")).toString();
+        QVERIFY(StudentMark::IsWellFormed(mark));
+        // Her attendance stays here while she is away.
+        school.exec("INSERT INTO Asistencia (Alumno, fecha) VALUES (?, '18/11/26')", {ana});
+        if (sheIsHere) {
+            QCOMPARE(school.logIn(), ana);
+            school.cliente.MarcaAlumne(0);
+            nAlumnoActual = -1;
+        }
+        const int attendance = school.count("Asistencia", ana);
+
+        school.addStudent(JordiCode, Jordi, QStringLiteral("j"), QVariant());
+        school.exec("UPDATE ALUMNOS SET Fecha_Alta='2026-09-21' WHERE CODIGO=?", {JordiCode});
+        school.addResults(JordiCode, 2);
+        const QString volume = school.mount(QStringLiteral("jordi"));
+        const QString jordis = StudentTransfer::Export(school.cliente, {JordiCode, Jordi, volume, false}).path();
+        const QString jordisMark = StudentMark::Of(school.cliente, JordiCode);
+        QVERIFY(changeFile(jordis, QStringLiteral("UPDATE KX_MARCA SET Marca=?"), {mark}));
+        QVERIFY(changeFile(jordis, QStringLiteral("UPDATE EJER_ALUM SET PPM=7, fecha='2026-11-30'")));
+        if (copied == Copied::HerMarkNameAndDate)
+            QVERIFY(changeFile(jordis, QStringLiteral("UPDATE ALUMNOS SET Nombre=?, Fecha_Alta=?"), {Ana, AnasRegistration}));
+
+        int cameInAs = 0;
+        if (fromTheLogin) {
+            cameInAs = school.logInFrom(volume);
+            school.cliente.MarcaAlumne(0);
+            nAlumnoActual = -1;
+        } else {
+            school.teacherImports(volume);
+            cameInAs = school.value("SELECT Alumno FROM EJER_ALUM WHERE PPM=7").toInt();
+        }
+        // Her mark stays hers, his his; Jordi keeps his own record.
+        QCOMPARE(school.value("SELECT Alumno FROM MARCA_ALUMNO WHERE Marca=?", {mark}).toInt(), ana);
+        QCOMPARE(StudentMark::Of(school.cliente, JordiCode), jordisMark);
+        QCOMPARE(school.value("SELECT Nombre FROM ALUMNOS WHERE CODIGO=?", {JordiCode}).toString(), Jordi);
+        if (copied == Copied::HerMarkNameAndDate) {
+            QCOMPARE(cameInAs, ana);
+            return;
+        }
+        QCOMPARE(cameInAs, JordiCode);
+        QCOMPARE(school.value("SELECT SUM(PPM) FROM EJER_ALUM WHERE Alumno=?", {JordiCode}).toInt(), 2 * 7);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), sheIsHere ? 2 : 1);
+        QCOMPARE(school.count("ALUMNOS", ana), sheIsHere ? 1 : 0);
+        QCOMPARE(school.count("Asistencia", ana), attendance);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM EJER_ALUM WHERE Alumno=?", {ana}).toInt(), sheIsHere ? 3 : 0);
+        // Her next "Leer disco": herself, with her own results only.
+        if (!sheIsHere)
+            QCOMPARE(school.logIn(), ana);
+        QCOMPARE(school.value("SELECT Nombre FROM ALUMNOS WHERE CODIGO=?", {ana}).toString(), Ana);
+        QCOMPARE(school.value("SELECT SUM(PPM) FROM EJER_ALUM WHERE Alumno=?", {ana}).toInt(), 3 * 150);
     }
 
     // The teacher deletes a student who is inside (here, on this same workstation's database from
