@@ -614,7 +614,9 @@ bool markOfAnother(Cliente& main, const TransferFileHolder::Student& inFile, boo
 
 // The database's student a file's student is: by the mark his file carries, or, in a file of
 // an earlier release without one, by his very row (name, registration date and password hash,
-// whose salt is his alone; the first such student when earlier imports left several).
+// whose salt is his alone; the first such student when earlier imports left several). A mark
+// the database does not know (a restore older than his first exit brought his record back
+// without it) finds his very row too, when that record carries no mark: another's never.
 struct Found
 {
     int code = 0;
@@ -622,24 +624,33 @@ struct Found
     QString passwordRecord; // his record's password hash here
 };
 
-std::optional<Found> findStudent(Cliente& main, const TransferFileHolder::Student& inFile)
+std::optional<Found> byHisVeryRow(Cliente& main, const TransferFileHolder::Student& inFile, bool unmarkedOnly)
 {
-    if (!inFile.mark.isEmpty()) {
-        const std::optional<int> code = StudentMark::StudentOf(main, inFile.mark);
-        if (!code)
-            return std::nullopt;
-        Recordset row = main.ObrirRecordset(QStringLiteral("SELECT Clave FROM ALUMNOS WHERE CODIGO=?"), {*code});
-        return Found{*code, !row.Eof(), row.Eof() ? QString() : row.Fields(0).toString()};
-    }
     if (inFile.passwordRecord.isEmpty())
         return std::nullopt;
-    for (Recordset rs = main.ObrirRecordset(QStringLiteral("SELECT CODIGO, Nombre, Fecha_Alta FROM ALUMNOS WHERE Clave=? "
-                                                           "ORDER BY CODIGO"),
+    const bool marksKept = unmarkedOnly && StudentMark::Kept(main);
+    for (Recordset rs = main.ObrirRecordset(marksKept ? QStringLiteral("SELECT CODIGO, Nombre, Fecha_Alta FROM ALUMNOS WHERE Clave=? "
+                                                                       "AND CODIGO NOT IN (SELECT Alumno FROM MARCA_ALUMNO) "
+                                                                       "ORDER BY CODIGO")
+                                                      : QStringLiteral("SELECT CODIGO, Nombre, Fecha_Alta FROM ALUMNOS WHERE Clave=? "
+                                                                       "ORDER BY CODIGO"),
                                             {inFile.passwordRecord});
          !rs.Eof(); rs.MoveNext())
         if (rs.Fields(1).toString() == inFile.name && rs.Fields(2).toString() == inFile.registered)
             return Found{rs.Fields(0).toInt(), true, inFile.passwordRecord};
     return std::nullopt;
+}
+
+std::optional<Found> findStudent(Cliente& main, const TransferFileHolder::Student& inFile)
+{
+    if (!inFile.mark.isEmpty()) {
+        const std::optional<int> code = StudentMark::StudentOf(main, inFile.mark);
+        if (!code)
+            return byHisVeryRow(main, inFile, true);
+        Recordset row = main.ObrirRecordset(QStringLiteral("SELECT Clave FROM ALUMNOS WHERE CODIGO=?"), {*code});
+        return Found{*code, !row.Eof(), row.Eof() ? QString() : row.Fields(0).toString()};
+    }
+    return byHisVeryRow(main, inFile, false);
 }
 
 QString megabytes(qint64 bytes)

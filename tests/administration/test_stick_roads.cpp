@@ -4,10 +4,11 @@
 // switched off, a power cut, a copy for home exported from the File menu). Each road is run to
 // its end, the next "Leer disco" included, and counted: the database never holds him twice, his
 // stick ends with every exercise he saved, each once, and what he left on the workstation (a
-// test's result, his attendance) is his again. A student deleted while inside is told the
-// truth. Without a school key, a file finds a record by its mark only when it is that student's
-// file, whether her record is here or away on her stick: another's mark copied into one's own
-// file takes nothing of hers.
+// test's result, his attendance) is his again. A restore older than his first exit brings his
+// record back without his mark: his stick finds that very record, which takes his mark. A
+// student deleted while inside is told the truth. Without a school key, a file finds a record by
+// its mark only when it is that student's file, whether her record is here or away on her
+// stick: another's mark copied into one's own file takes nothing of hers.
 #include "StickSchool.h"
 #include "admintests/DataEntryResult.h"
 #include "administration/Alumnos.h"
@@ -41,12 +42,21 @@ enum class Road {
     CopyExportedForHome,
 };
 
+// The restores between his first exit and his next day.
+enum class Restores {
+    One,
+    TwoTheSecondOlder,
+    BackupMadeRightAfterOneRestored,
+};
+
 // What a classmate copied into his own file with an SQLite editor.
 enum class Copied {
     HerMark,
     HerMarkNameAndDate,
 };
 
+const QString Pau = QStringLiteral("Pau Roig");
+constexpr int PauCode = 6;
 const QString Jordi = QStringLiteral("Jordi Vila");
 constexpr int JordiCode = 7;
 
@@ -266,6 +276,77 @@ private slots:
             QCOMPARE(school.value("SELECT SUM(PPM) FROM EJER_ALUM WHERE Alumno=?", {jordi}).toInt(), 2 * 7);
             QCOMPARE(school.value("SELECT COUNT(*) FROM MARCA_ALUMNO WHERE Alumno=?", {jordi}).toInt(), 1);
         }
+    }
+
+    // Pau saves two results; the backups of Sunday and Monday are made; his first exit takes him
+    // to his stick, his mark made then; the teacher restores. His record is back, without a mark,
+    // and his file's mark is unknown here: his very record (name, registration date, password
+    // hash) is his, and takes his mark, at his "Leer disco" or at the teacher's import of his
+    // stick. From then on his mark finds him.
+    void hisRecordRestoredWithoutHisMarkIsStillHis_data()
+    {
+        QTest::addColumn<bool>("fromTheLogin");
+        QTest::addColumn<Restores>("restores");
+        for (const bool login : {true, false}) {
+            const char* road = login ? "Leer disco" : "the teacher's import";
+            QTest::addRow("%s, Monday's backup restored", road) << login << Restores::One;
+            QTest::addRow("%s, Monday's then Sunday's restored", road) << login << Restores::TwoTheSecondOlder;
+            QTest::addRow("%s, a backup made right after Monday's restore, restored", road)
+                << login << Restores::BackupMadeRightAfterOneRestored;
+        }
+    }
+    void hisRecordRestoredWithoutHisMarkIsStillHis()
+    {
+        QFETCH(bool, fromTheLogin);
+        QFETCH(Restores, restores);
+        StickSchool school;
+        school.addStudent(PauCode, Pau, QStringLiteral("pau"), QVariant());
+        school.exec("UPDATE ALUMNOS SET Fecha_Alta='2026-09-15' WHERE CODIGO=?", {PauCode});
+        school.addResults(PauCode, 2);
+        const QString sunday = school.dir.filePath(QStringLiteral("domingo.mdb"));
+        const QString monday = school.dir.filePath(QStringLiteral("lunes.mdb"));
+        QVERIFY(school.cliente.CompactarBD(sunday));
+        QVERIFY(school.cliente.CompactarBD(monday));
+        const QString sticks = school.mount(QStringLiteral("pau"));
+        const QString file = StudentTransfer::Export(school.cliente, {PauCode, Pau, sticks, true}).path();
+        const QString mark = onFile(file, QStringLiteral("SELECT Marca FROM KX_MARCA")).toString();
+        QVERIFY(StudentMark::IsWellFormed(mark));
+
+        school.cliente.RestaurarBD(monday);
+        if (restores == Restores::TwoTheSecondOlder) {
+            school.cliente.RestaurarBD(sunday);
+        } else if (restores == Restores::BackupMadeRightAfterOneRestored) {
+            const QString tuesday = school.dir.filePath(QStringLiteral("martes.mdb"));
+            QVERIFY(school.cliente.CompactarBD(tuesday));
+            school.cliente.RestaurarBD(tuesday);
+        }
+        QCOMPARE(school.count("ALUMNOS", PauCode), 1);
+        QCOMPARE(school.count("MARCA_ALUMNO", PauCode), 0);
+
+        const auto paus = [&] { return school.value("SELECT COUNT(*) FROM ALUMNOS WHERE Nombre=?", {Pau}).toInt(); };
+        if (fromTheLogin) {
+            QCOMPARE(school.logInFrom(sticks), PauCode);
+        } else {
+            school.teacherImports(sticks);
+            QVERIFY(!school.messages.shown.isEmpty());
+            QVERIFY2(school.messages.shown.last().text.startsWith(QStringLiteral("Pau Roig ya estaba en el programa")),
+                     qPrintable(school.messages.shown.last().text));
+        }
+        QCOMPARE(paus(), 1);
+        QCOMPARE(school.value("SELECT Marca FROM MARCA_ALUMNO WHERE Alumno=?", {PauCode}).toString(), mark);
+        QCOMPARE(school.count("EJER_ALUM", PauCode), 2);
+
+        if (fromTheLogin) {
+            doExercise(11);
+            QVERIFY(Guardar_Disket());
+            QCOMPARE(school.count("ALUMNOS", PauCode), 0);
+            QCOMPARE(school.logInFrom(sticks), PauCode);
+            QCOMPARE(school.count("EJER_ALUM", PauCode), 3);
+        } else {
+            school.teacherImports(sticks);
+        }
+        QCOMPARE(paus(), 1);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM MARCA_ALUMNO").toInt(), 2);
     }
 
     // A school without a transfer key. Jordi, a classmate whose record is here, exports his work
