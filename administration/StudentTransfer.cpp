@@ -905,6 +905,7 @@ Exported Export(Cliente& main, const ExportRequest& request)
         const std::optional<bool> elsewhere = code >= 1 ? main.AlumneDinsAltrePrograma(code) : std::optional<bool>(false);
         if (elsewhere.value_or(true)) {
             done.keptForAnotherSession = true;
+            done.insideElsewhereUnknown = !elsewhere.has_value();
             return done;
         }
         bool removed = false;

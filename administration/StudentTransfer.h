@@ -149,6 +149,8 @@ struct Exported
     bool rowsRemoved = false;          // his rows are gone from the database
     bool keptForAnotherSession = false; // asked to go, they stay: he is inside on another
                                         // workstation too (or that cannot be told now)
+    bool insideElsewhereUnknown = false; // they stay since whether he is inside elsewhere could
+                                         // not be told now
 
     // The file's path.
     QString path() const;
