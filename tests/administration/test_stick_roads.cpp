@@ -8,7 +8,8 @@
 // record back without his mark: his stick finds that very record, which takes his mark. A
 // student deleted while inside is told the truth. Without a school key, a file finds a record by
 // its mark only when it is that student's file, whether her record is here or away on her
-// stick: another's mark copied into one's own file takes nothing of hers.
+// stick: another's mark copied into one's own file takes nothing of hers. Run on the shared file
+// and, in the server pass, on a server.
 #include "StickSchool.h"
 #include "admintests/DataEntryResult.h"
 #include "administration/Alumnos.h"
@@ -59,6 +60,22 @@ const QString Pau = QStringLiteral("Pau Roig");
 constexpr int PauCode = 6;
 const QString Jordi = QStringLiteral("Jordi Vila");
 constexpr int JordiCode = 7;
+
+// A program killed after the student's file is written and before his rows go: every delete of a
+// student's row fails, on either engine.
+void cutRemovals(TransferFixture& school, bool cut)
+{
+    if (FixtureDatabase::testServer().isEmpty()) {
+        school.raw(cut ? QStringLiteral("CREATE TRIGGER cut BEFORE DELETE ON ALUMNOS BEGIN SELECT RAISE(ABORT, 'cut'); END")
+                       : QStringLiteral("DROP TRIGGER cut"));
+    } else if (cut) {
+        school.raw(QStringLiteral("CREATE FUNCTION cut() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'cut'; END $$"));
+        school.raw(QStringLiteral("CREATE TRIGGER cut BEFORE DELETE ON alumnos FOR EACH ROW EXECUTE FUNCTION cut()"));
+    } else {
+        school.raw(QStringLiteral("DROP TRIGGER cut ON alumnos"));
+        school.raw(QStringLiteral("DROP FUNCTION cut()"));
+    }
+}
 
 } // namespace
 
@@ -167,10 +184,10 @@ private slots:
         case Road::CutShortBeforeTheRowsWent:
             doExercise(11);
             // Her file is written, then her rows cannot go (as when the program is killed there).
-            school.raw("CREATE TRIGGER cut BEFORE DELETE ON ALUMNOS BEGIN SELECT RAISE(ABORT, 'cut'); END");
+            cutRemovals(school, true);
             school.messages.answers = {vbOK, vbNo};
             QVERIFY(!Guardar_Disket());
-            school.raw("DROP TRIGGER cut");
+            cutRemovals(school, false);
             QCOMPARE(school.exercisesOn(school.stick), onStick);
             QCOMPARE(school.logIn(), code);
             QCOMPARE(school.count("EJER_ALUM", code), 4);
@@ -262,8 +279,8 @@ private slots:
             school.addStudent(6, QStringLiteral("Jordi Vila"), QStringLiteral("j"), QVariant());
             school.addResults(6, 2);
             const QString jordis = StudentTransfer::Export(school.cliente, {6, QStringLiteral("Jordi Vila"), volume, true}).path();
-            FixtureDatabase::queryRow(jordis, QStringLiteral("UPDATE KX_MARCA SET Marca=?"), {mark});
-            FixtureDatabase::queryRow(jordis, QStringLiteral("UPDATE EJER_ALUM SET PPM=7, fecha='2026-11-30'"));
+            QVERIFY(changeFile(jordis, QStringLiteral("UPDATE KX_MARCA SET Marca=?"), {mark}));
+            QVERIFY(changeFile(jordis, QStringLiteral("UPDATE EJER_ALUM SET PPM=7, fecha='2026-11-30'")));
         }
         school.teacherImports(volume);
         const int students = school.value("SELECT COUNT(*) FROM ALUMNOS").toInt();

@@ -4,7 +4,8 @@
 // moment loses nothing and doubles nothing at the next "Leer disco". The teacher is told before
 // deleting a student who is inside elsewhere, and his later results are never stored under a
 // code no student has. An exit that cannot tell whether she is inside elsewhere keeps her rows
-// and says just that. The other workstation is this test program started again.
+// and says just that. The other workstation is this test program started again, on the same
+// database: the shared file, or in the server pass the server.
 #include "StickSchool.h"
 #include "administration/Alumnos.h"
 #include "administration/GuardarDisket.h"
@@ -24,6 +25,8 @@
 namespace {
 
 constexpr char WorkstationArgument[] = "--other-workstation";
+// The school's server for the other workstation (empty: the shared file).
+constexpr char ServerVariable[] = "PULSORIA_STICK_SERVER";
 
 // The other workstation: the school's database, its settings and the stick, as this program's;
 // it takes its steps as lines on its standard input and says what came of each.
@@ -31,6 +34,7 @@ int otherWorkstation(const QString& database, const QString& settings, const QSt
 {
     ResetProgramState();
     SettingsFile::setFolders(QDir(settings).filePath(QStringLiteral("installed")), QDir(settings).filePath(QStringLiteral("user")));
+    Cliente::setServidor(qEnvironmentVariable(ServerVariable));
     Cliente cliente;
     cliente.Iniciar();
     cliente.ObrirBD(database);
@@ -96,6 +100,9 @@ struct OtherWorkstation
 
     OtherWorkstation(const StickSchool& school)
     {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(ServerVariable), Cliente::Servidor());
+        program.setProcessEnvironment(environment);
         program.start(QCoreApplication::applicationFilePath(),
                       {QLatin1String(WorkstationArgument), school.path, school.dir.path(), school.stick});
         program.waitForStarted();
