@@ -89,6 +89,7 @@ ExportDatos::ExportDatos(QWidget* parent)
         exported_ = true;
         rowsRemoved_ = outcome_.rowsRemoved;
         rowsKept_ = outcome_.keptForAnotherSession;
+        insideElsewhereUnknown_ = outcome_.insideElsewhereUnknown;
         running_ = false;
         Gauge->setValue(Steps);
         accept();

@@ -40,6 +40,8 @@ public:
     // Whether the rows the last export was to remove stayed, since he is inside on another
     // workstation too.
     bool DatosConservados() const { return rowsKept_; }
+    // Whether they stayed since it could not be told now whether he is inside elsewhere.
+    bool InsideElsewhereUnknown() const { return insideElsewhereUnknown_; }
 
     QLabel* Label1;
     QLabel* Label2;
@@ -61,6 +63,7 @@ private:
     bool exported_ = false;
     bool rowsRemoved_ = false;
     bool rowsKept_ = false;
+    bool insideElsewhereUnknown_ = false;
     StudentTransfer::Exported outcome_;
     bool replaceAnother_ = false;
     bool running_ = false;

@@ -84,8 +84,10 @@ bool Guardar_Disket(QWidget* parent)
         exportDatos.Automatic = true;
         exportDatos.Activar();
         if (exportDatos.Exportado()) {
+            // Kept for his session elsewhere, or since that could not be told now: he is told which.
             if (exportDatos.DatosConservados())
-                MsgBox(MsgText(Msg::TransferSavedAlsoHere), vbInformation, Caption);
+                MsgBox(MsgText(exportDatos.InsideElsewhereUnknown() ? Msg::TransferSavedCannotTell : Msg::TransferSavedAlsoHere),
+                       vbInformation, Caption);
             return true;
         }
         // The export said why (a full disk, another student's file of the same name): another

@@ -14,6 +14,18 @@ namespace {
 
 const QString Table = QStringLiteral("MARCA_ALUMNO");
 
+// Whether the database keeps a record beside each mark (a server schema of an earlier release
+// lacks those columns until its owner opens it).
+bool recordsKept(Cliente& cliente)
+{
+    if (!Kept(cliente))
+        return false;
+    for (const TableColumn& column : cliente.Columnes(Table))
+        if (column.name.compare(QLatin1String("Fecha_Alta"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 QString New()
@@ -57,6 +69,32 @@ std::optional<int> StudentOf(Cliente& cliente, const QString& mark)
 void Give(Cliente& cliente, int code, const QString& mark)
 {
     cliente.Execute(QStringLiteral("INSERT INTO MARCA_ALUMNO (Alumno, Marca) VALUES (?, ?)"), {code, mark});
+    KeepRecord(cliente, code);
+}
+
+void KeepRecord(Cliente& cliente, int code)
+{
+    if (!recordsKept(cliente))
+        return;
+    // Never Null once kept (an empty text for a value his record lacks): Null is a mark kept
+    // before records were.
+    cliente.Execute(QStringLiteral("UPDATE MARCA_ALUMNO SET "
+                                   "Nombre=(SELECT COALESCE(a.Nombre, '') FROM ALUMNOS a WHERE a.CODIGO=?), "
+                                   "Clave=(SELECT COALESCE(a.Clave, '') FROM ALUMNOS a WHERE a.CODIGO=?), "
+                                   "Fecha_Alta=(SELECT COALESCE(a.Fecha_Alta, '') FROM ALUMNOS a WHERE a.CODIGO=?) "
+                                   "WHERE Alumno=? AND EXISTS (SELECT 1 FROM ALUMNOS a WHERE a.CODIGO=?)"),
+                    {code, code, code, code, code});
+}
+
+std::optional<Record> RecordOf(Cliente& cliente, int code)
+{
+    if (code < 1 || !recordsKept(cliente))
+        return std::nullopt;
+    Recordset rs = cliente.ObrirRecordset(QStringLiteral("SELECT Nombre, Clave, Fecha_Alta FROM MARCA_ALUMNO WHERE Alumno=?"),
+                                          {code});
+    if (rs.Eof() || rs.Fields(0).Value().isNull() || rs.Fields(1).Value().isNull() || rs.Fields(2).Value().isNull())
+        return std::nullopt;
+    return Record{rs.Fields(0).toString(), rs.Fields(1).toString(), rs.Fields(2).toString()};
 }
 
 QString Ensure(Cliente& cliente, int code)

@@ -12,9 +12,20 @@ class Cliente;
 // transfer file. His file finds him by it on any workstation of the database, under the code he
 // had there, so his rows left behind (tests, attendance) are his again. It is drawn at random
 // (128 bits), never made from what is typed, so two students, namesakes registered on one day
-// included, never share one. A database that keeps no marks (a server schema of an earlier
-// release, until its owner opens it) has none: files are then told apart as before.
+// included, never share one. Beside it the database keeps his record as it was when the mark
+// was made and when he last left for his stick (his name, password hash and registration date),
+// so that while his record is away a file carrying his mark can still be told his or not. A
+// database that keeps no marks (a server schema of an earlier release, until its owner opens it)
+// has none: files are then told apart as before.
 namespace StudentMark {
+
+// A student's record as his mark keeps it.
+struct Record
+{
+    QString name;
+    QString passwordRecord; // his password hash
+    QString registered;     // his registration date as his record holds it
+};
 
 // A new mark.
 QString New();
@@ -28,10 +39,17 @@ QString Of(Cliente& cliente, int code);
 // The code the mark was given on this database, whether his student row is here or not (his
 // rows go to his stick at the key-diskette exit; his mark stays).
 std::optional<int> StudentOf(Cliente& cliente, const QString& mark);
-// Gives the student the mark (in the caller's transaction, if any). Throws DatabaseError
-// (DuplicateKey when another student has it meanwhile: a second workstation taking the same file
-// in at the same moment).
+// Gives the student the mark, his record kept beside it (in the caller's transaction, if any).
+// Throws DatabaseError (DuplicateKey when another student has it meanwhile: a second workstation
+// taking the same file in at the same moment).
 void Give(Cliente& cliente, int code, const QString& mark);
+// Keeps beside the student's mark his record as it is now (in the caller's transaction, if any);
+// nothing when he has no mark or no record here, or where the database keeps no record beside
+// the marks (a server schema of an earlier release, until its owner opens it).
+void KeepRecord(Cliente& cliente, int code);
+// His record as his mark keeps it: none for a mark kept before the database kept records beside
+// the marks, or where it keeps none.
+std::optional<Record> RecordOf(Cliente& cliente, int code);
 // The student's mark, made and kept when he has none; empty where no marks are kept.
 QString Ensure(Cliente& cliente, int code);
 // The student is deleted: his mark goes with him (his stick then makes a new student).

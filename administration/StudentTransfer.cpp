@@ -593,8 +593,9 @@ void checkReadBack(Cliente& main, const QString& path, const QString& target, co
 // Without a seal nobody vouches for a file's mark: it finds a record here only when the file's
 // student is that record's student too (TransferFileHolder::IsHisRecord), so that a file with
 // only another's mark copied in never takes her record. Whether the file's mark names another
-// student here. A student whose rows are on his stick has no record here to tell him by: his
-// file brings it back.
+// student here: told by her record, or, while her rows are on her stick, by her record as her
+// mark keeps it (as she left). A mark kept before records were kept beside the marks, of a
+// student away since, has nothing to tell her by: her file brings her back.
 bool markOfAnother(Cliente& main, const TransferFileHolder::Student& inFile, bool vouched)
 {
     if (vouched || inFile.mark.isEmpty())
@@ -603,14 +604,19 @@ bool markOfAnother(Cliente& main, const TransferFileHolder::Student& inFile, boo
     if (!code)
         return false;
     Recordset row = main.ObrirRecordset(QStringLiteral("SELECT Nombre, Clave, Fecha_Alta FROM ALUMNOS WHERE CODIGO=?"), {*code});
-    return !row.Eof()
-           && !TransferFileHolder::IsHisRecord(inFile, {row.Fields(0).toString(), *code, row.Fields(1).toString(),
-                                                        row.Fields(2).toString(), inFile.mark});
+    if (!row.Eof())
+        return !TransferFileHolder::IsHisRecord(inFile, {row.Fields(0).toString(), *code, row.Fields(1).toString(),
+                                                         row.Fields(2).toString(), inFile.mark});
+    const std::optional<StudentMark::Record> away = StudentMark::RecordOf(main, *code);
+    return away
+           && !TransferFileHolder::IsHisRecord(inFile, {away->name, *code, away->passwordRecord, away->registered, inFile.mark});
 }
 
 // The database's student a file's student is: by the mark his file carries, or, in a file of
 // an earlier release without one, by his very row (name, registration date and password hash,
-// whose salt is his alone; the first such student when earlier imports left several).
+// whose salt is his alone; the first such student when earlier imports left several). A mark
+// the database does not know (a restore older than his first exit brought his record back
+// without it) finds his very row too, when that record carries no mark: another's never.
 struct Found
 {
     int code = 0;
@@ -618,24 +624,33 @@ struct Found
     QString passwordRecord; // his record's password hash here
 };
 
-std::optional<Found> findStudent(Cliente& main, const TransferFileHolder::Student& inFile)
+std::optional<Found> byHisVeryRow(Cliente& main, const TransferFileHolder::Student& inFile, bool unmarkedOnly)
 {
-    if (!inFile.mark.isEmpty()) {
-        const std::optional<int> code = StudentMark::StudentOf(main, inFile.mark);
-        if (!code)
-            return std::nullopt;
-        Recordset row = main.ObrirRecordset(QStringLiteral("SELECT Clave FROM ALUMNOS WHERE CODIGO=?"), {*code});
-        return Found{*code, !row.Eof(), row.Eof() ? QString() : row.Fields(0).toString()};
-    }
     if (inFile.passwordRecord.isEmpty())
         return std::nullopt;
-    for (Recordset rs = main.ObrirRecordset(QStringLiteral("SELECT CODIGO, Nombre, Fecha_Alta FROM ALUMNOS WHERE Clave=? "
-                                                           "ORDER BY CODIGO"),
+    const bool marksKept = unmarkedOnly && StudentMark::Kept(main);
+    for (Recordset rs = main.ObrirRecordset(marksKept ? QStringLiteral("SELECT CODIGO, Nombre, Fecha_Alta FROM ALUMNOS WHERE Clave=? "
+                                                                       "AND CODIGO NOT IN (SELECT Alumno FROM MARCA_ALUMNO) "
+                                                                       "ORDER BY CODIGO")
+                                                      : QStringLiteral("SELECT CODIGO, Nombre, Fecha_Alta FROM ALUMNOS WHERE Clave=? "
+                                                                       "ORDER BY CODIGO"),
                                             {inFile.passwordRecord});
          !rs.Eof(); rs.MoveNext())
         if (rs.Fields(1).toString() == inFile.name && rs.Fields(2).toString() == inFile.registered)
             return Found{rs.Fields(0).toInt(), true, inFile.passwordRecord};
     return std::nullopt;
+}
+
+std::optional<Found> findStudent(Cliente& main, const TransferFileHolder::Student& inFile)
+{
+    if (!inFile.mark.isEmpty()) {
+        const std::optional<int> code = StudentMark::StudentOf(main, inFile.mark);
+        if (!code)
+            return byHisVeryRow(main, inFile, true);
+        Recordset row = main.ObrirRecordset(QStringLiteral("SELECT Clave FROM ALUMNOS WHERE CODIGO=?"), {*code});
+        return Found{*code, !row.Eof(), row.Eof() ? QString() : row.Fields(0).toString()};
+    }
+    return byHisVeryRow(main, inFile, false);
 }
 
 QString megabytes(qint64 bytes)
@@ -890,6 +905,7 @@ Exported Export(Cliente& main, const ExportRequest& request)
         const std::optional<bool> elsewhere = code >= 1 ? main.AlumneDinsAltrePrograma(code) : std::optional<bool>(false);
         if (elsewhere.value_or(true)) {
             done.keptForAnotherSession = true;
+            done.insideElsewhereUnknown = !elsewhere.has_value();
             return done;
         }
         bool removed = false;

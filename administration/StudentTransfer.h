@@ -149,6 +149,8 @@ struct Exported
     bool rowsRemoved = false;          // his rows are gone from the database
     bool keptForAnotherSession = false; // asked to go, they stay: he is inside on another
                                         // workstation too (or that cannot be told now)
+    bool insideElsewhereUnknown = false; // they stay since whether he is inside elsewhere could
+                                         // not be told now
 
     // The file's path.
     QString path() const;
@@ -225,11 +227,14 @@ using Admits = std::function<bool(const QString& passwordRecord)>;
 // Takes the transfer file's student in with his results, in one transaction. A student the
 // database holds already is not added again: found by the mark his file carries (StudentMark;
 // where the seal does not vouch for it, only when the file's student is that record's student
-// too, TransferFileHolder::IsHisRecord, a mark of another being no mark of his), or, in a file
-// without one (of an earlier release), by his row exactly as the file holds it
-// (name, registration date, password hash), he goes on under his own code, with the exercises
-// of the file that the database lacks or holds an earlier attempt of (TransferMerge), and his
-// place in the courses from the file when the file's latest attempt is the latest of all. A
+// too, TransferFileHolder::IsHisRecord, by her record here or, while her rows are on her stick,
+// by the record her mark keeps: a mark of another being no mark of his), or, in a file without
+// one (of an earlier release) or with one the database does not know (a restore older than his
+// first exit), by his row exactly as the file holds it (name, registration date, password hash;
+// for a file with a mark, a record that carries none, which takes his), he goes on under his own
+// code, with the exercises of the file that the database lacks or holds an earlier attempt of
+// (TransferMerge), and his place in the courses from the file when the file's latest attempt is
+// the latest of all. A
 // student whose mark the database keeps but whose row went (to his stick, at a key-diskette
 // exit) comes back under the same code, so his rows left behind are his again. Anybody else is
 // added as a new student, given the file's mark or a new one.

@@ -201,6 +201,9 @@ bool RemoveStudent(Cliente& main, int code, const QList<int>& counts)
     for (int t = 0; t < counted.size(); ++t)
         if (main.ObrirRecordset(counted[t], {code}).Fields(0).toInt() != counts[t])
             return false;
+    // While he is away his mark keeps his record as he left: what tells his file from one with
+    // his mark copied in.
+    StudentMark::KeepRecord(main, code);
     main.Execute(QStringLiteral("DELETE FROM ALUMNOS WHERE CODIGO=?"), {code});
     main.Execute(QStringLiteral("DELETE FROM EJER_ALUM WHERE Alumno=?"), {code});
     main.Execute(QStringLiteral("DELETE FROM EJER_LETRAS WHERE Alumno=?"), {code});

@@ -98,10 +98,16 @@ CREATE TABLE ALUMNOS (
 -- Who a student is, whatever changes in his record: a random mark made at his first export
 -- (or when his transfer file is first taken in) that travels in his transfer file, so that his
 -- file finds him again here, under the same code, whatever road it takes. The row stays while
--- his other rows are on his stick, and goes with the student.
+-- his other rows are on his stick, and goes with the student. Beside it, his name, password
+-- hash and registration date as his record held them when the mark was made or when he last
+-- left for his stick: what tells a file of his from one with his mark copied in while his
+-- record is away (none in a row kept before they were).
 CREATE TABLE MARCA_ALUMNO (
     Alumno       INTEGER PRIMARY KEY,
-    Marca        TEXT NOT NULL
+    Marca        TEXT NOT NULL,
+    Nombre       TEXT,
+    Clave        TEXT,
+    Fecha_Alta   TEXT
 );
 CREATE UNIQUE INDEX MARCA_ALUMNO_Marca ON MARCA_ALUMNO (Marca);
 

@@ -21,9 +21,9 @@ namespace {
 
 // What earlier releases of this program lacked and the program makes itself when it first
 // needs it: the language mark (made at the database's open by the language mark's own code),
-// the table of transfer keys with its Centro column (made when a key is first stored) and the
-// students' marks (made at the open with the program's indexes, addMissingObjects). A copy
-// without them is still whole.
+// the table of transfer keys with its Centro column (made when a key is first stored), the
+// students' marks and the record kept beside each (made at the open with the program's
+// indexes, addMissingObjects). A copy without them is still whole.
 struct LaterAddition
 {
     const char* table;
@@ -35,6 +35,9 @@ constexpr LaterAddition LaterAdditions[] = {
     {"CLAVE_TRASPASO", nullptr},
     {"CLAVE_TRASPASO", "Centro"},
     {"MARCA_ALUMNO", nullptr, true},
+    {"MARCA_ALUMNO", "Nombre", true},
+    {"MARCA_ALUMNO", "Clave", true},
+    {"MARCA_ALUMNO", "Fecha_Alta", true},
 };
 
 // The program's own CREATE TABLE text of `table` (data/schema/pulsoria.sql), or empty.
@@ -80,6 +83,15 @@ bool hasTable(const QSqlDatabase& db, const QString& table)
 {
     QSqlQuery q = Statements::run(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
                                   {table});
+    const bool found = Statements::nextRow(q, db, table);
+    q.finish();
+    return found;
+}
+
+bool hasColumn(const QSqlDatabase& db, const QString& table, const QString& column)
+{
+    QSqlQuery q = Statements::run(db, QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name=? COLLATE NOCASE"),
+                                  {table, column});
     const bool found = Statements::nextRow(q, db, table);
     q.finish();
     return found;
@@ -552,6 +564,15 @@ QStringList tablesMadeAtOpen()
     return tables;
 }
 
+QList<LaterColumn> columnsMadeAtOpen()
+{
+    QList<LaterColumn> columns;
+    for (const LaterAddition& addition : LaterAdditions)
+        if (addition.madeAtOpen && addition.column)
+            columns.append({QLatin1String(addition.table), QLatin1String(addition.column)});
+    return columns;
+}
+
 bool addMissingObjects(const QSqlDatabase& db)
 {
     try {
@@ -562,6 +583,7 @@ bool addMissingObjects(const QSqlDatabase& db)
             (listed.value(0).toString() == QLatin1String("table") ? tables : indexes) << listed.value(1).toString();
         listed.finish();
         QStringList missing;
+        QStringList made;
         for (const LaterAddition& addition : LaterAdditions)
             if (addition.madeAtOpen && !addition.column && !tables.contains(QLatin1String(addition.table), Qt::CaseInsensitive)) {
                 const QString sql = createText(QLatin1String(addition.table));
@@ -569,7 +591,17 @@ bool addMissingObjects(const QSqlDatabase& db)
                     continue;
                 missing << sql;
                 tables << QLatin1String(addition.table);
+                made << QLatin1String(addition.table);
             }
+        // The columns a later release added to a table an earlier one made.
+        for (const LaterColumn& later : columnsMadeAtOpen()) {
+            if (!tables.contains(later.table, Qt::CaseInsensitive) || made.contains(later.table, Qt::CaseInsensitive)
+                || hasColumn(db, later.table, later.column))
+                continue;
+            const QString definition = ServerSchema::fileColumnDefinition(later.table, later.column);
+            if (!definition.isEmpty())
+                missing << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(later.table, definition);
+        }
         for (const ExpectedSchema::Index& index : program().indexes)
             if (!indexes.contains(index.name, Qt::CaseInsensitive) && tables.contains(index.table, Qt::CaseInsensitive))
                 missing << index.sql;

@@ -105,15 +105,23 @@ inline constexpr int MaxObjects = 1000;
 // at (TooManyObjects).
 std::optional<SchemaProblem> problemOf(const QSqlDatabase& db, const ExpectedSchema& expected);
 
-// Makes what the open database lacks of the program's own (program()): the tables later releases
-// added that the program makes at the open (the students' marks), and the indexes on tables it
-// has, with the program's own texts, in one transaction. False when none could be made now
-// (another workstation writing, no room): the next open tries again. Only for the program's
-// database.
+// Makes what the open database lacks of the program's own (program()): the tables and columns
+// later releases added that the program makes at the open (the students' marks, the record kept
+// beside each), and the indexes on tables it has, with the program's own texts, in one
+// transaction. False when none could be made now (another workstation writing, no room): the
+// next open tries again. Only for the program's database.
 bool addMissingObjects(const QSqlDatabase& db);
 // The tables later releases added that the program makes itself as it opens a database (a
 // server's owner makes them on the server: other logins cannot).
 QStringList tablesMadeAtOpen();
+// The columns later releases added to tables of earlier ones, which the program adds itself as
+// it opens a database (on a server, its owner).
+struct LaterColumn
+{
+    QString table;
+    QString column;
+};
+QList<LaterColumn> columnsMadeAtOpen();
 
 // The program's codes are 32-bit numbers: a counter at or past this gives no new key.
 inline constexpr qint64 KeyCeiling = 2147483647;

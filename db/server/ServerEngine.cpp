@@ -559,6 +559,46 @@ void ServerEngine::addLaterTables(const QString& connectionName) const
     }
 }
 
+void ServerEngine::addLaterColumns(const QString& connectionName) const
+{
+    const QSqlDatabase db = Statements::openConnection(connectionName);
+    QStringList missing;
+    for (const SchemaCheck::LaterColumn& later : SchemaCheck::columnsMadeAtOpen()) {
+        if (!Statements::hasTable(connectionName, later.table))
+            continue;
+        bool there = false;
+        for (const TableColumn& column : Statements::columns(connectionName, later.table))
+            there = there || column.name.compare(later.column, Qt::CaseInsensitive) == 0;
+        if (there)
+            continue;
+        // Only the table's owner may change it; the other logins use it as it is until he opens.
+        Statements::Query owned = Statements::run(
+            db, QStringLiteral("SELECT pg_has_role(relowner, 'USAGE') FROM pg_class WHERE oid = to_regclass(quote_ident(lower(?)))"),
+            {later.table});
+        const bool owner = Statements::nextRow(owned, db, QStringLiteral("pg_class")) && owned.value(0).toBool();
+        owned.finish();
+        if (!owner)
+            continue;
+        try {
+            missing << ServerSchema::addColumnStatement(later.table, later.column);
+        } catch (const ServerSchema::SchemaRuleError& e) {
+            throw DatabaseError(DatabaseError::EngineError, e.message);
+        }
+    }
+    if (missing.isEmpty())
+        return;
+    Statements::execute(db, QStringLiteral("BEGIN"));
+    try {
+        // The texts are the program's own (data/schema/pulsoria.sql by the server's rule).
+        for (const QString& statement : std::as_const(missing))
+            Statements::execute(db, statement);
+        Statements::execute(db, QStringLiteral("COMMIT"));
+    } catch (const DatabaseError&) {
+        Statements::rollBackQuietly(db);
+        throw;
+    }
+}
+
 namespace {
 
 // A counter of a table: its column and the sequence that gives its codes (as the server names it).
@@ -678,6 +718,9 @@ void ServerEngine::open(Cliente& cliente, const QString& path, const QString& re
         }
         // And the tables a later release added (the students' marks), under the owner's login.
         addLaterTables(cliente.connectionName_);
+        // And the columns a later release added to a table of an earlier one (the record kept
+        // beside each student's mark).
+        addLaterColumns(cliente.connectionName_);
     } catch (const DatabaseError& e) {
         cliente.TancarBD();
         // A table another workstation holds: the update waits for every other one to leave.

@@ -74,4 +74,8 @@ private:
     // Makes the tables a later release added (SchemaCheck::tablesMadeAtOpen) that the schema
     // lacks, under a login that may (the owner's), in one transaction; under another, nothing.
     void addLaterTables(const QString& connectionName) const;
+    // Adds the columns a later release added to a table the schema has (SchemaCheck::
+    // columnsMadeAtOpen) where it lacks them, under the login that owns the table, in one
+    // transaction; under another, nothing.
+    void addLaterColumns(const QString& connectionName) const;
 };

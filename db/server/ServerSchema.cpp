@@ -277,6 +277,47 @@ QString fileColumnType(const QString& table, const QString& column, const QStrin
     return types.value(table.toLower() + QLatin1Char('.') + column.toLower(), otherwise);
 }
 
+namespace {
+
+// The definition of `column` in the built-in schema's CREATE TABLE of `table` ("Nombre TEXT"),
+// or empty.
+QString columnItem(const QString& table, const QString& column)
+{
+    static const QRegularExpression create(QStringLiteral(R"(^CREATE\s+TABLE\s+(\w+)\s*\((.*)\)$)"),
+                                           QRegularExpression::CaseInsensitiveOption
+                                               | QRegularExpression::DotMatchesEverythingOption);
+    for (const QString& statement : ServerSchema::fileStatements()) {
+        const auto m = create.match(statement.simplified());
+        if (!m.hasMatch() || m.captured(1).compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QString& item : topLevelItems(m.captured(2)))
+            if (item.section(QLatin1Char(' '), 0, 0).compare(column, Qt::CaseInsensitive) == 0)
+                return item;
+    }
+    return QString();
+}
+
+} // namespace
+
+QString fileColumnDefinition(const QString& table, const QString& column)
+{
+    return columnItem(table, column);
+}
+
+QString addColumnStatement(const QString& table, const QString& column)
+{
+    const QString item = columnItem(table, column);
+    if (item.isEmpty())
+        return QString();
+    const QString statement = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, item);
+    TableParts parts;
+    const QString definition = ::column(name(table, statement), item, statement, parts);
+    // A key and its counter come only with the table.
+    if (!parts.after.isEmpty() || definition.contains(QLatin1String(" PRIMARY KEY")))
+        refuse(QStringLiteral("A key column is made with its table"), statement);
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(name(table, statement), definition);
+}
+
 QStringList serverStatements()
 {
     return serverStatements(fileStatements().join(QStringLiteral(";\n")));

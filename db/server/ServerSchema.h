@@ -48,6 +48,13 @@ QStringList serverStatements(const QString& sqliteSchema);
 // with it, none of the server's own objects), for a schema made before the table existed.
 QStringList tableStatements(const QString& table);
 
+// A column a later release added to a table of the built-in schema, for a database made before
+// it: its definition there ("Nombre TEXT", for SQLite's ALTER TABLE ... ADD COLUMN), and the
+// server's ALTER TABLE ... ADD COLUMN by the rule above; empty for a column the schema lacks.
+// A key column is refused (SchemaRuleError): it comes only with its table.
+QString fileColumnDefinition(const QString& table, const QString& column);
+QString addColumnStatement(const QString& table, const QString& column);
+
 // The type a column has in the built-in file schema (upper case), or `otherwise` for a column
 // it does not have; so a file made from a server's table declares what the build declares.
 QString fileColumnType(const QString& table, const QString& column, const QString& otherwise);

@@ -76,6 +76,23 @@ inline int loginFromDisk(LoginDisplay& display)
     return screen.Activar();
 }
 
+// The same with the volume at `root` chosen in the drive list.
+inline int loginFromDiskAt(LoginDisplay& display, const QString& root)
+{
+    Usuario screen;
+    screen.setDisplay(&display);
+    QTimer::singleShot(0, &screen, [&] {
+        onModal<DiscoLlave>([root](DiscoLlave* d) {
+            VolumeList::select(d->Unitat, root);
+            QTest::mouseClick(d->cmdAceptar, Qt::LeftButton);
+        });
+        screen.cmdDisco->click();
+        if (screen.isVisible())
+            screen.cmdCancelar->click();
+    });
+    return screen.Activar();
+}
+
 // The same as loginFromDisk on a stick several students share: his file chosen by the name the
 // list shows, and his password typed.
 inline int loginFromSharedStick(LoginDisplay& display, const QString& listed, const QString& password)

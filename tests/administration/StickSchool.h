@@ -16,6 +16,8 @@ namespace {
 const QString Ana = QStringLiteral("Ana Puig");
 const QString AnasFile = QStringLiteral("KX-ANA_P.MDB");
 
+const QString AnasRegistration = QStringLiteral("2026-09-14");
+
 // One value a stick's file holds, read as the file it is (never on the school's server).
 inline QVariant onFile(const QString& path, const QString& sql)
 {
@@ -33,6 +35,25 @@ inline QVariant onFile(const QString& path, const QString& sql)
     return value;
 }
 
+// A stick's file changed as a student would with an SQLite editor (never on the school's server).
+inline bool changeFile(const QString& path, const QString& sql, const QVariantList& values = {})
+{
+    const QString name = QStringLiteral("stick-file");
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        QSqlQuery q(db);
+        if (db.open() && q.prepare(sql)) {
+            for (const QVariant& value : values)
+                q.addBindValue(value);
+            done = q.exec();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return done;
+}
+
 // A school in key-diskette mode where Ana Puig (exercises 1 to 3 of course 1, lesson 2) keeps
 // her work on her stick: nothing of hers is on the workstation between her sessions. Sealed
 // with the school's key unless given none.
@@ -46,6 +67,7 @@ struct StickSchool : TransferFixture
         exec("UPDATE CONFIG SET disket=1");
         stick = mount(QStringLiteral("stick"));
         addStudent(5, Ana, QStringLiteral("ana"), QVariant());
+        exec("UPDATE ALUMNOS SET Fecha_Alta=? WHERE CODIGO=5", {AnasRegistration});
         addResults(5);
         StudentTransfer::Export(cliente, {5, Ana, stick, true});
     }
@@ -59,6 +81,12 @@ struct StickSchool : TransferFixture
         if (loginFromDisk(display) != Usuario::LoggedIn)
             return 0;
         return students() == 1 ? nAlumnoActual : -1;
+    }
+
+    // "Leer disco" with that volume chosen in the drive list: the code of whoever came in.
+    int logInFrom(const QString& root)
+    {
+        return loginFromDiskAt(display, root) == Usuario::LoggedIn ? nAlumnoActual : 0;
     }
 
     // The login list: her entry chosen and her password typed.

@@ -4,14 +4,18 @@
 // switched off, a power cut, a copy for home exported from the File menu). Each road is run to
 // its end, the next "Leer disco" included, and counted: the database never holds him twice, his
 // stick ends with every exercise he saved, each once, and what he left on the workstation (a
-// test's result, his attendance) is his again. A student deleted while inside is told the
-// truth. Without a school key, a file finds a record by its mark only when it is that student's
-// file: another's mark copied into one's own file takes nothing of hers.
+// test's result, his attendance) is his again. A restore older than his first exit brings his
+// record back without his mark: his stick finds that very record, which takes his mark. A
+// student deleted while inside is told the truth. Without a school key, a file finds a record by
+// its mark only when it is that student's file, whether her record is here or away on her
+// stick: another's mark copied into one's own file takes nothing of hers. Run on the shared file
+// and, in the server pass, on a server.
 #include "StickSchool.h"
 #include "admintests/DataEntryResult.h"
 #include "administration/Alumnos.h"
 #include "administration/ExportDatos.h"
 #include "administration/GuardarDisket.h"
+#include "administration/StudentMark.h"
 #include "administration/StudentRecord.h"
 #include "administration/StudentTransfer.h"
 #include "administration/TransferVolume.h"
@@ -38,6 +42,40 @@ enum class Road {
     TestsAndAttendanceComeBack,
     CopyExportedForHome,
 };
+
+// The restores between his first exit and his next day.
+enum class Restores {
+    One,
+    TwoTheSecondOlder,
+    BackupMadeRightAfterOneRestored,
+};
+
+// What a classmate copied into his own file with an SQLite editor.
+enum class Copied {
+    HerMark,
+    HerMarkNameAndDate,
+};
+
+const QString Pau = QStringLiteral("Pau Roig");
+constexpr int PauCode = 6;
+const QString Jordi = QStringLiteral("Jordi Vila");
+constexpr int JordiCode = 7;
+
+// A program killed after the student's file is written and before his rows go: every delete of a
+// student's row fails, on either engine.
+void cutRemovals(TransferFixture& school, bool cut)
+{
+    if (FixtureDatabase::testServer().isEmpty()) {
+        school.raw(cut ? QStringLiteral("CREATE TRIGGER cut BEFORE DELETE ON ALUMNOS BEGIN SELECT RAISE(ABORT, 'cut'); END")
+                       : QStringLiteral("DROP TRIGGER cut"));
+    } else if (cut) {
+        school.raw(QStringLiteral("CREATE FUNCTION cut() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'cut'; END $$"));
+        school.raw(QStringLiteral("CREATE TRIGGER cut BEFORE DELETE ON alumnos FOR EACH ROW EXECUTE FUNCTION cut()"));
+    } else {
+        school.raw(QStringLiteral("DROP TRIGGER cut ON alumnos"));
+        school.raw(QStringLiteral("DROP FUNCTION cut()"));
+    }
+}
 
 } // namespace
 
@@ -146,10 +184,10 @@ private slots:
         case Road::CutShortBeforeTheRowsWent:
             doExercise(11);
             // Her file is written, then her rows cannot go (as when the program is killed there).
-            school.raw("CREATE TRIGGER cut BEFORE DELETE ON ALUMNOS BEGIN SELECT RAISE(ABORT, 'cut'); END");
+            cutRemovals(school, true);
             school.messages.answers = {vbOK, vbNo};
             QVERIFY(!Guardar_Disket());
-            school.raw("DROP TRIGGER cut");
+            cutRemovals(school, false);
             QCOMPARE(school.exercisesOn(school.stick), onStick);
             QCOMPARE(school.logIn(), code);
             QCOMPARE(school.count("EJER_ALUM", code), 4);
@@ -241,8 +279,8 @@ private slots:
             school.addStudent(6, QStringLiteral("Jordi Vila"), QStringLiteral("j"), QVariant());
             school.addResults(6, 2);
             const QString jordis = StudentTransfer::Export(school.cliente, {6, QStringLiteral("Jordi Vila"), volume, true}).path();
-            FixtureDatabase::queryRow(jordis, QStringLiteral("UPDATE KX_MARCA SET Marca=?"), {mark});
-            FixtureDatabase::queryRow(jordis, QStringLiteral("UPDATE EJER_ALUM SET PPM=7, fecha='2026-11-30'"));
+            QVERIFY(changeFile(jordis, QStringLiteral("UPDATE KX_MARCA SET Marca=?"), {mark}));
+            QVERIFY(changeFile(jordis, QStringLiteral("UPDATE EJER_ALUM SET PPM=7, fecha='2026-11-30'")));
         }
         school.teacherImports(volume);
         const int students = school.value("SELECT COUNT(*) FROM ALUMNOS").toInt();
@@ -255,6 +293,156 @@ private slots:
             QCOMPARE(school.value("SELECT SUM(PPM) FROM EJER_ALUM WHERE Alumno=?", {jordi}).toInt(), 2 * 7);
             QCOMPARE(school.value("SELECT COUNT(*) FROM MARCA_ALUMNO WHERE Alumno=?", {jordi}).toInt(), 1);
         }
+    }
+
+    // Pau saves two results; the backups of Sunday and Monday are made; his first exit takes him
+    // to his stick, his mark made then; the teacher restores. His record is back, without a mark,
+    // and his file's mark is unknown here: his very record (name, registration date, password
+    // hash) is his, and takes his mark, at his "Leer disco" or at the teacher's import of his
+    // stick. From then on his mark finds him.
+    void hisRecordRestoredWithoutHisMarkIsStillHis_data()
+    {
+        QTest::addColumn<bool>("fromTheLogin");
+        QTest::addColumn<Restores>("restores");
+        for (const bool login : {true, false}) {
+            const char* road = login ? "Leer disco" : "the teacher's import";
+            QTest::addRow("%s, Monday's backup restored", road) << login << Restores::One;
+            QTest::addRow("%s, Monday's then Sunday's restored", road) << login << Restores::TwoTheSecondOlder;
+            QTest::addRow("%s, a backup made right after Monday's restore, restored", road)
+                << login << Restores::BackupMadeRightAfterOneRestored;
+        }
+    }
+    void hisRecordRestoredWithoutHisMarkIsStillHis()
+    {
+        QFETCH(bool, fromTheLogin);
+        QFETCH(Restores, restores);
+        StickSchool school;
+        school.addStudent(PauCode, Pau, QStringLiteral("pau"), QVariant());
+        school.exec("UPDATE ALUMNOS SET Fecha_Alta='2026-09-15' WHERE CODIGO=?", {PauCode});
+        school.addResults(PauCode, 2);
+        const QString sunday = school.dir.filePath(QStringLiteral("domingo.mdb"));
+        const QString monday = school.dir.filePath(QStringLiteral("lunes.mdb"));
+        QVERIFY(school.cliente.CompactarBD(sunday));
+        QVERIFY(school.cliente.CompactarBD(monday));
+        const QString sticks = school.mount(QStringLiteral("pau"));
+        const QString file = StudentTransfer::Export(school.cliente, {PauCode, Pau, sticks, true}).path();
+        const QString mark = onFile(file, QStringLiteral("SELECT Marca FROM KX_MARCA")).toString();
+        QVERIFY(StudentMark::IsWellFormed(mark));
+
+        school.cliente.RestaurarBD(monday);
+        if (restores == Restores::TwoTheSecondOlder) {
+            school.cliente.RestaurarBD(sunday);
+        } else if (restores == Restores::BackupMadeRightAfterOneRestored) {
+            const QString tuesday = school.dir.filePath(QStringLiteral("martes.mdb"));
+            QVERIFY(school.cliente.CompactarBD(tuesday));
+            school.cliente.RestaurarBD(tuesday);
+        }
+        QCOMPARE(school.count("ALUMNOS", PauCode), 1);
+        QCOMPARE(school.count("MARCA_ALUMNO", PauCode), 0);
+
+        const auto paus = [&] { return school.value("SELECT COUNT(*) FROM ALUMNOS WHERE Nombre=?", {Pau}).toInt(); };
+        if (fromTheLogin) {
+            QCOMPARE(school.logInFrom(sticks), PauCode);
+        } else {
+            school.teacherImports(sticks);
+            QVERIFY(!school.messages.shown.isEmpty());
+            QVERIFY2(school.messages.shown.last().text.startsWith(QStringLiteral("Pau Roig ya estaba en el programa")),
+                     qPrintable(school.messages.shown.last().text));
+        }
+        QCOMPARE(paus(), 1);
+        QCOMPARE(school.value("SELECT Marca FROM MARCA_ALUMNO WHERE Alumno=?", {PauCode}).toString(), mark);
+        QCOMPARE(school.count("EJER_ALUM", PauCode), 2);
+
+        if (fromTheLogin) {
+            doExercise(11);
+            QVERIFY(Guardar_Disket());
+            QCOMPARE(school.count("ALUMNOS", PauCode), 0);
+            QCOMPARE(school.logInFrom(sticks), PauCode);
+            QCOMPARE(school.count("EJER_ALUM", PauCode), 3);
+        } else {
+            school.teacherImports(sticks);
+        }
+        QCOMPARE(paus(), 1);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM MARCA_ALUMNO").toInt(), 2);
+    }
+
+    // A school without a transfer key. Jordi, a classmate whose record is here, exports his work
+    // from the File menu and copies into his file, with an SQLite editor, Ana's mark alone, or
+    // her mark, her name and her registration date; then he logs in from it, or the teacher
+    // imports it, while Ana is inside (her record here) or away on her stick (her record gone,
+    // her mark kept). Whether she is here or away, the same rule tells whose file it is: with her
+    // mark alone it is his own file, which comes in as Jordi and takes nothing of hers (her code,
+    // her mark, her attendance, her results); with her name and date too it names her, and is
+    // taken as hers either way.
+    void aClassmatesFileWithHerMarkIsTakenAlikeWhereverSheIs_data()
+    {
+        QTest::addColumn<Copied>("copied");
+        QTest::addColumn<bool>("sheIsHere");
+        QTest::addColumn<bool>("fromTheLogin");
+        for (const Copied copied : {Copied::HerMark, Copied::HerMarkNameAndDate})
+            for (const bool here : {true, false})
+                for (const bool login : {true, false})
+                    QTest::addRow("%s, she is %s, %s", copied == Copied::HerMark ? "her mark alone" : "her mark, name and date",
+                                  here ? "here" : "away", login ? "his Leer disco" : "the teacher's import")
+                        << copied << here << login;
+    }
+    void aClassmatesFileWithHerMarkIsTakenAlikeWhereverSheIs()
+    {
+        QFETCH(Copied, copied);
+        QFETCH(bool, sheIsHere);
+        QFETCH(bool, fromTheLogin);
+        StickSchool school{QByteArray()};
+        const int ana = 5;
+        const QString mark = onFile(school.file(school.stick), QStringLiteral("SELECT Marca FROM KX_MARCA")).toString();
+        QVERIFY(StudentMark::IsWellFormed(mark));
+        // Her attendance stays here while she is away.
+        school.exec("INSERT INTO Asistencia (Alumno, fecha) VALUES (?, '18/11/26')", {ana});
+        if (sheIsHere) {
+            QCOMPARE(school.logIn(), ana);
+            school.cliente.MarcaAlumne(0);
+            nAlumnoActual = -1;
+        }
+        const int attendance = school.count("Asistencia", ana);
+
+        school.addStudent(JordiCode, Jordi, QStringLiteral("j"), QVariant());
+        school.exec("UPDATE ALUMNOS SET Fecha_Alta='2026-09-21' WHERE CODIGO=?", {JordiCode});
+        school.addResults(JordiCode, 2);
+        const QString volume = school.mount(QStringLiteral("jordi"));
+        const QString jordis = StudentTransfer::Export(school.cliente, {JordiCode, Jordi, volume, false}).path();
+        const QString jordisMark = StudentMark::Of(school.cliente, JordiCode);
+        QVERIFY(changeFile(jordis, QStringLiteral("UPDATE KX_MARCA SET Marca=?"), {mark}));
+        QVERIFY(changeFile(jordis, QStringLiteral("UPDATE EJER_ALUM SET PPM=7, fecha='2026-11-30'")));
+        if (copied == Copied::HerMarkNameAndDate)
+            QVERIFY(changeFile(jordis, QStringLiteral("UPDATE ALUMNOS SET Nombre=?, Fecha_Alta=?"), {Ana, AnasRegistration}));
+
+        int cameInAs = 0;
+        if (fromTheLogin) {
+            cameInAs = school.logInFrom(volume);
+            school.cliente.MarcaAlumne(0);
+            nAlumnoActual = -1;
+        } else {
+            school.teacherImports(volume);
+            cameInAs = school.value("SELECT Alumno FROM EJER_ALUM WHERE PPM=7").toInt();
+        }
+        // Her mark stays hers, his his; Jordi keeps his own record.
+        QCOMPARE(school.value("SELECT Alumno FROM MARCA_ALUMNO WHERE Marca=?", {mark}).toInt(), ana);
+        QCOMPARE(StudentMark::Of(school.cliente, JordiCode), jordisMark);
+        QCOMPARE(school.value("SELECT Nombre FROM ALUMNOS WHERE CODIGO=?", {JordiCode}).toString(), Jordi);
+        if (copied == Copied::HerMarkNameAndDate) {
+            QCOMPARE(cameInAs, ana);
+            return;
+        }
+        QCOMPARE(cameInAs, JordiCode);
+        QCOMPARE(school.value("SELECT SUM(PPM) FROM EJER_ALUM WHERE Alumno=?", {JordiCode}).toInt(), 2 * 7);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), sheIsHere ? 2 : 1);
+        QCOMPARE(school.count("ALUMNOS", ana), sheIsHere ? 1 : 0);
+        QCOMPARE(school.count("Asistencia", ana), attendance);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM EJER_ALUM WHERE Alumno=?", {ana}).toInt(), sheIsHere ? 3 : 0);
+        // Her next "Leer disco": herself, with her own results only.
+        if (!sheIsHere)
+            QCOMPARE(school.logIn(), ana);
+        QCOMPARE(school.value("SELECT Nombre FROM ALUMNOS WHERE CODIGO=?", {ana}).toString(), Ana);
+        QCOMPARE(school.value("SELECT SUM(PPM) FROM EJER_ALUM WHERE Alumno=?", {ana}).toInt(), 3 * 150);
     }
 
     // The teacher deletes a student who is inside (here, on this same workstation's database from

@@ -3,7 +3,9 @@
 // stick ends with the work of both and the database with nothing of his. An exit killed at any
 // moment loses nothing and doubles nothing at the next "Leer disco". The teacher is told before
 // deleting a student who is inside elsewhere, and his later results are never stored under a
-// code no student has. The other workstation is this test program started again.
+// code no student has. An exit that cannot tell whether she is inside elsewhere keeps her rows
+// and says just that. The other workstation is this test program started again, on the same
+// database: the shared file, or in the server pass the server.
 #include "StickSchool.h"
 #include "administration/Alumnos.h"
 #include "administration/GuardarDisket.h"
@@ -23,6 +25,8 @@
 namespace {
 
 constexpr char WorkstationArgument[] = "--other-workstation";
+// The school's server for the other workstation (empty: the shared file).
+constexpr char ServerVariable[] = "PULSORIA_STICK_SERVER";
 
 // The other workstation: the school's database, its settings and the stick, as this program's;
 // it takes its steps as lines on its standard input and says what came of each.
@@ -30,6 +34,7 @@ int otherWorkstation(const QString& database, const QString& settings, const QSt
 {
     ResetProgramState();
     SettingsFile::setFolders(QDir(settings).filePath(QStringLiteral("installed")), QDir(settings).filePath(QStringLiteral("user")));
+    Cliente::setServidor(qEnvironmentVariable(ServerVariable));
     Cliente cliente;
     cliente.Iniciar();
     cliente.ObrirBD(database);
@@ -95,6 +100,9 @@ struct OtherWorkstation
 
     OtherWorkstation(const StickSchool& school)
     {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(ServerVariable), Cliente::Servidor());
+        program.setProcessEnvironment(environment);
         program.start(QCoreApplication::applicationFilePath(),
                       {QLatin1String(WorkstationArgument), school.path, school.dir.path(), school.stick});
         program.waitForStarted();
@@ -197,6 +205,33 @@ private slots:
         QCOMPARE(school.exercisesOn(school.stick), QStringLiteral("1,2,3,11"));
         QCOMPARE(school.lettersOn(school.stick), 4);
         QVERIFY(school.nothingOfHersHere());
+    }
+
+    // Her exit on a workstation that cannot tell now whether she is inside on another one (a
+    // server in its first half minute, or one that does not answer in time; played here by a
+    // connection to the school's file that keeps no mark of being inside, which cannot tell
+    // either): her work is on her stick and stays here as well, and she is told that it could
+    // not be told, never that she is inside elsewhere.
+    void anExitThatCannotTellSaysSo()
+    {
+        if (!FixtureDatabase::testServer().isEmpty())
+            QSKIP("a connection to the school's file");
+        StickSchool school;
+        const int code = school.logIn();
+        QVERIFY(code >= 1);
+        doExercise(11);
+        Cliente unmarked;
+        unmarked.ObrirBD(school.path, QStringLiteral("ALUMNOS"));
+        QVERIFY(!unmarked.AlumneDinsAltrePrograma(code).has_value());
+        oCliente = &unmarked;
+        const bool saved = Guardar_Disket();
+        oCliente = &school.cliente;
+        QVERIFY(saved);
+        QCOMPARE(school.messages.shown.size(), 1);
+        QCOMPARE(school.messages.shown.first().text, MsgText(Msg::TransferSavedCannotTell));
+        QCOMPARE(school.exercisesOn(school.stick), QStringLiteral("1,2,3,11"));
+        QCOMPARE(school.count("EJER_ALUM", code), 4);
+        QCOMPARE(school.students(), 1);
     }
 
     // The teacher deletes a student inside on another workstation: she is asked first; deleted,

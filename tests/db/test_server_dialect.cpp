@@ -317,6 +317,37 @@ private slots:
         QCOMPARE(number, DatabaseError::DuplicateKey);
     }
 
+    // A marks' table made before it kept the student's record beside each mark (a file, or a
+    // server schema): the program's open adds those columns, on a server under the login that
+    // owns the data; the marks kept stay, with no record beside them, and the database is the
+    // program's own again: a backup of it passes the gate, definition for definition, and
+    // restores.
+    void anEarlierMarksTableGetsTheRecordBesideEachMarkAtOpen()
+    {
+        const QString path = cliente_.Path();
+        cliente_.TancarBD();
+        for (const char* column : {"Nombre", "Clave", "Fecha_Alta"})
+            FixtureDatabase::queryRow(path, QStringLiteral("ALTER TABLE MARCA_ALUMNO DROP COLUMN %1").arg(QLatin1String(column)));
+        FixtureDatabase::queryRow(path, QStringLiteral("INSERT INTO MARCA_ALUMNO (Alumno, Marca) VALUES (9, 'b')"));
+        cliente_.ObrirBD(path);
+        QStringList columns;
+        for (const TableColumn& column : cliente_.Columnes(QStringLiteral("MARCA_ALUMNO")))
+            columns << column.name.toLower();
+        QCOMPARE(columns, (QStringList{"alumno", "marca", "nombre", "clave", "fecha_alta"}));
+        QCOMPARE(rowsOf(cliente_.ObrirRecordset(QStringLiteral("SELECT Marca, Nombre, Clave, Fecha_Alta FROM MARCA_ALUMNO "
+                                                                "WHERE Alumno=9"))),
+                 QStringLiteral("b|NULL|NULL|NULL"));
+        cliente_.Execute(QStringLiteral("UPDATE MARCA_ALUMNO SET Nombre=?, Clave=?, Fecha_Alta=? WHERE Alumno=9"),
+                         {QStringLiteral("Bernat"), QStringLiteral("hash"), QStringLiteral("2026-09-14")});
+        const QString backup = dir_.filePath(QStringLiteral("marcas.mdb"));
+        QVERIFY(cliente_.CompactarBD(backup));
+        cliente_.Execute(QStringLiteral("DELETE FROM MARCA_ALUMNO WHERE Alumno=9"));
+        cliente_.RestaurarBD(backup);
+        QCOMPARE(rowsOf(cliente_.ObrirRecordset(QStringLiteral("SELECT Marca, Nombre, Clave, Fecha_Alta FROM MARCA_ALUMNO "
+                                                                "WHERE Alumno=9"))),
+                 QStringLiteral("b|Bernat|hash|2026-09-14"));
+    }
+
     // A key kept by another row is refused with the program's number on both engines.
     void duplicateKeyIsRefused()
     {

@@ -3,6 +3,7 @@
 #include "db/Cliente.h"
 #include "db/DatabaseEngine.h"
 #include "db/server/ServerConnection.h"
+#include "db/outside/SchemaCheck.h"
 #include "db/server/ServerSchema.h"
 #include "db/Statements.h"
 
@@ -87,6 +88,37 @@ private slots:
         QCOMPARE(tables(server), tables(file));
         QVERIFY(server.filter(QStringLiteral("COLLATE nocase")).size() >= 5);
         QVERIFY(server.filter(QStringLiteral("CREATE AGGREGATE suma_segons")).size() == 1);
+    }
+
+    // A column a later release added to a table of an earlier one is added with the definition
+    // its table is made with, on the file and on the server; a key comes only with its table.
+    void aLaterColumnIsAddedAsItsTableMakesIt()
+    {
+        const QList<SchemaCheck::LaterColumn> later = SchemaCheck::columnsMadeAtOpen();
+        QVERIFY(!later.isEmpty());
+        const QStringList server = ServerSchema::serverStatements();
+        for (const SchemaCheck::LaterColumn& column : later) {
+            const QString file = ServerSchema::fileColumnDefinition(column.table, column.column);
+            QVERIFY2(file.startsWith(column.column + QLatin1Char(' ')), qPrintable(file));
+            const QString add = ServerSchema::addColumnStatement(column.table, column.column);
+            const QString prefix = QStringLiteral("ALTER TABLE %1 ADD COLUMN ").arg(column.table.toLower());
+            QVERIFY2(add.startsWith(prefix), qPrintable(add));
+            const QString definition = add.mid(prefix.size());
+            // The table's definitions as the rule writes them, one a line.
+            const QString head = QStringLiteral("CREATE TABLE %1 (\n    ").arg(column.table.toLower());
+            QStringList items;
+            for (const QString& statement : server)
+                if (statement.startsWith(head))
+                    items = statement.mid(head.size()).chopped(2).split(QStringLiteral(",\n    "));
+            QVERIFY2(items.contains(definition), qPrintable(items.join(QLatin1Char('|'))));
+        }
+        bool refused = false;
+        try {
+            ServerSchema::addColumnStatement(QStringLiteral("MARCA_ALUMNO"), QStringLiteral("Alumno"));
+        } catch (const ServerSchema::SchemaRuleError&) {
+            refused = true;
+        }
+        QVERIFY(refused);
     }
 
     // What the rule does not know stops the build of the server schema, naming it.

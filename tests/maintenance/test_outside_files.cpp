@@ -377,6 +377,12 @@ void TestOutsideFiles::refusedWholeRowsUnchanged_data()
         << QStringList{"DROP TABLE MARCA_IDIOMA", "DROP TABLE CLAVE_TRASPASO",
                        "CREATE TABLE CLAVE_TRASPASO (Secreto BLOB NOT NULL)", "DROP INDEX EJER_ALUM_Leccion"}
         << none << "" << false << "";
+    // A copy made before the students' marks kept their record beside them.
+    QTest::newRow("restore: marks without the record beside them")
+        << "restore"
+        << QStringList{"ALTER TABLE MARCA_ALUMNO DROP COLUMN Nombre", "ALTER TABLE MARCA_ALUMNO DROP COLUMN Clave",
+                       "ALTER TABLE MARCA_ALUMNO DROP COLUMN Fecha_Alta"}
+        << none << "" << false << "";
     QStringList noIndexes;
     for (const ExpectedSchema::Index& index : SchemaCheck::program().indexes)
         noIndexes << QStringLiteral("DROP INDEX %1").arg(index.name);
