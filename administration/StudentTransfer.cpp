@@ -6,6 +6,7 @@
 #include "administration/TransferKey.h"
 #include "administration/TransferMerge.h"
 #include "administration/TransferRecords.h"
+#include "administration/TransferSeal.h"
 #include "administration/TransferVolume.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
@@ -21,8 +22,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <sodium.h>
-
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -36,9 +35,6 @@ using R = Reason;
 
 // The tables a transfer file carries, in the order they are written and sealed.
 using TransferRecords::Tables;
-// The transfer file's table holding its MAC and the check code of the key that made it (no code
-// in the files of earlier versions); an unsealed file has none.
-const QString SealTable = QStringLiteral("KX_FIRMA");
 // The transfer file's table holding the mark of who its student is (StudentMark), one row; the
 // files of earlier releases, and the teacher's, have none. The seal covers it.
 const QString MarkTable = QStringLiteral("KX_MARCA");
@@ -126,13 +122,6 @@ bool hasTable(Cliente& cliente, const QString& table)
                        [&](const QString& name) { return name.compare(table, Qt::CaseInsensitive) == 0; });
 }
 
-bool hasColumn(Cliente& cliente, const QString& table, const QString& column)
-{
-    Recordset rs = cliente.ObrirRecordset(
-        QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name=? COLLATE NOCASE"), {table, column});
-    return rs.Fields(0).toInt() > 0;
-}
-
 struct Column
 {
     QString name;
@@ -148,107 +137,20 @@ QList<Column> columnsOf(Cliente& cliente, const QString& table)
     return columns;
 }
 
-// One value, typed and length-prefixed, so no two different rows encode alike.
-void encode(QByteArray& out, const QVariant& value)
+// What the seal covers: the three tables, and the mark's where the file has one.
+QStringList sealedTables(Cliente& transfer)
 {
-    if (value.isNull()) {
-        out += "N;";
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
-        out += 'I' + QByteArray::number(value.toLongLong()) + ';';
-        return;
-    case QMetaType::Double:
-        out += 'R' + QByteArray::number(value.toDouble(), 'g', 17) + ';';
-        return;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        out += 'B' + QByteArray::number(bytes.size()) + ':' + bytes;
-        return;
-    }
-    default: {
-        const QByteArray text = value.toString().toUtf8();
-        out += 'T' + QByteArray::number(text.size()) + ':' + text;
-        return;
-    }
-    }
-}
-
-// The three tables of a transfer file and its mark, where it has one, columns and rows in file
-// order.
-QByteArray canonical(Cliente& transfer)
-{
-    QByteArray out;
-    QStringList sealed = Tables;
-    if (hasTable(transfer, MarkTable))
-        sealed << MarkTable;
-    for (const QString& table : sealed) {
-        // `table` is one of the program's own table names.
-        Recordset rs = transfer.ObrirRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
-        encode(out, table);
-        const QStringList names = rs.FieldNames();
-        out += 'C' + QByteArray::number(names.size()) + ';';
-        for (const QString& name : names)
-            encode(out, name.toUpper());
-        out += 'R' + QByteArray::number(rs.RecordCount()) + ';';
-        for (; !rs.Eof(); rs.MoveNext())
-            for (int i = 0; i < names.size(); ++i)
-                encode(out, rs.Fields(i).Value());
-    }
-    return out;
-}
-
-QByteArray mac(const QByteArray& key, const QByteArray& data)
-{
-    if (sodium_init() < 0)
-        throw std::runtime_error("libsodium could not be initialised");
-    unsigned char out[crypto_auth_hmacsha256_BYTES];
-    crypto_auth_hmacsha256_state state;
-    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(key.constData()), size_t(key.size()));
-    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
-    crypto_auth_hmacsha256_final(&state, out);
-    return QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex();
-}
-
-bool sameMac(const QByteArray& stored, const QByteArray& expected)
-{
-    return stored.size() == expected.size() && sodium_memcmp(stored.constData(), expected.constData(), size_t(expected.size())) == 0;
+    return hasTable(transfer, MarkTable) ? Tables + QStringList{MarkTable} : Tables;
 }
 
 // What the file's seal says under the main database's keys; `fileCode` gets the check code the
 // file carries.
 Seal checkSeal(Cliente& main, Cliente& transfer, QString* fileCode)
 {
-    if (!hasTable(transfer, SealTable))
-        return Seal::Unsealed;
-    const bool withCode = hasColumn(transfer, SealTable, QStringLiteral("CODIGO"));
-    // SealTable is the program's own constant.
-    Recordset seal = transfer.ObrirRecordset(withCode ? QStringLiteral("SELECT MAC, CODIGO FROM %1").arg(SealTable)
-                                                      : QStringLiteral("SELECT MAC FROM %1").arg(SealTable));
-    if (seal.RecordCount() != 1)
-        return Seal::Modified;
-    const QByteArray stored = seal.Fields(0).toString().toLatin1();
-    *fileCode = withCode ? seal.Fields(1).toString().trimmed() : QString();
-    if (!fileCode->isEmpty()) {
-        const QByteArray school = TransferKey::School(main);
-        if (school.isEmpty())
-            return Seal::NoSchoolKey;
-        if (*fileCode != TransferKey::CheckCode(school))
-            return Seal::OtherKey;
-        return sameMac(stored, mac(school, canonical(transfer))) ? Seal::Verified : Seal::Modified;
-    }
-    // A file of an earlier version: only the database that sealed it can tell.
-    const QByteArray own = TransferKey::Own(main);
-    if (!own.isEmpty() && sameMac(stored, mac(own, canonical(transfer))))
-        return Seal::Verified;
-    return Seal::EarlierVersion;
+    return TransferSeal::Check(main, transfer, sealedTables(transfer), fileCode);
 }
 
+// The refusal of a file whose seal does not verify, told as every other refusal of the import.
 Error sealError(Seal seal, const QString& file, const QString& fileCode, Cliente& main)
 {
     const QString name = fileNameOf(file);
@@ -394,8 +296,6 @@ QString transferTable(const QString& table, const QList<Column>& columns)
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(table, definitions.join(QStringLiteral(", ")));
 }
 
-// The seal's table; earlier versions' files have no CODIGO, the earliest none at all.
-const QString SealTableStatement = QStringLiteral("CREATE TABLE KX_FIRMA (MAC TEXT, CODIGO TEXT)");
 // The mark's table.
 const QString MarkTableStatement = QStringLiteral("CREATE TABLE KX_MARCA (Marca TEXT)");
 
@@ -410,7 +310,7 @@ void writeFile(Cliente& main, const QString& path, const StudentRows& rows, cons
     if (!mark.isEmpty())
         statements << MarkTableStatement;
     if (!key.isEmpty())
-        statements << SealTableStatement;
+        statements << TransferSeal::TableStatement;
     Cliente::CrearBD(path, statements);
     advance(step, 5);
 
@@ -426,8 +326,7 @@ void writeFile(Cliente& main, const QString& path, const StudentRows& rows, cons
     if (!mark.isEmpty())
         transfer.Execute(QStringLiteral("INSERT INTO %1 (Marca) VALUES (?)").arg(MarkTable), {mark});
     if (!key.isEmpty())
-        transfer.Execute(QStringLiteral("INSERT INTO %1 (MAC, CODIGO) VALUES (?, ?)").arg(SealTable),
-                         {QString::fromLatin1(mac(key, canonical(transfer))), TransferKey::CheckCode(key)});
+        TransferSeal::Write(transfer, sealedTables(transfer), key);
     transaction.Commit();
     transfer.TancarBD();
 }
@@ -653,6 +552,124 @@ std::optional<Found> findStudent(Cliente& main, const TransferFileHolder::Studen
     return byHisVeryRow(main, inFile, false);
 }
 
+// The files of his on the volume whose work goes into the new one. Two names alike in their
+// first five letters share a file name, and so do namesakes: a file at `target` that is not his
+// (another student's is her only copy) is refused unless `replaceAnother`, which also replaces
+// his own without reading it. A new name writes a new file: the one he came from holds his work
+// too, and goes (`former`) once it is in the new one; one that cannot be read whole stays where
+// it is.
+QList<HisFile> hisFiles(Cliente& main, const ExportRequest& request, const QString& folder, const QString& target,
+                        const TransferFileHolder::Student& me, std::optional<HisFile>* former)
+{
+    const int code = request.code;
+    const std::optional<TransferFileHolder::HeldFile>& cameFrom = request.cameFrom;
+    QList<HisFile> his;
+    if (QFileInfo::exists(target)) {
+        const auto holders = TransferFileHolder::Students(target);
+        const bool own = holders
+                         && (TransferFileHolder::IsOwn(*holders, me)
+                             || (cameFrom && TransferFileHolder::IsExactly(*holders, cameFrom->holder)));
+        if (!own && !request.replaceAnother)
+            throw Error(FileAlreadyExists, R::OtherStudentsFile, lines({notHisFile(target, holders, me.name), rowsStay()}));
+        if (own && code >= 1 && !request.replaceAnother)
+            his << readHisFile(main, target);
+    }
+    if (cameFrom && code >= 1) {
+        const QString path = formerFilePath(folder, target, *cameFrom);
+        if (!path.isEmpty()) {
+            try {
+                *former = readHisFile(main, path);
+                his << **former;
+            } catch (const Error& unreadable) {
+                LogFailureDetail(QStringLiteral("transfer file %1").arg(native(path)), unreadable.Description());
+            }
+        }
+    }
+    return his;
+}
+
+// His rows with what his files hold, each exercise once (his later attempt), his place in the
+// courses from a file whose latest attempt is the latest of all; every result under his code.
+void takeIn(StudentRows& rows, const QList<HisFile>& his, int code)
+{
+    TransferMerge::Results results = rows.results();
+    for (const HisFile& file : his) {
+        if (TransferMerge::NewestIn(results, file.results()))
+            takePlace(rows.tables[0], file.tables[0]);
+        results = TransferMerge::Merged(results, file.results());
+    }
+    ownedBy(results.exercises, code);
+    ownedBy(results.letters, code);
+    rows.setResults(results);
+}
+
+// The volume's part of an export: the work files an export cut short left go; the file is
+// written beside `target` under a temporary name (his rows, his mark, the seal of `key`: none
+// without one), synced, read back from the volume and checked whole as the import takes it
+// (checkReadBack), renamed over `target` and its folder synced. Until the rename the file there
+// stays as it was, and the work file goes whatever fails.
+void writeOnVolume(Cliente& main, const QString& folder, const QString& target, const StudentRows& rows,
+                   const QString& mark, const QByteArray& key, const Step& step)
+{
+    const QList<int> written = {int(rows.tables[0].rows.size()), int(rows.tables[1].rows.size()),
+                                int(rows.tables[2].rows.size())};
+    TransferVolume::RemoveLeftovers(folder, LeftoverWorkFileMinutes);
+
+    QString temporary;
+    if (const int error = TransferVolume::CreateTemporary(folder, &temporary))
+        throw volumeError(error, folder, target);
+    struct Cleanup
+    {
+        QString path;
+        ~Cleanup()
+        {
+            if (!path.isEmpty())
+                TransferVolume::RemoveWorkFile(path);
+        }
+    } cleanup{temporary};
+
+    try {
+        if (const int error = TransferVolume::faultFor(TransferVolume::Step::Write, temporary))
+            throw volumeError(error, folder, target);
+        writeFile(main, temporary, rows, mark, key, step);
+        // A temporary file is private to its owner; the transfer file is an ordinary one.
+        QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                             | QFileDevice::ReadOther);
+        if (const int error = TransferVolume::SyncFile(temporary))
+            throw volumeError(error, folder, target);
+        checkReadBack(main, temporary, target, written, mark, !key.isEmpty());
+    } catch (const DatabaseError& error) {
+        throw volumeError(error, folder, target);
+    }
+    if (const int error = TransferVolume::Rename(temporary, target))
+        throw volumeError(error, folder, target);
+    cleanup.path.clear();
+    if (const int error = TransferVolume::SyncFolder(folder))
+        throw volumeError(error, folder, target);
+}
+
+// His rows go once his file is safe (TransferRecords::RemoveStudent); while he is inside on
+// another workstation too (or that cannot be told now) they stay for that session, whose last
+// exit takes them.
+void removeRows(Cliente& main, int code, const QList<int>& counts, Exported& done)
+{
+    const std::optional<bool> elsewhere = code >= 1 ? main.AlumneDinsAltrePrograma(code) : std::optional<bool>(false);
+    if (elsewhere.value_or(true)) {
+        done.keptForAnotherSession = true;
+        done.insideElsewhereUnknown = !elsewhere.has_value();
+        return;
+    }
+    bool removed = false;
+    try {
+        removed = TransferRecords::RemoveStudent(main, code, counts);
+    } catch (const DatabaseError& error) {
+        throw fromMainDatabase(error, rowsStay());
+    }
+    if (!removed)
+        throw Error(ChangedByAnother, R::ChangedMeanwhile, MsgText(Msg::TransferChangedMeanwhile));
+    done.rowsRemoved = true;
+}
+
 QString megabytes(qint64 bytes)
 {
     return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024));
@@ -673,9 +690,9 @@ const ExpectedSchema& FileSchema()
                 columns.append({own->columns[i], own->columnTypes.value(i)});
             statements << transferTable(table, columns);
         }
-        statements << SealTableStatement << MarkTableStatement;
+        statements << TransferSeal::TableStatement << MarkTableStatement;
         ExpectedSchema expected = SchemaCheck::fromStatements(statements);
-        ExpectedSchema::Table* seal = expected.table(SealTable);
+        ExpectedSchema::Table* seal = expected.table(TransferSeal::Table);
         seal->optional = true;
         seal->optionalColumns << QStringLiteral("CODIGO");
         expected.table(MarkTable)->optional = true;
@@ -776,7 +793,7 @@ QString MarkOf(Cliente& transfer, const QString& file)
 
 QByteArray Mac(Cliente& transfer, const QByteArray& key)
 {
-    return mac(key, canonical(transfer));
+    return TransferSeal::Mac(transfer, sealedTables(transfer), key);
 }
 
 QString Exported::path() const
@@ -788,8 +805,6 @@ Exported Export(Cliente& main, const ExportRequest& request)
 {
     const int code = request.code;
     const Step& step = request.step;
-    const std::optional<TransferFileHolder::HeldFile>& cameFrom = request.cameFrom;
-    Exported done;
     QString folder;
     try {
         folder = rootFolder(request.root);
@@ -822,102 +837,18 @@ Exported Export(Cliente& main, const ExportRequest& request)
 
     // What a file of his on the volume holds goes into the new one with what this workstation
     // holds, each exercise once (his later attempt): a file that holds work this session never
-    // saw (another workstation's, a save that left rows here) is never replaced by less. Two
-    // names alike in their first five letters share a file name, and so do namesakes: another
-    // student's file is his only copy, so it goes only when the user says so.
-    QList<HisFile> his;
-    if (QFileInfo::exists(target)) {
-        const auto holders = TransferFileHolder::Students(target);
-        const bool own = holders
-                         && (TransferFileHolder::IsOwn(*holders, me)
-                             || (cameFrom && TransferFileHolder::IsExactly(*holders, cameFrom->holder)));
-        if (!own && !request.replaceAnother)
-            throw Error(FileAlreadyExists, R::OtherStudentsFile, lines({notHisFile(target, holders, me.name), rowsStay()}));
-        if (own && code >= 1 && !request.replaceAnother)
-            his << readHisFile(main, target);
-    }
-    // A new name writes a new file: the one he came from holds his work too, and goes once it
-    // is in the new one. One that cannot be read whole stays where it is.
+    // saw (another workstation's, a save that left rows here) is never replaced by less.
     std::optional<HisFile> former;
-    if (cameFrom && code >= 1) {
-        const QString path = formerFilePath(folder, target, *cameFrom);
-        if (!path.isEmpty()) {
-            try {
-                former = readHisFile(main, path);
-                his << *former;
-            } catch (const Error& unreadable) {
-                LogFailureDetail(QStringLiteral("transfer file %1").arg(native(path)), unreadable.Description());
-            }
-        }
-    }
-    TransferMerge::Results results = rows.results();
-    for (const HisFile& file : std::as_const(his)) {
-        if (TransferMerge::NewestIn(results, file.results()))
-            takePlace(rows.tables[0], file.tables[0]);
-        results = TransferMerge::Merged(results, file.results());
-    }
-    ownedBy(results.exercises, code);
-    ownedBy(results.letters, code);
-    rows.setResults(results);
-    const QList<int> written = {int(rows.tables[0].rows.size()), int(rows.tables[1].rows.size()),
-                                int(rows.tables[2].rows.size())};
-    TransferVolume::RemoveLeftovers(folder, LeftoverWorkFileMinutes);
-
-    QString temporary;
-    if (const int error = TransferVolume::CreateTemporary(folder, &temporary))
-        throw volumeError(error, folder, target);
-    struct Cleanup
-    {
-        QString path;
-        ~Cleanup()
-        {
-            if (!path.isEmpty())
-                TransferVolume::RemoveWorkFile(path);
-        }
-    } cleanup{temporary};
-
-    try {
-        if (const int error = TransferVolume::faultFor(TransferVolume::Step::Write, temporary))
-            throw volumeError(error, folder, target);
-        writeFile(main, temporary, rows, mark, key, step);
-        // A temporary file is private to its owner; the transfer file is an ordinary one.
-        QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                             | QFileDevice::ReadOther);
-        if (const int error = TransferVolume::SyncFile(temporary))
-            throw volumeError(error, folder, target);
-        checkReadBack(main, temporary, target, written, mark, !key.isEmpty());
-    } catch (const DatabaseError& error) {
-        throw volumeError(error, folder, target);
-    }
-    if (const int error = TransferVolume::Rename(temporary, target))
-        throw volumeError(error, folder, target);
-    cleanup.path.clear();
-    if (const int error = TransferVolume::SyncFolder(folder))
-        throw volumeError(error, folder, target);
+    const QList<HisFile> his = hisFiles(main, request, folder, target, me, &former);
+    takeIn(rows, his, code);
+    writeOnVolume(main, folder, target, rows, mark, key, step);
+    Exported done;
     done.file = {folder, fileNameOf(target), me};
     if (former)
         removeFormerFile(folder, target, *former);
     advance(step, 5);
-
-    if (request.removeRows) {
-        // While he is inside on another workstation too, his rows stay for that session: the
-        // last of his exits takes them.
-        const std::optional<bool> elsewhere = code >= 1 ? main.AlumneDinsAltrePrograma(code) : std::optional<bool>(false);
-        if (elsewhere.value_or(true)) {
-            done.keptForAnotherSession = true;
-            done.insideElsewhereUnknown = !elsewhere.has_value();
-            return done;
-        }
-        bool removed = false;
-        try {
-            removed = TransferRecords::RemoveStudent(main, code, rows.counts);
-        } catch (const DatabaseError& error) {
-            throw fromMainDatabase(error, rowsStay());
-        }
-        if (!removed)
-            throw Error(ChangedByAnother, R::ChangedMeanwhile, MsgText(Msg::TransferChangedMeanwhile));
-        done.rowsRemoved = true;
-    }
+    if (request.removeRows)
+        removeRows(main, code, rows.counts, done);
     return done;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "administration/TransferFileHolder.h"
+#include "administration/TransferSeal.h"
 #include "core/FailureClass.h"
 
 #include <QByteArray>
@@ -21,7 +22,7 @@ class CheckedCopy;
 // A student's data on a removable volume: the transfer file "KX-<name>.MDB" (an SQLite
 // database of this program holding ALUMNOS, EJER_ALUM and EJER_LETRAS with the main tables'
 // columns and the student's rows; where the workstation has the school's transfer key, also
-// sealed with a keyed MAC under it and carrying that key's check code), its writing and its
+// sealed under it, TransferSeal, carrying that key's check code), its writing and its
 // reading back.
 namespace StudentTransfer {
 
@@ -184,17 +185,8 @@ Exported Export(Cliente& main, const ExportRequest& request);
 // export cut short left behind, and removes it.
 inline constexpr int LeftoverWorkFileMinutes = 10;
 
-// How a transfer file's seal compares with this database's keys.
-enum class Seal {
-    Verified,       // sealed with the school's key (or, for a file of an earlier version, with
-                    // this database's own secret) and unchanged since
-    Modified,       // changed after it was sealed
-    Unsealed,       // written where there was no school key: taken as it is where there is none
-                    // either, asked for where there is one
-    OtherKey,       // sealed with another school transfer key
-    NoSchoolKey,    // sealed with a school key, and this workstation has none to compare
-    EarlierVersion, // sealed by an earlier version with another database's own secret
-};
+// How a transfer file's seal compares with this workstation's keys (TransferSeal).
+using Seal = TransferSeal::Verdict;
 
 // The outcome of reading a transfer file.
 struct Import

@@ -5,6 +5,7 @@
 #include "TransferFixture.h"
 #include "administration/ExportDatos.h"
 #include "administration/Importar.h"
+#include "administration/StudentMark.h"
 #include "administration/StudentTransfer.h"
 #include "administration/TransferKey.h"
 #include "administration/TransferVolume.h"
@@ -123,20 +124,22 @@ private slots:
     {
         QTest::addColumn<char>("exporterKey"); // 0: none stored
         QTest::addColumn<char>("importerKey");
-        QTest::addColumn<bool>("changeAByte");
+        QTest::addColumn<QString>("changed"); // after the export: "byte" of the name, the "mark"
         QTest::addColumn<int>("reason"); // -1: imported without a question
         QTest::addColumn<QString>("said");
-        QTest::newRow("no key on either side") << '\0' << '\0' << false << -1 << QString();
-        QTest::newRow("another key") << 'K' << 'Z' << false << int(Reason::OtherKey) << "otra clave de traspaso";
-        QTest::newRow("no key here") << 'K' << '\0' << false << int(Reason::NoSchoolKeyHere) << "no tiene la clave de traspaso";
-        QTest::newRow("key on the importer only") << '\0' << 'K' << false << int(Reason::Unsealed) << "no lleva el sello";
-        QTest::newRow("one byte of the name") << 'K' << 'K' << true << int(Reason::Modified) << "ha sido modificado";
+        QTest::newRow("no key on either side") << '\0' << '\0' << QString() << -1 << QString();
+        QTest::newRow("another key") << 'K' << 'Z' << QString() << int(Reason::OtherKey) << "otra clave de traspaso";
+        QTest::newRow("no key here") << 'K' << '\0' << QString() << int(Reason::NoSchoolKeyHere) << "no tiene la clave de traspaso";
+        QTest::newRow("key on the importer only") << '\0' << 'K' << QString() << int(Reason::Unsealed) << "no lleva el sello";
+        QTest::newRow("one byte of the name") << 'K' << 'K' << "byte" << int(Reason::Modified) << "ha sido modificado";
+        // The mark says whose record the file takes: the seal covers it.
+        QTest::newRow("another mark") << 'K' << 'K' << "mark" << int(Reason::Modified) << "ha sido modificado";
     }
     void sealBetweenWorkstations()
     {
         QFETCH(char, exporterKey);
         QFETCH(char, importerKey);
-        QFETCH(bool, changeAByte);
+        QFETCH(QString, changed);
         QFETCH(int, reason);
         QFETCH(QString, said);
         QTemporaryDir carried;
@@ -145,8 +148,10 @@ private slots:
             AnaFixture a(exporterKey ? TransferFixture::schoolKey(exporterKey) : QByteArray());
             QFile::copy(a.exportAna(true), file);
         }
-        if (changeAByte)
+        if (changed == QLatin1String("byte"))
             patch(file, QByteArrayLiteral("Ana P"), QByteArrayLiteral("Ama P"));
+        else if (changed == QLatin1String("mark"))
+            FixtureDatabase::queryRow(file, "UPDATE KX_MARCA SET Marca=?", {StudentMark::New()});
         TransferFixture b(0, importerKey ? TransferFixture::schoolKey(importerKey) : QByteArray());
         if (reason < 0) {
             // A fresh installation on both sides: the student and every result arrive.
