@@ -136,8 +136,10 @@ FailureClass ofCurl(int code)
     case CURLE_SSL_CONNECT_ERROR:
         return FailureClass::Unreachable;
     case CURLE_LOGIN_DENIED:
-    case CURLE_REMOTE_ACCESS_DENIED:
         return FailureClass::AccountRefused;
+    // A folder the server refused to change to, missing or not to be entered: the account itself
+    // was taken at the login.
+    case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_REMOTE_FILE_NOT_FOUND:
         return FailureClass::NotFound;
     case CURLE_REMOTE_DISK_FULL:

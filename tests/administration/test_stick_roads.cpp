@@ -132,6 +132,10 @@ private slots:
             QCOMPARE(school.messages.shown.size(), 1);
             QVERIFY2(school.messages.shown.last().text.startsWith(QStringLiteral("Ana Puig ya estaba en el programa")),
                      qPrintable(school.messages.shown.last().text));
+            // Nothing new the second time: said in a sentence of its own, not as "0 exercises".
+            QVERIFY2(school.messages.shown.last().text.contains(
+                         QStringLiteral("no se ha tomado ningún ejercicio: el programa ya los tenía todos")),
+                     qPrintable(school.messages.shown.last().text));
             school.messages.shown.clear();
             // Then she picks her record in the login list and does an exercise: her exit, with
             // no file she came from, asks for the disk and puts both together.

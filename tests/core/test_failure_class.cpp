@@ -56,6 +56,9 @@ void TestFailureClass::reportedCauses_data()
     QTest::newRow("curl: couldn't resolve host") << curl << int(CURLE_COULDNT_RESOLVE_HOST)
                                                  << FailureClass::Unreachable;
     QTest::newRow("curl: login denied") << curl << int(CURLE_LOGIN_DENIED) << FailureClass::AccountRefused;
+    // A change of folder refused after the login took the account.
+    QTest::newRow("curl: folder refused") << curl << int(CURLE_REMOTE_ACCESS_DENIED) << FailureClass::NotFound;
+    QTest::newRow("curl: file not found") << curl << int(CURLE_REMOTE_FILE_NOT_FOUND) << FailureClass::NotFound;
     QTest::newRow("database: disk full") << database << DatabaseError::DiskFull << FailureClass::DiskFull;
     QTest::newRow("database: in use") << database << DatabaseError::DatabaseInUse << FailureClass::InUse;
     QTest::newRow("database: not ours") << database << DatabaseError::NotThisProgramsDatabase
