@@ -6,6 +6,7 @@
 #include "data/FixtureDatabase.h"
 #include "data/FullDisk.h"
 #include "data/FewDescriptors.h"
+#include "data/OwnChild.h"
 #include "data/ReadOnlyFolder.h"
 #include "localisation/RecordingPresenter.h"
 #include "core/ZIP.h"
@@ -239,7 +240,7 @@ private slots:
             for (const QString& made : {QDir(jobFolder).filePath(QStringLiteral("020226.mdb")), jobFolder})
                 setModificationTime(QDir(backups_).relativeFilePath(made), old);
             if (job == QLatin1String("killed")) {
-                ::kill(pid_t(other->processId()), SIGKILL);
+                QVERIFY2(OwnChild::signal(*other, SIGKILL), "the job ended before it was killed");
                 QVERIFY(other->waitForFinished(30000));
             }
         }

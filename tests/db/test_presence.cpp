@@ -6,6 +6,7 @@
 #include "db/Transaction.h"
 #include "data/FixtureDatabase.h"
 #include "data/OtherWorkstationProcess.h"
+#include "data/OwnChild.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -228,7 +229,7 @@ private slots:
         QCOMPARE(other->state(), QProcess::Running);
         QCOMPARE(errorOf([&] { cliente.UsoExclusiu(); }), DatabaseError::DatabaseInUse);
         if (killed)
-            ::kill(pid_t(other->processId()), SIGKILL);
+            QVERIFY2(OwnChild::signal(*other, SIGKILL), "the other program ended before it was killed");
         else
             other->closeWriteChannel();
         QVERIFY(other->waitForFinished(30000));

@@ -13,6 +13,7 @@
 //   through during its wait run the same text and more texts than the connection keeps.
 #include "data/FixtureDatabase.h"
 #include "data/PaintingWindow.h"
+#include "data/PassCluster.h"
 #include "data/ServerSession.h"
 #include "db/server/AnswerDeadline.h"
 #include "db/server/AnswerWait.h"
@@ -292,10 +293,12 @@ private slots:
             return Statements::nextRow(pid, session.db(), QStringLiteral("pid")) ? pid.value(0).toInt() : 0;
         }();
         QVERIFY(process > 0);
+        // The number the server gives is signalled only as a process of the pass's own cluster.
+        const PassCluster cluster = PassCluster::find();
         bool stopped = false;
         const auto goOn = qScopeGuard([&] {
             if (stopped)
-                ::kill(process, SIGCONT);
+                cluster.signal(process, SIGCONT);
         });
         QElapsedTimer waited;
         {
@@ -305,9 +308,9 @@ private slots:
                 rows = Statements::run(session.db(), sql, {2});
                 while (Statements::nextRow(rows, session.db(), sql)) {
                 }
-                stopped = ::kill(process, SIGSTOP) == 0;
-                if (!stopped)
-                    QSKIP("the server's processes cannot be stopped from here");
+                stopped = cluster.signal(process, SIGSTOP);
+                QVERIFY2(stopped, qPrintable(cluster.found() ? QStringLiteral("the session's process is no child of the pass's postmaster")
+                                                             : cluster.why()));
             } else {
                 // The warning before the slow row sends the first at once (the server sends a
                 // warning, and what waits before it, as it comes).
@@ -323,7 +326,7 @@ private slots:
         }
         QVERIFY2(waited.elapsed() < 10000, qPrintable(QString::number(waited.elapsed())));
         if (stopped) {
-            ::kill(process, SIGCONT);
+            cluster.signal(process, SIGCONT);
             stopped = false;
         }
         const auto working = [&] {

@@ -3,6 +3,7 @@
 // own student never counts, and on a server his mark comes back with the program's.
 #include "data/FixtureDatabase.h"
 #include "data/OtherWorkstationProcess.h"
+#include "data/OwnChild.h"
 #include "data/ServerSession.h"
 #include "db/Cliente.h"
 #include "db/Presence.h"
@@ -176,7 +177,7 @@ private slots:
         if (then == QLatin1String("leaves")) {
             leave(*other);
         } else if (then == QLatin1String("killed")) {
-            ::kill(pid_t(other->processId()), SIGKILL);
+            QVERIFY2(OwnChild::signal(*other, SIGKILL), "the other program ended before it was killed");
             QVERIFY(other->waitForFinished(30000));
         } else {
             QCOMPARE(tell(*other, then), QStringLiteral("marked"));
