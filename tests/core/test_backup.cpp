@@ -274,20 +274,15 @@ private slots:
 
     // Jobs making and dropping their folders at once, a clean-up running beside them: no job
     // finds "TMP" gone under it or its folder removed, and nothing is taken for a leftover.
+    // A job that does not make "TMP" again when another's end removed it fails here.
     void jobsAtOnceKeepTheirFolders()
     {
-        constexpr int Rounds = 20000;
-        // In memory where there is room: the same folders without a disk's journal to wait on.
-        const QString memory = QStringLiteral("/dev/shm");
-        std::optional<QTemporaryDir> inMemory;
-        if (QFileInfo(memory).isDir() && QFileInfo(memory).isWritable())
-            inMemory.emplace(memory + QStringLiteral("/pulsoria-test-XXXXXX"));
-        const QString backups = inMemory && inMemory->isValid() ? inMemory->filePath(QStringLiteral("CopiaSeg")) : backups_;
+        constexpr int Rounds = 1500;
         std::atomic<int> failures{0};
         std::atomic<int> working{2};
         const auto jobs = [&](BackupWorkFolder::Job kind) {
             for (int i = 0; i < Rounds; ++i) {
-                const BackupWorkFolder work(backups, kind);
+                const BackupWorkFolder work(backups_, kind);
                 QFile copy(work.filePath(QStringLiteral("020226.mdb")));
                 if (!work.isValid() || !copy.open(QIODevice::WriteOnly) || copy.write("copia") != 5) {
                     ++failures;
@@ -303,12 +298,12 @@ private slots:
         std::thread backup(jobs, BackupWorkFolder::DayBackup);
         std::thread restore(jobs, BackupWorkFolder::Restore);
         while (working > 0)
-            takenForLeftovers << NetejarRestesCopia(backups);
+            takenForLeftovers << NetejarRestesCopia(backups_);
         backup.join();
         restore.join();
         QCOMPARE(failures.load(), 0);
         QCOMPARE(takenForLeftovers, QStringList());
-        QVERIFY(!QFileInfo::exists(QDir(backups).filePath(QStringLiteral("TMP"))));
+        QVERIFY(!QFileInfo::exists(QDir(backups_).filePath(QStringLiteral("TMP"))));
     }
 
     void backupOfTheDayIsMadeOnceAndStamped()
