@@ -861,20 +861,24 @@ Exported Export(Cliente& main, const ExportRequest& request)
     rows.setResults(results);
     const QList<int> written = {int(rows.tables[0].rows.size()), int(rows.tables[1].rows.size()),
                                 int(rows.tables[2].rows.size())};
-    TransferVolume::RemoveLeftovers(folder, LeftoverWorkFileMinutes);
+    TransferVolume::RemoveLeftovers(folder);
 
     QString temporary;
-    if (const int error = TransferVolume::CreateTemporary(folder, &temporary))
+    int held = -1;
+    if (const int error = TransferVolume::CreateTemporary(folder, &temporary, &held))
         throw volumeError(error, folder, target);
+    // The work file goes, when it is not renamed into place, while this export still holds it.
     struct Cleanup
     {
         QString path;
+        int held;
         ~Cleanup()
         {
             if (!path.isEmpty())
                 TransferVolume::RemoveWorkFile(path);
+            TransferVolume::Release(held);
         }
-    } cleanup{temporary};
+    } cleanup{temporary, held};
 
     try {
         if (const int error = TransferVolume::faultFor(TransferVolume::Step::Write, temporary))

@@ -180,10 +180,6 @@ struct Exported
 // stays there.
 Exported Export(Cliente& main, const ExportRequest& request);
 
-// How long an export's work file may stay untouched before a later export takes it for one an
-// export cut short left behind, and removes it.
-inline constexpr int LeftoverWorkFileMinutes = 10;
-
 // How a transfer file's seal compares with this database's keys.
 enum class Seal {
     Verified,       // sealed with the school's key (or, for a file of an earlier version, with

@@ -40,7 +40,7 @@ QString NomCarpetaDia(const QDate& date);
 // folder, so each gets its own name: the date alone for "Pulsoria.MDB", the date, "_" and the
 // database's file name without extension for any other (`database`, a path or a bare name;
 // empty counts as "Pulsoria.MDB"). Creates the backup folder and the weekday folder when they
-// are missing. The first form uses today, cCarpetaCopia and cRutaBD.
+// are missing, each like the folder it is made in (core/SharedFolders.h). The first form uses today, cCarpetaCopia and cRutaBD.
 QString Nom_Copia_Diaria(bool lComprimir);
 QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& carpetaCopia,
                          const QString& database = QString());
@@ -60,9 +60,10 @@ QString MarcaCopiaDiaria(const QString& fileName);
 // day, made once a day). With `lComprimir` the copy is compacted and packed, with every other
 // ".mdb" of its folder, into the archive of the same name ending in "zip", and the ".mdb" is
 // removed. The backup of the day is compacted and packed alone in a work folder of its own
-// (core/BackupWorkFolder.h) and its archive renamed into place, after the folders of killed
-// jobs are cleared (NetejarRestesCopia); a weekday folder that cannot be made is told by the
-// folder to blame. It is made once a day into `carpetaCopia` (see CopiaDiariaFeta); on a
+// (core/BackupWorkFolder.h) and its archive moved into place whole, whatever disks the work
+// folder and the weekday folder are on, after the folders of killed jobs are cleared
+// (NetejarRestesCopia); a weekday folder that cannot be made is told by the folder to blame,
+// and a failure in the work folder by that folder. It is made once a day into `carpetaCopia` (see CopiaDiariaFeta); on a
 // server by one program of the school at a time (ServerPresence::TakeDayBackupTurn): another
 // that asks meanwhile makes none (JaFeta), and a later exit makes it where it is still
 // missing. The progress bar, when given, runs from 0 to 10, and the window repaints as it

@@ -87,6 +87,8 @@ FailureClass ofErrno(int error)
     case ENFILE:
     case ENOMEM:
         return FailureClass::OutOfResources;
+    case ENOLCK:
+        return FailureClass::NoLocks;
     default:
         return FailureClass::Other;
     }
@@ -331,6 +333,8 @@ QString FailureSentenceIn(int language, FailureClass failureClass, const QString
         return MsgTextIn(language, Msg::FailureOutOfResources, shown);
     case FailureClass::NotAFolder:
         return MsgTextIn(language, Msg::FailureNotAFolder, shown);
+    case FailureClass::NoLocks:
+        return MsgTextIn(language, Msg::FailureNoLocks, shown);
     case FailureClass::Other:
         break;
     }

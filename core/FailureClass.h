@@ -23,6 +23,7 @@ enum class FailureClass {
     AccountRefused, // the server refused the account
     OutOfResources, // this computer had no file descriptor or memory left: nothing wrong with the file
     NotAFolder,     // a file stands where a folder is needed
+    NoLocks,        // the disk or shared folder refuses file locks, without which nothing there is safe
     Other,
 };
 

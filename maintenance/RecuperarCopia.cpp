@@ -273,8 +273,10 @@ void RecuperarCopia::restoreWith(Cliente& cliente, const QString& file, const QS
     // among it, stays as it is.
     const BackupWorkFolder own(cCarpetaCopia, BackupWorkFolder::Restore);
     const QString shownWork = own.root();
-    if (!own.isValid())
+    if (!own.isValid()) {
+        LogFailureDetail(QStringLiteral("restore %1").arg(QDir::toNativeSeparators(file)), own.failure());
         throw RestoreRefused{failedAt(file, own.failureClass(), own.failedAt())};
+    }
     const QString work = own.path();
     step(2);
     // A database is read where it is, through the gate below; an archive is unpacked into the

@@ -73,6 +73,8 @@ void TestFailureClass::reportedCauses_data()
     QTest::newRow("ENOMEM") << system << ENOMEM << FailureClass::OutOfResources;
     QTest::newRow("database: out of resources") << database << DatabaseError::OutOfResources
                                                 << FailureClass::OutOfResources;
+    // A shared folder mounted without locks that reach its server.
+    QTest::newRow("ENOLCK") << system << ENOLCK << FailureClass::NoLocks;
 }
 
 void TestFailureClass::reportedCauses()
@@ -194,7 +196,7 @@ void TestFailureClass::classesReadDifferently()
     const FailureClass all[] = {FailureClass::DiskFull,    FailureClass::ReadOnly,       FailureClass::NotFound,
                                 FailureClass::InUse,       FailureClass::Damaged,        FailureClass::Unreachable,
                                 FailureClass::AccountRefused, FailureClass::OutOfResources, FailureClass::NotAFolder,
-                                FailureClass::Other};
+                                FailureClass::NoLocks,     FailureClass::Other};
     for (int language = 0; language < 3; ++language) {
         QSet<QString> sentences;
         for (FailureClass c : all)
