@@ -627,10 +627,23 @@ QList<Counter> countersOf(const QString& connectionName, const QString& table)
     return counters;
 }
 
-// The last code a sequence gave, as SQL of the sequence's name bound twice (0: none yet, or not
-// this login's to read).
-constexpr char LastCodeSql[] = "COALESCE(CASE WHEN has_sequence_privilege(CAST(? AS regclass), 'SELECT, USAGE') "
-                               "THEN pg_sequence_last_value(CAST(? AS regclass)) END, 0)";
+// Where a sequence stands (ServerSchema::CounterPositionSql), read from the sequence itself; 0
+// where this login may not read it.
+qint64 positionOf(const QSqlDatabase& db, const QString& sequence)
+{
+    Statements::Query may = Statements::run(db, QStringLiteral("SELECT has_sequence_privilege(CAST(? AS regclass), 'SELECT')"),
+                                            {sequence});
+    const bool readable = Statements::nextRow(may, db, sequence) && may.value(0).toBool();
+    may.finish();
+    if (!readable)
+        return 0;
+    // The name as the catalogue quotes it (pg_get_serial_sequence).
+    Statements::Query q =
+        Statements::run(db, QStringLiteral("SELECT %1 FROM %2").arg(ServerSchema::CounterPositionSql, sequence));
+    const qint64 position = Statements::nextRow(q, db, sequence) ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return position;
+}
 
 } // namespace
 
@@ -638,13 +651,8 @@ qint64 ServerEngine::lastCode(const QString& connectionName, const QString& tabl
 {
     const QSqlDatabase db = Statements::openConnection(connectionName);
     qint64 last = 0;
-    for (const Counter& counter : countersOf(connectionName, table)) {
-        Statements::Query q = Statements::run(db, QStringLiteral("SELECT %1").arg(QLatin1String(LastCodeSql)),
-                                              {counter.sequence, counter.sequence});
-        if (Statements::nextRow(q, db, counter.sequence))
-            last = std::max(last, q.value(0).toLongLong());
-        q.finish();
-    }
+    for (const Counter& counter : countersOf(connectionName, table))
+        last = std::max(last, positionOf(db, counter.sequence));
     return last;
 }
 
@@ -652,12 +660,29 @@ void ServerEngine::continueCounters(const QString& connectionName, const QString
 {
     const QSqlDatabase db = Statements::openConnection(connectionName);
     for (const Counter& counter : countersOf(connectionName, table))
-        // The column and table names are the catalogue's, quoted.
+        // The column and table names are the catalogue's, quoted. Set for the code after, which
+        // it gives next: it stands where it stood, or further.
         Statements::run(db,
-                        QStringLiteral("SELECT setval(?, GREATEST((SELECT COALESCE(MAX(%1), 0) FROM %2), ?, %3) + 1, false)")
-                            .arg(Statements::quoted(counter.column), Statements::quoted(table), QLatin1String(LastCodeSql)),
-                        {counter.sequence, past, counter.sequence, counter.sequence})
+                        QStringLiteral("SELECT setval(?, GREATEST((SELECT COALESCE(MAX(%1), 0) FROM %2), ?, ?) + 1, false)")
+                            .arg(Statements::quoted(counter.column), Statements::quoted(table)),
+                        {counter.sequence, past, positionOf(db, counter.sequence)})
             .finish();
+}
+
+void ServerEngine::updateCounterFunction(const QString& connectionName)
+{
+    const QSqlDatabase db = Statements::openConnection(connectionName);
+    // Only the function's owner may replace it; the others keep the one there until he opens.
+    Statements::Query q = Statements::run(db, QStringLiteral("SELECT prosrc FROM pg_proc WHERE proname = 'pulsoria_counter' "
+                                                             "AND pronamespace = current_schema()::regnamespace "
+                                                             "AND pg_has_role(proowner, 'USAGE')"));
+    const bool earlier = Statements::nextRow(q, db, QStringLiteral("pg_proc"))
+                         && q.value(0).toString() != ServerSchema::counterFunctionSource();
+    q.finish();
+    if (earlier)
+        Statements::execute(db, QStringLiteral("CREATE OR REPLACE FUNCTION pulsoria_counter() RETURNS trigger "
+                                               "LANGUAGE plpgsql AS $$%1$$")
+                                    .arg(ServerSchema::counterFunctionSource()));
 }
 
 void ServerEngine::forget(const QString& connectionName) const
@@ -721,6 +746,8 @@ void ServerEngine::open(Cliente& cliente, const QString& path, const QString& re
         // And the columns a later release added to a table of an earlier one (the record kept
         // beside each student's mark).
         addLaterColumns(cliente.connectionName_);
+        // The counters' trigger function of this release, which never moves a counter back.
+        updateCounterFunction(cliente.connectionName_);
     } catch (const DatabaseError& e) {
         cliente.TancarBD();
         // A table another workstation holds: the update waits for every other one to leave.

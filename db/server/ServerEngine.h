@@ -25,6 +25,10 @@ public:
     // seconds (ServerConnection::ReconnectBudgetMs); then ConnectionLost, or ServerNotReady while
     // the server is starting up or shutting down.
     static void reconnect(Cliente& cliente);
+    // Brings the counters' trigger function of a schema made by an earlier release to this
+    // release's (ServerSchema::counterFunctionSource), under the login that owns it; under
+    // another, nothing. Run when the owner opens the data and before the setup fills a schema.
+    static void updateCounterFunction(const QString& connectionName);
 
     QString engineSql(const QSqlDatabase& db, const QString& sql) const override;
     QVariant bindable(const QVariant& value) const override;

@@ -191,18 +191,8 @@ const QStringList& serverObjects()
             "LANGUAGE sql IMMUTABLE AS $$ SELECT total + COALESCE(pulsoria_hora_segons(t), 0) $$"),
         QStringLiteral("CREATE AGGREGATE suma_segons(text) (SFUNC = pulsoria_suma_segons_step, "
                        "STYPE = bigint, INITCOND = '0')"),
-        // The counter of an integer key (arguments: column, sequence).
-        QStringLiteral(
-            "CREATE FUNCTION pulsoria_counter() RETURNS trigger LANGUAGE plpgsql AS $$ "
-            "DECLARE given bigint := (to_jsonb(NEW) ->> TG_ARGV[0])::bigint; "
-            "BEGIN "
-            "IF given IS NULL THEN "
-            "NEW := jsonb_populate_record(NEW, jsonb_build_object(TG_ARGV[0], nextval(TG_ARGV[1]::regclass))); "
-            "ELSIF given > COALESCE(pg_sequence_last_value(TG_ARGV[1]::regclass), 0) THEN "
-            "PERFORM setval(TG_ARGV[1]::regclass, given); "
-            "END IF; "
-            "RETURN NEW; "
-            "END $$"),
+        QStringLiteral("CREATE FUNCTION pulsoria_counter() RETURNS trigger LANGUAGE plpgsql AS $$%1$$")
+            .arg(ServerSchema::counterFunctionSource()),
     };
     return objects;
 }
@@ -213,6 +203,27 @@ namespace ServerSchema {
 
 const QString RowKeyColumn = QStringLiteral("pulsoria_row");
 const QString RowKeyDefinition = RowKeyColumn + QStringLiteral(" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
+const QString CounterPositionSql = QStringLiteral("CASE WHEN is_called THEN last_value ELSE last_value - 1 END");
+
+// The counter of an integer key (arguments: column, sequence). A row added with a code of its
+// own moves the counter past that code, never back: the sequence's position is read from the
+// sequence itself, which tells it in both of its states.
+QString counterFunctionSource()
+{
+    return QStringLiteral(" DECLARE given bigint := (to_jsonb(NEW) ->> TG_ARGV[0])::bigint; reached bigint; "
+                          "BEGIN "
+                          "IF given IS NULL THEN "
+                          "NEW := jsonb_populate_record(NEW, jsonb_build_object(TG_ARGV[0], nextval(TG_ARGV[1]::regclass))); "
+                          "RETURN NEW; "
+                          "END IF; "
+                          "EXECUTE format('SELECT %1 FROM %s', TG_ARGV[1]::regclass) INTO reached; "
+                          "IF given > reached THEN "
+                          "PERFORM setval(TG_ARGV[1]::regclass, given); "
+                          "END IF; "
+                          "RETURN NEW; "
+                          "END ")
+        .arg(CounterPositionSql);
+}
 
 QStringList statementsOf(const QString& sql)
 {

@@ -36,6 +36,16 @@ struct SchemaRuleError
 extern const QString RowKeyColumn;
 extern const QString RowKeyDefinition;
 
+// Where a counter's sequence stands, as SQL over the sequence itself (SELECT ... FROM it): the
+// last code it gave, or, set for its next code without having given one (as every restore and
+// import leave it, setval(..., false)), the code before that. pg_sequence_last_value answers
+// NULL in that second state, so it is never asked.
+extern const QString CounterPositionSql;
+
+// The source of the counters' trigger function pulsoria_counter (pg_proc.prosrc) as this release
+// makes it; a schema of an earlier release gets it from its owner (ServerEngine::updateCounterFunction).
+QString counterFunctionSource();
+
 // The statements of the built-in SQLite schema (comments dropped), as the build runs them.
 QStringList fileStatements();
 

@@ -5,6 +5,7 @@
 #include "db/DatabaseEngine.h"
 #include "db/outside/OutsideFile.h"
 #include "db/server/ServerConnection.h"
+#include "db/server/ServerEngine.h"
 #include "db/server/ServerPresence.h"
 #include "db/server/ServerSchema.h"
 #include "db/Statements.h"
@@ -110,6 +111,8 @@ void prepareSchema(const QString& serverName, const QString& schema, bool replac
     if (hasTables) {
         // A schema of an earlier version: its keyless tables get their server key first.
         DatabaseEngine::of(serverName).addMissingRowKeys(serverName);
+        // And this release's counters, before the rows come through them.
+        ServerEngine::updateCounterFunction(serverName);
         bool holdsRows = false;
         for (const DatabaseCopy::TableRows& table : DatabaseCopy::countRows(serverName))
             holdsRows = holdsRows || table.rows > 0;
