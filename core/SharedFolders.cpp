@@ -16,10 +16,14 @@ namespace {
 // then sets again where the maker may set it.
 void takeOwnerAndGroup(int fd, const struct stat& made, const struct stat& parent)
 {
+    // Best effort: an account outside the parent's group cannot give it, and the mode still
+    // tells what the folder lets others do.
+    int given = 0;
     if (::geteuid() == 0 && made.st_uid != parent.st_uid)
-        (void)::fchown(fd, parent.st_uid, parent.st_gid);
+        given = ::fchown(fd, parent.st_uid, parent.st_gid);
     else if (made.st_gid != parent.st_gid)
-        (void)::fchown(fd, uid_t(-1), parent.st_gid);
+        given = ::fchown(fd, uid_t(-1), parent.st_gid);
+    static_cast<void>(given);
 }
 
 } // namespace
