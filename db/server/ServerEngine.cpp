@@ -102,7 +102,7 @@ AnswerDeadline::Liveness askWhetherWorking(const QByteArray& options, int proces
 {
     const ClientLibrary* pq = ClientLibrary::get();
     // A server that does not even answer a new connection is silent: not waited for again.
-    const int ping = pq->ping((options + QByteArrayLiteral(" connect_timeout='2'")).constData());
+    const int ping = ServerConnection::PingAt(options + QByteArrayLiteral(" connect_timeout='2'"));
     if (ping != PQPING_OK && ping != PQPING_REJECT)
         return AnswerDeadline::Liveness::NoAnswer;
     QString detail;
@@ -711,7 +711,9 @@ void ServerEngine::reconnect(Cliente& cliente)
     const QString& name = cliente.connectionName_;
     const ServerConnection server(Cliente::Servidor());
     // A server restarting is back within seconds: tries, the first at once, for a few seconds in
-    // all, each connection bounded, so no window waits on a server that is not there.
+    // all, each connection bounded by what is left of them, however many addresses the server's
+    // name has, so no window waits on a server that is not there. A refused login is not tried
+    // again (ServerConnection::Connect): it is told at once.
     using Clock = std::chrono::steady_clock;
     const int budgetMs = cliente.reconnectBudgetMs_ > 0 ? cliente.reconnectBudgetMs_ : ServerConnection::ReconnectBudgetMs;
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(budgetMs);
@@ -725,8 +727,9 @@ void ServerEngine::reconnect(Cliente& cliente)
         }
         tearDownConnection(name);
         try {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
             server.Open(name, ServerConnection::SchemaFor(cliente.path_), cliente.busyTimeoutMs_, cliente.answerBoundMs_,
-                        ServerConnection::ReconnectSeconds);
+                        int(std::max<qint64>(1, left)));
         } catch (const DatabaseError& e) {
             if (e.Number() == DatabaseError::ServerNotReady)
                 failure = e;

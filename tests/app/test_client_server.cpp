@@ -13,6 +13,7 @@
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerSchema.h"
 #include "db/SettingsFile.h"
+#include "db/SilentLink.h"
 #include "db/Statements.h"
 #include "localisation/OwnMessages.h"
 #include "localisation/RecordingPresenter.h"
@@ -31,6 +32,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <vector>
@@ -447,6 +449,47 @@ private slots:
             }
         }
         QVERIFY(SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), QStringLiteral("IDIOMA"), QStringLiteral("0")));
+    }
+
+    // The owner's commands with a wrong password in his password file: the login goes to the
+    // server once (one failed login, whether or not the server offers encryption), and the
+    // sentence sends him to the login and ~/.pgpass.
+    void theOwnersCommandsSendARefusedLoginOnce_data()
+    {
+        QTest::addColumn<QStringList>("job");
+        QTest::newRow("setup") << QStringList{QStringLiteral("--server-setup")};
+        QTest::newRow("import") << QStringList{QStringLiteral("--server-import"), QStringLiteral("/tmp/Pulsoria.MDB"),
+                                               QStringLiteral("--replace")};
+    }
+    void theOwnersCommandsSendARefusedLoginOnce()
+    {
+        QFETCH(QStringList, job);
+        if (FixtureDatabase::testServer().isEmpty())
+            QSKIP("no test server (scripts/test runs this inside one)");
+        const QByteArray password = qgetenv("PGPASSWORD");
+        if (password.isEmpty())
+            QSKIP("the test server asks no password");
+        QTemporaryDir home;
+        QFile passfile(home.filePath(QStringLiteral("pgpass")));
+        QVERIFY(passfile.open(QIODevice::WriteOnly));
+        passfile.write("*:*:*:*:not-" + password + "\n");
+        passfile.close();
+        QVERIFY(passfile.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        qunsetenv("PGPASSWORD");
+        const auto keepPassword = qScopeGuard([&] { qputenv("PGPASSWORD", password); });
+        SilentLink link(qEnvironmentVariable("PGPORT", QStringLiteral("5432")).toInt());
+        QVERIFY(link.port() > 0);
+        static const QRegularExpression authority(QStringLiteral("^postgres(?:ql)?://[^/?]*(.*)$"));
+        QString uri = QStringLiteral("postgresql://127.0.0.1:%1").arg(link.port())
+                      + authority.match(FixtureDatabase::testServer()).captured(1);
+        uri += (uri.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QStringLiteral("passfile=")
+               + QString::fromLatin1(QUrl::toPercentEncoding(passfile.fileName()));
+        setServer(uri);
+        const Run run = command(job);
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.startsWith(QStringLiteral("El servidor de datos 127.0.0.1:%1/").arg(link.port())), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("~/.pgpass")), qPrintable(run.err));
+        QCOMPARE(link.connectionsSpokenOn(), 1);
     }
 
     // Setup on an empty server, then refused on a server with data; an import replaces one
