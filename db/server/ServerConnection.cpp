@@ -28,6 +28,30 @@ QString conninfoValue(const QString& value)
     return QLatin1Char('\'') + escaped + QLatin1Char('\'');
 }
 
+// libpq's words on an address it cannot read or use quote the address, or the part it stumbled
+// on ("... in URI: "postgresql://user:password@[::1/db""), which may hold the password and
+// quotes of its own: they are kept up to the first quoted text that is not the one character of
+// punctuation libpq itself quotes (a "]", "=", ":" or "/" it looked for), and that is left out
+// with everything after it.
+QString withoutAddressText(const QString& said)
+{
+    static const QString own = QStringLiteral("]=:/");
+    QString kept;
+    for (qsizetype i = 0; i < said.size(); ++i) {
+        if (said.at(i) != u'"') {
+            kept += said.at(i);
+            continue;
+        }
+        if (i + 2 < said.size() && own.contains(said.at(i + 1)) && said.at(i + 2) == u'"') {
+            kept += said.mid(i, 3);
+            i += 2;
+            continue;
+        }
+        return kept + QStringLiteral("\"…\"");
+    }
+    return kept;
+}
+
 // A connection that takes longer is given up (libpq's connect_timeout) unless the URI says
 // otherwise.
 constexpr int DefaultConnectSeconds = 10;
@@ -74,7 +98,7 @@ ServerConnection::ServerConnection(const QString& uri) : uri_(uri.trimmed())
     PQconninfoOption* options = pq->conninfoParse(uri_.toUtf8().constData(), &error);
     if (!options) {
         problem_ = QStringLiteral("The server address cannot be read: %1")
-                       .arg(error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory"));
+                       .arg(error ? withoutAddressText(QString::fromUtf8(error).trimmed()) : QStringLiteral("out of memory"));
         pq->freemem(error);
         fault_ = DatabaseError::ServerAddressUnusable;
         return;
@@ -252,7 +276,8 @@ DatabaseError ServerConnection::ConnectionFailure(const QString& detail, int pin
                              QStringLiteral("The server %1 is starting up or shutting down: %2").arg(displayName_, detail));
     case PQPING_NO_ATTEMPT:
         return DatabaseError(DatabaseError::ServerAddressUnusable,
-                             QStringLiteral("The server address %1 cannot be used: %2").arg(displayName_, detail));
+                             QStringLiteral("The server address %1 cannot be used: %2")
+                                 .arg(displayName_, withoutAddressText(detail)));
     default:
         return DatabaseError(DatabaseError::ServerUnreachable,
                              QStringLiteral("The server %1 cannot be reached: %2").arg(displayName_, detail));

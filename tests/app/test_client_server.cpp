@@ -414,6 +414,12 @@ private slots:
             << "L'adreça del servidor de dades (clau SERVIDOR) no és vàlida.";
         QTest::newRow("malformed, English") << "2" << malformed
             << "The address of the data server (key SERVIDOR) is not valid.";
+        // A typo that libpq cannot read, in an address that holds a password besides.
+        const QString unreadable = QStringLiteral("postgresql://pulsoria:secreta@[::1/pulsoria");
+        QTest::newRow("unreadable, with a password, Spanish") << "0" << unreadable
+            << "La dirección del servidor de datos (clave SERVIDOR) no es válida.";
+        QTest::newRow("unreadable, with a password, English") << "2" << unreadable
+            << "The address of the data server (key SERVIDOR) is not valid.";
         QTest::newRow("unreachable, Spanish") << "0" << unreachable
             << "No se puede conectar con el servidor de datos 127.0.0.1:1/pulsoria.";
         QTest::newRow("unreachable, Catalan") << "1" << unreachable
