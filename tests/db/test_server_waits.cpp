@@ -14,6 +14,8 @@
 #include "data/FixtureDatabase.h"
 #include "data/PaintingWindow.h"
 #include "data/ServerSession.h"
+#include "db/Cliente.h"
+#include "db/Recordset.h"
 #include "db/server/AnswerDeadline.h"
 #include "db/server/AnswerWait.h"
 #include "db/Statements.h"
@@ -241,30 +243,29 @@ private slots:
 
     // In the server pass: a call an event makes while the window thread waits on the server runs
     // once the waiting one has its answer, under a bound of its own: the statement waited for
-    // takes 10 s of the connection's 15, the one made meanwhile 8 more; both are answered and the
-    // session stays the same.
+    // takes two thirds of the connection's bound, the one made meanwhile more than one third
+    // more (together past the bound); both are answered and the session stays the same.
     void aCallMadeMeanwhileRunsUnderItsOwnBound()
     {
         if (FixtureDatabase::testServer().isEmpty())
             QSKIP("no test server (scripts/test runs this inside one)");
-        ServerSession session(QStringLiteral("public"));
-        QCOMPARE(ServerConnection::AnswerBoundOf(session.db().driver()), 15000);
-        const QString name = session.db().connectionName();
-        const auto firstValue = [&](const QString& sql) {
-            Statements::KeptQuery kept = Statements::runQuery(name, sql);
-            return Statements::nextRow(kept.rows(), name, sql) ? kept.rows().value(0).toInt() : -1;
-        };
+        QTemporaryDir dir;
+        const QString path = FixtureDatabase::createFixtureDatabase(dir.filePath(QStringLiteral("esperas.MDB")));
+        Cliente cliente;
+        cliente.setAnswerBound(1500);
+        cliente.ObrirBD(path);
+        const auto firstValue = [&](const QString& sql) { return cliente.ObrirRecordset(sql).Fields(0).toInt(); };
         const int process = firstValue(QStringLiteral("SELECT pg_backend_pid()"));
         QString meanwhile;
         QObject context;
         QMetaObject::invokeMethod(&context, [&] {
             try {
-                meanwhile = QString::number(firstValue(QStringLiteral("SELECT 7, pg_sleep(8)")));
+                meanwhile = QString::number(firstValue(QStringLiteral("SELECT 7, pg_sleep(0.8)")));
             } catch (const DatabaseError& e) {
                 meanwhile = e.Description();
             }
         }, Qt::QueuedConnection);
-        QCOMPARE(firstValue(QStringLiteral("SELECT 9, pg_sleep(10)")), 9);
+        QCOMPARE(firstValue(QStringLiteral("SELECT 9, pg_sleep(1.0)")), 9);
         QCOMPARE(meanwhile, QStringLiteral("7"));
         QCOMPARE(firstValue(QStringLiteral("SELECT pg_backend_pid()")), process);
     }
