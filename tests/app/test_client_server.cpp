@@ -509,8 +509,22 @@ private slots:
         const QString spanish = shipped + QStringLiteral("/Pulsoria.MDB");
         const QString catalan = shipped + QStringLiteral("/CATALA.MDB");
 
+        // Every table a job filled is analysed by it: the first saves are planned for its rows.
+        const auto analysedSince = [&](const QString& since, const QString& schemas) {
+            return onServer(FixtureDatabase::testServer(),
+                            QStringLiteral("SELECT COUNT(*) FROM pg_stat_user_tables WHERE schemaname IN (%1) "
+                                           "AND (last_analyze IS NULL OR last_analyze < '%2')")
+                                .arg(schemas, since))
+                       .toInt()
+                   == 0;
+        };
+        const auto serverNow = [&] {
+            return onServer(FixtureDatabase::testServer(), QStringLiteral("SELECT CAST(clock_timestamp() AS text)")).toString();
+        };
+        const QString beforeSetup = serverNow();
         Run run = command({QStringLiteral("--server-setup")});
         QVERIFY2(run.code == 0, qPrintable(run.err));
+        QVERIFY(analysedSince(beforeSetup, QStringLiteral("'pulsoria', 'catala', 'english'")));
         QVERIFY(run.out.contains(QStringLiteral("esquema pulsoria")));
         QVERIFY(run.out.contains(QStringLiteral("esquema catala")));
         QVERIFY(run.out.contains(QStringLiteral("esquema english")));
@@ -529,8 +543,10 @@ private slots:
         QCOMPARE(run.code, 1);
         QCOMPARE(serverRows(spanish, QStringLiteral("CURSOS")), fileRows(spanish, QStringLiteral("CURSOS")));
 
+        const QString beforeImport = serverNow();
         run = command({QStringLiteral("--server-import"), school, QStringLiteral("--replace")});
         QVERIFY2(run.code == 0, qPrintable(run.err));
+        QVERIFY(analysedSince(beforeImport, QStringLiteral("'pulsoria'")));
         QVERIFY(run.out.contains(QStringLiteral("ALUMNOS: 2 filas"), Qt::CaseInsensitive));
         QCOMPARE(serverRows(school, QStringLiteral("ALUMNOS")), 2);
         QCOMPARE(serverRows(catalan, QStringLiteral("CURSOS")), fileRows(catalan, QStringLiteral("CURSOS")));
