@@ -227,9 +227,12 @@ bool Cliente::PrepareToLeave()
         return true;
     if (serverLeft_)
         return false;
-    // A mark lost and not taken again within the last second: the server is gone, and no
-    // connection is tried again for it.
-    if (presence_->stands()) {
+    // A mark lost for want of an answer (a link gone silent, a server that cannot be reached):
+    // the server is gone, and no connection is tried again for it. One the server ended, or
+    // could not take again while the server said why (starting up, its connections full, the
+    // login refused), is asked as one that stands: the server is there, maybe back from its
+    // recovery a moment ago, before the mark's thread tries again.
+    if (presence_->stands() || !presence_->unanswered()) {
         try {
             // A session the server ended is made again within the same bound: one that has just
             // stopped is not waited for longer than one that does not answer.

@@ -117,8 +117,10 @@ public:
     void TancarBD();
 
     // The program is leaving (its exit): whether the open database still answers, asked once
-    // and waiting at most LeavingAnswerBoundMs (a file always does; a server whose mark is lost
-    // is not asked, and no connection is made again for it). A server that does not answer is
+    // and waiting at most LeavingAnswerBoundMs, a session made again included (a file always
+    // does; a server whose mark was lost for want of an answer is not asked, and no connection
+    // is made again for it; one whose mark the server refused a moment ago, while starting up,
+    // is). A server that does not answer is
     // left: its session is dropped and, until the next ObrirBD, nothing of this component waits
     // on it again: every statement, compaction or job fails at once with ConnectionLost, and
     // TancarBD closes without a word to it. False when the server was left.

@@ -102,7 +102,7 @@ AnswerDeadline::Liveness askWhetherWorking(const QByteArray& options, int proces
 {
     const ClientLibrary* pq = ClientLibrary::get();
     // A server that does not even answer a new connection is silent: not waited for again.
-    const int ping = pq->ping((options + QByteArrayLiteral(" connect_timeout='2'")).constData());
+    const int ping = ServerConnection::PingAt(options + QByteArrayLiteral(" connect_timeout='2'"));
     if (ping != PQPING_OK && ping != PQPING_REJECT)
         return AnswerDeadline::Liveness::NoAnswer;
     QString detail;
@@ -536,7 +536,8 @@ void ServerEngine::addLaterTables(const QString& connectionName) const
     for (const QString& table : SchemaCheck::tablesMadeAtOpen())
         if (!Statements::hasTable(connectionName, table))
             missing << table;
-    if (missing.isEmpty())
+    const bool analysis = hasAnalyseFunction(connectionName);
+    if (missing.isEmpty() && analysis)
         return;
     const QSqlDatabase db = Statements::openConnection(connectionName);
     // Only a login that may make tables in the schema (its owner's); the others use the data as
@@ -552,6 +553,8 @@ void ServerEngine::addLaterTables(const QString& connectionName) const
         for (const QString& table : std::as_const(missing))
             for (const QString& statement : ServerSchema::tableStatements(table))
                 Statements::execute(db, statement);
+        if (!analysis)
+            Statements::execute(db, ServerSchema::AnalyseFunction);
         Statements::execute(db, QStringLiteral("COMMIT"));
     } catch (const DatabaseError&) {
         Statements::rollBackQuietly(db);
@@ -741,7 +744,8 @@ void ServerEngine::open(Cliente& cliente, const QString& path, const QString& re
             const LongWork rewrite(longWorkBoundMs(cliente.connectionName_));
             addRowKeys(cliente.connectionName_, keyless);
         }
-        // And the tables a later release added (the students' marks), under the owner's login.
+        // And the tables a later release added (the students' marks) and the tables' analysis,
+        // under the owner's login.
         addLaterTables(cliente.connectionName_);
         // And the columns a later release added to a table of an earlier one (the record kept
         // beside each student's mark).
@@ -781,7 +785,9 @@ void ServerEngine::reconnect(Cliente& cliente)
     const QString& name = cliente.connectionName_;
     const ServerConnection server(Cliente::Servidor());
     // A server restarting is back within seconds: tries, the first at once, for a few seconds in
-    // all, each connection bounded, so no window waits on a server that is not there.
+    // all, each connection bounded by what is left of them, however many addresses the server's
+    // name has, so no window waits on a server that is not there. A refused login is not tried
+    // again (ServerConnection::Connect): it is told at once.
     using Clock = std::chrono::steady_clock;
     const int budgetMs = cliente.reconnectBudgetMs_ > 0 ? cliente.reconnectBudgetMs_ : ServerConnection::ReconnectBudgetMs;
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(budgetMs);
@@ -795,8 +801,9 @@ void ServerEngine::reconnect(Cliente& cliente)
         }
         tearDownConnection(name);
         try {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
             server.Open(name, ServerConnection::SchemaFor(cliente.path_), cliente.busyTimeoutMs_, cliente.answerBoundMs_,
-                        ServerConnection::ReconnectSeconds);
+                        int(std::max<qint64>(1, left)));
         } catch (const DatabaseError& e) {
             if (e.Number() == DatabaseError::ServerNotReady)
                 failure = e;
@@ -919,6 +926,9 @@ void ServerEngine::restore(Cliente& cliente, const OutsideFile::CheckedCopy& sou
                                 QStringLiteral("The database is in use by another workstation."));
         throw;
     }
+    // Planned for the rows there are now from the next statement on, not after the server's
+    // autovacuum a minute later.
+    analyseTables(cliente, {});
 }
 
 // The server's own autovacuum keeps the planner's statistics.
@@ -934,10 +944,44 @@ void ServerEngine::analyseAll(Cliente& cliente) const
         Statements::execute(db, QStringLiteral("ANALYZE %1").arg(Statements::quoted(table)));
 }
 
-// The server's own autovacuum analyses the tables a bulk change touched.
-bool ServerEngine::analyseTables(Cliente&, const QStringList&) const
+// Only the tables' owner may analyse them: the schema's function does it under his rights for
+// any login (ServerSchema::AnalyseFunction). A schema made before it, not yet opened by its owner
+// since, is left to the server's autovacuum, which analyses a changed table within a minute or
+// so.
+bool ServerEngine::analyseTables(Cliente& cliente, const QStringList& tables) const
 {
-    return true;
+    try {
+        if (!hasAnalyseFunction(cliente.connectionName_))
+            return false;
+        QStringList names;
+        for (const QString& table : tables)
+            names << table.toLower();
+        const QSqlDatabase db = Statements::openConnection(cliente.connectionName_);
+        // The names as an array's text ({"a","b"}), bound; NULL for every table.
+        QVariant named;
+        if (!names.isEmpty())
+            named = QStringLiteral("{\"%1\"}").arg(names.join(QStringLiteral("\",\"")));
+        Statements::Query analysed =
+            Statements::run(db, QStringLiteral("SELECT pulsoria_analyse(CAST(? AS text[]))"), {named});
+        analysed.finish();
+        return true;
+    } catch (const DatabaseError& e) {
+        // Another analysis or upkeep of a table under way (the server's own), or a server busy:
+        // the statistics stay as they were.
+        if (e.Number() == DatabaseError::RecordLocked || e.Number() == DatabaseError::ServerBusy)
+            return false;
+        throw;
+    }
+}
+
+bool ServerEngine::hasAnalyseFunction(const QString& connectionName) const
+{
+    Statements::Query found = catalogue(connectionName,
+                                        QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = 'pulsoria_analyse' "
+                                                       "AND pronamespace = current_schema()::regnamespace"));
+    const bool there = Statements::nextRow(found, connectionName, QStringLiteral("pg_proc"));
+    found.finish();
+    return there;
 }
 
 // Every connection of a server reads its current statistics.

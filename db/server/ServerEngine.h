@@ -76,10 +76,13 @@ private:
     // Gives each of them the server's own key (each rewrites its table).
     void addRowKeys(const QString& connectionName, const QStringList& keyless) const;
     // Makes the tables a later release added (SchemaCheck::tablesMadeAtOpen) that the schema
-    // lacks, under a login that may (the owner's), in one transaction; under another, nothing.
+    // lacks, and the tables' analysis (ServerSchema::AnalyseFunction), under a login that may
+    // (the owner's), in one transaction; under another, nothing.
     void addLaterTables(const QString& connectionName) const;
     // Adds the columns a later release added to a table the schema has (SchemaCheck::
     // columnsMadeAtOpen) where it lacks them, under the login that owns the table, in one
     // transaction; under another, nothing.
     void addLaterColumns(const QString& connectionName) const;
+    // Whether the connection's schema has the tables' analysis.
+    bool hasAnalyseFunction(const QString& connectionName) const;
 };

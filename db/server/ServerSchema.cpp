@@ -11,6 +11,28 @@ static void initSchemaResource()
     Q_INIT_RESOURCE(db_schema);
 }
 
+namespace ServerSchema {
+
+// The planner's statistics of the schema's tables (those named, in lower case; every one for
+// NULL) gathered afresh, for any login that may use the schema: ANALYZE needs the tables' owner,
+// whose rights the function runs with, on the schema's tables alone (its search path the
+// schema, fixed as it is made). Returns how many were analysed.
+const QString AnalyseFunction = QStringLiteral(
+    "CREATE FUNCTION pulsoria_analyse(tables text[]) RETURNS integer LANGUAGE plpgsql SECURITY DEFINER "
+    "SET search_path FROM CURRENT AS $$ "
+    "DECLARE t text; n integer := 0; "
+    "BEGIN "
+    "FOR t IN SELECT c.relname FROM pg_catalog.pg_class c "
+    "WHERE c.relnamespace = pg_catalog.current_schema()::pg_catalog.regnamespace AND c.relkind = 'r' "
+    "AND (tables IS NULL OR c.relname = ANY (tables)) ORDER BY 1 LOOP "
+    "EXECUTE pg_catalog.format('ANALYZE %I.%I', pg_catalog.current_schema(), t); "
+    "n := n + 1; "
+    "END LOOP; "
+    "RETURN n; "
+    "END $$");
+
+} // namespace ServerSchema
+
 namespace {
 
 [[noreturn]] void refuse(const QString& what, const QString& statement)
@@ -193,6 +215,7 @@ const QStringList& serverObjects()
                        "STYPE = bigint, INITCOND = '0')"),
         QStringLiteral("CREATE FUNCTION pulsoria_counter() RETURNS trigger LANGUAGE plpgsql AS $$%1$$")
             .arg(ServerSchema::counterFunctionSource()),
+        ServerSchema::AnalyseFunction,
     };
     return objects;
 }

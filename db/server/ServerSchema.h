@@ -22,8 +22,8 @@
 //   data layer never shows it.
 // - CREATE [UNIQUE] INDEX: kept, names in lower case.
 // Before the tables come the server's own objects: the collation nocase, the text-sum
-// aggregate SUMA_SEGONS ("hh:mm:ss" texts summed in seconds the way Hora_Segons reads them)
-// and the counters' trigger function.
+// aggregate SUMA_SEGONS ("hh:mm:ss" texts summed in seconds the way Hora_Segons reads them),
+// the counters' trigger function and the tables' analysis (AnalyseFunction).
 namespace ServerSchema {
 
 struct SchemaRuleError
@@ -45,6 +45,11 @@ extern const QString CounterPositionSql;
 // The source of the counters' trigger function pulsoria_counter (pg_proc.prosrc) as this release
 // makes it; a schema of an earlier release gets it from its owner (ServerEngine::updateCounterFunction).
 QString counterFunctionSource();
+
+// The server's function pulsoria_analyse(tables text[]), made with the schema's own objects:
+// the planner's statistics of the schema's tables gathered under the rights of their owner, for
+// the workstations' login, which may change rows but not analyse tables (after a restore).
+extern const QString AnalyseFunction;
 
 // The statements of the built-in SQLite schema (comments dropped), as the build runs them.
 QStringList fileStatements();

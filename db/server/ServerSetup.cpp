@@ -134,6 +134,17 @@ void prepareSchema(const QString& serverName, const QString& schema, bool replac
     }
 }
 
+// The planner's statistics of every table filled, gathered at once: a school's first saves on
+// the server are planned for its rows, not for the empty tables (nor after the server's
+// autovacuum a minute later). The owner may analyse his tables.
+void analyse(const QSqlDatabase& server, const QList<ServerSetup::Loaded>& loaded)
+{
+    for (const ServerSetup::Loaded& schema : loaded)
+        for (const DatabaseCopy::TableRows& table : schema.tables)
+            Statements::execute(server, QStringLiteral("ANALYZE %1.%2")
+                                            .arg(Statements::quoted(schema.schema), Statements::quoted(table.table.toLower())));
+}
+
 } // namespace
 
 namespace ServerSetup {
@@ -180,6 +191,7 @@ QList<Loaded> Load(const QString& uri, const QList<Source>& sources, bool replac
         Statements::rollBackQuietly(db);
         throw;
     }
+    analyse(db, loaded);
     return loaded;
 }
 

@@ -25,6 +25,7 @@
 #include "app/CourseLists.h"
 #include "app/MenuActions.h"
 #include "app/Principal.h"
+#include "core/Backup.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
 #include "data/OtherWorkstationProcess.h"
@@ -723,6 +724,49 @@ private slots:
         }
         // The server ends the sessions the program left: nobody of it is inside.
         QTRY_VERIFY_WITH_TIMEOUT(!somebodyInside(schema), 30000);
+    }
+
+    // The teacher leaves a moment after a long recovery of the server has ended (one of its
+    // processes killed, the recovery's end held), while the mark's thread, which the server told
+    // it was starting, pauses before its next try: the exit asks the server within its bound,
+    // finds it there, and does its part: the backup of the day is made, and no box says that
+    // the server does not answer.
+    void anExitRightAfterARecoveryDoesItsPart()
+    {
+        OpenProgram program;
+        program.openProgram({0});
+        const auto closeAtEnd = qScopeGuard([&] { program.closeProgram(); });
+        cRutaBD = program.path_;
+        cCarpetaCopia = program.dir_.filePath(QStringLiteral("CopiaSeg"));
+        NoScreens screens;
+        {
+            Principal window;
+            window.setScreenOpener(&screens);
+            window.Refrescar_usuari();
+            window.show();
+            {
+                // Enough to replay that the recovery's checkpointer is there before it ends.
+                const ServerSession writer(QStringLiteral("public"));
+                Statements::execute(writer.db(),
+                                    QStringLiteral("CREATE TABLE relleno_salida AS SELECT g, repeat('x', 200) AS t "
+                                                   "FROM generate_series(1, 300000) AS g"));
+            }
+            QVERIFY(killAServerProcess(cluster_, 8000));
+            // The mark's thread has met the server starting, and waits before its next try.
+            QVERIFY2(!oCliente->ServidorRespon(), "the mark was taken again before the exit");
+            QElapsedTimer waited;
+            waited.start();
+            QVERIFY(window.close());
+            qInfo("the exit took %lld ms", waited.elapsed());
+            for (const RecordingPresenter::Shown& box : std::as_const(program.messages_->shown))
+                QVERIFY2(box.text != MsgText(Msg::ExitWithoutServer) && box.text != MsgText(Msg::ExitWithoutServerNoBackup),
+                         qPrintable(box.text));
+        }
+        QVERIFY(QFileInfo::exists(Nom_Copia_Diaria(true, QDate::currentDate(), cCarpetaCopia, program.path_)));
+        {
+            const ServerSession writer(QStringLiteral("public"));
+            Statements::execute(writer.db(), QStringLiteral("DROP TABLE relleno_salida"));
+        }
     }
 };
 

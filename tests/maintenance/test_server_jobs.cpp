@@ -707,6 +707,46 @@ private slots:
                      .Fields(0).toInt(), 2);
     }
 
+    // A restore leaves every table of the schema analysed, so the next saves are planned for the
+    // rows restored rather than after the server's autovacuum a minute later: by its owner, and
+    // by the workstations' login, which may change rows but not analyse a table itself.
+    void aRestoreLeavesTheTablesAnalysed_data()
+    {
+        QTest::addColumn<bool>("workstation");
+        QTest::newRow("the owner's login") << false;
+        QTest::newRow("the workstations' login") << true;
+    }
+    void aRestoreLeavesTheTablesAnalysed()
+    {
+        QFETCH(bool, workstation);
+        const QString backup = dir_.filePath(QStringLiteral("analysed.mdb"));
+        QFile::remove(backup);
+        cliente_.CompactarBD(backup);
+        cliente_.TancarBD();
+        const QString owner = Cliente::Servidor();
+        if (workstation && !workstationsLogin())
+            QSKIP("the test server gives no password for a second login");
+        // The server's own clock, as its statistics tell the time.
+        const QString before =
+            FixtureDatabase::queryRow(path_, QStringLiteral("SELECT CAST(clock_timestamp() AS text)")).value(0).toString();
+        if (workstation)
+            Cliente::setServidor(owner + QStringLiteral("?user=pulsoria_puesto"));
+        const auto restore = qScopeGuard([&] { Cliente::setServidor(owner); });
+        {
+            Cliente restoring;
+            restoring.ObrirBD(path_);
+            restoring.RestaurarBD(backup);
+        }
+        Cliente::setServidor(owner);
+        QCOMPARE(FixtureDatabase::queryRow(
+                     path_, QStringLiteral("SELECT COUNT(*) FROM pg_stat_user_tables WHERE schemaname = 'aula' "
+                                           "AND (last_analyze IS NULL OR last_analyze < CAST(? AS timestamptz))"),
+                     {before})
+                     .value(0)
+                     .toInt(),
+                 0);
+    }
+
     // A schema set up by an earlier release, before every table had a key of its own: under the
     // workstations' login, which may not add the keys, a save to such a table (the settings)
     // says that the owner must open the program once, never to restore a backup; once the owner
