@@ -121,7 +121,7 @@ Error volumeError(const DatabaseError& error, const QString& volume, const QStri
 
 bool hasTable(Cliente& cliente, const QString& table)
 {
-    const QStringList tables = cliente.Taules();
+    const QStringList tables = cliente.TableNames();
     return std::any_of(tables.cbegin(), tables.cend(),
                        [&](const QString& name) { return name.compare(table, Qt::CaseInsensitive) == 0; });
 }
@@ -143,7 +143,7 @@ struct Column
 QList<Column> columnsOf(Cliente& cliente, const QString& table)
 {
     QList<Column> columns;
-    for (const TableColumn& column : cliente.Columnes(table))
+    for (const TableColumn& column : cliente.ColumnsOf(table))
         columns.append({column.name, column.type});
     return columns;
 }
@@ -411,7 +411,7 @@ void writeFile(Cliente& main, const QString& path, const StudentRows& rows, cons
         statements << MarkTableStatement;
     if (!key.isEmpty())
         statements << SealTableStatement;
-    Cliente::CrearBD(path, statements);
+    Cliente::CreateDatabase(path, statements);
     advance(step, 5);
 
     Cliente transfer;
@@ -906,7 +906,7 @@ Exported Export(Cliente& main, const ExportRequest& request)
     if (request.removeRows) {
         // While he is inside on another workstation too, his rows stay for that session: the
         // last of his exits takes them.
-        const std::optional<bool> elsewhere = code >= 1 ? main.AlumneDinsAltrePrograma(code) : std::optional<bool>(false);
+        const std::optional<bool> elsewhere = code >= 1 ? main.StudentInsideElsewhere(code) : std::optional<bool>(false);
         if (elsewhere.value_or(true)) {
             done.keptForAnotherSession = true;
             done.insideElsewhereUnknown = !elsewhere.has_value();

@@ -201,10 +201,10 @@ void BM_SavesDuringServerBackup(benchmark::State& state)
         cliente.ObrirBD(path);
         QElapsedTimer timer;
         timer.start();
-        const CopiaResultat made = Fer_Copia(cliente, QString(), true, nullptr, folder().filePath(QStringLiteral("copias")),
+        const BackupOutcome made = Fer_Copia(cliente, QString(), true, nullptr, folder().filePath(QStringLiteral("copias")),
                                              QDateTime::currentDateTime());
         backupSeconds = timer.nsecsElapsed() / 1e9;
-        backupBytes = QFileInfo(made.fitxer).size();
+        backupBytes = QFileInfo(made.file).size();
         if (!made.made())
             state.SkipWithError("the backup failed");
         cliente.TancarBD();
@@ -243,7 +243,7 @@ void BM_SavesRightAfterLoading(benchmark::State& state)
         if (restore) {
             const QString backup = run + QStringLiteral("/copia.mdb");
             cliente.CompactarBD(backup);
-            cliente.RestaurarBD(backup);
+            cliente.RestoreDatabase(backup);
         }
         QList<double> times;
         int exercise = 5000;

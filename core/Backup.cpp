@@ -209,11 +209,11 @@ void packDayBackup(Cliente& cliente, const QString& file, const QString& archive
     progress.show(10);
 }
 
-CopiaResultat failed(const QString& file, const QString& reason)
+BackupOutcome failed(const QString& file, const QString& reason)
 {
     MsgBox(MsgText(Msg::BackupFailed, QDir::toNativeSeparators(file)) + QChar(13) + QChar(13) + reason, vbCritical,
            MsgText(Msg::BackupTitle));
-    return {CopiaResultat::Fallida, file, reason};
+    return {BackupOutcome::Failed, file, reason};
 }
 
 // Why the copy failed, in the user's words: the live database's own trouble (in use, damaged)
@@ -248,7 +248,7 @@ QString reasonOf(const std::exception& error, const QString& file)
 
 } // namespace
 
-QString NomCarpetaDia(const QDate& date)
+QString WeekdayFolderName(const QDate& date)
 {
     return QString::fromLatin1(WeekdayFolders[date.dayOfWeek() % 7]);
 }
@@ -260,7 +260,7 @@ QString Nom_Copia_Diaria(bool lComprimir)
 
 QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& carpetaCopia, const QString& database)
 {
-    const QString dayFolder = QDir(carpetaCopia).filePath(NomCarpetaDia(date));
+    const QString dayFolder = QDir(carpetaCopia).filePath(WeekdayFolderName(date));
     // One weekday folder for every account that writes the backup folder.
     MakeFoldersLikeTheirParents(dayFolder);
     const QString stem = date.toString(QStringLiteral("ddMMyy")) + SufixCopiaDiaria(database);
@@ -301,7 +301,7 @@ DayName dayNameOf(const QString& fileName)
 
 } // namespace
 
-QDate DataCopiaDiaria(const QString& fileName, const QString& database)
+QDate DayBackupDate(const QString& fileName, const QString& database)
 {
     const DayName day = dayNameOf(fileName);
     return day.date.isValid() && day.suffix.compare(SufixCopiaDiaria(database), Qt::CaseInsensitive) == 0
@@ -309,7 +309,7 @@ QDate DataCopiaDiaria(const QString& fileName, const QString& database)
                : QDate();
 }
 
-QString MarcaCopiaDiaria(const QString& fileName)
+QString DayBackupLanguageMark(const QString& fileName)
 {
     const DayName day = dayNameOf(fileName);
     if (!day.date.isValid())
@@ -335,7 +335,7 @@ bool DestiProhibit(const QString& target, const QString& liveDatabase)
     return false;
 }
 
-CopiaResultat Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* oProgreso,
+BackupOutcome Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* oProgreso,
                         const std::function<bool()>& aturar)
 {
     if (!oCliente)
@@ -343,7 +343,7 @@ CopiaResultat Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* 
     return Fer_Copia(*oCliente, cDestino, lComprimir, oProgreso, cCarpetaCopia, QDateTime::currentDateTime(), aturar);
 }
 
-bool CopiaDiariaFeta(Cliente& cliente, const QString& carpetaCopia, const QDateTime& now)
+bool DayBackupMade(Cliente& cliente, const QString& carpetaCopia, const QDateTime& now)
 {
     return QFileInfo::exists(Nom_Copia_Diaria(true, now.date(), carpetaCopia, cliente.Path()));
 }
@@ -353,7 +353,7 @@ bool CopiaDiariaEnSortir(bool servidor, bool dretsProfessor)
     return !servidor || dretsProfessor;
 }
 
-CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprimir,
+BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprimir,
                         QProgressBar* oProgreso, const QString& carpetaCopia, const QDateTime& now,
                         const std::function<bool()>& aturar)
 {
@@ -370,7 +370,7 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
     const QString archive = withFileExtension(file, QStringLiteral("zip"));
     const bool exists = QFileInfo::exists(lComprimir ? archive : file);
     if (cDestino.isEmpty() && exists)
-        return {CopiaResultat::JaFeta, lComprimir ? archive : file, QString()};
+        return {BackupOutcome::AlreadyMade, lComprimir ? archive : file, QString()};
 
     // The file the user gets: the archive when packing (the ".mdb" is only its work copy).
     const QString made = lComprimir ? archive : file;
@@ -393,11 +393,11 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
             turn = ServerPresence::TakeDayBackupTurn(Cliente::Servidor(), ServerConnection::SchemaFor(cliente.Path()),
                                                      Cliente::LeavingAnswerBoundMs);
             if (!turn || QFileInfo::exists(made))
-                return {CopiaResultat::JaFeta, made, QString()};
+                return {BackupOutcome::AlreadyMade, made, QString()};
         }
         if (cDestino.isEmpty() && lComprimir) {
             requireDayFolder(QFileInfo(archive).absolutePath());
-            NetejarRestesCopia(carpetaCopia);
+            RemoveBackupLeftovers(carpetaCopia);
             packDayBackup(cliente, file, archive, carpetaCopia, progress);
         } else if (lComprimir) {
             progress.step(1);
@@ -423,9 +423,9 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
         if (progress.stopAsked()) {
             if (!cDestino.isEmpty() && lComprimir)
                 QFile::remove(file); // the work copy beside the archive the user named
-            return {CopiaResultat::Aturada, made, QString()};
+            return {BackupOutcome::Stopped, made, QString()};
         }
         return failed(made, reasonOf(e, made));
     }
-    return {CopiaResultat::Feta, made, QString()};
+    return {BackupOutcome::Made, made, QString()};
 }

@@ -532,11 +532,11 @@ bool BackupWorkFolder::moveOut(const QString& name, const QString& target, const
     return true;
 }
 
-QStringList NetejarRestesCopia(const QString& carpetaCopia)
+QStringList RemoveBackupLeftovers(const QString& carpetaCopia)
 {
     QStringList removed = removeLeftoversIn(BackupWorkFolder::rootIn(carpetaCopia));
     // A job copies the day's archive across disks in a folder of its own in the weekday folder.
     for (int day = 0; day < 7; ++day)
-        removed << removeLeftoversIn(QDir(carpetaCopia).filePath(NomCarpetaDia(QDate(2023, 1, 1).addDays(day))));
+        removed << removeLeftoversIn(QDir(carpetaCopia).filePath(WeekdayFolderName(QDate(2023, 1, 1).addDays(day))));
     return removed;
 }

@@ -85,4 +85,4 @@ private:
 // hold only a mark begun and never finished, or nothing at all under a name a job gives. A
 // folder this account may not remove (another account's) is left alone. Returns the paths
 // removed.
-QStringList NetejarRestesCopia(const QString& carpetaCopia);
+QStringList RemoveBackupLeftovers(const QString& carpetaCopia);

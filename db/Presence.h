@@ -19,7 +19,7 @@
 // who is inside does not run.
 //
 // Cliente owns the mark of the database it has open and hands out ExclusiveUse (see
-// Cliente::UsoExclusiu); another kind of database (a server) brings its own implementation.
+// Cliente::TakeExclusiveUse); another kind of database (a server) brings its own implementation.
 class Presence
 {
 public:
@@ -76,7 +76,7 @@ public:
 // While alive, this program has the database alone; the mark is shared again when it goes,
 // whichever way the job ends.
 //
-//   const ExclusiveUse alone = oCliente->UsoExclusiu();   // throws when somebody is inside
+//   const ExclusiveUse alone = oCliente->TakeExclusiveUse();   // throws when somebody is inside
 //   ...change everything...
 class ExclusiveUse
 {

@@ -433,7 +433,7 @@ bool SqliteEngine::compact(Cliente& cliente, const QString& targetPath) const
             rethrowAsInUse(e);
         }
         if (cliente.IsOpen())
-            cliente.OptimitzarBD(); // this connection has seen the session's queries
+            cliente.OptimiseDatabase(); // this connection has seen the session's queries
         return true;
     }
 
@@ -534,13 +534,13 @@ void SqliteEngine::restore(Cliente& cliente, const OutsideFile::CheckedCopy& sou
     if (result != SQLITE_OK && result != SQLITE_DONE)
         throw DatabaseError(DatabaseError::EngineError, QString::fromUtf8(sqlite3_errstr(result)));
     const QSqlDatabase db = Statements::openConnection(cliente.connectionName_);
-    if (!mark.isEmpty() && Cliente::MarcaIdiomaDe(cliente.path_).isEmpty())
+    if (!mark.isEmpty() && Cliente::LanguageMarkOfFile(cliente.path_).isEmpty())
         LanguageMark::WriteMissing(db, mark);
     // The program's indexes and own tables the copy lacked (an earlier release's); else at the
     // next open.
     SchemaCheck::addMissingObjects(db);
     // The backup's statistics describe the backup's day, or nothing at all.
-    cliente.AnalitzarTaules();
+    cliente.AnalyseTables();
 }
 
 bool SqliteEngine::optimize(Cliente& cliente) const

@@ -880,7 +880,7 @@ bool ServerEngine::compact(Cliente& cliente, const QString& targetPath) const
     if (!temporary.open())
         throw DatabaseError(DatabaseError::InvalidPath, invalidPathMessage(targetFolder));
     temporary.close();
-    Cliente::CrearBD(temporary.fileName(), fileSchemaStatements());
+    Cliente::CreateDatabase(temporary.fileName(), fileSchemaStatements());
     {
         ScopedConnection file(temporary.fileName(), "rw");
         if (!file.isOpen())
@@ -912,7 +912,7 @@ qint64 ServerEngine::freeBytes(const Cliente&) const
 // meets half a restore or saves a result into rows about to be replaced.
 void ServerEngine::restore(Cliente& cliente, const OutsideFile::CheckedCopy& source, const QString&) const
 {
-    const ExclusiveUse alone = cliente.UsoExclusiu();
+    const ExclusiveUse alone = cliente.TakeExclusiveUse();
     // Every row deleted and the copy's written: work that grows with both.
     const LongWork work(std::max(longWorkBoundMs(cliente.connectionName_), longWorkBoundFor(source.size())));
     try {

@@ -155,27 +155,27 @@ private slots:
         const QString schema = ServerConnection::SchemaFor(school.path);
         switch (road) {
         case Road::Restore:
-            school.cliente.RestaurarBD(newer);
+            school.cliente.RestoreDatabase(newer);
             noted("the restore");
             break;
         case Road::BackupRightAfterARestore:
         case Road::BackupRightAfterAnImport: {
             if (road == Road::BackupRightAfterARestore)
-                school.cliente.RestaurarBD(older);
+                school.cliente.RestoreDatabase(older);
             else
                 ServerSetup::Load(Cliente::Servidor(), {{older, schema}}, true);
             noted(road == Road::BackupRightAfterARestore ? "the restore" : "the import");
             const QString rightAfter = school.dir.filePath(QStringLiteral("right-after.mdb"));
             QVERIFY(school.cliente.CompactarBD(rightAfter));
             QCOMPARE(counterOnFile(rightAfter), counters.last());
-            school.cliente.RestaurarBD(rightAfter);
+            school.cliente.RestoreDatabase(rightAfter);
             noted("the restore of the backup made right after");
             break;
         }
         case Road::TwoRestoresTheSecondOlder:
-            school.cliente.RestaurarBD(newer);
+            school.cliente.RestoreDatabase(newer);
             noted("the first restore");
-            school.cliente.RestaurarBD(older);
+            school.cliente.RestoreDatabase(older);
             noted("the second restore");
             break;
         case Road::TwoImportsTheSecondOlder:
@@ -242,7 +242,7 @@ private slots:
         school.exec(QStringLiteral("INSERT INTO ALUMNOS (Nombre) VALUES ('Quim Soler')"));
         school.exec(QStringLiteral("DELETE FROM ALUMNOS WHERE Nombre='Quim Soler'"));
         const qint64 given = counterOf(school);
-        school.cliente.RestaurarBD(backup);
+        school.cliente.RestoreDatabase(backup);
         QCOMPARE(school.logIn(), 5);
         QCOMPARE(counterOf(school), given);
         school.exec(QStringLiteral("INSERT INTO ALUMNOS (Nombre) VALUES ('Nuria Sala')"));

@@ -209,7 +209,7 @@ private slots:
             // The program starts again: nobody inside, no file known.
             TransferOrigin::Clear();
             nAlumnoActual = -1;
-            school.cliente.MarcaAlumne(0);
+            school.cliente.MarkStudent(0);
             QCOMPARE(school.logIn(), code);
             break;
         case Road::TestsAndAttendanceComeBack: {
@@ -333,13 +333,13 @@ private slots:
         const QString mark = onFile(file, QStringLiteral("SELECT Marca FROM KX_MARCA")).toString();
         QVERIFY(StudentMark::IsWellFormed(mark));
 
-        school.cliente.RestaurarBD(monday);
+        school.cliente.RestoreDatabase(monday);
         if (restores == Restores::TwoTheSecondOlder) {
-            school.cliente.RestaurarBD(sunday);
+            school.cliente.RestoreDatabase(sunday);
         } else if (restores == Restores::BackupMadeRightAfterOneRestored) {
             const QString tuesday = school.dir.filePath(QStringLiteral("martes.mdb"));
             QVERIFY(school.cliente.CompactarBD(tuesday));
-            school.cliente.RestaurarBD(tuesday);
+            school.cliente.RestoreDatabase(tuesday);
         }
         QCOMPARE(school.count("ALUMNOS", PauCode), 1);
         QCOMPARE(school.count("MARCA_ALUMNO", PauCode), 0);
@@ -403,7 +403,7 @@ private slots:
         school.exec("INSERT INTO Asistencia (Alumno, fecha) VALUES (?, '18/11/26')", {ana});
         if (sheIsHere) {
             QCOMPARE(school.logIn(), ana);
-            school.cliente.MarcaAlumne(0);
+            school.cliente.MarkStudent(0);
             nAlumnoActual = -1;
         }
         const int attendance = school.count("Asistencia", ana);
@@ -422,7 +422,7 @@ private slots:
         int cameInAs = 0;
         if (fromTheLogin) {
             cameInAs = school.logInFrom(volume);
-            school.cliente.MarcaAlumne(0);
+            school.cliente.MarkStudent(0);
             nAlumnoActual = -1;
         } else {
             school.teacherImports(volume);

@@ -65,7 +65,7 @@ int holdWorkFolder(const QString& carpetaCopia)
 
 // The child: another program's exit making the backup of the day `date` of `database` into
 // `carpetaCopia` (on a folder whose locks are refused when asked): its standard output says how
-// it went (CopiaResultat::Estat) and the box it showed, a line each.
+// it went (BackupOutcome::State) and the box it showed, a line each.
 int makeDayBackup(const QString& database, const QString& carpetaCopia, const QDate& date, bool refusedLocks)
 {
     RecordingPresenter boxes;
@@ -81,9 +81,9 @@ int makeDayBackup(const QString& database, const QString& carpetaCopia, const QD
             std::printf("-2\n%s\n", qPrintable(why));
             return 0;
         }
-    const CopiaResultat result = Fer_Copia(cliente, QString(), true, nullptr, carpetaCopia, QDateTime(date, QTime(9, 41)));
+    const BackupOutcome result = Fer_Copia(cliente, QString(), true, nullptr, carpetaCopia, QDateTime(date, QTime(9, 41)));
     QString box = boxes.shown.isEmpty() ? QString() : boxes.shown[0].text;
-    std::printf("%d\n%s\n", int(result.estat), qPrintable(box.replace(QChar(13), QChar(' '))));
+    std::printf("%d\n%s\n", int(result.state), qPrintable(box.replace(QChar(13), QChar(' '))));
     return 0;
 }
 
@@ -97,7 +97,7 @@ struct Account
 // How a child's backup went: its state and box, or the state -1 with what went wrong.
 struct ChildBackup
 {
-    int estat = -1;
+    int state = -1;
     QString box;
     QString errors;
 };
@@ -224,7 +224,7 @@ private:
             done.errors += QStringLiteral(" (exit %1)").arg(child.exitCode());
             return done;
         }
-        done.estat = lines[0].toInt();
+        done.state = lines[0].toInt();
         done.box = lines[1];
         return done;
     }
@@ -291,22 +291,22 @@ private slots:
         const QString catala = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("CATALA.MDB")));
         Cliente catalan;
         catalan.ObrirBD(catala);
-        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).estat, CopiaResultat::Feta);
-        const CopiaResultat second = Fer_Copia(catalan, QString(), true, nullptr, backups_, now_.addSecs(60));
-        QCOMPARE(second.estat, CopiaResultat::Feta);
-        QCOMPARE(second.fitxer, QDir(backups_).filePath(QStringLiteral("Lunes/020226_CATALA.zip")));
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).state, BackupOutcome::Made);
+        const BackupOutcome second = Fer_Copia(catalan, QString(), true, nullptr, backups_, now_.addSecs(60));
+        QCOMPARE(second.state, BackupOutcome::Made);
+        QCOMPARE(second.file, QDir(backups_).filePath(QStringLiteral("Lunes/020226_CATALA.zip")));
         // Each archive holds its own database only.
         QCOMPARE(archiveEntries(QDir(backups_).filePath(QStringLiteral("Lunes/020226.zip"))),
                  QStringList{QStringLiteral("020226.mdb")});
-        QCOMPARE(archiveEntries(second.fitxer), QStringList{QStringLiteral("020226_CATALA.mdb")});
+        QCOMPARE(archiveEntries(second.file), QStringList{QStringLiteral("020226_CATALA.mdb")});
         QCOMPARE(QDir(QDir(backups_).filePath(QStringLiteral("Lunes"))).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{QStringLiteral("020226.zip"), QStringLiteral("020226_CATALA.zip")}));
         QVERIFY(!QFileInfo::exists(QDir(backups_).filePath(QStringLiteral("TMP"))));
         // Later the same day neither is made again.
-        QCOMPARE(Fer_Copia(catalan, QString(), true, nullptr, backups_, now_.addSecs(3600)).estat,
-                 CopiaResultat::JaFeta);
-        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_.addSecs(3600)).estat,
-                 CopiaResultat::JaFeta);
+        QCOMPARE(Fer_Copia(catalan, QString(), true, nullptr, backups_, now_.addSecs(3600)).state,
+                 BackupOutcome::AlreadyMade);
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_.addSecs(3600)).state,
+                 BackupOutcome::AlreadyMade);
         QVERIFY(boxes.shown.isEmpty());
         catalan.TancarBD();
     }
@@ -365,9 +365,9 @@ private slots:
             }
         }
 
-        const CopiaResultat result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
-        QCOMPARE(result.estat, CopiaResultat::Feta);
-        QCOMPARE(archiveEntries(result.fitxer), QStringList{QStringLiteral("020226.mdb")});
+        const BackupOutcome result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
+        QCOMPARE(result.state, BackupOutcome::Made);
+        QCOMPARE(archiveEntries(result.file), QStringList{QStringLiteral("020226.mdb")});
         QVERIFY(boxes.shown.isEmpty());
         for (const QString& file : teachers) {
             QFile kept(QDir(backups_).filePath(file));
@@ -420,7 +420,7 @@ private slots:
         std::thread backup(jobs, BackupWorkFolder::DayBackup);
         std::thread restore(jobs, BackupWorkFolder::Restore);
         while (working > 0)
-            NetejarRestesCopia(backups_);
+            RemoveBackupLeftovers(backups_);
         backup.join();
         restore.join();
         QCOMPARE(failures.load(), 0);
@@ -474,21 +474,21 @@ private slots:
             QVERIFY(::posix_fallocate(filler.handle(), 0, left - 4096) == 0);
         }
         RecordingPresenter boxes;
-        const CopiaResultat result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
+        const BackupOutcome result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
         if (full) {
-            QCOMPARE(result.estat, CopiaResultat::Fallida);
+            QCOMPARE(result.state, BackupOutcome::Failed);
             QCOMPARE(boxes.shown.size(), 1);
             const QString expected = QStringLiteral("No queda espacio en el disco donde está «%1»")
-                                         .arg(QDir::toNativeSeparators(result.fitxer));
+                                         .arg(QDir::toNativeSeparators(result.file));
             QVERIFY2(boxes.shown[0].text.contains(expected), qPrintable(boxes.shown[0].text));
             QCOMPARE(entriesOf(targets[1]), QStringList());
             QVERIFY(stamp().isEmpty());
         } else {
-            QCOMPARE(result.estat, CopiaResultat::Feta);
+            QCOMPARE(result.state, BackupOutcome::Made);
             QVERIFY(boxes.shown.isEmpty());
             QCOMPARE(entriesOf(targets[1]), QStringList{QStringLiteral("020226.zip")});
             QTemporaryDir unpacked;
-            ZIP().Descomprimir(result.fitxer, unpacked.path());
+            ZIP().Descomprimir(result.file, unpacked.path());
             QCOMPARE(Cliente::CheckDatabaseFile(unpacked.filePath(QStringLiteral("020226.mdb"))), 0);
             QCOMPARE(stamp(), QStringLiteral("02/02/26 09:41"));
         }
@@ -560,9 +560,9 @@ private slots:
         const QString tmp = QDir(backups_).filePath(QStringLiteral("TMP"));
         if (first == QLatin1String("its folders")) {
             const ChildBackup one = backupElsewhere(monday, first_);
-            QVERIFY2(one.estat == CopiaResultat::Feta, qPrintable(one.box + one.errors));
+            QVERIFY2(one.state == BackupOutcome::Made, qPrintable(one.box + one.errors));
             const ChildBackup two = backupElsewhere(nextMonday, second);
-            QVERIFY2(two.estat == CopiaResultat::Feta, qPrintable(two.box + two.errors));
+            QVERIFY2(two.state == BackupOutcome::Made, qPrintable(two.box + two.errors));
             QVERIFY2(two.box.isEmpty(), qPrintable(two.box));
             QCOMPARE(entriesOf(lunes), (QStringList{QStringLiteral("020226.zip"), QStringLiteral("090226.zip")}));
             QVERIFY(!QFileInfo::exists(tmp));
@@ -583,7 +583,7 @@ private slots:
             QVERIFY(job->waitForFinished(30000));
         }
         const ChildBackup two = backupElsewhere(monday, second);
-        QVERIFY2(two.estat == CopiaResultat::Feta, qPrintable(two.box + two.errors));
+        QVERIFY2(two.state == BackupOutcome::Made, qPrintable(two.box + two.errors));
         QVERIFY2(two.box.isEmpty(), qPrintable(two.box));
         QCOMPARE(tmpMode, mode_t(share));
         // The first account's folder is its own to remove.
@@ -594,7 +594,7 @@ private slots:
             QCOMPARE(job->exitCode(), 0);
         } else {
             const ChildBackup again = backupElsewhere(nextMonday, first_);
-            QVERIFY2(again.estat == CopiaResultat::Feta, qPrintable(again.box + again.errors));
+            QVERIFY2(again.state == BackupOutcome::Made, qPrintable(again.box + again.errors));
         }
         QVERIFY(!QFileInfo::exists(jobFolder));
         QVERIFY(!QFileInfo::exists(tmp));
@@ -633,7 +633,7 @@ private slots:
         }
         QCOMPARE(filesBelow(jobPath), herFiles);
         RecordingPresenter boxes;
-        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).estat, CopiaResultat::Feta);
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).state, BackupOutcome::Made);
         QVERIFY(!QFileInfo::exists(moved));
         QCOMPARE(filesBelow(jobPath), herFiles);
     }
@@ -681,7 +681,7 @@ private slots:
             return false;
         };
         RecordingPresenter boxes;
-        const CopiaResultat result = Fer_Copia(cliente_, QString(), true, &bar, backups_, now_, meanwhile);
+        const BackupOutcome result = Fer_Copia(cliente_, QString(), true, &bar, backups_, now_, meanwhile);
         if (readOnly) {
             // Writable again, as it was made.
             readOnly.reset();
@@ -689,7 +689,7 @@ private slots:
         }
         if (skipped)
             QSKIP("this system lets the test write into a read-only folder");
-        QCOMPARE(result.estat, CopiaResultat::Fallida);
+        QCOMPARE(result.state, BackupOutcome::Failed);
         QCOMPARE(boxes.shown.size(), 1);
         const QString text = boxes.shown[0].text;
         QVERIFY2(text.contains(why.arg(QDir::toNativeSeparators(jobPath))), qPrintable(text));
@@ -697,7 +697,7 @@ private slots:
         if (change == QLatin1String("swapped"))
             QCOMPARE(filesBelow(jobPath), herFiles);
         expectDatabaseUsable();
-        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).estat, CopiaResultat::Feta);
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).state, BackupOutcome::Made);
         QCOMPARE(entriesOf(tmp).size(), change == QLatin1String("swapped") ? 1 : 0);
         if (change == QLatin1String("swapped"))
             QCOMPARE(filesBelow(jobPath), herFiles);
@@ -706,9 +706,9 @@ private slots:
     void refusedLocksAreToldAsSuch()
     {
         const ChildBackup done = backupElsewhere(now_.date(), std::nullopt, true);
-        if (done.estat == -2)
+        if (done.state == -2)
             QSKIP(qPrintable(done.box));
-        QCOMPARE(done.estat, int(CopiaResultat::Fallida));
+        QCOMPARE(done.state, int(BackupOutcome::Failed));
         const QString tmp = QDir::toNativeSeparators(QDir(backups_).filePath(QStringLiteral("TMP")));
         QVERIFY2(done.box.contains(QStringLiteral("«%1» está en un disco o una carpeta compartida que no admite bloqueos "
                                                   "de archivos")
@@ -801,7 +801,7 @@ private slots:
         QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(folderMode)) == 0);
         const QStringList before = filesBelow(path);
 
-        const QStringList removed = NetejarRestesCopia(backups_);
+        const QStringList removed = RemoveBackupLeftovers(backups_);
         QCOMPARE(removed, taken ? QStringList{path} : QStringList());
         QCOMPARE(QFileInfo::exists(path), !taken);
         if (!taken)
@@ -811,10 +811,10 @@ private slots:
     void backupOfTheDayIsMadeOnceAndStamped()
     {
         RecordingPresenter boxes;
-        const CopiaResultat first = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
-        QCOMPARE(first.estat, CopiaResultat::Feta);
+        const BackupOutcome first = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
+        QCOMPARE(first.state, BackupOutcome::Made);
         const QString archive = QDir(backups_).filePath(QStringLiteral("Lunes/020226.zip"));
-        QCOMPARE(first.fitxer, archive);
+        QCOMPARE(first.file, archive);
         QVERIFY(QFile::exists(archive));
         QVERIFY(!QFile::exists(QDir(backups_).filePath(QStringLiteral("Lunes/020226.mdb"))));
         QCOMPARE(stamp(), QStringLiteral("02/02/26 09:41"));
@@ -825,8 +825,8 @@ private slots:
         QCOMPARE(Cliente::CheckDatabaseFile(unpacked.filePath(QStringLiteral("020226.mdb"))), 0);
 
         // Later the same day: nothing is made, the stamp stays.
-        const CopiaResultat second = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_.addSecs(3600));
-        QCOMPARE(second.estat, CopiaResultat::JaFeta);
+        const BackupOutcome second = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_.addSecs(3600));
+        QCOMPARE(second.state, BackupOutcome::AlreadyMade);
         QCOMPARE(stamp(), QStringLiteral("02/02/26 09:41"));
         QVERIFY(boxes.shown.isEmpty());
         expectDatabaseUsable();
@@ -855,7 +855,7 @@ private slots:
         QProgressBar bar;
         int asked = 0;
         const auto stop = [&] { return bar.value() >= barAtLeast && asked++ >= goOnAnswers; };
-        QCOMPARE(Fer_Copia(cliente_, QString(), true, &bar, backups_, now_, stop).estat, CopiaResultat::Aturada);
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, &bar, backups_, now_, stop).state, BackupOutcome::Stopped);
         QVERIFY(asked > goOnAnswers);
         QCOMPARE(bar.value(), stoppedAt);
         QDirIterator left(backups_, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -864,7 +864,7 @@ private slots:
         QVERIFY(boxes.shown.isEmpty());
         QCOMPARE(stamp(), before);
         expectDatabaseUsable();
-        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).estat, CopiaResultat::Feta);
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).state, BackupOutcome::Made);
     }
 
     void explicitDestinationAndProgress()
@@ -873,13 +873,13 @@ private slots:
         QDir().mkpath(dir_.filePath(QStringLiteral("elegida")));
         const QString target = dir_.filePath(QStringLiteral("elegida/copia.mdb"));
         QProgressBar bar;
-        const CopiaResultat result = Fer_Copia(cliente_, target, true, &bar, backups_, now_);
-        QCOMPARE(result.estat, CopiaResultat::Feta);
+        const BackupOutcome result = Fer_Copia(cliente_, target, true, &bar, backups_, now_);
+        QCOMPARE(result.state, BackupOutcome::Made);
         QVERIFY(QFile::exists(dir_.filePath(QStringLiteral("elegida/copia.zip"))));
         QCOMPARE(bar.maximum(), 10);
         QCOMPARE(bar.value(), 10);
         // An explicit destination is always written again.
-        QCOMPARE(Fer_Copia(cliente_, target, true, nullptr, backups_, now_).estat, CopiaResultat::Feta);
+        QCOMPARE(Fer_Copia(cliente_, target, true, nullptr, backups_, now_).state, BackupOutcome::Made);
     }
 
     // The day's archive holds the database whole: every row of every table, and a sound file.
@@ -889,13 +889,13 @@ private slots:
         QProgressBar bar;
         QList<int> values;
         connect(&bar, &QProgressBar::valueChanged, &bar, [&](int v) { values << v; });
-        const CopiaResultat result = Fer_Copia(cliente_, QString(), true, &bar, backups_, now_);
-        QCOMPARE(result.estat, CopiaResultat::Feta);
+        const BackupOutcome result = Fer_Copia(cliente_, QString(), true, &bar, backups_, now_);
+        QCOMPARE(result.state, BackupOutcome::Made);
         QVERIFY(std::is_sorted(values.cbegin(), values.cend()));
         QVERIFY(values.contains(7));
 
         QTemporaryDir unpacked;
-        ZIP().Descomprimir(result.fitxer, unpacked.path());
+        ZIP().Descomprimir(result.file, unpacked.path());
         const QStringList entries = QDir(unpacked.path()).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(entries, QStringList{QStringLiteral("020226.mdb")});
         const QString copy = unpacked.filePath(entries.first());
@@ -934,9 +934,9 @@ private slots:
     void uncompressedCopyIsADatabase()
     {
         RecordingPresenter boxes;
-        const CopiaResultat result = Fer_Copia(cliente_, QString(), false, nullptr, backups_, now_);
-        QCOMPARE(result.estat, CopiaResultat::Feta);
-        QCOMPARE(Cliente::CheckDatabaseFile(result.fitxer), 0);
+        const BackupOutcome result = Fer_Copia(cliente_, QString(), false, nullptr, backups_, now_);
+        QCOMPARE(result.state, BackupOutcome::Made);
+        QCOMPARE(Cliente::CheckDatabaseFile(result.file), 0);
         expectDatabaseUsable();
     }
 
@@ -956,8 +956,8 @@ private slots:
             f.open(QIODevice::ReadOnly);
             return f.readAll();
         }();
-        const CopiaResultat result = Fer_Copia(cliente_, dir_.filePath(target), false, nullptr, backups_, now_);
-        QCOMPARE(result.estat, CopiaResultat::Fallida);
+        const BackupOutcome result = Fer_Copia(cliente_, dir_.filePath(target), false, nullptr, backups_, now_);
+        QCOMPARE(result.state, BackupOutcome::Failed);
         QCOMPARE(boxes.shown.size(), 1);
         QVERIFY(boxes.shown[0].style & vbCritical);
         QFile f(database_);
@@ -1004,10 +1004,10 @@ private slots:
         RecordingPresenter boxes;
         if (obstacle == QLatin1String("full"))
             full.emplace();
-        const CopiaResultat result = Fer_Copia(cliente_, dir_.filePath(target), true, nullptr, backups_, now_);
+        const BackupOutcome result = Fer_Copia(cliente_, dir_.filePath(target), true, nullptr, backups_, now_);
         full.reset();
         readOnly.reset();
-        QCOMPARE(result.estat, CopiaResultat::Fallida);
+        QCOMPARE(result.state, BackupOutcome::Failed);
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(boxes.shown.size(), 1);
         const QString text = boxes.shown[0].text;
@@ -1061,14 +1061,14 @@ private slots:
                 QSKIP("this system lets the test write into a read-only folder");
         }
         RecordingPresenter boxes;
-        const CopiaResultat result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
+        const BackupOutcome result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
         readOnly.reset();
-        QCOMPARE(result.estat, CopiaResultat::Fallida);
+        QCOMPARE(result.state, BackupOutcome::Failed);
         QCOMPARE(boxes.shown.size(), 1);
         const QString text = boxes.shown[0].text;
         QVERIFY2(text.contains(why.arg(QDir::toNativeSeparators(QDir::cleanPath(QDir(backups_).filePath(place))))),
                  qPrintable(text));
-        QVERIFY2(!text.contains(QStringLiteral("No se encuentra «") + QDir::toNativeSeparators(result.fitxer)),
+        QVERIFY2(!text.contains(QStringLiteral("No se encuentra «") + QDir::toNativeSeparators(result.file)),
                  qPrintable(text));
         QVERIFY(stamp().isEmpty());
         expectDatabaseUsable();
@@ -1086,22 +1086,22 @@ private slots:
     {
         QFETCH(int, left);
         RecordingPresenter boxes;
-        CopiaResultat result;
+        BackupOutcome result;
         {
             const FewDescriptors few(left);
             result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
         }
-        QCOMPARE(result.estat, CopiaResultat::Fallida);
+        QCOMPARE(result.state, BackupOutcome::Failed);
         QCOMPARE(boxes.shown.size(), 1);
         const QString text = boxes.shown[0].text;
         QVERIFY2(text.contains(QStringLiteral("Este ordenador se ha quedado sin recursos (archivos abiertos o memoria) "
                                               "mientras trabajaba con «%1»")
-                                   .arg(QDir::toNativeSeparators(result.fitxer))),
+                                   .arg(QDir::toNativeSeparators(result.file))),
                  qPrintable(text));
         QVERIFY(!QFileInfo::exists(QDir(backups_).filePath(QStringLiteral("TMP"))));
         QVERIFY(stamp().isEmpty());
         expectDatabaseUsable();
-        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).estat, CopiaResultat::Feta);
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).state, BackupOutcome::Made);
     }
 
     // A job's thread is not started without the descriptors its start takes: the program is
@@ -1126,8 +1126,8 @@ private slots:
     {
         RecordingPresenter boxes;
         cliente_.Execute(QStringLiteral("DELETE FROM CONFIG"));
-        const CopiaResultat result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
-        QCOMPARE(result.estat, CopiaResultat::Feta);
+        const BackupOutcome result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
+        QCOMPARE(result.state, BackupOutcome::Made);
         QCOMPARE(FixtureDatabase::queryRow(database_, QStringLiteral("SELECT COUNT(*) FROM CONFIG")).value(0).toInt(), 0);
     }
 };

@@ -50,7 +50,7 @@ int restoreAndDie(const QString& path, const QString& backup, int moment)
     try {
         cliente.ObrirBD(path);
         SyncCounter::killAt(moment);
-        cliente.RestaurarBD(backup, QStringLiteral("Pulsoria.MDB"));
+        cliente.RestoreDatabase(backup, QStringLiteral("Pulsoria.MDB"));
     } catch (const DatabaseError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
@@ -99,7 +99,7 @@ private slots:
         Cliente cliente;
         cliente.ObrirBD(path);
         try {
-            cliente.RestaurarBD(dir.filePath(source));
+            cliente.RestoreDatabase(dir.filePath(source));
             QFAIL("restored");
         } catch (const DatabaseError& error) {
             QTEST(error.Number(), "number");
@@ -128,7 +128,7 @@ private slots:
         cliente.CompactarBD(backup);
         const auto refused = [&] {
             try {
-                cliente.RestaurarBD(utf16, QStringLiteral("Pulsoria.MDB"));
+                cliente.RestoreDatabase(utf16, QStringLiteral("Pulsoria.MDB"));
             } catch (const SchemaMismatch& mismatch) {
                 return mismatch.problem().kind == SchemaProblem::Kind::TextEncoding;
             }
@@ -137,7 +137,7 @@ private slots:
         if (utf16First)
             QVERIFY(refused());
         works(cliente);
-        cliente.RestaurarBD(backup, QStringLiteral("Pulsoria.MDB"));
+        cliente.RestoreDatabase(backup, QStringLiteral("Pulsoria.MDB"));
         works(cliente);
         if (!utf16First)
             QVERIFY(refused());
@@ -161,7 +161,7 @@ private slots:
         const QString backup = dir.filePath(QStringLiteral("copia.mdb"));
         cliente.CompactarBD(backup);
         dropEveryIndex(backup);
-        cliente.RestaurarBD(backup, QStringLiteral("Pulsoria.MDB"));
+        cliente.RestoreDatabase(backup, QStringLiteral("Pulsoria.MDB"));
         QCOMPARE(indexesOf(cliente), all);
         works(cliente);
     }
@@ -175,7 +175,7 @@ private slots:
         cliente.ObrirBD(path);
         cliente.CompactarBD(dir.filePath(QStringLiteral("copia.mdb")));
         cliente.Execute(QStringLiteral("DELETE FROM CLASES"));
-        cliente.RestaurarBD(dir.filePath(QStringLiteral("copia.mdb")));
+        cliente.RestoreDatabase(dir.filePath(QStringLiteral("copia.mdb")));
         QCOMPARE(cliente.ObrirRecordset(QStringLiteral("CLASES")).RecordCount(), 1);
     }
 

@@ -165,7 +165,7 @@ private slots:
             OtherWorkstation other(schema_);
             QVERIFY(other.enter());
             try {
-                const ExclusiveUse alone = cliente.UsoExclusiu();
+                const ExclusiveUse alone = cliente.TakeExclusiveUse();
                 QFAIL("the job ran with another workstation inside");
             } catch (const DatabaseError& e) {
                 QCOMPARE(e.Number(), DatabaseError::DatabaseInUse);
@@ -176,8 +176,8 @@ private slots:
         Cliente worker; // a second component of this program, as a worker thread's
         worker.ObrirBD(path_);
         {
-            const ExclusiveUse alone = cliente.UsoExclusiu();
-            const ExclusiveUse nested = worker.UsoExclusiu();
+            const ExclusiveUse alone = cliente.TakeExclusiveUse();
+            const ExclusiveUse nested = worker.TakeExclusiveUse();
             OtherWorkstation starting(schema_);
             QVERIFY(!starting.enter());
         }
@@ -276,7 +276,7 @@ private slots:
         if (readFirst) {
             QTest::qWait(100);
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(!cliente.ServidorRespon(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!cliente.ServerAnswers(), 5000);
             QTRY_COMPARE_WITH_TIMEOUT(link.connectionsSpokenOn(), spokenBefore + 1, 10000);
         }
         const auto read = [&] { count(cliente, QStringLiteral("CLASES")); };
@@ -306,7 +306,7 @@ private slots:
         QCOMPARE(errorOf(read), DatabaseError::ServerLoginRefused);
         qInfo("failed logins after the sessions ended: %d", link.connectionsSpokenOn() - spokenBefore);
         QCOMPARE(link.connectionsSpokenOn(), spokenBefore + 1);
-        QVERIFY(!cliente.ServidorRespon());
+        QVERIFY(!cliente.ServerAnswers());
         Statements::Query written =
             Statements::run(admin.db(), QStringLiteral("SELECT COUNT(*) FROM CLASES WHERE Clase = 1201"));
         QVERIFY(Statements::nextRow(written, admin.db(), QStringLiteral("CLASES")));
@@ -403,7 +403,7 @@ private slots:
         {
             std::optional<ExclusiveUse> alone;
             if (duringAJob)
-                alone.emplace(cliente.UsoExclusiu());
+                alone.emplace(cliente.TakeExclusiveUse());
             // Queued at once behind the ended session, before the program can come back.
             OtherWorkstation job(schema_);
             endTheMarksSession();
@@ -456,11 +456,11 @@ private slots:
         Cliente::setServidor(throughLinks({&link}));
         Cliente cliente;
         cliente.ObrirBD(path_);
-        QVERIFY(cliente.ServidorRespon());
+        QVERIFY(cliente.ServerAnswers());
         link.silence(true);
         QElapsedTimer silent;
         silent.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!cliente.ServidorRespon(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!cliente.ServerAnswers(), 60000);
         const qint64 noticedMs = silent.elapsed();
         qInfo("a silent link noticed after %lld ms", noticedMs);
         // The README: within about 20 seconds.
@@ -475,7 +475,7 @@ private slots:
         QCOMPARE(told, DatabaseError::ConnectionLost);
         QVERIFY2(clickMs <= ServerConnection::ReconnectBudgetMs + 1000, qPrintable(QString::number(clickMs)));
         link.silence(false);
-        QTRY_VERIFY_WITH_TIMEOUT(cliente.ServidorRespon(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(cliente.ServerAnswers(), 30000);
         cliente.Execute(QStringLiteral("INSERT INTO CLASES (Clase, Nombre) VALUES (1101, 'Aula')"));
         QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT COUNT(*) FROM CLASES WHERE Clase = 1101"))
                      .value(0)
@@ -517,7 +517,7 @@ private slots:
             QVERIFY(Statements::nextRow(ended, admin.db(), QStringLiteral("pg_locks")));
             ended.finish();
             // The mark's thread notices within a second, and is trying to connect since.
-            QTRY_VERIFY_WITH_TIMEOUT(!cliente.ServidorRespon(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!cliente.ServerAnswers(), 5000);
             QTest::qWait(300);
         };
         const qint64 oneTryMs = ServerConnection::ReconnectBudgetMs;
@@ -600,10 +600,10 @@ private slots:
         {
             OtherWorkstation other(schema_);
             QVERIFY(other.enter());
-            QCOMPARE(errorOf([&] { cliente.RestaurarBD(backup); }), DatabaseError::DatabaseInUse);
+            QCOMPARE(errorOf([&] { cliente.RestoreDatabase(backup); }), DatabaseError::DatabaseInUse);
             QCOMPARE(count(cliente, QStringLiteral("EJER_ALUM")), 0);
         }
-        cliente.RestaurarBD(backup);
+        cliente.RestoreDatabase(backup);
         QCOMPARE(count(cliente, QStringLiteral("EJER_ALUM")), 2);
         // The job has let the mark go: others enter again.
         OtherWorkstation later(schema_);
@@ -633,7 +633,7 @@ private slots:
             Cliente::setServidor(servidor);
         }
         cliente.Execute(QStringLiteral("INSERT INTO CLASES (Clase, Nombre) VALUES (2, 'Segundo B')"));
-        const int error = errorOf([&] { cliente.RestaurarBD(backup); });
+        const int error = errorOf([&] { cliente.RestoreDatabase(backup); });
         QVERIFY(error != 0 && error != DatabaseError::DatabaseInUse);
         QCOMPARE(count(cliente, QStringLiteral("ALUMNOS")), 2);
         QCOMPARE(count(cliente, QStringLiteral("CLASES")), 2);

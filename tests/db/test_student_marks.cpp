@@ -65,8 +65,8 @@ int workstation()
     QTextStream out(stdout);
     if (!OtherWorkstationProcess::enter(cliente, out, "PULSORIA_STUDENT_SERVER", "PULSORIA_STUDENT_PROGRAM"))
         return 1;
-    answerRequests([&](int code) { cliente.MarcaAlumne(code); },
-                   [&](int code) { return cliente.AlumneDinsAltrePrograma(code); });
+    answerRequests([&](int code) { cliente.MarkStudent(code); },
+                   [&](int code) { return cliente.StudentInsideElsewhere(code); });
     return 0;
 }
 
@@ -121,7 +121,7 @@ class TestStudentMarks : public QObject
         return OtherWorkstationProcess::nextLine(child);
     }
 
-    static QString ask(Cliente& cliente, int code) { return said(cliente.AlumneDinsAltrePrograma(code)); }
+    static QString ask(Cliente& cliente, int code) { return said(cliente.StudentInsideElsewhere(code)); }
 
     static void leave(QProcess& child)
     {
@@ -197,7 +197,7 @@ private slots:
     {
         auto cliente = std::make_unique<Cliente>();
         cliente->ObrirBD(path_);
-        cliente->MarcaAlumne(7);
+        cliente->MarkStudent(7);
         Cliente worker;
         worker.ObrirBD(path_);
         QCOMPARE(ask(*cliente, 7), QStringLiteral("outside"));
@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(ask(*cliente, 7), QStringLiteral("inside"));
         QCOMPARE(tell(*other, QStringLiteral("mark 0")), QStringLiteral("marked"));
 
-        cliente->MarcaAlumne(8);
+        cliente->MarkStudent(8);
         QCOMPARE(tell(*other, QStringLiteral("ask 7")), QStringLiteral("outside"));
         QCOMPARE(tell(*other, QStringLiteral("ask 8")), QStringLiteral("inside"));
 
@@ -240,7 +240,7 @@ private slots:
         QVERIFY(::chmod(QFile::encodeName(path_).constData(), 0644) == 0);
         Cliente cliente;
         cliente.ObrirBD(path_);
-        cliente.MarcaAlumne(7);
+        cliente.MarkStudent(7);
         std::unique_ptr<QProcess> other = startWorkstation({QLatin1String(ReadOnlyArgument), path_}, [] {
             if (::setgroups(0, nullptr) != 0 || ::setgid(PupilAccount) != 0 || ::setuid(PupilAccount) != 0)
                 ::_exit(127);
@@ -264,7 +264,7 @@ private slots:
         const QString schema = ServerConnection::SchemaFor(path_);
         Cliente cliente;
         cliente.ObrirBD(path_);
-        cliente.MarcaAlumne(7);
+        cliente.MarkStudent(7);
         const ServerPresence::Key student = ServerPresence::StudentKeyOf(schema, 7);
         const ServerPresence::Key mark = ServerPresence::KeyOf(schema);
         const ServerSession admin(schema);

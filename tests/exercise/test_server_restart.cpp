@@ -233,7 +233,7 @@ int idleProgram()
 {
     Cliente cliente;
     QTextStream out(stdout);
-    cliente.MarcaAlumne(1);
+    cliente.MarkStudent(1);
     if (!OtherWorkstationProcess::enter(cliente, out, "PULSORIA_IDLE_SERVER", "PULSORIA_IDLE_PROGRAM"))
         return 1;
     QTextStream in(stdin);
@@ -401,16 +401,16 @@ private slots:
             QVERIFY(cluster_.does(QStringLiteral("start")));
         }
         // Right after the restart, before the student's program can have noticed anything.
-        QCOMPARE(errorOf([&] { teacher.RestaurarBD(backup); }), DatabaseError::ServerStarting);
+        QCOMPARE(errorOf([&] { teacher.RestoreDatabase(backup); }), DatabaseError::ServerStarting);
         studentGoesOn.dismiss();
         QVERIFY(OwnChild::signal(student, SIGCONT));
         // Throughout the time the programs have to come back (said as the server starting),
         // and after it (she is inside).
         int tries = 0;
         for (double age = serverAge(path); age < ServerPresence::ComebackSeconds + 4; age = serverAge(path)) {
-            const int refused = errorOf([&] { const ExclusiveUse alone = teacher.UsoExclusiu(); });
-            const std::optional<bool> herInside = teacher.AlumneDinsAltrePrograma(1);
-            const std::optional<bool> nobodysInside = teacher.AlumneDinsAltrePrograma(2);
+            const int refused = errorOf([&] { const ExclusiveUse alone = teacher.TakeExclusiveUse(); });
+            const std::optional<bool> herInside = teacher.StudentInsideElsewhere(1);
+            const std::optional<bool> nobodysInside = teacher.StudentInsideElsewhere(2);
             if (age < ServerPresence::ComebackSeconds - 1) {
                 QCOMPARE(refused, DatabaseError::ServerStarting);
                 QVERIFY(herInside.value_or(true));
@@ -426,7 +426,7 @@ private slots:
             QTest::qWait(2000);
         }
         QVERIFY(tries > 1);
-        QCOMPARE(errorOf([&] { teacher.RestaurarBD(backup); }), DatabaseError::DatabaseInUse);
+        QCOMPARE(errorOf([&] { teacher.RestoreDatabase(backup); }), DatabaseError::DatabaseInUse);
 
         student.write("save 2\n");
         QCOMPARE(answerOf(student), QStringLiteral("saved"));
@@ -435,7 +435,7 @@ private slots:
 
         student.closeWriteChannel();
         QVERIFY(student.waitForFinished(60000));
-        QTRY_COMPARE_WITH_TIMEOUT(errorOf([&] { const ExclusiveUse alone = teacher.UsoExclusiu(); }), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(errorOf([&] { const ExclusiveUse alone = teacher.TakeExclusiveUse(); }), 0, 30000);
     }
 
     // The server's processes stop answering in the middle of a save (a hung machine: its
@@ -601,7 +601,7 @@ private slots:
         asking.start();
         while (!outcome && asking.elapsed() < 30000) {
             try {
-                outcome = cliente.ResultatDarrerCommit();
+                outcome = cliente.LastCommitOutcome();
             } catch (const DatabaseError& e) {
                 QCOMPARE(e.Number(), DatabaseError::ConnectionLost);
                 QTest::qWait(500);
@@ -611,7 +611,7 @@ private slots:
         QCOMPARE(*outcome, Cliente::CommitOutcome::Kept);
         QCOMPARE(cliente.ObrirRecordset(inserted).Fields(0).toInt(), 1);
         // Told once: the next transaction begins as any other.
-        QCOMPARE(cliente.ResultatDarrerCommit(), Cliente::CommitOutcome::NotKept);
+        QCOMPARE(cliente.LastCommitOutcome(), Cliente::CommitOutcome::NotKept);
         Transaction next(cliente);
         next.Commit();
     }
@@ -753,7 +753,7 @@ private slots:
             }
             QVERIFY(killAServerProcess(cluster_, 8000));
             // The mark's thread has met the server starting, and waits before its next try.
-            QVERIFY2(!oCliente->ServidorRespon(), "the mark was taken again before the exit");
+            QVERIFY2(!oCliente->ServerAnswers(), "the mark was taken again before the exit");
             QElapsedTimer waited;
             waited.start();
             QVERIFY(window.close());

@@ -76,7 +76,7 @@ int holdAlone(const QString& path)
 {
     Cliente cliente;
     cliente.ObrirBD(path);
-    const ExclusiveUse alone = cliente.UsoExclusiu();
+    const ExclusiveUse alone = cliente.TakeExclusiveUse();
     std::printf("alone\n");
     std::fflush(stdout);
     std::string line;
