@@ -650,7 +650,7 @@ void Alumnos::deleteStudent()
     const QString name = m_alumnos.Fields(QStringLiteral("Nombre")).toString().trimmed();
     const int student = code.trimmed().toInt();
     const std::optional<bool> inside =
-        answer == vbYes && student >= 1 ? oCliente->AlumneDinsAltrePrograma(student) : std::optional<bool>(false);
+        answer == vbYes && student >= 1 ? oCliente->StudentInsideElsewhere(student) : std::optional<bool>(false);
     if (inside.value_or(true)
         && MsgBox(inside ? MsgText(Msg::StudentInsideDeleteAsk, name) : MsgText(Msg::StudentInsideUnknownDeleteAsk, name),
                   vbYesNo + vbExclamation + vbDefaultButton2, MsgText(Msg::RecordNotDeletedTitle))

@@ -108,10 +108,13 @@ Importar::Importar(QWidget* parent)
         Gauge->setValue(Steps);
         // A student already here is not added again: the user reads what came in of his file.
         // Chosen among several students' files, the user reads whom he brought in.
-        if (!Automatic && known_)
-            MsgBox(MsgCount(Msg::TransferImportedKnown, added_, Nom_Alumno(newCode_).trimmed(),
-                            file_.isEmpty() ? fileRead_ : file_),
+        if (!Automatic && known_) {
+            const QString name = Nom_Alumno(newCode_).trimmed();
+            const QString file = file_.isEmpty() ? fileRead_ : file_;
+            MsgBox(added_ == 0 ? MsgText(Msg::TransferImportedKnownNone, name, file)
+                               : MsgCount(Msg::TransferImportedKnown, added_, name, file),
                    vbInformation, windowTitle());
+        }
         else if (chosen_)
             MsgBox(MsgText(Msg::TransferImportedWhom, Nom_Alumno(newCode_).trimmed(), file_), vbInformation,
                    windowTitle());

@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,6 +27,33 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The message list, which tells the entry the keyboard made current (an arrow, a letter, Home…)
+// or Return pressed on it; a tick changed by Space moves nothing and is not told.
+class MessageList : public QTreeWidget
+{
+public:
+    using QTreeWidget::QTreeWidget;
+
+    std::function<void(QTreeWidgetItem*)> chosenByKey;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        QTreeWidgetItem* before = currentItem();
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter)
+            event->accept();
+        else
+            QTreeWidget::keyPressEvent(event);
+        QTreeWidgetItem* now = currentItem();
+        if (now && (enter || now != before) && chosenByKey) {
+            // Selected too, as a click selects it, so that "Borrar" takes it.
+            setCurrentItem(now, 0, QItemSelectionModel::ClearAndSelect);
+            chosenByKey(now);
+        }
+    }
+};
 
 QLineEdit* readOnlyLine(QWidget* parent, const QString& name)
 {
@@ -48,7 +76,8 @@ ObtMensa::ObtMensa(QWidget* parent) : QDialog(parent)
         frame->setObjectName(QStringLiteral("Frame2_%1").arg(index));
         Frame2.insert(index, frame);
     }
-    Mensajes = new QTreeWidget(Frame2[1]);
+    auto* list = new MessageList(Frame2[1]);
+    Mensajes = list;
     Mensajes->setObjectName(QStringLiteral("Mensajes"));
     Mensajes->setHeaderHidden(true);
     Mensajes->setRootIsDecorated(false);
@@ -95,8 +124,9 @@ ObtMensa::ObtMensa(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     resize(720, 420);
 
-    // A tick set or cleared by hand changes nothing in the table; only a click on the entry
-    // reads the message.
+    // A tick set or cleared by hand (a click on the box, Space) changes nothing in the table;
+    // a click on the entry, or the entry made current from the keyboard, reads the message.
+    list->chosenByKey = [this](QTreeWidgetItem* item) { Mensajes_NodeClick(item); };
     connect(Mensajes, &QTreeWidget::itemChanged, this, [this] { userTicked_ = true; });
     connect(Mensajes, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (userTicked_) {

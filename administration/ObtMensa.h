@@ -15,8 +15,8 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// The messages addressed to the current user: shows one when its entry is clicked (and marks
-// it read), deletes, and starts a reply.
+// The messages addressed to the current user: shows one when its entry is clicked or made
+// current from the keyboard (the arrows, Return), and marks it read; deletes, and starts a reply.
 //
 //   ObtMensa screen(parent);
 //   screen.Automatic = true;   // from the refresh after a login: only when something is unread

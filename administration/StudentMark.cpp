@@ -20,7 +20,7 @@ bool recordsKept(Cliente& cliente)
 {
     if (!Kept(cliente))
         return false;
-    for (const TableColumn& column : cliente.Columnes(Table))
+    for (const TableColumn& column : cliente.ColumnsOf(Table))
         if (column.name.compare(QLatin1String("Fecha_Alta"), Qt::CaseInsensitive) == 0)
             return true;
     return false;
@@ -45,7 +45,7 @@ bool IsWellFormed(const QString& mark)
 
 bool Kept(Cliente& cliente)
 {
-    return cliente.Taules().contains(Table, Qt::CaseInsensitive);
+    return cliente.TableNames().contains(Table, Qt::CaseInsensitive);
 }
 
 QString Of(Cliente& cliente, int code)

@@ -117,7 +117,7 @@ Error volumeError(const DatabaseError& error, const QString& volume, const QStri
 
 bool hasTable(Cliente& cliente, const QString& table)
 {
-    const QStringList tables = cliente.Taules();
+    const QStringList tables = cliente.TableNames();
     return std::any_of(tables.cbegin(), tables.cend(),
                        [&](const QString& name) { return name.compare(table, Qt::CaseInsensitive) == 0; });
 }
@@ -132,7 +132,7 @@ struct Column
 QList<Column> columnsOf(Cliente& cliente, const QString& table)
 {
     QList<Column> columns;
-    for (const TableColumn& column : cliente.Columnes(table))
+    for (const TableColumn& column : cliente.ColumnsOf(table))
         columns.append({column.name, column.type});
     return columns;
 }
@@ -311,7 +311,7 @@ void writeFile(Cliente& main, const QString& path, const StudentRows& rows, cons
         statements << MarkTableStatement;
     if (!key.isEmpty())
         statements << TransferSeal::TableStatement;
-    Cliente::CrearBD(path, statements);
+    Cliente::CreateDatabase(path, statements);
     advance(step, 5);
 
     Cliente transfer;
@@ -613,20 +613,24 @@ void writeOnVolume(Cliente& main, const QString& folder, const QString& target, 
 {
     const QList<int> written = {int(rows.tables[0].rows.size()), int(rows.tables[1].rows.size()),
                                 int(rows.tables[2].rows.size())};
-    TransferVolume::RemoveLeftovers(folder, LeftoverWorkFileMinutes);
+    TransferVolume::RemoveLeftovers(folder);
 
     QString temporary;
-    if (const int error = TransferVolume::CreateTemporary(folder, &temporary))
+    int held = -1;
+    if (const int error = TransferVolume::CreateTemporary(folder, &temporary, &held))
         throw volumeError(error, folder, target);
+    // The work file goes, when it is not renamed into place, while this export still holds it.
     struct Cleanup
     {
         QString path;
+        int held;
         ~Cleanup()
         {
             if (!path.isEmpty())
                 TransferVolume::RemoveWorkFile(path);
+            TransferVolume::Release(held);
         }
-    } cleanup{temporary};
+    } cleanup{temporary, held};
 
     try {
         if (const int error = TransferVolume::faultFor(TransferVolume::Step::Write, temporary))
@@ -653,7 +657,7 @@ void writeOnVolume(Cliente& main, const QString& folder, const QString& target, 
 // exit takes them.
 void removeRows(Cliente& main, int code, const QList<int>& counts, Exported& done)
 {
-    const std::optional<bool> elsewhere = code >= 1 ? main.AlumneDinsAltrePrograma(code) : std::optional<bool>(false);
+    const std::optional<bool> elsewhere = code >= 1 ? main.StudentInsideElsewhere(code) : std::optional<bool>(false);
     if (elsewhere.value_or(true)) {
         done.keptForAnotherSession = true;
         done.insideElsewhereUnknown = !elsewhere.has_value();

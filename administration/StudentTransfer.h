@@ -181,10 +181,6 @@ struct Exported
 // stays there.
 Exported Export(Cliente& main, const ExportRequest& request);
 
-// How long an export's work file may stay untouched before a later export takes it for one an
-// export cut short left behind, and removes it.
-inline constexpr int LeftoverWorkFileMinutes = 10;
-
 // How a transfer file's seal compares with this workstation's keys (TransferSeal).
 using Seal = TransferSeal::Verdict;
 

@@ -42,12 +42,12 @@ enum Kind { OldOwnSecret = 0, OldSchoolKey = 1, SchoolKeyCode = 2 };
 
 bool hasTable(const Cliente& cliente)
 {
-    return cliente.Taules().contains(QStringLiteral("CLAVE_TRASPASO"), Qt::CaseInsensitive);
+    return cliente.TableNames().contains(QStringLiteral("CLAVE_TRASPASO"), Qt::CaseInsensitive);
 }
 
 bool hasKindColumn(const Cliente& cliente)
 {
-    const QList<TableColumn> columns = cliente.Columnes(QStringLiteral("CLAVE_TRASPASO"));
+    const QList<TableColumn> columns = cliente.ColumnsOf(QStringLiteral("CLAVE_TRASPASO"));
     return std::any_of(columns.begin(), columns.end(), [](const TableColumn& column) {
         return column.name.compare(QLatin1String("Centro"), Qt::CaseInsensitive) == 0;
     });

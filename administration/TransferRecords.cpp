@@ -46,7 +46,7 @@ class RowAdder
 public:
     RowAdder(Cliente& main, int t, const TableRows& file) : main_(main), table_(Tables[t])
     {
-        const QList<TableColumn> columns = main.Columnes(table_);
+        const QList<TableColumn> columns = main.ColumnsOf(table_);
         const auto mainColumn = [&](const QString& name) {
             for (const TableColumn& column : columns)
                 if (column.name.compare(name, Qt::CaseInsensitive) == 0)

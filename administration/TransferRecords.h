@@ -55,7 +55,7 @@ int MergeInto(Cliente& main, int code, const FileRows& file);
 // and it answers false. Only the numbers are compared: a row changed in place since (an
 // exercise done again, his place in the courses, his name) goes with the rest. What keeps
 // another workstation's work is the caller's check before it that he is inside on no other
-// workstation (Cliente::AlumneDinsAltrePrograma). His mark stays, with his record as it was
+// workstation (Cliente::StudentInsideElsewhere). His mark stays, with his record as it was
 // kept beside it (StudentMark::KeepRecord).
 bool RemoveStudent(Cliente& main, int code, const QList<int>& counts);
 

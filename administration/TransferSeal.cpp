@@ -14,7 +14,7 @@ namespace {
 
 bool hasTable(Cliente& file, const QString& table)
 {
-    const QStringList tables = file.Taules();
+    const QStringList tables = file.TableNames();
     return std::any_of(tables.cbegin(), tables.cend(),
                        [&](const QString& name) { return name.compare(table, Qt::CaseInsensitive) == 0; });
 }

@@ -1,9 +1,10 @@
 #include "administration/TransferVolume.h"
 
 #include "core/FailureClass.h"
+#include "db/EngineDescriptors.h"
+#include "db/FileLock.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +44,28 @@ int syncPath(const QString& path, int flags, bool dropCache)
     return error;
 }
 
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Whether `name` still names the file open as `fd`.
+bool stillNamed(int fd, const QByteArray& name)
+{
+    struct stat held{};
+    struct stat named{};
+    return ::fstat(fd, &held) == 0 && ::lstat(name.constData(), &named) == 0 && held.st_dev == named.st_dev
+           && held.st_ino == named.st_ino;
+}
+
+// The byte an export's lock holds on its work file: past the engine's, below the presence marks
+// that the engine's connections to the file take.
+constexpr off_t HeldByte = FileLock::BeyondData - 1;
+
+// A clean-up may take a new work file in the instant before its export holds it: the export
+// makes another, this many times at most.
+constexpr int MakeAttempts = 100;
+
 } // namespace
 
 namespace TransferVolume {
@@ -56,15 +80,38 @@ void setFaultForTests(std::function<int(Step, const QString& path)> installed)
     fault() = std::move(installed);
 }
 
-int CreateTemporary(const QString& folder, QString* path)
+int CreateTemporary(const QString& folder, QString* path, int* held)
 {
-    QByteArray name = native(QDir(folder).filePath(QStringLiteral(".kx-XXXXXX.tmp")));
-    const int fd = ::mkstemps(name.data(), 4);
-    if (fd < 0)
-        return errno;
-    ::close(fd);
-    *path = QFile::decodeName(name);
-    return 0;
+    for (int attempt = 1;; ++attempt) {
+        QByteArray name = native(QDir(folder).filePath(QStringLiteral(".kx-XXXXXX.tmp")));
+        const int fd = ::mkstemps(name.data(), 4);
+        if (fd < 0)
+            return errno;
+        const int error = FileLock::Set(fd, F_WRLCK, HeldByte, 1);
+        // Another workstation's clean-up took it in the instant before it was held.
+        if ((FileLock::IsConflict(error) || (error == 0 && !stillNamed(fd, name))) && attempt < MakeAttempts) {
+            ::close(fd);
+            continue;
+        }
+        if (error != 0 && !FileLock::IsConflict(error))
+            LogFailureDetail(QStringLiteral("transfer volume %1").arg(QDir::toNativeSeparators(folder)),
+                             QStringLiteral("work files cannot be locked here: %1").arg(systemText(error)));
+        *path = QFile::decodeName(name);
+        if (error == 0) {
+            *held = fd;
+        } else {
+            *held = -1;
+            ::close(fd);
+        }
+        return 0;
+    }
+}
+
+void Release(int held)
+{
+    // The engine may still have the file open: its locks stay.
+    if (held >= 0)
+        EngineDescriptors::closeWhenEngineLetsGo(held);
 }
 
 int SyncFile(const QString& path)
@@ -103,18 +150,38 @@ void RemoveWorkFile(const QString& path)
     Remove(path + QStringLiteral("-journal"));
 }
 
-void RemoveLeftovers(const QString& folder, int minutes)
+void RemoveLeftovers(const QString& folder)
 {
     // Exactly what mkstemps makes of ".kx-XXXXXX.tmp", and the engine's journal of it.
     static const QRegularExpression workFile(QStringLiteral(R"(^\.kx-[A-Za-z0-9]{6}\.tmp(-journal)?$)"));
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-60LL * minutes);
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    const auto remove = [](const QString& path) {
+        if (const int error = Remove(path))
+            LogFailureDetail(QStringLiteral("transfer volume %1").arg(QDir::toNativeSeparators(path)), systemText(error));
+    };
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::System);
     for (const QFileInfo& file : files) {
-        if (!workFile.match(file.fileName()).hasMatch() || file.lastModified() > before)
+        const QRegularExpressionMatch match = workFile.match(file.fileName());
+        if (!match.hasMatch())
             continue;
-        if (const int error = Remove(file.absoluteFilePath()))
-            LogFailureDetail(QStringLiteral("transfer volume %1").arg(QDir::toNativeSeparators(file.absoluteFilePath())),
-                             QString::fromLocal8Bit(std::strerror(error)));
+        const QString path = file.absoluteFilePath();
+        if (!match.captured(1).isEmpty()) {
+            // An export's journal never outlives its work file while it runs.
+            if (!QFileInfo::exists(path.chopped(int(std::strlen("-journal")))))
+                remove(path);
+            continue;
+        }
+        const QByteArray name = native(path);
+        const int fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        // Held while it goes, so that an export making its file in the same instant finds it gone.
+        struct stat status{};
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+            && FileLock::Set(fd, F_WRLCK, HeldByte, 1) == 0 && stillNamed(fd, name)) {
+            remove(path + QStringLiteral("-journal"));
+            remove(path);
+        }
+        EngineDescriptors::closeWhenEngineLetsGo(fd);
     }
 }
 

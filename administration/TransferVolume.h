@@ -9,8 +9,14 @@
 // can be told apart. No message here.
 namespace TransferVolume {
 
-// An empty private file "<folder>/.kx-XXXXXX.tmp"; its path goes to *path.
-int CreateTemporary(const QString& folder, QString* path);
+// An empty private file "<folder>/.kx-XXXXXX.tmp" for an export to write, held by this program
+// until Release: a lock on it (db/FileLock.h, on a byte nothing else locks) tells every
+// workstation's RemoveLeftovers that its export is under way. Its path goes to *path, the
+// descriptor that holds it to *held (-1 where the volume refuses locks: nobody's clean-up can
+// tell a leftover there, and none is removed).
+int CreateTemporary(const QString& folder, QString* path, int* held);
+// Lets go a work file CreateTemporary made, once it is renamed into place or removed.
+void Release(int held);
 // Writes the file's data to the device and drops its cached pages, so the next read of it
 // comes from the volume itself.
 int SyncFile(const QString& path);
@@ -22,10 +28,11 @@ int Rename(const QString& from, const QString& to);
 int Remove(const QString& path);
 // Deletes a work file made by CreateTemporary and the engine's journal beside it.
 void RemoveWorkFile(const QString& path);
-// Deletes the work files an export cut short (a killed program, a removed volume) left in the
-// folder: the names CreateTemporary makes, and their journals, untouched for `minutes` or more
-// (a younger one may be another program's export under way). A file that stays is logged.
-void RemoveLeftovers(const QString& folder, int minutes);
+// Deletes the work files exports cut short (a killed program, a removed volume) left in the
+// folder: files named as CreateTemporary names them that no export holds, whatever their age or
+// any clock, and their journals (a journal alone, too). Another workstation's export under way
+// holds its file. A file that stays is logged.
+void RemoveLeftovers(const QString& folder);
 
 // The steps a test may make fail.
 enum class Step { Write, Sync, Rename, SyncFolder, Remove };

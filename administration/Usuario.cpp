@@ -130,7 +130,7 @@ int Usuario::Activar()
     m_result = Cancelled;
     m_finished = false;
     // Whoever was inside before has left: no student is marked inside here until the login.
-    oCliente->MarcaAlumne(0);
+    oCliente->MarkStudent(0);
     for (QLabel* label : lbVersion)
         label->setText(cTituloVersion);
 
@@ -265,7 +265,7 @@ void Usuario::Iniciar_Sessio(int code, bool teacherPassword)
     nAlumnoActual = code;
     // Other workstations can tell he is inside (his exit there keeps his rows for this session,
     // and the teacher is told before deleting him).
-    oCliente->MarcaAlumne(code);
+    oCliente->MarkStudent(code);
     TransferOrigin::Clear();
     cNombreAlumno = Nom_Alumno(code);
     if (m_display) {

@@ -25,7 +25,6 @@
 #include "widgets/ScreenHelpers.h"
 #include "widgets/ReturnKeyButton.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -97,12 +96,9 @@ void DataEntryTest::buildControls(MonotonicClock* clock)
     txtTiempo->setObjectName(QStringLiteral("txtTiempo"));
     Label4[7]->setBuddy(txtPenaliza);
     Label4[8]->setBuddy(txtTiempo);
-    chResultados = new QCheckBox(QStringLiteral("Presen&tar resultados"), m_options);
-    chResultados->setObjectName(QStringLiteral("chResultados"));
     // Shown only: every run shows its results.
-    chResultados->setChecked(true);
-    chResultados->setAttribute(Qt::WA_TransparentForMouseEvents);
-    chResultados->setFocusPolicy(Qt::NoFocus);
+    chResultados = new ShownOnlyCheckBox(QStringLiteral("Presen&tar resultados"), true, m_options);
+    chResultados->setObjectName(QStringLiteral("chResultados"));
     auto* options = new QGridLayout(m_options);
     options->addWidget(Label3, 0, 0, 1, 2);
     options->addWidget(Label4[7], 1, 0);

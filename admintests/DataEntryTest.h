@@ -2,6 +2,7 @@
 
 #include "admintests/TestResultMembers.h"
 #include "exercise/TimeLimitOwner.h"
+#include "widgets/ShownOnlyCheckBox.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -14,7 +15,6 @@
 class CellOverlay;
 class Finestra_Resultats;
 class MonotonicClock;
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -77,7 +77,7 @@ public:
     QLineEdit* txtPenaliza = nullptr;
     QLineEdit* txtTiempo = nullptr;
     ::Finestra_Resultats* Finestra_Resultats = nullptr;
-    QCheckBox* chResultados = nullptr;
+    ShownOnlyCheckBox* chResultados = nullptr; // ticked: every run shows its results
     QPushButton* cmdIniciar = nullptr;
     QPushButton* cmdSalir = nullptr;
     QLabel* lbCurso = nullptr;

@@ -139,8 +139,8 @@ CourseLists::CourseLists(QWidget* host) : QObject(host)
 void CourseLists::refreshAfterExercise()
 {
     // A server known to be away is not waited on: the lists are read once it is back.
-    if (oCliente && !oCliente->ServidorRespon()) {
-        returnsAtFailure_ = oCliente->RetornsServidor();
+    if (oCliente && !oCliente->ServerAnswers()) {
+        returnsAtFailure_ = oCliente->ServerComebacks();
         failedAt_.start();
         refreshLater_->start();
         return;
@@ -157,7 +157,7 @@ void CourseLists::refreshAfterExercise()
             return;
         }
         LogDatabaseError(e);
-        returnsAtFailure_ = oCliente ? oCliente->RetornsServidor() : 0;
+        returnsAtFailure_ = oCliente ? oCliente->ServerComebacks() : 0;
         failedAt_.start();
         refreshLater_->start();
     }
@@ -169,10 +169,10 @@ void CourseLists::retryRefresh()
         refreshLater_->stop();
         return;
     }
-    if (!oCliente->ServidorRespon() || QApplication::activeModalWidget() || oCliente->InTransaction())
+    if (!oCliente->ServerAnswers() || QApplication::activeModalWidget() || oCliente->InTransaction())
         return;
     // Back since the failure, or silent without ever going away: then only now and then.
-    if (oCliente->RetornsServidor() == returnsAtFailure_ && failedAt_.elapsed() < SilentServerRetryMs)
+    if (oCliente->ServerComebacks() == returnsAtFailure_ && failedAt_.elapsed() < SilentServerRetryMs)
         return;
     refreshAfterExercise();
 }

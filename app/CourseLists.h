@@ -84,7 +84,7 @@ private:
 
     QList<DoneExercise> aExercicis_;
     QTimer* refreshLater_ = nullptr; // runs while a refresh waits for the data to answer
-    unsigned returnsAtFailure_ = 0;   // Cliente::RetornsServidor when the refresh failed
+    unsigned returnsAtFailure_ = 0;   // Cliente::ServerComebacks when the refresh failed
     QElapsedTimer failedAt_;
 };
 

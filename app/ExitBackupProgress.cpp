@@ -41,7 +41,7 @@ private:
 
 void BackupOfDayWithProgress(QWidget* parent)
 {
-    if (oCliente && CopiaDiariaFeta(*oCliente, cCarpetaCopia, QDateTime::currentDateTime()))
+    if (oCliente && DayBackupMade(*oCliente, cCarpetaCopia, QDateTime::currentDateTime()))
         return; // already made today: nothing to show
     const bool mayLeave = oCliente && oCliente->ClientServidor();
     ExitProgressDialog dialog(parent, mayLeave);

@@ -569,7 +569,7 @@ void Principal::exitItem()
     hooks.tancarBD = [] {
         if (oCliente) {
             try {
-                oCliente->OptimitzarBD(); // keeps the planner's statistics in step with the data
+                oCliente->OptimiseDatabase(); // keeps the planner's statistics in step with the data
             } catch (const DatabaseError& e) {
                 LogDatabaseError(e);
             }

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/ServerCommands.h"
 #include "app/Startup.h"
+#include "core/HeldDesktopCloses.h"
 #include "localisation/MessagePresenter.h"
 
 #include <QApplication>
@@ -91,6 +92,8 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(programIcon());
     // The splash goes before the main window comes: that gap must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A window the desktop asks to close while the program waits on the server closes after it.
+    HeldDesktopCloses::install();
 
     Startup startup;
     if (!startup.Main())

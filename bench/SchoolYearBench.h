@@ -72,7 +72,7 @@ struct Program
         cliente.Iniciar();
         cliente.ObrirBD(path);
         if (plannerStatistics)
-            cliente.OptimitzarBD();
+            cliente.OptimiseDatabase();
         idioma.setIdioma(0);
         oCliente = &cliente;
         oIdioma = &idioma;

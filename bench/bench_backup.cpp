@@ -70,12 +70,12 @@ void backupsOfTheDay(benchmark::State& state, const QString& database, const QSt
     QDateTime day = QDateTime::currentDateTime();
     for (auto _ : state) {
         day = day.addDays(1);
-        const CopiaResultat result = Fer_Copia(cliente, QString(), true, nullptr, backups, day);
+        const BackupOutcome result = Fer_Copia(cliente, QString(), true, nullptr, backups, day);
         state.PauseTiming();
         if (!result.made())
             state.SkipWithError(result.error.toStdString().c_str());
-        state.counters["archive_MB"] = double(QFileInfo(result.fitxer).size()) / 1e6;
-        QFile::remove(result.fitxer);
+        state.counters["archive_MB"] = double(QFileInfo(result.file).size()) / 1e6;
+        QFile::remove(result.file);
         state.ResumeTiming();
     }
     cliente.TancarBD();
@@ -156,7 +156,7 @@ void BM_ServerBulkCopy(benchmark::State& state)
     {
         Cliente cliente;
         cliente.ObrirBD(database);
-        tables = cliente.Taules();
+        tables = cliente.TableNames();
     }
     Cliente::setServidor(QString());
     const QString schema = ServerConnection::SchemaFor(database);

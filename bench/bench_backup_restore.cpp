@@ -80,7 +80,7 @@ void BM_FerCopia(benchmark::State& state)
     const QString backups = folder().filePath(QStringLiteral("ours"));
     QDir().mkpath(backups);
     for (auto _ : state) {
-        const CopiaResultat result = Fer_Copia(cliente, QDir(backups).filePath(QStringLiteral("141226.mdb")), true,
+        const BackupOutcome result = Fer_Copia(cliente, QDir(backups).filePath(QStringLiteral("141226.mdb")), true,
                                                nullptr, backups, QDateTime::currentDateTime());
         if (!result.made())
             state.SkipWithError("backup failed");

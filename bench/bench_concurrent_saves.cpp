@@ -6,7 +6,8 @@
 //
 // The same burst of 40 on the server while this process makes the daily backup of the server
 // (a school year of results when tools/school-year.py is at hand, see SchoolYearBench.h): the
-// backup's time besides the saves' figures.
+// backup's time besides the saves' figures. And one workstation's saves right after a school
+// year went onto the server, by its import or by a restore (BM_SavesRightAfterLoading).
 //
 // The server runs need one: run this inside pg_virtualenv (libpq's PG* variables, with
 // max_connections of 200: each workstation holds two sessions), or set PULSORIA_BENCH_SERVER to
@@ -200,10 +201,10 @@ void BM_SavesDuringServerBackup(benchmark::State& state)
         cliente.ObrirBD(path);
         QElapsedTimer timer;
         timer.start();
-        const CopiaResultat made = Fer_Copia(cliente, QString(), true, nullptr, folder().filePath(QStringLiteral("copias")),
+        const BackupOutcome made = Fer_Copia(cliente, QString(), true, nullptr, folder().filePath(QStringLiteral("copias")),
                                              QDateTime::currentDateTime());
         backupSeconds = timer.nsecsElapsed() / 1e9;
-        backupBytes = QFileInfo(made.fitxer).size();
+        backupBytes = QFileInfo(made.file).size();
         if (!made.made())
             state.SkipWithError("the backup failed");
         cliente.TancarBD();
@@ -212,6 +213,61 @@ void BM_SavesDuringServerBackup(benchmark::State& state)
     state.counters["backup_s"] = backupSeconds;
     state.counters["backup_MB"] = backupBytes / 1e6;
 }
+
+// A school's first saves on the server right after its data went in, before the server's
+// autovacuum (a minute later) has looked at the tables: the import of its file (as
+// --server-import does) or, after it, the restore of its backup; then one workstation's saves
+// at once, each timed. Needs the school year (SchoolYearBench.h); its p50 and max (ms).
+void BM_SavesRightAfterLoading(benchmark::State& state)
+{
+    const bool restore = state.range(0) == 1;
+    const QString servidor = benchServer();
+    if (servidor.isEmpty()) {
+        state.SkipWithError("no server: run inside pg_virtualenv or set PULSORIA_BENCH_SERVER");
+        return;
+    }
+    const QString year = schoolyear::database();
+    if (year.isEmpty()) {
+        state.SkipWithError("no school year to load");
+        return;
+    }
+    const QString run = folder().filePath(QStringLiteral("loaded-%1").arg(state.range(0)));
+    QDir().mkpath(run);
+    const QString path = run + QStringLiteral("/Pulsoria.MDB");
+    QFile::copy(year, path);
+    ServerSetup::Load(servidor, {{path, ServerConnection::SchemaFor(path)}}, true);
+    Cliente::setServidor(servidor);
+    {
+        Cliente cliente;
+        cliente.ObrirBD(path);
+        if (restore) {
+            const QString backup = run + QStringLiteral("/copia.mdb");
+            cliente.CompactarBD(backup);
+            cliente.RestoreDatabase(backup);
+        }
+        QList<double> times;
+        int exercise = 5000;
+        for (auto _ : state) {
+            QElapsedTimer timer;
+            timer.start();
+            saveExerciseResult(cliente, attempt(7, ++exercise), 7);
+            times << timer.nsecsElapsed() / 1e6;
+        }
+        std::sort(times.begin(), times.end());
+        state.counters["p50_ms"] = times.isEmpty() ? 0.0 : times.at(times.size() / 2);
+        state.counters["max_ms"] = times.isEmpty() ? 0.0 : times.last();
+        cliente.TancarBD();
+    }
+    Cliente::setServidor(QString());
+}
+
+BENCHMARK(BM_SavesRightAfterLoading)
+    ->ArgNames({"restore"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK(BM_SavesDuringServerBackup)
     ->ArgNames({"processes"})

@@ -5,7 +5,7 @@
 //                ran ANALYZE);
 //   as_shipped   the planner's statistics the build shipped (tables still empty then);
 //   after_exit   after one session that ran the queries and ended through the exit road
-//                (Cliente::OptimitzarBD), as a school's database is the next day;
+//                (Cliente::OptimiseDatabase), as a school's database is the next day;
 //   after_restore the program's own connection right after a change of many rows (the school
 //                year restored over the database as the build ships it), no exit since.
 // The school year is made once and kept (bench-school-year-<n>.MDB in the build folder's bench-work/);
@@ -160,7 +160,7 @@ void runAfterRestore(benchmark::State& state, const QString& school, const Query
     // Planned once before, as the program that restores has run its queries.
     cliente.ObrirRecordset(QString::fromUtf8(query.sql), query.values);
     // The school year is a copy of the Spanish database, as its backup's name would say.
-    cliente.RestaurarBD(school, QStringLiteral("Pulsoria.MDB"));
+    cliente.RestoreDatabase(school, QStringLiteral("Pulsoria.MDB"));
     timeQuery(state, cliente, query);
 }
 
@@ -184,7 +184,7 @@ int main(int argc, char** argv)
         session.ObrirBD(afterExit);
         for (const Query& query : queries())
             session.ObrirRecordset(QString::fromUtf8(query.sql), query.values);
-        session.OptimitzarBD();
+        session.OptimiseDatabase();
     }
     static const QList<Query> all = queries();
     for (const Query& query : all) {

@@ -4,6 +4,7 @@
 #include "core/FailureClass.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
+#include "core/SharedFolders.h"
 #include "core/SpareDescriptors.h"
 #include "core/ZIP.h"
 #include "db/Cliente.h"
@@ -23,8 +24,6 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -147,40 +146,74 @@ void stamp(Cliente& cliente, const QDateTime& now)
     config.Close();
 }
 
+// The live database's own trouble (in use, damaged), or its server's: told as the database
+// tells it, wherever the copy was going.
+bool dataOwn(FailureClass failureClass)
+{
+    return failureClass == FailureClass::InUse || failureClass == FailureClass::Damaged
+           || failureClass == FailureClass::Unreachable || failureClass == FailureClass::AccountRefused;
+}
+
+// A step that writes in the job's folder by name: done only while that folder is where the job
+// made it, and what fails there is told at that folder, unless the data itself is at fault.
+template <typename Step>
+void inWorkFolder(const BackupWorkFolder& work, Step step)
+{
+    const auto movedAway = [&work](const QString& detail) {
+        return FaultAt(FailureClass::NotFound, work.path(),
+                       QStringLiteral("the job's folder is no longer where it was made") + detail);
+    };
+    if (!work.inPlace())
+        throw movedAway(QString());
+    try {
+        step();
+    } catch (const DatabaseError& error) {
+        const FailureClass failureClass = ClassOf(Failure::database(error, work.path()));
+        if (dataOwn(failureClass))
+            throw;
+        if (!work.inPlace())
+            throw movedAway(QStringLiteral(": ") + error.Description());
+        throw FaultAt(failureClass, work.path(), error.Description());
+    } catch (const ZipError& error) {
+        if (!work.inPlace())
+            throw movedAway(QStringLiteral(": ") + error.Description());
+        throw FaultAt(error.failureClass(), work.path(), error.Description());
+    }
+}
+
 // Compacts the open database alone into a work folder of its own below "TMP", packs it there
-// and renames the archive into place: a killed program, or a stopped backup, leaves nothing in
-// the weekday folder.
+// and moves the archive into place, whatever disk each is on (BackupWorkFolder::moveOut): a
+// killed program, or a stopped backup, leaves nothing in the weekday folder, and the archive
+// there is whole.
 void packDayBackup(Cliente& cliente, const QString& file, const QString& archive,
                    const QString& carpetaCopia, Progress& progress)
 {
     progress.step(1);
     {
-        const BackupWorkFolder work(carpetaCopia, BackupWorkFolder::DayBackup);
+        BackupWorkFolder work(carpetaCopia, BackupWorkFolder::DayBackup);
         if (!work.isValid())
-            throw FaultAt(work.failureClass(), work.failedAt(), QStringLiteral("no work folder can be made"));
+            throw FaultAt(work.failureClass(), work.failedAt(), work.failure());
         const QString copy = work.filePath(QFileInfo(file).fileName());
         progress.step(2);
-        {
+        inWorkFolder(work, [&] {
             const DatabaseCopy::Watch watch = progress.watchCopy(2, 4);
             cliente.CompactarBD(copy);
-        }
+        });
         progress.step(4);
-        const QString packed = progress.pack(copy);
+        QString packed;
+        inWorkFolder(work, [&] { packed = progress.pack(copy); });
         progress.step(7);
-        if (std::rename(QFile::encodeName(packed).constData(), QFile::encodeName(archive).constData()) != 0) {
-            const int cause = errno;
-            throw ZipError(QStringLiteral("The archive '%1' cannot be written.").arg(QDir::toNativeSeparators(archive)),
-                           ClassOf(Failure::system(cause, archive)), archive);
-        }
+        if (!work.moveOut(QFileInfo(packed).fileName(), archive, [&progress] { return progress.stopAsked(); }))
+            throw FaultAt(work.failureClass(), work.failedAt(), work.failure());
     }
     progress.show(10);
 }
 
-CopiaResultat failed(const QString& file, const QString& reason)
+BackupOutcome failed(const QString& file, const QString& reason)
 {
     MsgBox(MsgText(Msg::BackupFailed, QDir::toNativeSeparators(file)) + QChar(13) + QChar(13) + reason, vbCritical,
            MsgText(Msg::BackupTitle));
-    return {CopiaResultat::Fallida, file, reason};
+    return {BackupOutcome::Failed, file, reason};
 }
 
 // Why the copy failed, in the user's words: the live database's own trouble (in use, damaged)
@@ -191,8 +224,7 @@ QString reasonOf(const std::exception& error, const QString& file)
     if (const auto* database = dynamic_cast<const DatabaseError*>(&error)) {
         const FailureClass failureClass = ClassOf(Failure::database(*database, file));
         // The data itself, or the server that holds it, not the copy's place.
-        if (failureClass == FailureClass::InUse || failureClass == FailureClass::Damaged
-            || failureClass == FailureClass::Unreachable || failureClass == FailureClass::AccountRefused)
+        if (dataOwn(failureClass))
             return DatabaseErrorText(*database);
         LogDatabaseError(*database);
         return FailureSentence(failureClass, file);
@@ -216,7 +248,7 @@ QString reasonOf(const std::exception& error, const QString& file)
 
 } // namespace
 
-QString NomCarpetaDia(const QDate& date)
+QString WeekdayFolderName(const QDate& date)
 {
     return QString::fromLatin1(WeekdayFolders[date.dayOfWeek() % 7]);
 }
@@ -228,8 +260,9 @@ QString Nom_Copia_Diaria(bool lComprimir)
 
 QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& carpetaCopia, const QString& database)
 {
-    const QString dayFolder = QDir(carpetaCopia).filePath(NomCarpetaDia(date));
-    QDir().mkpath(dayFolder);
+    const QString dayFolder = QDir(carpetaCopia).filePath(WeekdayFolderName(date));
+    // One weekday folder for every account that writes the backup folder.
+    MakeFoldersLikeTheirParents(dayFolder);
     const QString stem = date.toString(QStringLiteral("ddMMyy")) + SufixCopiaDiaria(database);
     return QDir(dayFolder).filePath(stem + (lComprimir ? QStringLiteral(".zip") : QStringLiteral(".mdb")));
 }
@@ -268,7 +301,7 @@ DayName dayNameOf(const QString& fileName)
 
 } // namespace
 
-QDate DataCopiaDiaria(const QString& fileName, const QString& database)
+QDate DayBackupDate(const QString& fileName, const QString& database)
 {
     const DayName day = dayNameOf(fileName);
     return day.date.isValid() && day.suffix.compare(SufixCopiaDiaria(database), Qt::CaseInsensitive) == 0
@@ -276,7 +309,7 @@ QDate DataCopiaDiaria(const QString& fileName, const QString& database)
                : QDate();
 }
 
-QString MarcaCopiaDiaria(const QString& fileName)
+QString DayBackupLanguageMark(const QString& fileName)
 {
     const DayName day = dayNameOf(fileName);
     if (!day.date.isValid())
@@ -302,7 +335,7 @@ bool DestiProhibit(const QString& target, const QString& liveDatabase)
     return false;
 }
 
-CopiaResultat Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* oProgreso,
+BackupOutcome Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* oProgreso,
                         const std::function<bool()>& aturar)
 {
     if (!oCliente)
@@ -310,7 +343,7 @@ CopiaResultat Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* 
     return Fer_Copia(*oCliente, cDestino, lComprimir, oProgreso, cCarpetaCopia, QDateTime::currentDateTime(), aturar);
 }
 
-bool CopiaDiariaFeta(Cliente& cliente, const QString& carpetaCopia, const QDateTime& now)
+bool DayBackupMade(Cliente& cliente, const QString& carpetaCopia, const QDateTime& now)
 {
     return QFileInfo::exists(Nom_Copia_Diaria(true, now.date(), carpetaCopia, cliente.Path()));
 }
@@ -320,7 +353,7 @@ bool CopiaDiariaEnSortir(bool servidor, bool dretsProfessor)
     return !servidor || dretsProfessor;
 }
 
-CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprimir,
+BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprimir,
                         QProgressBar* oProgreso, const QString& carpetaCopia, const QDateTime& now,
                         const std::function<bool()>& aturar)
 {
@@ -337,7 +370,7 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
     const QString archive = withFileExtension(file, QStringLiteral("zip"));
     const bool exists = QFileInfo::exists(lComprimir ? archive : file);
     if (cDestino.isEmpty() && exists)
-        return {CopiaResultat::JaFeta, lComprimir ? archive : file, QString()};
+        return {BackupOutcome::AlreadyMade, lComprimir ? archive : file, QString()};
 
     // The file the user gets: the archive when packing (the ".mdb" is only its work copy).
     const QString made = lComprimir ? archive : file;
@@ -360,11 +393,11 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
             turn = ServerPresence::TakeDayBackupTurn(Cliente::Servidor(), ServerConnection::SchemaFor(cliente.Path()),
                                                      Cliente::LeavingAnswerBoundMs);
             if (!turn || QFileInfo::exists(made))
-                return {CopiaResultat::JaFeta, made, QString()};
+                return {BackupOutcome::AlreadyMade, made, QString()};
         }
         if (cDestino.isEmpty() && lComprimir) {
             requireDayFolder(QFileInfo(archive).absolutePath());
-            NetejarRestesCopia(carpetaCopia);
+            RemoveBackupLeftovers(carpetaCopia);
             packDayBackup(cliente, file, archive, carpetaCopia, progress);
         } else if (lComprimir) {
             progress.step(1);
@@ -390,9 +423,9 @@ CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
         if (progress.stopAsked()) {
             if (!cDestino.isEmpty() && lComprimir)
                 QFile::remove(file); // the work copy beside the archive the user named
-            return {CopiaResultat::Aturada, made, QString()};
+            return {BackupOutcome::Stopped, made, QString()};
         }
         return failed(made, reasonOf(e, made));
     }
-    return {CopiaResultat::Feta, made, QString()};
+    return {BackupOutcome::Made, made, QString()};
 }

@@ -18,29 +18,29 @@ class QProgressBar;
 // language's database beside it, is refused.
 
 // What one call of Fer_Copia did.
-struct CopiaResultat
+struct BackupOutcome
 {
-    enum Estat {
-        Feta,        // the copy was made (and CONFIG copia stamped when CONFIG has a row)
-        JaFeta,      // the backup of the day already exists: nothing was done
-        Fallida,     // nothing usable was made; Error says why (the user has been told)
-        Aturada      // the user stopped it: nothing was made or changed, and nothing said
+    enum State {
+        Made,        // the copy was made (and CONFIG copia stamped when CONFIG has a row)
+        AlreadyMade,    // the backup of the day already exists: nothing was done
+        Failed,      // nothing usable was made; Error says why (the user has been told)
+        Stopped      // the user stopped it: nothing was made or changed, and nothing said
     };
-    Estat estat = Fallida;
-    QString fitxer;  // the file written: the archive when compressing
+    State state = Failed;
+    QString file;  // the file written: the archive when compressing
     QString error;
-    bool made() const { return estat == Feta; }
+    bool made() const { return state == Made; }
 };
 
 // The weekday folder names, Sunday first.
-QString NomCarpetaDia(const QDate& date);
+QString WeekdayFolderName(const QDate& date);
 
 // The path of the backup of the day inside `carpetaCopia`: weekday folder, then the date as
 // ddmmyy with ".zip" (compressed) or ".mdb". The per-language databases share the backup
 // folder, so each gets its own name: the date alone for "Pulsoria.MDB", the date, "_" and the
 // database's file name without extension for any other (`database`, a path or a bare name;
 // empty counts as "Pulsoria.MDB"). Creates the backup folder and the weekday folder when they
-// are missing. The first form uses today, cCarpetaCopia and cRutaBD.
+// are missing, each like the folder it is made in (core/SharedFolders.h). The first form uses today, cCarpetaCopia and cRutaBD.
 QString Nom_Copia_Diaria(bool lComprimir);
 QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& carpetaCopia,
                          const QString& database = QString());
@@ -50,40 +50,41 @@ QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& carp
 QString SufixCopiaDiaria(const QString& database);
 // Whether `fileName` is named as a backup of the day of `database` (date, that database's
 // suffix, ".zip" or ".mdb", case ignored); such a name's date, else an invalid date.
-QDate DataCopiaDiaria(const QString& fileName, const QString& database);
+QDate DayBackupDate(const QString& fileName, const QString& database);
 // The language mark (see db/LanguageMark.h) that a backup of the day's name gives:
 // "150325_CATALA.zip" gives "CATALA.MDB", a bare "150325.zip" "Pulsoria.MDB"; empty for any
 // other name.
-QString MarcaCopiaDiaria(const QString& fileName);
+QString DayBackupLanguageMark(const QString& fileName);
 
 // Copies the open database into `cDestino` (a name ending in ".mdb"; empty: the backup of the
 // day, made once a day). With `lComprimir` the copy is compacted and packed, with every other
 // ".mdb" of its folder, into the archive of the same name ending in "zip", and the ".mdb" is
 // removed. The backup of the day is compacted and packed alone in a work folder of its own
-// (core/BackupWorkFolder.h) and its archive renamed into place, after the folders of killed
-// jobs are cleared (NetejarRestesCopia); a weekday folder that cannot be made is told by the
-// folder to blame. It is made once a day into `carpetaCopia` (see CopiaDiariaFeta); on a
+// (core/BackupWorkFolder.h) and its archive moved into place whole, whatever disks the work
+// folder and the weekday folder are on, after the folders of killed jobs are cleared
+// (RemoveBackupLeftovers); a weekday folder that cannot be made is told by the folder to blame,
+// and a failure in the work folder by that folder. It is made once a day into `carpetaCopia` (see DayBackupMade); on a
 // server by one program of the school at a time (ServerPresence::TakeDayBackupTurn): another
-// that asks meanwhile makes none (JaFeta), and a later exit makes it where it is still
+// that asks meanwhile makes none (AlreadyMade), and a later exit makes it where it is still
 // missing. The progress bar, when given, runs from 0 to 10, and the window repaints as it
 // goes. `aturar`, when given, is asked as it goes whether the user wants to stop (the window
-// then takes input too): stopped, nothing is left of the copy and nothing stamped (Aturada).
+// then takes input too): stopped, nothing is left of the copy and nothing stamped (Stopped).
 // After a copy CONFIG `copia` gets "dd/mm/yy hh:mm". A failure is shown to the user (critical
 // box) and returned; the database is open afterwards whatever happens. A computer without
 // descriptors to spare is told as such before anything is begun.
-CopiaResultat Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* oProgreso,
+BackupOutcome Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* oProgreso,
                         const std::function<bool()>& aturar = {});
 
 // The same with everything it depends on given (tests): the client whose open database is
 // copied, the backup folder and the moment of the backup.
-CopiaResultat Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprimir,
+BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprimir,
                         QProgressBar* oProgreso, const QString& carpetaCopia, const QDateTime& now,
                         const std::function<bool()>& aturar = {});
 
 // Whether the backup of the day of the open database is made already: its archive is in
 // `carpetaCopia`, where the restore screen offers it. CONFIG `copia` does not tell: the backup
 // screen stamps it for a backup into any folder.
-bool CopiaDiariaFeta(Cliente& cliente, const QString& carpetaCopia, const QDateTime& now);
+bool DayBackupMade(Cliente& cliente, const QString& carpetaCopia, const QDateTime& now);
 
 // Whether the program's exit makes the backup of the day. On a shared file every exit does (its
 // backup folder is below the database's folder, one for the school), and none may leave it. On

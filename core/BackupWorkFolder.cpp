@@ -1,10 +1,16 @@
 #include "core/BackupWorkFolder.h"
 
+#include "core/Backup.h"
+#include "core/SharedFolders.h"
+#include "db/FileLock.h"
+
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include <dirent.h>
@@ -15,100 +21,232 @@
 namespace {
 
 const char* const WorkFolder = "TMP";
-// For whoever looks into "TMP": nothing is recognised by these names.
+// For whoever looks into "TMP": nothing is recognised by these names alone.
 const char* const JobNames[] = {"copia-", "recupera-"};
+const char NameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int NameRandomLength = 6;
 
-// The mark of a job's folder. It is written under another name, locked first, and renamed into
-// place once whole, so that while its job lives it is never seen unlocked nor half written.
+// The mark of a job's folder, and how the program makes both: only their maker may enter the
+// one and read or write the other.
 const char* const MarkName = ".pulsoria-trabajo";
-const char* const NewMarkName = ".pulsoria-trabajo.nuevo";
+// The previous release wrote its mark under this name first, locked, and renamed it once whole.
+const char* const OldNewMarkName = ".pulsoria-trabajo.nuevo";
 constexpr char MarkText[] = "Pulsoria: work folder of a backup or a restore, locked while its job runs.\n";
 constexpr ssize_t MarkSize = sizeof(MarkText) - 1;
+constexpr mode_t FolderMode = 0700;
+constexpr mode_t MarkMode = 0600;
 
-// A job that ends removes "TMP" once it is empty; a job making its folder in the meantime makes
-// "TMP" again, this many times at most.
+// A job that ends removes "TMP" once it is empty, and a clean-up may take a job's folder in the
+// instant before its mark is held: a job making its folder meanwhile begins again, this many
+// times at most. So does a job that finds "TMP" closed to it in the instant between another
+// account's making it and giving it the backup folder's permissions.
 constexpr int MakeAttempts = 100;
+constexpr useconds_t ClosedRootPauseUs = 1000;
+
+// The copy of a file across disks goes in pieces of this size; a stop is asked between them.
+constexpr size_t CopyPiece = 1 << 20;
 
 QByteArray native(const QString& path)
 {
     return QFile::encodeName(path);
 }
 
-// An exclusive lock of the whole file, held by this open file description (not by the
-// process): 0, or the errno. Another description's lock conflicts even within this program.
-int lockWhole(int fd)
+QString systemText(int error)
 {
-    struct flock lock{};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+int openFolderAt(int at, const char* name)
+{
+    return ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+int duplicate(int fd)
+{
+    return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+QByteArray newJobName(const char* prefix)
+{
+    QByteArray name(prefix);
+    for (int i = 0; i < NameRandomLength; ++i)
+        name += NameLetters[QRandomGenerator::system()->bounded(int(sizeof(NameLetters) - 1))];
+    return name;
+}
+
+// Whether `name` is one a job gives its folder.
+bool isJobName(const char* name)
+{
+    for (const char* prefix : JobNames) {
+        const size_t length = std::strlen(prefix);
+        if (std::strncmp(name, prefix, length) != 0 || std::strlen(name) != length + NameRandomLength)
+            continue;
+        const char* rest = name + length;
+        return std::strspn(rest, NameLetters) == size_t(NameRandomLength);
+    }
+    return false;
+}
+
+// The names in the folder open as `folder` (not "." and ".."), read through a descriptor of
+// its own. False when they cannot be read.
+bool entriesOf(int folder, QList<QByteArray>* names)
+{
+    const int fd = duplicate(folder);
+    DIR* listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!listing) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    // A duplicate shares its position with the folder's other descriptors.
+    ::rewinddir(listing);
+    while (const dirent* entry = ::readdir(listing))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            *names << QByteArray(entry->d_name);
+    ::closedir(listing);
+    return true;
 }
 
 // Removes everything in the folder open as `folder` but the entry `keep`, links as links: only
 // what is inside the folder opened is reached, whatever its name leads to meanwhile. Takes
-// `folder` (closes it).
+// `folder` (closes it; -1: none could be opened).
 bool emptyFolder(int folder, const char* keep = nullptr)
 {
-    DIR* listing = ::fdopendir(folder);
-    if (!listing) {
-        ::close(folder);
-        return false;
-    }
-    bool emptied = true;
-    while (const dirent* entry = ::readdir(listing)) {
-        const char* name = entry->d_name;
-        if (!std::strcmp(name, ".") || !std::strcmp(name, "..") || (keep && !std::strcmp(name, keep)))
+    QList<QByteArray> names;
+    const bool listed = folder >= 0 && entriesOf(folder, &names);
+    bool emptied = listed;
+    for (const QByteArray& name : std::as_const(names)) {
+        if (keep && name == keep)
             continue;
-        if (::unlinkat(folder, name, 0) == 0)
+        if (::unlinkat(folder, name.constData(), 0) == 0)
             continue;
-        const int inner = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (inner < 0 || !emptyFolder(inner) || ::unlinkat(folder, name, AT_REMOVEDIR) != 0)
+        const int inner = openFolderAt(folder, name.constData());
+        if (inner < 0 || !emptyFolder(inner) || ::unlinkat(folder, name.constData(), AT_REMOVEDIR) != 0)
             emptied = false;
     }
-    ::closedir(listing);
+    if (folder >= 0)
+        ::close(folder);
     return emptied;
 }
 
-// Whether `mark` is the program's mark, still in its folder, and no job holds it. Leaves it
-// locked when so: no other clean-up empties the folder meanwhile.
-bool deadMark(int mark)
+// Whether the folder open as `folder` holds nothing but `name`.
+bool holdsOnly(int folder, const char* name)
+{
+    QList<QByteArray> names;
+    return entriesOf(folder, &names) && names == QList<QByteArray>{QByteArray(name)};
+}
+
+// What a mark open as `mark`, in a folder private to its maker (`folder`), tells.
+enum class Left {
+    Nothing, // a job holds it, or it is not one the program made
+    Whole,   // a whole mark nobody holds: its job was killed
+    Begun,   // a mark begun and never finished, or emptied by a clean-up that could not end
+};
+
+// Only a mark as the program makes it counts (its folder's maker's, private, one name), and only
+// once locked here: held, it stays so while the folder is taken, and a job making its folder now
+// finds it gone when it gets the lock.
+Left leftBy(int mark, const struct stat& folder)
 {
     struct stat status{};
-    if (::fstat(mark, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != MarkSize)
-        return false;
-    if (lockWhole(mark) != 0)
-        return false;
+    if (::fstat(mark, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != folder.st_uid
+        || (status.st_mode & 07777) != MarkMode || status.st_nlink != 1 || status.st_size > MarkSize)
+        return Left::Nothing;
+    if (FileLock::Set(mark, F_WRLCK, 0, 0) != 0 || ::fstat(mark, &status) != 0 || status.st_size > MarkSize)
+        return Left::Nothing;
     char text[MarkSize];
-    return ::pread(mark, text, MarkSize, 0) == MarkSize && std::memcmp(text, MarkText, MarkSize) == 0;
+    const ssize_t size = status.st_size;
+    if (::pread(mark, text, size_t(size), 0) != size || std::memcmp(text, MarkText, size_t(size)) != 0)
+        return Left::Nothing;
+    return size == MarkSize ? Left::Whole : Left::Begun;
 }
 
-// Empties the folder open as `folder` of everything but its mark, held as `mark`, and then the
-// mark of its text while it is held, so that no other clean-up takes the folder for a killed
-// job's once it is let go. Takes `folder` (-1: none could be opened).
-bool emptyAllButMark(int folder, int mark)
-{
-    return folder >= 0 && emptyFolder(folder, MarkName) && ::ftruncate(mark, 0) == 0;
-}
-
-// Removes the folder `name` of the work folder open as `work` when a killed job left it. The
+// Removes the folder `name` of the folder open as `work` when a killed job left it. A whole
 // mark goes last, once let go: a file still open is not removed at once everywhere (a network
-// folder keeps it under another name until it is closed).
+// folder keeps it under another name until it is closed). A mark begun goes while held, so
+// that the job that may be making it finds it gone.
 bool removeLeftover(int work, const char* name)
 {
-    const int folder = ::openat(work, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int folder = openFolderAt(work, name);
     if (folder < 0)
         return false;
+    struct stat status{};
     bool removed = false;
-    const int mark = ::openat(folder, MarkName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (mark >= 0) {
-        const bool emptied = deadMark(mark) && emptyAllButMark(::fcntl(folder, F_DUPFD_CLOEXEC, 0), mark);
-        ::close(mark);
-        removed = emptied && ::unlinkat(folder, MarkName, 0) == 0 && ::unlinkat(work, name, AT_REMOVEDIR) == 0;
+    if (::fstat(folder, &status) == 0 && (status.st_mode & 07777) == FolderMode) {
+        bool marked = false;
+        for (const char* markName : {MarkName, OldNewMarkName}) {
+            const int mark = ::openat(folder, markName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (mark < 0)
+                continue;
+            marked = true;
+            const Left left = leftBy(mark, status);
+            if (left == Left::Whole && markName == MarkName) {
+                const bool emptied = emptyFolder(duplicate(folder), MarkName);
+                ::close(mark);
+                removed = emptied && ::unlinkat(folder, MarkName, 0) == 0;
+            } else if (left != Left::Nothing && holdsOnly(folder, markName)) {
+                removed = ::unlinkat(folder, markName, 0) == 0;
+                ::close(mark);
+            } else {
+                ::close(mark);
+            }
+            break;
+        }
+        // A job killed before it made its mark leaves its folder empty, which nothing else
+        // makes under such a name; removing an empty folder loses nothing.
+        if (marked ? removed : isJobName(name))
+            removed = ::unlinkat(work, name, AT_REMOVEDIR) == 0;
     }
     ::close(folder);
     return removed;
+}
+
+QStringList removeLeftoversIn(const QString& root)
+{
+    QStringList removed;
+    // A link is followed: its folder is the work folder. Nothing below it is.
+    const int work = ::open(native(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (work < 0)
+        return removed;
+    QList<QByteArray> names;
+    entriesOf(work, &names);
+    for (const QByteArray& name : std::as_const(names))
+        if (removeLeftover(work, name.constData()))
+            removed << QDir(root).filePath(QFile::decodeName(name));
+    ::close(work);
+    return removed;
+}
+
+// Writes a folder's entries to its disk; a disk that cannot is no failure of the file.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        size -= size_t(written);
+    }
+    return true;
 }
 
 } // namespace
@@ -118,73 +256,181 @@ QString BackupWorkFolder::rootIn(const QString& carpetaCopia)
     return QDir(carpetaCopia).filePath(QLatin1String(WorkFolder));
 }
 
-BackupWorkFolder::BackupWorkFolder(const QString& carpetaCopia, Job job) : root_(rootIn(carpetaCopia))
+BackupWorkFolder::BackupWorkFolder(const QString& carpetaCopia, Job job) : root_(rootIn(carpetaCopia)), job_(job)
+{
+    if (const int error = MakeFoldersLikeTheirParents(carpetaCopia)) {
+        fail(error, QStringLiteral("the backup folder cannot be made"));
+        return;
+    }
+    ownsRoot_ = true;
+    make();
+}
+
+BackupWorkFolder::BackupWorkFolder(const QString& parent, Job job, bool) : root_(parent), job_(job)
+{
+    make();
+}
+
+void BackupWorkFolder::make()
 {
     const QByteArray root = native(root_);
-    const QByteArray pattern = native(QDir(root_).filePath(QLatin1String(JobNames[job]))) + "XXXXXX";
-    QDir().mkpath(carpetaCopia);
-    QByteArray folder;
     for (int attempt = 1;; ++attempt) {
-        if (::mkdir(root.constData(), 0777) != 0 && errno != EEXIST) {
-            fail(errno);
+        const bool last = attempt == MakeAttempts;
+        bool madeRoot = false;
+        if (ownsRoot_) {
+            const int error = MakeFolderLikeItsParent(root_);
+            if (error != 0 && error != EEXIST) {
+                fail(error, QStringLiteral("the work folder cannot be made"));
+                return;
+            }
+            madeRoot = error == 0;
+        }
+        // A link in its place is followed: "TMP" may lead to another disk.
+        const int rootFd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (rootFd < 0) {
+            if (errno == ENOENT && ownsRoot_ && !last)
+                continue;
+            fail(errno, QStringLiteral("the work folder cannot be opened"));
             return;
         }
-        folder = pattern;
-        if (::mkdtemp(folder.data()))
-            break;
-        if (errno != ENOENT || attempt == MakeAttempts) {
-            fail(errno);
+        const QByteArray name = newJobName(JobNames[job_]);
+        if (::mkdirat(rootFd, name.constData(), FolderMode) != 0) {
+            const int error = errno;
+            ::close(rootFd);
+            // "TMP" removed by a job that ended, another account's "TMP" an instant before it
+            // takes the backup folder's permissions, or a name taken.
+            if (!last && (error == ENOENT || error == EEXIST || (error == EACCES && !madeRoot))) {
+                if (error == EACCES)
+                    ::usleep(ClosedRootPauseUs);
+                continue;
+            }
+            fail(error, QStringLiteral("no job's folder can be made in the work folder"));
             return;
         }
-    }
-    const QByteArray fresh = folder + '/' + NewMarkName;
-    const int mark = ::open(fresh.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    int cause = mark < 0 ? errno : lockWhole(mark);
-    if (cause == 0) {
-        const ssize_t written = ::write(mark, MarkText, MarkSize);
-        if (written != MarkSize)
-            cause = written < 0 ? errno : ENOSPC;
-    }
-    if (cause == 0 && ::rename(fresh.constData(), (folder + '/' + MarkName).constData()) != 0)
-        cause = errno;
-    if (cause != 0) {
-        if (mark >= 0)
-            ::close(mark);
-        ::unlink(fresh.constData());
-        ::rmdir(folder.constData());
-        fail(cause);
+        const int folder = openFolderAt(rootFd, name.constData());
+        struct stat status{};
+        QList<QByteArray> inside;
+        // Only the empty folder this job made: a clean-up may have taken it already.
+        if (folder < 0 || ::fstat(folder, &status) != 0 || !entriesOf(folder, &inside) || !inside.isEmpty()) {
+            const int error = folder < 0 ? errno : EEXIST;
+            if (folder >= 0)
+                ::close(folder);
+            ::close(rootFd);
+            if (!last)
+                continue;
+            fail(error, QStringLiteral("the job's folder went as it was made"));
+            return;
+        }
+        ::fchmod(folder, FolderMode);
+        const int mark = ::openat(folder, MarkName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, MarkMode);
+        int cause = mark < 0 ? errno : 0;
+        if (cause == 0) {
+            ::fchmod(mark, MarkMode);
+            cause = FileLock::Set(mark, F_WRLCK, 0, 0);
+        }
+        // Taken by a clean-up in the instant before the lock: that clean-up removes it.
+        struct stat held{};
+        struct stat named{};
+        const bool taken = (mark < 0 && cause == ENOENT) || FileLock::IsConflict(cause)
+                           || (cause == 0
+                               && (::fstat(mark, &held) != 0
+                                   || ::fstatat(folder, MarkName, &named, AT_SYMLINK_NOFOLLOW) != 0
+                                   || !sameFile(held, named)));
+        if (taken && !last) {
+            if (mark >= 0)
+                ::close(mark);
+            ::close(folder);
+            ::close(rootFd);
+            continue;
+        }
+        if (cause == 0 && !writeAll(mark, MarkText, size_t(MarkSize)))
+            cause = errno;
+        if (cause != 0 || taken) {
+            if (mark >= 0) {
+                ::unlinkat(folder, MarkName, 0);
+                ::close(mark);
+            }
+            ::close(folder);
+            ::unlinkat(rootFd, name.constData(), AT_REMOVEDIR);
+            ::close(rootFd);
+            fail(cause != 0 ? cause : EAGAIN, QStringLiteral("the job's folder cannot be marked"));
+            return;
+        }
+        rootFd_ = rootFd;
+        folder_ = folder;
+        marker_ = mark;
+        name_ = name;
+        path_ = QDir(root_).filePath(QFile::decodeName(name));
         return;
     }
-    marker_ = mark;
-    path_ = QFile::decodeName(folder);
 }
 
-void BackupWorkFolder::fail(int cause)
+void BackupWorkFolder::fail(int cause, const QString& what)
 {
-    if (const std::optional<WrongFolder> wrong = WrongFolderOn(root_)) {
-        failureClass_ = wrong->failureClass;
-        failedAt_ = wrong->folder;
-    } else {
-        failureClass_ = ClassOf(Failure::system(cause, root_));
-        failedAt_ = root_;
-    }
+    if (const std::optional<WrongFolder> wrong = WrongFolderOn(root_))
+        failAt(cause, wrong->folder, what, wrong->failureClass);
+    else
+        failAt(cause, root_, what, ClassOf(Failure::system(cause, root_)));
 }
 
-// Everything but the mark goes while it is held: no other job touches the folder meanwhile.
+void BackupWorkFolder::failAt(int cause, const QString& place, const QString& what, FailureClass failureClass)
+{
+    failureClass_ = failureClass;
+    failedAt_ = place;
+    failure_ = QStringLiteral("%1 ('%2'): %3").arg(what, QDir::toNativeSeparators(place), systemText(cause));
+}
+
+QByteArray BackupWorkFolder::whereNow() const
+{
+    struct stat held{};
+    struct stat there{};
+    if (::fstat(folder_, &held) != 0)
+        return QByteArray();
+    if (::fstatat(rootFd_, name_.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(held, there))
+        return native(path_);
+    // Moved away: where the system says the folder held now is.
+    char link[PATH_MAX];
+    const ssize_t length =
+        ::readlink(QByteArrayLiteral("/proc/self/fd/").append(QByteArray::number(folder_)).constData(), link, sizeof(link));
+    if (length <= 0 || size_t(length) >= sizeof(link) || link[0] != '/')
+        return QByteArray();
+    const QByteArray moved(link, int(length));
+    return ::lstat(moved.constData(), &there) == 0 && sameFile(held, there) ? moved : QByteArray();
+}
+
+bool BackupWorkFolder::inPlace() const
+{
+    return marker_ >= 0 && whereNow() == native(path_);
+}
+
+// Everything goes while the mark is held, through the folder held since its making: nothing
+// else is touched, and no clean-up touches the folder meanwhile. The folder itself goes where it
+// is now; one that cannot be found keeps its mark, let go, for the next clean-up.
 BackupWorkFolder::~BackupWorkFolder()
 {
-    if (marker_ < 0)
+    if (marker_ < 0) {
+        // A "TMP" made for a folder that could not be: gone again when empty.
+        if (ownsRoot_)
+            ::rmdir(native(root_).constData());
         return;
-    const QByteArray folder = native(path_);
-    const bool emptied =
-        emptyAllButMark(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), marker_);
-    ::close(marker_);
-    if (emptied) {
-        ::unlink((folder + '/' + MarkName).constData());
-        ::rmdir(folder.constData());
     }
+    const bool emptied = emptyFolder(duplicate(folder_), MarkName);
+    const QByteArray where = whereNow();
+    const auto removeFolder = [&] {
+        return where == native(path_) ? ::unlinkat(rootFd_, name_.constData(), AT_REMOVEDIR) == 0
+                                      : ::rmdir(where.constData()) == 0;
+    };
+    const bool unmarked = emptied && !where.isEmpty() && ::unlinkat(folder_, MarkName, 0) == 0;
+    const bool removed = unmarked && removeFolder();
+    ::close(marker_);
+    // A network folder keeps a file removed while open under another name until it is closed.
+    if (unmarked && !removed)
+        removeFolder();
+    ::close(folder_);
+    ::close(rootFd_);
     // Only when no other job is using it and nobody put anything else there; a link stays.
-    ::rmdir(native(root_).constData());
+    if (ownsRoot_)
+        ::rmdir(native(root_).constData());
 }
 
 bool BackupWorkFolder::isValid() const
@@ -202,27 +448,95 @@ QString BackupWorkFolder::filePath(const QString& name) const
     return QDir(path_).filePath(name);
 }
 
-QStringList NetejarRestesCopia(const QString& carpetaCopia)
+bool BackupWorkFolder::moveOut(const QString& name, const QString& target, const std::function<bool()>& stop)
 {
-    QStringList removed;
-    const QString root = BackupWorkFolder::rootIn(carpetaCopia);
-    // A link is followed: its folder is the work folder. Nothing below it is.
-    const int work = ::open(native(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (work < 0)
-        return removed;
-    QList<QByteArray> names;
-    const int listingFd = ::fcntl(work, F_DUPFD_CLOEXEC, 0);
-    if (DIR* listing = listingFd >= 0 ? ::fdopendir(listingFd) : nullptr) {
-        while (const dirent* entry = ::readdir(listing))
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names << QByteArray(entry->d_name);
-        ::closedir(listing);
-    } else if (listingFd >= 0) {
-        ::close(listingFd);
+    const QByteArray file = QFile::encodeName(name);
+    const QString targetFolder = QFileInfo(target).absolutePath();
+    struct stat folderStatus{};
+    if (::stat(native(targetFolder).constData(), &folderStatus) != 0) {
+        failAt(errno, targetFolder, QStringLiteral("the archive's folder cannot be reached"),
+               ClassOf(Failure::system(errno, targetFolder)));
+        return false;
     }
-    for (const QByteArray& name : names)
-        if (removeLeftover(work, name.constData()))
-            removed << QDir(root).filePath(QFile::decodeName(name));
-    ::close(work);
+    const int source = ::openat(folder_, file.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (source < 0) {
+        const int error = errno;
+        failAt(error, path_, QStringLiteral("the archive is not in the job's folder"), ClassOf(Failure::system(error, path_)));
+        return false;
+    }
+    const auto failed = [&](int error, const QString& place, const QString& what) {
+        failAt(error, place, what, ClassOf(Failure::system(error, place)));
+        ::close(source);
+        return false;
+    };
+    // Whole on its disk before it gets its name: a power cut leaves the old name or the whole file.
+    if (::fsync(source) != 0)
+        return failed(errno, path_, QStringLiteral("the archive cannot be written to its disk"));
+    GiveFileModeOf(source, folderStatus);
+    if (::renameat(folder_, file.constData(), AT_FDCWD, native(target).constData()) == 0) {
+        syncFolder(targetFolder);
+        ::close(source);
+        return true;
+    }
+    if (errno != EXDEV)
+        return failed(errno, target, QStringLiteral("the archive cannot be put in its place"));
+
+    // Another disk: copied beside its place, in a folder of this job's own there.
+    const BackupWorkFolder beside(targetFolder, job_, true);
+    if (!beside.isValid()) {
+        failureClass_ = beside.failureClass_;
+        failedAt_ = beside.failedAt_;
+        failure_ = beside.failure_;
+        ::close(source);
+        return false;
+    }
+    const int copy = ::openat(beside.folder_, file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              MarkMode);
+    if (copy < 0)
+        return failed(errno, target, QStringLiteral("the archive cannot be copied to its disk"));
+    QByteArray piece(int(CopyPiece), Qt::Uninitialized);
+    int error = 0;
+    QString place = target;
+    for (;;) {
+        if (stop && stop()) {
+            error = ECANCELED;
+            break;
+        }
+        const ssize_t read = ::read(source, piece.data(), CopyPiece);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0) {
+            error = errno;
+            place = path_;
+            break;
+        }
+        if (read == 0)
+            break;
+        if (!writeAll(copy, piece.constData(), size_t(read))) {
+            error = errno;
+            break;
+        }
+    }
+    if (error == 0 && ::fsync(copy) != 0)
+        error = errno;
+    if (error == 0)
+        GiveFileModeOf(copy, folderStatus);
+    if (::close(copy) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        return failed(error, place, QStringLiteral("the archive cannot be copied to its disk"));
+    if (::renameat(beside.folder_, file.constData(), AT_FDCWD, native(target).constData()) != 0)
+        return failed(errno, target, QStringLiteral("the archive cannot be put in its place"));
+    syncFolder(targetFolder);
+    ::close(source);
+    return true;
+}
+
+QStringList RemoveBackupLeftovers(const QString& carpetaCopia)
+{
+    QStringList removed = removeLeftoversIn(BackupWorkFolder::rootIn(carpetaCopia));
+    // A job copies the day's archive across disks in a folder of its own in the weekday folder.
+    for (int day = 0; day < 7; ++day)
+        removed << removeLeftoversIn(QDir(carpetaCopia).filePath(WeekdayFolderName(QDate(2023, 1, 1).addDays(day))));
     return removed;
 }

@@ -2,16 +2,25 @@
 
 #include "core/FailureClass.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // A folder of a job's own below the backup folder's work folder "TMP" (made, and the backup
-// folder, when missing; a link there is used as the folder it names): the backup of the day
-// compacts and packs there, a restore unpacks there. What makes the folder the program's is a
-// file only it writes there, locked for as long as the job that made it lives (an open file
-// description's lock, which dies with the program, on whichever workstation): no name, age or
-// clock tells. Each job removes only its own folder when it goes, then "TMP" when nothing is
-// left in it; another job's folder, and anything the program did not make, is never touched.
+// folder, when missing, each like the folder it is made in: core/SharedFolders.h; a link there
+// is used as the folder it names): the backup of the day compacts and packs there, a restore
+// unpacks there. What makes the folder the program's is a file only it writes there, its mark,
+// locked for as long as the job that made it lives (db/FileLock.h), and made as only the
+// program makes it: the folder private to its maker (0700), the mark its maker's and private
+// too (0600). No name, age or clock tells.
+//
+// The job holds its folder open from its making to its end, and everything it removes it
+// removes through that: a folder moved away and another put in its name meanwhile is never
+// touched, and its own folder, wherever it went, is emptied. Each job removes only its own
+// folder when it goes, then "TMP" when nothing is left in it; another job's folder, and anything
+// the program did not make, is never touched.
 class BackupWorkFolder
 {
 public:
@@ -28,21 +37,52 @@ public:
     QString root() const { return root_; }
     static QString rootIn(const QString& carpetaCopia);
 
-    // When no folder could be made: why, and the folder to name ("TMP", or the one on its way
-    // that is wrong).
+    // Whether the folder this job made is still where it made it; a step that writes there by
+    // name asks first.
+    bool inPlace() const;
+
+    // Moves the file `name` of this folder to `target`, replacing a file there, whole or not at
+    // all, whatever disks the two are on: renamed where one disk holds both, else copied into a
+    // folder of this job's own in `target`'s folder (made and known to the clean-up like this
+    // one), written to its disk, and renamed there. The file is written to its disk first and
+    // takes the permission bits and group of `target`'s folder; a job killed meanwhile leaves in
+    // that folder only its own folder, which the next clean-up takes. `stop`, when given, is
+    // asked as the copy goes: stopped, false. False on failure too, with the failure's class,
+    // place and the system's words (failureClass, failedAt, failure).
+    bool moveOut(const QString& name, const QString& target, const std::function<bool()>& stop = {});
+
+    // When no folder could be made, or a move failed: why, and the folder or file to name
+    // ("TMP", or the one on its way that is wrong; the target of a move), and the system's
+    // words for the log.
     FailureClass failureClass() const { return failureClass_; }
     QString failedAt() const { return failedAt_; }
+    QString failure() const { return failure_; }
 
 private:
-    void fail(int cause);
+    // The job's folder in `parent` (a weekday folder), for a file moved across disks.
+    BackupWorkFolder(const QString& parent, Job job, bool inside);
+    void make();
+    void fail(int cause, const QString& what);
+    void failAt(int cause, const QString& place, const QString& what, FailureClass failureClass);
+    // Where the folder this job made is now (its path when in place); empty when unknown.
+    QByteArray whereNow() const;
 
     QString root_;
+    Job job_;
+    bool ownsRoot_ = false; // "TMP": made when missing, removed once empty
     QString path_;
-    int marker_ = -1; // holds the job's lock
+    QByteArray name_; // the folder's name in root_ when made
+    int rootFd_ = -1;
+    int folder_ = -1; // the folder made, held from its making
+    int marker_ = -1; // the mark, holding the job's lock
     FailureClass failureClass_ = FailureClass::Other;
     QString failedAt_;
+    QString failure_;
 };
 
-// Removes from "TMP" below `carpetaCopia` the folders that jobs of a killed program left: those
-// that carry the program's mark and whose job no longer holds it. Returns the paths removed.
-QStringList NetejarRestesCopia(const QString& carpetaCopia);
+// Removes from "TMP" below `carpetaCopia`, and from its weekday folders, the folders that jobs
+// of a killed program left: those whose mark is one the program made and no job holds, or that
+// hold only a mark begun and never finished, or nothing at all under a name a job gives. A
+// folder this account may not remove (another account's) is left alone. Returns the paths
+// removed.
+QStringList RemoveBackupLeftovers(const QString& carpetaCopia);

@@ -35,7 +35,7 @@ void Compactar_BD(Cliente& cliente, const QString& databasePath, CIdioma& idioma
     try {
         reopen(cliente, databasePath);
         // Nobody else inside while the file is rewritten.
-        const ExclusiveUse alone = cliente.UsoExclusiu();
+        const ExclusiveUse alone = cliente.TakeExclusiveUse();
         compacted = cliente.CompactarBD(databasePath);
     } catch (const DatabaseError& error) {
         reopen(cliente, databasePath);

@@ -9,7 +9,7 @@ class Cliente;
 // file inside one transaction: a failure rolls back and leaves the database as it was, and no
 // new file is renamed over a database other workstations have open. Whatever happens, the
 // database is open again afterwards.
-// Another program inside the database (Cliente::UsoExclusiu) or another workstation writing:
+// Another program inside the database (Cliente::TakeExclusiveUse) or another workstation writing:
 // message 85, and the program goes on with the uncompacted database. Any other failure
 // (LockFileUnusable among them) throws its DatabaseError once the database is open again (the
 // database itself is untouched).

@@ -87,6 +87,8 @@ FailureClass ofErrno(int error)
     case ENFILE:
     case ENOMEM:
         return FailureClass::OutOfResources;
+    case ENOLCK:
+        return FailureClass::NoLocks;
     default:
         return FailureClass::Other;
     }
@@ -136,8 +138,10 @@ FailureClass ofCurl(int code)
     case CURLE_SSL_CONNECT_ERROR:
         return FailureClass::Unreachable;
     case CURLE_LOGIN_DENIED:
-    case CURLE_REMOTE_ACCESS_DENIED:
         return FailureClass::AccountRefused;
+    // A folder the server refused to change to, missing or not to be entered: the account itself
+    // was taken at the login.
+    case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_REMOTE_FILE_NOT_FOUND:
         return FailureClass::NotFound;
     case CURLE_REMOTE_DISK_FULL:
@@ -329,6 +333,8 @@ QString FailureSentenceIn(int language, FailureClass failureClass, const QString
         return MsgTextIn(language, Msg::FailureOutOfResources, shown);
     case FailureClass::NotAFolder:
         return MsgTextIn(language, Msg::FailureNotAFolder, shown);
+    case FailureClass::NoLocks:
+        return MsgTextIn(language, Msg::FailureNoLocks, shown);
     case FailureClass::Other:
         break;
     }

@@ -15,13 +15,15 @@ class DatabaseError;
 enum class FailureClass {
     DiskFull,       // no space left where the file is written
     ReadOnly,       // the disk, folder or file cannot be written, or no permission
-    NotFound,       // the folder or file is not there (a removed disk, a path through a file)
+    NotFound,       // the folder or file is not there (a removed disk, a path through a file,
+                    // a server's folder it refuses to change to)
     InUse,          // another workstation or program holds it
     Damaged,        // damaged, or not a file of this program
     Unreachable,    // the network or the server cannot be reached
     AccountRefused, // the server refused the account
     OutOfResources, // this computer had no file descriptor or memory left: nothing wrong with the file
     NotAFolder,     // a file stands where a folder is needed
+    NoLocks,        // the disk or shared folder refuses file locks, without which nothing there is safe
     Other,
 };
 

@@ -35,12 +35,12 @@ class TableSchema
 public:
     TableSchema(Cliente& cliente, const QString& table)
     {
-        for (const QString& name : cliente.Taules())
+        for (const QString& name : cliente.TableNames())
             if (name.compare(table.trimmed(), Qt::CaseInsensitive) == 0)
                 table_ = name;
         if (table_.isEmpty())
             refuse(table);
-        for (const TableColumn& column : cliente.Columnes(table_))
+        for (const TableColumn& column : cliente.ColumnsOf(table_))
             columns_.append(column.name);
     }
 

@@ -1,8 +1,6 @@
 #include "core/OffThread.h"
 #include "core/SpareDescriptors.h"
 
-#include "db/DatabaseError.h"
-
 #include <QSemaphore>
 #include <QThread>
 
@@ -15,17 +13,12 @@ namespace {
 // one the toolkit ends the program there.
 constexpr int ThreadStartDescriptors = 4;
 
-DatabaseError noThread(const QString& why)
-{
-    return DatabaseError(DatabaseError::OutOfResources, QStringLiteral("No thread can be started: ") + why);
-}
-
 } // namespace
 
 void RunOffThread(const std::function<void()>& work, QEventLoop::ProcessEventsFlags flags)
 {
     if (const int cause = DescriptorsShort(ThreadStartDescriptors))
-        throw noThread(QString::fromLocal8Bit(std::strerror(cause)));
+        throw ThreadNotStarted(QString::fromLocal8Bit(std::strerror(cause)));
     std::exception_ptr failure;
     QThread* worker = QThread::create([&] {
         try {
@@ -43,7 +36,7 @@ void RunOffThread(const std::function<void()>& work, QEventLoop::ProcessEventsFl
     worker->start();
     if (!worker->isRunning() && !worker->isFinished()) {
         delete worker;
-        throw noThread(QStringLiteral("the system made none"));
+        throw ThreadNotStarted(QStringLiteral("the system made none"));
     }
     started.acquire();
     loop.exec(flags);

@@ -181,7 +181,7 @@ void Cliente::ExecuteDefinition(const QString& sql)
     Statements::runChange(connectionName_, sql, {});
 }
 
-void Cliente::AfegirSumaDeTextos(const char* name, qint64 (*toNumber)(QStringView text))
+void Cliente::AddTextSum(const char* name, qint64 (*toNumber)(QStringView text))
 {
     Statements::ensureTextSum(connectionName_, name, toNumber);
 }
@@ -227,9 +227,12 @@ bool Cliente::PrepareToLeave()
         return true;
     if (serverLeft_)
         return false;
-    // A mark lost and not taken again within the last second: the server is gone, and no
-    // connection is tried again for it.
-    if (presence_->stands()) {
+    // A mark lost for want of an answer (a link gone silent, a server that cannot be reached):
+    // the server is gone, and no connection is tried again for it. One the server ended, or
+    // could not take again while the server said why (starting up, its connections full, the
+    // login refused), is asked as one that stands: the server is there, maybe back from its
+    // recovery a moment ago, before the mark's thread tries again.
+    if (presence_->stands() || !presence_->unanswered()) {
         try {
             // A session the server ended is made again within the same bound: one that has just
             // stopped is not waited for longer than one that does not answer.
@@ -256,18 +259,18 @@ bool Cliente::PrepareToLeave()
     return false;
 }
 
-bool Cliente::ServidorRespon() const
+bool Cliente::ServerAnswers() const
 {
     // A server connection that went with the server is made again at the next statement.
     return presence_ ? presence_->stands() : IsOpen();
 }
 
-unsigned Cliente::RetornsServidor() const
+unsigned Cliente::ServerComebacks() const
 {
     return presence_ ? presence_->retaken() : 0;
 }
 
-Cliente::CommitOutcome Cliente::ResultatDarrerCommit()
+Cliente::CommitOutcome Cliente::LastCommitOutcome()
 {
     if (unansweredCommit_.isEmpty())
         return CommitOutcome::NotKept;
@@ -280,21 +283,21 @@ Cliente::CommitOutcome Cliente::ResultatDarrerCommit()
     return *kept ? CommitOutcome::Kept : CommitOutcome::NotKept;
 }
 
-void Cliente::MarcaAlumne(int code)
+void Cliente::MarkStudent(int code)
 {
     markedStudent_ = code > 0 ? code : 0;
     if (presence_)
         presence_->markStudent(markedStudent_);
 }
 
-std::optional<bool> Cliente::AlumneDinsAltrePrograma(int code)
+std::optional<bool> Cliente::StudentInsideElsewhere(int code)
 {
     if (!presence_ || code < 1)
         return std::nullopt;
     return presence_->studentInsideElsewhere(code);
 }
 
-ExclusiveUse Cliente::UsoExclusiu()
+ExclusiveUse Cliente::TakeExclusiveUse()
 {
     if (!presence_ || !isProgramDatabase(requiredTable_))
         throw DatabaseError(DatabaseError::ObjectClosed, QStringLiteral("No database of the program is open."));
@@ -316,7 +319,7 @@ bool Cliente::CompactarBD(const QString& target)
     return engine_->compact(*this, QFileInfo(target).absoluteFilePath());
 }
 
-void Cliente::RestaurarBD(const QString& source, const QString& markByName, qint64 reserveBytes)
+void Cliente::RestoreDatabase(const QString& source, const QString& markByName, qint64 reserveBytes)
 {
     // Open, or a server connection lost meanwhile made again (throws when it cannot be).
     Statements::openConnection(connectionName_);
@@ -327,12 +330,12 @@ void Cliente::RestaurarBD(const QString& source, const QString& markByName, qint
         throw DatabaseError(DatabaseError::EngineError,
                             QStringLiteral("The file to restore is the database in use."));
     // Nobody else inside before the copy is even read.
-    const ExclusiveUse alone = UsoExclusiu();
+    const ExclusiveUse alone = TakeExclusiveUse();
     const OutsideFile::CheckedCopy copy(source, SchemaCheck::program());
-    RestaurarBD(copy, markByName, reserveBytes);
+    RestoreDatabase(copy, markByName, reserveBytes);
 }
 
-void Cliente::RestaurarBD(const OutsideFile::CheckedCopy& source, const QString& markByName, qint64 reserveBytes)
+void Cliente::RestoreDatabase(const OutsideFile::CheckedCopy& source, const QString& markByName, qint64 reserveBytes)
 {
     if (!IsOpen())
         throw DatabaseError(DatabaseError::ObjectClosed, QStringLiteral("No database is open."));
@@ -342,9 +345,9 @@ void Cliente::RestaurarBD(const OutsideFile::CheckedCopy& source, const QString&
     if (samePath(source.file(), path_))
         throw DatabaseError(DatabaseError::EngineError,
                             QStringLiteral("The file to restore is the database in use."));
-    const ExclusiveUse alone = UsoExclusiu();
+    const ExclusiveUse alone = TakeExclusiveUse();
     const QString shown = QDir::toNativeSeparators(source.file());
-    const QString mark = MarcaIdioma();
+    const QString mark = DatabaseLanguageMark();
     if (!mark.isEmpty()) {
         QString copyMark = source.languageMark();
         if (copyMark.isEmpty())
@@ -375,7 +378,7 @@ void Cliente::RestaurarBD(const OutsideFile::CheckedCopy& source, const QString&
     engine_->restore(*this, source, mark);
 }
 
-QString Cliente::MarcaIdioma() const
+QString Cliente::DatabaseLanguageMark() const
 {
     QString mark;
     try {
@@ -385,7 +388,7 @@ QString Cliente::MarcaIdioma() const
     return mark.isEmpty() ? LanguageMark::FromFileName(path_) : mark;
 }
 
-QString Cliente::MarcaIdiomaDe(const QString& path)
+QString Cliente::LanguageMarkOfFile(const QString& path)
 {
     ScopedConnection connection(path, "ro");
     try {
@@ -395,27 +398,27 @@ QString Cliente::MarcaIdiomaDe(const QString& path)
     }
 }
 
-bool Cliente::OptimitzarBD()
+bool Cliente::OptimiseDatabase()
 {
     return engine_->optimize(*this);
 }
 
-void Cliente::AnalitzarBD()
+void Cliente::AnalyseDatabase()
 {
     engine_->analyseAll(*this);
 }
 
-bool Cliente::AnalitzarTaules(const QStringList& tables)
+bool Cliente::AnalyseTables(const QStringList& tables)
 {
     return engine_->analyseTables(*this, tables);
 }
 
-bool Cliente::LlegirEstadistiques()
+bool Cliente::ReloadStatistics()
 {
     return engine_->readStatistics(*this);
 }
 
-void Cliente::CrearBD(const QString& path, const QStringList& statements)
+void Cliente::CreateDatabase(const QString& path, const QStringList& statements)
 {
     const QFileInfo file(path);
     if (!folderUsable(file.absolutePath()))
@@ -465,12 +468,12 @@ bool Cliente::IsOpen() const
     return presence_ && engine_->clientServer();
 }
 
-QStringList Cliente::Taules() const
+QStringList Cliente::TableNames() const
 {
     return Statements::tables(connectionName_);
 }
 
-QList<TableColumn> Cliente::Columnes(const QString& table) const
+QList<TableColumn> Cliente::ColumnsOf(const QString& table) const
 {
     return Statements::columns(connectionName_, table);
 }

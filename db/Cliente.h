@@ -117,8 +117,10 @@ public:
     void TancarBD();
 
     // The program is leaving (its exit): whether the open database still answers, asked once
-    // and waiting at most LeavingAnswerBoundMs (a file always does; a server whose mark is lost
-    // is not asked, and no connection is made again for it). A server that does not answer is
+    // and waiting at most LeavingAnswerBoundMs, a session made again included (a file always
+    // does; a server whose mark was lost for want of an answer is not asked, and no connection
+    // is made again for it; one whose mark the server refused a moment ago, while starting up,
+    // is). A server that does not answer is
     // left: its session is dropped and, until the next ObrirBD, nothing of this component waits
     // on it again: every statement, compaction or job fails at once with ConnectionLost, and
     // TancarBD closes without a word to it. False when the server was left.
@@ -126,7 +128,7 @@ public:
 
     // The program's own database (opened with CONFIG as its table) is marked as having this
     // program inside from ObrirBD to TancarBD (see Presence); a program starting while another
-    // has it alone is refused by ObrirBD with DatabaseInUse. UsoExclusiu gives this program the
+    // has it alone is refused by ObrirBD with DatabaseInUse. TakeExclusiveUse gives this program the
     // database alone for as long as the guard lives, without waiting: it throws DatabaseInUse
     // while another program is inside, LockFileUnusable when that cannot be told, ObjectClosed
     // when no database of the program is open. Guards nest; every Cliente of this program on
@@ -135,16 +137,16 @@ public:
     // lost is taken again, else the write throws (DatabaseInUse, LockFileUnusable).
     // On a server the mark is the server's (ServerPresence): every program connected to the
     // language's data counts, whichever workstation it runs on.
-    ExclusiveUse UsoExclusiu();
+    ExclusiveUse TakeExclusiveUse();
 
     // This program's user is the student `code` (0: nobody, or the teacher): his mark stands
     // beside the program's (Presence::markStudent) while the database is open, and again after
-    // ObrirBD opens it anew. AlumneDinsAltrePrograma tells whether another program (another
+    // ObrirBD opens it anew. StudentInsideElsewhere tells whether another program (another
     // workstation) is inside as that student now: std::nullopt when it cannot be told (no
     // database of the program open, a server that does not answer, or one that started less than
     // ServerPresence::ComebackSeconds ago and holds no mark of his).
-    void MarcaAlumne(int code);
-    std::optional<bool> AlumneDinsAltrePrograma(int code);
+    void MarkStudent(int code);
+    std::optional<bool> StudentInsideElsewhere(int code);
 
     // Compacts the database last opened (open or closed; the state stays as it was).
     // - `target` is the database itself: the file is rewritten in place by the engine within
@@ -153,7 +155,7 @@ public:
     //   folder, is checked, then renamed over the target; a failure leaves any existing target
     //   as it was. A target that is a live database of another workstation must not be given.
     // Throws DatabaseInUse when another workstation is writing the database. The planner's
-    // statistics are refreshed afterwards (OptimitzarBD) when the database is open.
+    // statistics are refreshed afterwards (OptimiseDatabase) when the database is open.
     // On a server: in place, the server reclaims the space of the schema's tables and gathers
     // their statistics where the login may (it owns the table or the database); another
     // target receives an SQLite file of this program with a consistent snapshot of every row,
@@ -169,7 +171,7 @@ public:
     // write-ahead log taken in, so what goes in is in the rollback journal's format with the
     // program's application id) before any page is copied; `source` itself is only read. The
     // database is unchanged after any failure, which throws:
-    // - DatabaseInUse while another program is inside (the restore takes UsoExclusiu) or
+    // - DatabaseInUse while another program is inside (the restore takes TakeExclusiveUse) or
     //   another workstation holds the database; LockFileUnusable when that cannot be told;
     // - NotThisProgramsDatabase (and the gate's other numbers: NotClosedProperly ...) for a file
     //   that is not ours;
@@ -186,48 +188,48 @@ public:
     //   copy goes in, or would keep less than `reserveBytes` free afterwards, as the file system
     //   itself tells (statvfs), whether or not a mount table can be read.
     // On a server the rows of every table are replaced in one transaction, with this program
-    // alone inside (UsoExclusiu): DatabaseInUse while another workstation is connected.
+    // alone inside (TakeExclusiveUse): DatabaseInUse while another workstation is connected.
     // The restored database keeps this database's mark; the planner's statistics are gathered
-    // afresh afterwards (AnalitzarTaules).
-    void RestaurarBD(const QString& source, const QString& markByName = QString(),
+    // afresh afterwards (AnalyseTables).
+    void RestoreDatabase(const QString& source, const QString& markByName = QString(),
                      qint64 reserveBytes = DiskReserveBytes);
     // The same with a copy that has passed the gate already (the restore screen reads its
     // language mark first).
-    void RestaurarBD(const OutsideFile::CheckedCopy& source, const QString& markByName = QString(),
+    void RestoreDatabase(const OutsideFile::CheckedCopy& source, const QString& markByName = QString(),
                      qint64 reserveBytes = DiskReserveBytes);
     // Free space a restore leaves on the database's disk, for the other workstations' saves.
     static constexpr qint64 DiskReserveBytes = 64LL * 1024 * 1024;
 
     // The language mark of the open database (see LanguageMark): the stored one, else the one
     // its file name gives; empty when neither tells.
-    QString MarcaIdioma() const;
+    QString DatabaseLanguageMark() const;
     // The language mark stored in a database file of the program's own, read without writing;
     // empty when it has none or cannot be read. A file from outside gives its mark through the
     // gate (OutsideFile::CheckedCopy::languageMark).
-    static QString MarcaIdiomaDe(const QString& path);
+    static QString LanguageMarkOfFile(const QString& path);
     // Refreshes the query planner's statistics of the open database where the work of this
     // connection showed them missing or stale (SQLite's PRAGMA optimize, on a sample of each
     // table). Cheap, and harmless while other workstations work; run at the exit and after a
     // compaction. A failure (a busy database) is not an error: false, and nothing changed.
-    bool OptimitzarBD();
+    bool OptimiseDatabase();
     // Gathers the query planner's statistics of every table and index of the open database
     // (ANALYZE), for the databases the build ships.
-    void AnalitzarBD();
+    void AnalyseDatabase();
     // After a change of many rows has committed (an import, a new school year, a restore):
     // gathers the planner's statistics of `tables` (the program's own names; every table when
-    // empty) on a sample of each, as OptimitzarBD does, so the next queries are planned for the
+    // empty) on a sample of each, as OptimiseDatabase does, so the next queries are planned for the
     // rows there are now. This connection plans with them at once. A busy database is not an
     // error: false, and the statistics stay as they were.
-    bool AnalitzarTaules(const QStringList& tables = {});
+    bool AnalyseTables(const QStringList& tables = {});
     // Makes this connection plan with the statistics another connection has gathered since it
     // read them. A busy database is not an error: false.
-    bool LlegirEstadistiques();
+    bool ReloadStatistics();
 
     // Gives the open connection an SQL aggregate `name(text)`: the sum of `toNumber` over a
     // group's non-Null texts, 0 for none. Stored texts SQLite cannot sum (times kept as
     // "hh:mm:ss") are then summed by the program's own conversion in the grouping query
     // itself. Added once per connection; `name` is the program's own constant.
-    void AfegirSumaDeTextos(const char* name, qint64 (*toNumber)(QStringView text));
+    void AddTextSum(const char* name, qint64 (*toNumber)(QStringView text));
 
     // The language whose alphabet orders the names of the database (NameCollation), from now
     // on and at every ObrirBD; the program's first language until set.
@@ -255,14 +257,14 @@ public:
     // Whether the open database answers as far as the program can tell without waiting: a file
     // always; a server while this program's mark on its data stands (a mark lost with a server
     // that went away is taken again within about a second of its return).
-    bool ServidorRespon() const;
+    bool ServerAnswers() const;
     // How many times the program's mark on the open server's data has been taken again after the
     // server went away (0 for a file): a change tells that the server has answered again since.
-    unsigned RetornsServidor() const;
+    unsigned ServerComebacks() const;
     // The tables of the open database, and the columns of one as declared (none for a table
     // that does not exist), whichever engine holds them.
-    QStringList Taules() const;
-    QList<TableColumn> Columnes(const QString& table) const;
+    QStringList TableNames() const;
+    QList<TableColumn> ColumnsOf(const QString& table) const;
     // The file last given to ObrirBD (empty before the first open).
     QString Path() const;
     // True while a Transaction of this component is active.
@@ -277,7 +279,7 @@ public:
     // does not answer, or it has not yet ended that transaction. Until told, every Transaction of
     // this component asks first, and no other is begun.
     enum class CommitOutcome { Kept, NotKept };
-    CommitOutcome ResultatDarrerCommit();
+    CommitOutcome LastCommitOutcome();
 
     // Checks that a file is an SQLite database of this program (header, application id and
     // `requiredTable`) without keeping it open. Returns 0 when it is, else the DatabaseError
@@ -302,7 +304,7 @@ public:
     // runs `statements` (table definitions, from the program's own constants) in one
     // transaction, then closes the file. `path` must be missing or empty (a temporary file just
     // made); anything else is refused, so an existing database is never overwritten.
-    static void CrearBD(const QString& path, const QStringList& statements);
+    static void CreateDatabase(const QString& path, const QStringList& statements);
 
 private:
     friend class Transaction;

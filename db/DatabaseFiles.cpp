@@ -389,7 +389,7 @@ int checkConnection(const QSqlDatabase& db, const QString& path, const QString& 
                 notOursMessage(path) + QLatin1Char(' ') + engine.Description(), message);
 }
 
-// The built-in schema for a new SQLite file: CrearBD stamps the application id itself and runs
+// The built-in schema for a new SQLite file: CreateDatabase stamps the application id itself and runs
 // the statements in its own transaction.
 QStringList fileSchemaStatements()
 {

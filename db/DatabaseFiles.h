@@ -72,7 +72,7 @@ void markLanguageFromName(const QSqlDatabase& db, const QString& path);
 int checkFileOnDisk(const QString& path, Cliente::Access access, bool* writable, QString* message);
 int checkConnection(const QSqlDatabase& db, const QString& path, const QString& requiredTable, QString* message);
 
-// The built-in schema for a new SQLite file (for CrearBD, without its own BEGIN and COMMIT).
+// The built-in schema for a new SQLite file (for CreateDatabase, without its own BEGIN and COMMIT).
 QStringList fileSchemaStatements();
 // Syncs a finished copy, checks it and renames it over the target.
 void publishCopy(QTemporaryFile& temporary, const QString& targetPath, const QString& requiredTable);

@@ -2,6 +2,7 @@
 
 #include "db/DatabaseError.h"
 #include "db/EngineDescriptors.h"
+#include "db/FileLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,35 +101,15 @@ std::recursive_mutex& marksMutex()
     return mutex;
 }
 
-bool isConflict(int error)
-{
-    return error == EAGAIN || error == EACCES;
-}
-
-// An open-file-description lock of `length` bytes from `start` (0: to the end of the file, and
-// past it) of `fd`: F_RDLCK, F_WRLCK or F_UNLCK. Such a lock belongs to the open file
-// description, not to the process: closing another descriptor of the same file never drops it,
-// and the program's own descriptions of one file conflict like other programs'. Turning a held
-// lock into the other kind either succeeds or leaves it as it was. Returns 0 or the errno.
-int setLock(int fd, short type, off_t start, off_t length)
-{
-    struct flock lock{};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = start;
-    lock.l_len = length;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
-}
-
 int lockMark(int fd, short type)
 {
-    return setLock(fd, type, FilePresence::MarkOffset, 1);
+    return FileLock::Set(fd, type, FilePresence::MarkOffset, 1);
 }
 
 // The student `code`'s byte: only ever locked shared, so a job's exclusive mark never meets it.
 int lockStudent(int fd, short type, int code)
 {
-    return setLock(fd, type, FilePresence::MarkOffset + code, 1);
+    return FileLock::Set(fd, type, FilePresence::MarkOffset + code, 1);
 }
 
 // The previous release's file beside the database: its programs lock the whole of it, shared
@@ -142,30 +123,18 @@ int lockOldMark(int fd, short type)
 {
     switch (type) {
     case F_WRLCK:
-        return setLock(fd, F_WRLCK, 0, OldFileOwnByte + 1);
+        return FileLock::Set(fd, F_WRLCK, 0, OldFileOwnByte + 1);
     case F_RDLCK:
         // From exclusive, the byte turns shared before the rest is let go, so it stays locked
         // throughout.
-        if (const int error = setLock(fd, F_RDLCK, OldFileOwnByte, 1))
+        if (const int error = FileLock::Set(fd, F_RDLCK, OldFileOwnByte, 1))
             return error;
-        return setLock(fd, F_UNLCK, 0, OldFileOwnByte);
+        return FileLock::Set(fd, F_UNLCK, 0, OldFileOwnByte);
     default:
-        return setLock(fd, F_UNLCK, 0, 0);
+        return FileLock::Set(fd, F_UNLCK, 0, 0);
     }
 }
 
-// The first lock another description or process holds on `length` bytes from `start` that a
-// lock of `type` by `fd` would conflict with (l_type F_UNLCK when none), or false when the
-// system cannot tell (errno set).
-bool firstConflict(int fd, short type, off_t start, off_t length, struct flock* found)
-{
-    *found = {};
-    found->l_type = type;
-    found->l_whence = SEEK_SET;
-    found->l_start = start;
-    found->l_len = length;
-    return ::fcntl(fd, F_OFD_GETLK, found) == 0;
-}
 
 QString systemText(int error)
 {
@@ -282,7 +251,7 @@ void FileMark::lockDatabase(short type)
     const int error = lockMark(fd_, type);
     if (error == 0)
         return;
-    if (isConflict(error))
+    if (FileLock::IsConflict(error))
         throw somebodyInside(type == F_RDLCK ? QStringLiteral("Another program has the database alone.")
                                              : QStringLiteral("Another program is inside the database."));
     if (error == EBADF)
@@ -354,7 +323,7 @@ void FileMark::openOldMark()
 bool previousReleaseHolds(int fd, short type)
 {
     struct flock found;
-    return firstConflict(fd, type, OldFileOwnByte + 1, 0, &found) && found.l_type != F_UNLCK;
+    return FileLock::FirstConflict(fd, type, OldFileOwnByte + 1, 0, &found) && found.l_type != F_UNLCK;
 }
 
 void FileMark::shareOldMark()
@@ -364,7 +333,7 @@ void FileMark::shareOldMark()
         const int error = lockOldMark(oldFd_, F_RDLCK);
         // A job of this release on another file of that name (the database replaced meanwhile)
         // holds it too.
-        if (isConflict(error))
+        if (FileLock::IsConflict(error))
             throw somebodyInside(previousReleaseHolds(oldFd_, F_RDLCK)
                                      ? QStringLiteral("A program of the previous release has the database alone.")
                                      : QStringLiteral("Another program has the database alone."));
@@ -394,7 +363,7 @@ void FileMark::takeOldMarkAlone()
     };
     if (oldWritable_) {
         const int error = lockOldMark(oldFd_, F_WRLCK);
-        if (isConflict(error))
+        if (FileLock::IsConflict(error))
             throw inside();
         if (error != 0)
             throw unusable(file, systemText(error));
@@ -403,7 +372,7 @@ void FileMark::takeOldMarkAlone()
     // Left closed to this account by the previous release: who holds it can be asked, though
     // programs of the previous release starting during the job are not kept out by it.
     struct flock found;
-    if (!firstConflict(oldFd_, F_WRLCK, 0, 0, &found))
+    if (!FileLock::FirstConflict(oldFd_, F_WRLCK, 0, 0, &found))
         throw unusable(file, systemText(errno));
     if (found.l_type != F_UNLCK)
         throw inside();
@@ -486,7 +455,7 @@ std::optional<bool> FileMark::studentInsideElsewhere(int code)
     // Asked through the mark's own description, whose own lock never conflicts with itself.
     // A write lock is only asked about, never taken, so a read-only description asks too.
     struct flock found;
-    if (!firstConflict(fd_, F_WRLCK, FilePresence::MarkOffset + code, 1, &found))
+    if (!FileLock::FirstConflict(fd_, F_WRLCK, FilePresence::MarkOffset + code, 1, &found))
         return std::nullopt;
     return found.l_type != F_UNLCK;
 }

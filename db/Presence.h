@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/FileLock.h"
+
 #include <QString>
 
 #include <memory>
@@ -17,7 +19,7 @@
 // who is inside does not run.
 //
 // Cliente owns the mark of the database it has open and hands out ExclusiveUse (see
-// Cliente::UsoExclusiu); another kind of database (a server) brings its own implementation.
+// Cliente::TakeExclusiveUse); another kind of database (a server) brings its own implementation.
 class Presence
 {
 public:
@@ -74,7 +76,7 @@ public:
 // While alive, this program has the database alone; the mark is shared again when it goes,
 // whichever way the job ends.
 //
-//   const ExclusiveUse alone = oCliente->UsoExclusiu();   // throws when somebody is inside
+//   const ExclusiveUse alone = oCliente->TakeExclusiveUse();   // throws when somebody is inside
 //   ...change everything...
 class ExclusiveUse
 {
@@ -107,13 +109,13 @@ private:
 // name (the database replaced by a new file while it was inside).
 namespace FilePresence {
 
-// Where on the database file the mark sits: SQLite's lock bytes sit at 1 GiB to 1 GiB + 511,
-// its largest database ends below 2^48 bytes; no page is ever written at 2^62. The mark of the
+// Where on the database file the mark sits: a byte the engine never writes or locks
+// (FileLock::BeyondData, 2^62; db/FileLock.h tells the locks themselves). The mark of the
 // student a program's user is (Presence::markStudent) is the byte MarkOffset + his code, just
 // past it (codes run from 1 to 2^31 - 1), locked shared by the program's description of the
 // file like its own mark; who holds it is asked as for a write lock on it, which only other
 // descriptions' locks meet.
-constexpr long long MarkOffset = 1LL << 62;
+constexpr long long MarkOffset = FileLock::BeyondData;
 
 // The previous release's mark file of `databasePath` (the name as given, "-presence" added).
 QString LockFile(const QString& databasePath);

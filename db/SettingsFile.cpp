@@ -13,20 +13,41 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString installedFolderOverride;
 QString userFolderOverride;
 
-// The file's lines; a file written on Windows (CR LF, ANSI code page) reads as well.
-bool readLines(const QString& file, QStringList& lines)
+// The file's lines; a file written on Windows (CR LF, ANSI code page) reads as well. Gives 0, or
+// why the file could not be read: ENOENT when it is not there, another errno value when it is
+// there and could not be read (EISDIR or EINVAL when it is no file: it is never opened then).
+int readLines(const QString& file, QStringList& lines)
 {
-    QFile f(file);
-    if (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly))
-        return false;
+    const QByteArray name = QFile::encodeName(file);
+    struct stat info {};
+    if (name.isEmpty() || ::stat(name.constData(), &info) != 0)
+        return name.isEmpty() || errno == ENOTDIR ? ENOENT : errno;
+    if (!S_ISREG(info.st_mode))
+        return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return EIO;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return EINVAL;
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        return false;
+        return EIO;
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
@@ -36,7 +57,7 @@ bool readLines(const QString& file, QStringList& lines)
     lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    return true;
+    return 0;
 }
 
 bool isSectionLine(const QString& line, const QString& section)
@@ -52,14 +73,10 @@ bool isKeyLine(const QString& line, const QString& key)
     return eq >= 0 && line.left(eq).trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
-
-QString Llegir_INI(const QString& file, const QString& section, const QString& key)
+// The value of `key` in `section` of the file's lines (see Llegir_INI).
+QString valueIn(const QStringList& lines, const QString& section, const QString& key)
 {
     const QString header = QLatin1Char('[') + section.trimmed().toUpper() + QLatin1Char(']');
-    QStringList lines;
-    if (!readLines(file, lines))
-        return {};
     qsizetype i = 0;
     while (i < lines.size() && lines[i].trimmed().toUpper() != header)
         ++i;
@@ -73,11 +90,40 @@ QString Llegir_INI(const QString& file, const QString& section, const QString& k
     return {};
 }
 
+// A key of PROPIEDADES, the user's copy first. With `failure`, a copy that is there and cannot
+// be read ends the read there, told in it; without, it reads as empty.
+QString readProperty(const QString& key, SettingsReadFailure* failure)
+{
+    for (const QString& copy : {SettingsFile::UserPath(), SettingsFile::InstalledPath()}) {
+        QStringList lines;
+        const int cause = readLines(copy, lines);
+        if (cause != 0 && cause != ENOENT && failure) {
+            if (failure->cause == 0)
+                *failure = {copy, cause};
+            return {};
+        }
+        const QString value = valueIn(lines, QLatin1String(SettingsFile::Properties), key);
+        if (!value.trimmed().isEmpty())
+            return value;
+    }
+    return {};
+}
+
+} // namespace
+
+QString Llegir_INI(const QString& file, const QString& section, const QString& key)
+{
+    QStringList lines;
+    if (readLines(file, lines) != 0)
+        return {};
+    return valueIn(lines, section, key);
+}
+
 bool SettingsFile::WriteProfileString(const QString& file, const QString& section,
                                       const QString& key, const QString& value)
 {
     QStringList lines;
-    if (QFileInfo::exists(file) && !readLines(file, lines))
+    if (const int cause = readLines(file, lines); cause != 0 && cause != ENOENT)
         return false; // never replace a file that could not be read
     const QString keyLine = key.trimmed() + QLatin1Char('=') + value;
 
@@ -142,10 +188,12 @@ QString SettingsFile::UserPath()
 
 QString SettingsFile::ReadProperty(const QString& key)
 {
-    const QString user = Llegir_INI(UserPath(), QLatin1String(Properties), key);
-    if (!user.trimmed().isEmpty())
-        return user;
-    return Llegir_INI(InstalledPath(), QLatin1String(Properties), key);
+    return readProperty(key, nullptr);
+}
+
+QString SettingsFile::ReadProperty(const QString& key, SettingsReadFailure& failure)
+{
+    return readProperty(key, &failure);
 }
 
 QString SettingsFile::ReadUser(const QString& section, const QString& key)

@@ -16,6 +16,15 @@
 // file give an empty text; it never fails.
 QString Llegir_INI(const QString& file, const QString& section, const QString& key);
 
+// A copy of the settings file that is there and could not be read: its path and the system's
+// cause (an errno value; EISDIR or EINVAL for something other than a file). A copy that is not
+// there is no failure.
+struct SettingsReadFailure
+{
+    QString path;
+    int cause = 0; // 0: none
+};
+
 class SettingsFile
 {
 public:
@@ -39,6 +48,10 @@ public:
 
     // A key of PROPIEDADES: the user's copy first, the installed copy when that gives nothing.
     static QString ReadProperty(const QString& key);
+    // The same for a caller that must not take an unreadable copy for a missing one: a copy it
+    // comes to that is there and cannot be read ends the read with an empty text, told in
+    // `failure` (unless it already tells an earlier one).
+    static QString ReadProperty(const QString& key, SettingsReadFailure& failure);
     // A key of any section of the user's copy (BARRAS is only kept there).
     static QString ReadUser(const QString& section, const QString& key);
     // Writes into the user's copy.

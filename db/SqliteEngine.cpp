@@ -14,6 +14,7 @@
 #include <QCollator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QTemporaryFile>
 
@@ -432,7 +433,7 @@ bool SqliteEngine::compact(Cliente& cliente, const QString& targetPath) const
             rethrowAsInUse(e);
         }
         if (cliente.IsOpen())
-            cliente.OptimitzarBD(); // this connection has seen the session's queries
+            cliente.OptimiseDatabase(); // this connection has seen the session's queries
         return true;
     }
 
@@ -465,11 +466,50 @@ qint64 SqliteEngine::freeBytes(const Cliente& cliente) const
     return FreeBytesAt(QFileInfo(cliente.path_).absolutePath());
 }
 
+namespace {
+
+// The live file's counters go into the gate's copy, where the copy's are behind (codes given
+// since the backup, some of them on students' sticks): the counters go on from the higher of the
+// two, never back, and go in with the copy's pages, in the same step. The copy is the program's
+// own once it has passed the gate; it is written on a connection confined as the gate's.
+void raiseCopyCounters(const OutsideFile::CheckedCopy& source, const QSqlDatabase& live)
+{
+    QList<std::pair<QString, qint64>> liveCounters;
+    {
+        Statements::Query q = Statements::run(live, QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+        while (Statements::nextRow(q, live, QStringLiteral("sqlite_sequence")))
+            liveCounters.append({q.value(0).toString(), q.value(1).toLongLong()});
+    }
+    if (liveCounters.isEmpty())
+        return;
+    ScopedConnection copy(source.path(), "rw", 0);
+    if (!copy.isOpen())
+        throw SqliteEngine::errorFrom(copy.error(), source.path());
+    std::unique_ptr<OutsideFile::WorkLimit> limit = OutsideFile::confine(copy.db(), source.size());
+    const QString name = copy.db().connectionName();
+    const auto forget = qScopeGuard([&] {
+        limit.reset(); // before its connection closes
+        Statements::forget(name);
+    });
+    Statements::execute(copy.db(), QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (const auto& [table, last] : std::as_const(liveCounters))
+            DatabaseEngine::file().continueCounters(name, table, last);
+        Statements::execute(copy.db(), QStringLiteral("COMMIT"));
+    } catch (...) {
+        QSqlQuery(copy.db()).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+} // namespace
+
 // The engine's online backup copies the gate's copy page by page into the open database under
 // its write lock: the file stays in place, so this and other workstations' connections stay
 // valid and see the restored rows. The copy is in the rollback journal's format (its header's
 // bytes 18 and 19), which the pages carry into the database. A failure leaves the database as
-// it was.
+// it was; a restore cut anywhere leaves it as it was or restored whole, its counters never
+// behind the live ones.
 void SqliteEngine::restore(Cliente& cliente, const OutsideFile::CheckedCopy& source, const QString& mark) const
 {
     ScopedConnection live(cliente.path_, "rw", cliente.busyTimeoutMs_);
@@ -479,14 +519,7 @@ void SqliteEngine::restore(Cliente& cliente, const OutsideFile::CheckedCopy& sou
     sqlite3* from = handle(source.db());
     if (!target || !from)
         throw DatabaseError(DatabaseError::EngineError, QStringLiteral("No engine handle."));
-    // The live file's counters, which the copy's may be behind (codes given since the backup,
-    // some of them on students' sticks): they go on from the higher of the two, never back.
-    QList<std::pair<QString, qint64>> liveCounters;
-    {
-        Statements::Query q = Statements::run(live.db(), QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
-        while (Statements::nextRow(q, live.db(), QStringLiteral("sqlite_sequence")))
-            liveCounters.append({q.value(0).toString(), q.value(1).toLongLong()});
-    }
+    raiseCopyCounters(source, live.db());
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", from, "main");
     if (!backup)
         throw DatabaseError(DatabaseError::EngineError, QString::fromUtf8(sqlite3_errmsg(target)));
@@ -501,15 +534,13 @@ void SqliteEngine::restore(Cliente& cliente, const OutsideFile::CheckedCopy& sou
     if (result != SQLITE_OK && result != SQLITE_DONE)
         throw DatabaseError(DatabaseError::EngineError, QString::fromUtf8(sqlite3_errstr(result)));
     const QSqlDatabase db = Statements::openConnection(cliente.connectionName_);
-    for (const auto& [table, last] : std::as_const(liveCounters))
-        continueCounters(cliente.connectionName_, table, last);
-    if (!mark.isEmpty() && Cliente::MarcaIdiomaDe(cliente.path_).isEmpty())
+    if (!mark.isEmpty() && Cliente::LanguageMarkOfFile(cliente.path_).isEmpty())
         LanguageMark::WriteMissing(db, mark);
     // The program's indexes and own tables the copy lacked (an earlier release's); else at the
     // next open.
     SchemaCheck::addMissingObjects(db);
     // The backup's statistics describe the backup's day, or nothing at all.
-    cliente.AnalitzarTaules();
+    cliente.AnalyseTables();
 }
 
 bool SqliteEngine::optimize(Cliente& cliente) const

@@ -21,7 +21,7 @@ Transaction::Transaction(Cliente& cliente) : cliente_(cliente), level_(cliente.t
         Statements::beforeWrite(cliente_.connectionName_);
         // Nothing more is written while a COMMIT that got no answer may still land.
         if (!cliente_.unansweredCommit_.isEmpty()) {
-            cliente_.ResultatDarrerCommit();
+            cliente_.LastCommitOutcome();
             db = Statements::openConnection(cliente_.connectionName_);
         }
     }

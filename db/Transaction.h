@@ -17,7 +17,7 @@ class Cliente;
 // writing makes the constructor throw DatabaseError::DatabaseInUse after the busy timeout);
 // a transaction opened inside another one is a savepoint of it. Recordsets keep the rows they
 // read: after a rollback, open them again. A Commit that throws ConnectionLost because the
-// COMMIT got no answer may have been kept by the server: Cliente::ResultatDarrerCommit tells,
+// COMMIT got no answer may have been kept by the server: Cliente::LastCommitOutcome tells,
 // and no other transaction of the Cliente begins before it has.
 class Transaction
 {

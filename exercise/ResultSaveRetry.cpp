@@ -44,7 +44,7 @@ bool saveExerciseResultWithRetry(Cliente& cliente, const ExerciseResult& result,
         [&] {
             // An attempt whose COMMIT got no answer may have been kept: the server is asked
             // first, and a result kept is not stored twice.
-            if (again && cliente.ResultatDarrerCommit() == Cliente::CommitOutcome::Kept)
+            if (again && cliente.LastCommitOutcome() == Cliente::CommitOutcome::Kept)
                 return;
             again = true;
             saveExerciseResult(cliente, result, studentCode);

@@ -1,6 +1,7 @@
 #include "maintenance/Actualizar.h"
 
 #include "core/FailureClass.h"
+#include "core/OffThread.h"
 #include "core/Plugins.h"
 #include "core/ProgramState.h"
 #include "core/ZIP.h"
@@ -26,6 +27,9 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 const QString Nl = QStringLiteral("\r\n");
@@ -45,6 +49,7 @@ struct UpdateServer
     QString user;
     QString password;
     QString databaseHost; // the PULSORIA row's `ftp`, never contacted
+    SettingsReadFailure unreadable; // a settings file that is there and could not be read
 };
 
 // Host, port and account come from the workstation's settings file only: the database may have
@@ -53,10 +58,12 @@ struct UpdateServer
 UpdateServer updateServer()
 {
     UpdateServer server;
-    server.host = SettingsFile::ReadProperty(QStringLiteral("FTP_SERVIDOR")).trimmed();
-    server.port = SettingsFile::ReadProperty(QStringLiteral("FTP_PORT")).trimmed().toUShort();
-    server.user = SettingsFile::ReadProperty(QStringLiteral("FTP_USUARI")).trimmed();
-    server.password = SettingsFile::ReadProperty(QStringLiteral("FTP_CONTRASENYA"));
+    server.host = SettingsFile::ReadProperty(QStringLiteral("FTP_SERVIDOR"), server.unreadable).trimmed();
+    server.port = SettingsFile::ReadProperty(QStringLiteral("FTP_PORT"), server.unreadable).trimmed().toUShort();
+    server.user = SettingsFile::ReadProperty(QStringLiteral("FTP_USUARI"), server.unreadable).trimmed();
+    server.password = SettingsFile::ReadProperty(QStringLiteral("FTP_CONTRASENYA"), server.unreadable);
+    if (server.unreadable.cause != 0)
+        return server;
     try {
         Recordset rs = oCliente->ObrirRecordset(QStringLiteral("Pulsoria"));
         if (!rs.Eof())
@@ -64,6 +71,33 @@ UpdateServer updateServer()
     } catch (const DatabaseError&) {
     }
     return server;
+}
+
+// A settings file that could not be read is not one without a server: told by its cause.
+QString settingsUnreadable(const SettingsReadFailure& failure)
+{
+    LogFailureDetail(QStringLiteral("update settings %1").arg(failure.path),
+                     QString::fromLocal8Bit(std::strerror(failure.cause)));
+    const QString head = MsgText(Msg::UpdateSettingsUnreadable, QDir::toNativeSeparators(failure.path)) + Nl + Nl;
+    if (ClassOf(Failure::system(failure.cause)) == FailureClass::OutOfResources)
+        return head + FailureSentence(FailureClass::OutOfResources, failure.path);
+    if (failure.cause == EACCES || failure.cause == EPERM)
+        return head + MsgText(Msg::UpdateSettingsNoPermission);
+    return head + FailureSentence(FailureClass::Other, failure.path);
+}
+
+// Why the archive did not come: a folder or file the server does not have is named (libcurl
+// tells a folder it may not enter, missing or forbidden, from a file it does not have); a local
+// write failure is told about the local file; anything else about the server.
+QString notDownloaded(int code, const QString& host, const QString& folder, const QString& remotePath,
+                      const QString& localPath)
+{
+    if (ClassOf(Failure::curl(code)) == FailureClass::NotFound)
+        return code == CURLE_REMOTE_ACCESS_DENIED ? MsgText(Msg::UpdateServerFolderMissing, host, folder)
+                                                  : MsgText(Msg::UpdateServerFileMissing, host, remotePath);
+    const bool local = code == CURLE_WRITE_ERROR;
+    return MsgText(Msg::UpdateNotDownloaded, cArchivoActualiza) + Nl + Nl
+           + FailureSentence(ClassOf(Failure::curl(code, local ? localPath : QString())), local ? localPath : host);
 }
 
 } // namespace
@@ -163,6 +197,10 @@ void Actualizar::cmdActualizar_Click()
 void Actualizar::run()
 {
     const UpdateServer server = updateServer();
+    if (server.unreadable.cause != 0) {
+        MsgBox(settingsUnreadable(server.unreadable), vbCritical, windowTitle());
+        return;
+    }
     if (server.host.isEmpty() && !server.databaseHost.isEmpty()) {
         MsgBox(MsgText(Msg::UpdateServerOnlyFromSettings, server.databaseHost,
                        QDir::toNativeSeparators(SettingsFile::UserPath())),
@@ -173,7 +211,15 @@ void Actualizar::run()
         MsgBox(MsgText(Msg::UpdateServerNotSet), vbCritical, windowTitle());
         return;
     }
-    if (!ftp::Alcanzable(server.host, server.port)) {
+    bool reachable = false;
+    try {
+        reachable = ftp::Alcanzable(server.host, server.port);
+    } catch (const ThreadNotStarted&) {
+        MsgBox(MsgText(Msg::UpdateNotConnected) + Nl + Nl + FailureSentence(FailureClass::OutOfResources, server.host),
+               vbExclamation, windowTitle());
+        return;
+    }
+    if (!reachable) {
         MsgBox(QStringLiteral("El sistema no está conectado a internet.") + Nl + Nl
                    + QStringLiteral("Para poder actualizar el sistema debe estar ") + Nl
                    + QStringLiteral("conectado a internet.") + Nl + Nl + QStringLiteral("Opción no disponible."),
@@ -201,17 +247,12 @@ void Actualizar::run()
             client.setCarpeta_Actual(folder);
             advance(2);
             setEstado(QStringLiteral("Bajando el archivo ") + cArchivoActualiza);
-            const bool fetched =
-                Bajar_Archivo(client, folder + QLatin1Char('/') + cArchivoActualiza, localPath);
+            const QString remotePath = folder + QLatin1Char('/') + cArchivoActualiza;
+            const bool fetched = Bajar_Archivo(client, remotePath, localPath);
             advance(1);
-            if (!fetched && !cancelled_) {
-                // A local write failure is told about the local file, anything else about the server.
-                const bool local = client.UltimCodi() == CURLE_WRITE_ERROR;
-                MsgBox(MsgText(Msg::UpdateNotDownloaded, cArchivoActualiza) + Nl + Nl
-                           + FailureSentence(ClassOf(Failure::curl(client.UltimCodi(), local ? localPath : QString())),
-                                             local ? localPath : server.host),
-                       vbExclamation, windowTitle());
-            }
+            if (!fetched && !cancelled_)
+                MsgBox(notDownloaded(client.UltimCodi(), server.host, folder, remotePath, localPath), vbExclamation,
+                       windowTitle());
         } else if (client.CuentaRechazada()) {
             MsgBox(FailureSentence(FailureClass::AccountRefused, server.host) + Nl + Nl
                        + MsgText(Msg::UpdateAccountSettings, QDir::toNativeSeparators(SettingsFile::UserPath())),

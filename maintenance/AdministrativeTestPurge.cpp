@@ -13,7 +13,7 @@ constexpr const char* resultTables[] = {"ALUM_ALB", "ALUM_BD", "ALUM_PNUMER"};
 
 void PurgeAdministrativeTests(Cliente& cliente)
 {
-    const ExclusiveUse alone = cliente.UsoExclusiu();
+    const ExclusiveUse alone = cliente.TakeExclusiveUse();
     // Every test result goes: on a server as long as the disk takes.
     const LongWork work = cliente.LongJob();
     Transaction transaction(cliente);

@@ -34,7 +34,7 @@ QString newest(const QDir& folder, const QString& pattern, const QString& databa
     QString found;
     QDate foundDate;
     for (const QFileInfo& file : folder.entryInfoList({pattern}, QDir::Files, QDir::Name)) {
-        const QDate date = DataCopiaDiaria(file.fileName(), database);
+        const QDate date = DayBackupDate(file.fileName(), database);
         if (date.isValid() && (found.isEmpty() || date > foundDate)) {
             found = file.absoluteFilePath();
             foundDate = date;
@@ -65,7 +65,7 @@ QString textCopia(const QString& initial, const QString& copia)
 QString COPIA_SEGURETAT(int day, const QString& carpetaCopia, const QString& database)
 {
     // 2023-01-01 was a Sunday: day n is n - 1 days later.
-    const QString name = day >= 1 && day <= 7 ? NomCarpetaDia(QDate(2023, 1, 1).addDays(day - 1))
+    const QString name = day >= 1 && day <= 7 ? WeekdayFolderName(QDate(2023, 1, 1).addDays(day - 1))
                                               : QString();
     const QDir folder(QDir(carpetaCopia).filePath(name));
     for (const QString& pattern : {QStringLiteral("*.zip"), QStringLiteral("*.mdb")}) {
@@ -76,7 +76,7 @@ QString COPIA_SEGURETAT(int day, const QString& carpetaCopia, const QString& dat
     return QDir(carpetaCopia).filePath(name) + QLatin1Char('/');
 }
 
-QString tipusFitxer(const QString& file)
+QString restoreFileType(const QString& file)
 {
     return file.right(3).toUpper();
 }

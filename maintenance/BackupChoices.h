@@ -23,7 +23,7 @@ QString textCopia(const QString& initial, const QString& copia);
 QString COPIA_SEGURETAT(int day, const QString& carpetaCopia, const QString& database);
 
 // The restore's file type: the last three characters, upper-cased ("ZIP", "MDB" or other).
-QString tipusFitxer(const QString& file);
+QString restoreFileType(const QString& file);
 
 // The database to restore among the files an archive unpacked into `folder`: the one named as
 // the archive (ddmmyy.mdb for ddmmyy.zip), else the only one. `file` is empty and `refusal` says

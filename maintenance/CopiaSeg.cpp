@@ -62,8 +62,8 @@ void CopiaSeg::makeBackup()
         QDir().mkpath(cCarpetaCopia);
         name = QDir(cCarpetaCopia).filePath(name);
     }
-    const CopiaResultat result = Fer_Copia(withFileExtension(name, QStringLiteral("mdb")), true, oGauge);
+    const BackupOutcome result = Fer_Copia(withFileExtension(name, QStringLiteral("mdb")), true, oGauge);
     // A failure has been told by the backup routine; the teacher may choose another file.
-    if (result.estat != CopiaResultat::Fallida)
+    if (result.state != BackupOutcome::Failed)
         accept();
 }

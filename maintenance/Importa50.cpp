@@ -263,7 +263,7 @@ void Importa50::done(const QString& failure)
     if (failure.isEmpty()) {
         // The import gathered the statistics of what it filled, on a connection of its own.
         if (oCliente && oCliente->IsOpen())
-            oCliente->LlegirEstadistiques();
+            oCliente->ReloadStatistics();
         emit Finished(true);
         accept();
         return;

@@ -81,7 +81,7 @@ void NuevoCurso::cmdAceptar_Click()
     setWorking(true);
     std::optional<ExclusiveUse> alone;
     try {
-        alone.emplace(oCliente->UsoExclusiu());
+        alone.emplace(oCliente->TakeExclusiveUse());
     } catch (const DatabaseError& error) {
         setWorking(false);
         ReportMaintenanceFailure(MaintenanceTask::NewSchoolYear, error, windowTitle());
@@ -130,13 +130,13 @@ void NuevoCurso::setWorking(bool working)
 // path, or empty (the screen back as it was, the teacher told) when no backup was made.
 QString NuevoCurso::backUp()
 {
-    const CopiaResultat made = Fer_Copia(withFileExtension(Nom_Copia_Diaria(false), QStringLiteral("mdb")), true,
+    const BackupOutcome made = Fer_Copia(withFileExtension(Nom_Copia_Diaria(false), QStringLiteral("mdb")), true,
                                          Gauge);
     // The bar, which showed the backup, shows the reset's steps from here.
     Gauge->setValue(0);
     Gauge->setRange(0, SchoolYearReset::Maximum);
     if (made.made())
-        return made.fitxer;
+        return made.file;
     setWorking(false);
     MsgBox(MsgText(Msg::SchoolYearNoBackup, QDir::toNativeSeparators(cCarpetaCopia)), vbOKOnly + vbCritical,
            windowTitle());

@@ -74,7 +74,7 @@ void checkRow(const QString& table, const QStringList& columns, const QVariantLi
 ExclusiveUse takeAlone(Cliente& cliente)
 {
     try {
-        return cliente.UsoExclusiu();
+        return cliente.TakeExclusiveUse();
     } catch (const DatabaseError& error) {
         LogDatabaseError(error);
         if (error.Number() == DatabaseError::DatabaseInUse)
@@ -191,7 +191,7 @@ QList<TargetColumn> targetColumns(Cliente& cliente, const ImportTable& table, co
         QVariant fallback;
     };
     QHash<QString, Declared> declared;
-    for (const TableColumn& column : cliente.Columnes(name(table.name)))
+    for (const TableColumn& column : cliente.ColumnsOf(name(table.name)))
         declared.insert(column.name.toCaseFolded(), {column.notNull, declaredDefault(column.defaultValue.toString())});
     if (declared.isEmpty())
         throw ImportFailure(MsgText(Msg::PreviousTargetTableMissing, name(table.name)));
@@ -329,7 +329,7 @@ private:
 void remapStudentRows(Cliente& cliente, const QHash<qint64, qint64>& remap)
 {
     constexpr qint64 Mark = -(qint64(1) << 40);
-    const QStringList present = cliente.Taules();
+    const QStringList present = cliente.TableNames();
     for (const char* table : ImportTables::StudentRowTables) {
         if (!present.contains(QLatin1String(table), Qt::CaseInsensitive))
             continue;
@@ -424,11 +424,11 @@ void PreviousVersionImport::Run(const std::function<void(int)>& step) const
         QStringList changed;
         for (const ImportTable& table : ImportTables::copied())
             changed << name(table.name);
-        const QStringList present = cliente.Taules();
+        const QStringList present = cliente.TableNames();
         for (const char* table : ImportTables::StudentRowTables)
             if (present.contains(QLatin1String(table), Qt::CaseInsensitive))
                 changed << QLatin1String(table);
-        cliente.AnalitzarTaules(changed);
+        cliente.AnalyseTables(changed);
     } catch (const ImportFailure&) {
         throw;
     } catch (const PreviousDatabaseError& error) {

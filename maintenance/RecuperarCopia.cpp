@@ -104,8 +104,8 @@ QString archiveToUnpack(const QString& file, const QString& work, const QString&
 // The language the copy's backup name tells (its own, else the database's in the archive).
 QString markByName(const QString& file, const QString& database)
 {
-    const QString mark = MarcaCopiaDiaria(file);
-    return mark.isEmpty() ? MarcaCopiaDiaria(database) : mark;
+    const QString mark = DayBackupLanguageMark(file);
+    return mark.isEmpty() ? DayBackupLanguageMark(database) : mark;
 }
 
 // The bounds an archive broke are told by their own message; any other failure by its class.
@@ -268,13 +268,15 @@ void RecuperarCopia::restoreWith(Cliente& cliente, const QString& file, const QS
 {
     // From here to the end nobody else is inside: a workstation saving meanwhile would lose its
     // results to the copy, or write them into it.
-    const ExclusiveUse alone = cliente.UsoExclusiu();
+    const ExclusiveUse alone = cliente.TakeExclusiveUse();
     // A folder of the restore's own: whatever else is in the work folder, the chosen backup
     // among it, stays as it is.
     const BackupWorkFolder own(cCarpetaCopia, BackupWorkFolder::Restore);
     const QString shownWork = own.root();
-    if (!own.isValid())
+    if (!own.isValid()) {
+        LogFailureDetail(QStringLiteral("restore %1").arg(QDir::toNativeSeparators(file)), own.failure());
         throw RestoreRefused{failedAt(file, own.failureClass(), own.failedAt())};
+    }
     const QString work = own.path();
     step(2);
     // A database is read where it is, through the gate below; an archive is unpacked into the
@@ -329,7 +331,7 @@ void RecuperarCopia::restoreWith(Cliente& cliente, const QString& file, const QS
         byName = liveMark;
     }
     step(9);
-    cliente.RestaurarBD(copy, byName, diskReserve);
+    cliente.RestoreDatabase(copy, byName, diskReserve);
     step(10);
 }
 
@@ -340,7 +342,7 @@ void RecuperarCopia::restore()
     if (m_busy)
         return;
     const QString file = txtFichero->text().trimmed();
-    const QString type = BackupChoices::tipusFitxer(file);
+    const QString type = BackupChoices::restoreFileType(file);
     if (type != QStringLiteral("ZIP") && type != QStringLiteral("MDB")) {
         MsgBox(utf8(NotAnArchiveText), vbCritical, windowTitle());
         return;
@@ -372,7 +374,7 @@ void RecuperarCopia::restore()
         // meanwhile (repainting, its gauge moving) and closed to anything else; what it throws is
         // told here.
         const QString database = oCliente->Path();
-        const QString liveMark = oCliente->MarcaIdioma();
+        const QString liveMark = oCliente->DatabaseLanguageMark();
         const int busyTimeout = oCliente->BusyTimeout();
         const QLocale nameLocale = oCliente->nameLocale();
         {
@@ -387,7 +389,7 @@ void RecuperarCopia::restore()
             });
         }
         // The job gathered the planner's statistics on its own connection.
-        oCliente->LlegirEstadistiques();
+        oCliente->ReloadStatistics();
         accept();
     } catch (const RestoreRefused& refused) {
         if (refused.text.isEmpty())

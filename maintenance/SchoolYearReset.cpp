@@ -35,7 +35,7 @@ constexpr std::array<Step, 5> steps{{
 Emptied EmptyStudentWork(Cliente& cliente, bool deleteStudents,
                          const std::function<void(int)>& progress)
 {
-    const ExclusiveUse alone = cliente.UsoExclusiu();
+    const ExclusiveUse alone = cliente.TakeExclusiveUse();
     // A year of results goes: on a server this takes as long as the disk writes them away.
     const LongWork work = cliente.LongJob();
     Emptied emptied;
@@ -54,7 +54,7 @@ Emptied EmptyStudentWork(Cliente& cliente, bool deleteStudents,
         tables << QLatin1String(step.table);
     }
     transaction.Commit();
-    cliente.AnalitzarTaules(tables);
+    cliente.AnalyseTables(tables);
     return emptied;
 }
 

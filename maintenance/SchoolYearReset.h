@@ -26,7 +26,7 @@ struct Emptied
     int students = 0;
 };
 
-// Empties the tables in one transaction with nobody else inside (Cliente::UsoExclusiu),
+// Empties the tables in one transaction with nobody else inside (Cliente::TakeExclusiveUse),
 // reporting before each table the progress value of its step (1, 2, 3, then 4 with the
 // students deleted, else 5, then 5 for the students). Throws DatabaseError with nothing
 // changed: DatabaseInUse when another program is inside or another workstation holds the

@@ -2,7 +2,6 @@
 
 #include "core/OffThread.h"
 #include "core/Plugins.h"
-#include "db/DatabaseError.h"
 #include "localisation/MessagePresenter.h"
 
 #include <QDir>
@@ -67,9 +66,7 @@ bool ftp::offThread(const std::function<void()>& work)
     try {
         RunOffThread(work);
         return true;
-    } catch (const DatabaseError& error) {
-        if (error.Number() != DatabaseError::OutOfResources)
-            throw;
+    } catch (const ThreadNotStarted&) {
         lastCode_ = CURLE_OUT_OF_MEMORY;
         return false;
     }
@@ -262,5 +259,7 @@ bool ftp::Alcanzable(const QString& host, quint16 port)
     if (address.isEmpty() || !probe.transport_)
         return false;
     bool reached = false;
-    return probe.offThread([&] { reached = probe.transport_->reachable(address); }) && reached;
+    // Not through offThread: a thread that cannot start says nothing of the host.
+    RunOffThread([&] { reached = probe.transport_->reachable(address); });
+    return reached;
 }

@@ -62,6 +62,8 @@ public:
     int UltimCodi() const { return lastCode_; }
 
     // Whether the host answers on its FTP port (a refused login still counts as reachable).
+    // Throws ThreadNotStarted (core/OffThread.h) when this computer cannot start the thread
+    // that asks: that says nothing of the host.
     static bool Alcanzable(const QString& host, quint16 port);
 
     // The stamp `Data_Arxiu` gives for a modification time in seconds since 1970.

@@ -53,7 +53,7 @@ QList<FollowUpSum> groupSums(Recordset& groups)
 
 QList<FollowUpSum> lessonSums(Cliente& cliente, int alumno, int curso)
 {
-    cliente.AfegirSumaDeTextos(SecondsSum, secondsOf);
+    cliente.AddTextSum(SecondsSum, secondsOf);
     Recordset groups = cliente.ObrirRecordset(
         QStringLiteral("SELECT a.Leccion, b.Nombre, SUM(a.PPM), SUM(a.Errores), SUMA_SEGONS(a.tiempo)"
                        " FROM EJER_ALUM a INNER JOIN LECCIONES b ON a.Leccion=b.codigo AND a.Curso=b.Curso"
@@ -75,7 +75,7 @@ FollowUpSum totalOf(const QList<FollowUpSum>& rows)
 
 QList<CourseFigures> courseFigures(Cliente& cliente, int alumno)
 {
-    cliente.AfegirSumaDeTextos(SecondsSum, secondsOf);
+    cliente.AddTextSum(SecondsSum, secondsOf);
     Recordset groups = cliente.ObrirRecordset(
         QStringLiteral("SELECT a.Curso, a.Nombre, SUM(b.PPM), SUM(b.Errores), SUMA_SEGONS(b.tiempo)"
                        " FROM CURSOS a, EJER_ALUM b WHERE b.Alumno=? AND a.Curso=b.Curso"

@@ -179,7 +179,7 @@ int run(const QString& contentFolder, const QString& schemaOnly, const QString& 
         }
         // The planner's statistics ship with the database, so its queries are planned well
         // from the first start.
-        cliente.AnalitzarBD();
+        cliente.AnalyseDatabase();
         cliente.TancarBD();
         // The closed, kept journal and the mark of this build being inside the work file.
         QFile::remove(building + QStringLiteral("-journal"));

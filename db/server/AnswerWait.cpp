@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <chrono>
 #include <condition_variable>
@@ -116,22 +117,50 @@ bool onWindowThread()
     return app && QThread::currentThread() == app->thread();
 }
 
+// The loop level of the last wait that let events through: the level its caller runs at.
+int lastWaitLevel = 0;
+
+std::function<void()>& heldCloseWatch()
+{
+    static std::function<void()> watch;
+    return watch;
+}
+
+int loopLevel()
+{
+    return QThread::currentThread()->loopLevel();
+}
+
+// Closes `asked` through its own close slot (a window's or a widget's, whichever was asked), as
+// a close request does, once the caller of the wait at `level` has gone on: no wait is under way
+// and the event loop runs at that level again, so a box the caller shows with its answer is
+// answered first and nothing closes under the caller. Timers wait for both (a wait lets none
+// through).
+void closeWhenBack(const QPointer<QObject>& asked, int level)
+{
+    if (!asked)
+        return;
+    QTimer::singleShot(waiting > 0 || loopLevel() > level ? 50 : 0, asked, [asked, level] {
+        if (!asked)
+            return;
+        if (waiting > 0 || loopLevel() > level)
+            closeWhenBack(asked, level);
+        else
+            QMetaObject::invokeMethod(asked, "close");
+    });
+}
+
 // A window asked to close while the program waits on the server stays open until the wait is
 // over: closing it meanwhile would leave (and close the database) under the statement. Then it
 // is closed as asked, once, after the caller has had its answer.
 class CloseDeferral : public QObject
 {
 public:
+    CloseDeferral() : level_(loopLevel()) {}
     ~CloseDeferral() override
     {
-        // Each asked again through its own close slot (a window's or a widget's, whichever was
-        // asked), as a close request does, once the caller has gone on.
         for (const QPointer<QObject>& asked : asked_)
-            if (asked)
-                QMetaObject::invokeMethod(asked, [asked] {
-                    if (asked)
-                        QMetaObject::invokeMethod(asked, "close");
-                }, Qt::QueuedConnection);
+            closeWhenBack(asked, level_);
     }
 
 protected:
@@ -146,6 +175,7 @@ protected:
     }
 
 private:
+    int level_;
     QList<QPointer<QObject>> asked_;
 };
 
@@ -182,6 +212,9 @@ bool roundTrip(const std::function<bool()>& call)
         do
             QCoreApplication::processEvents(LetThrough);
         while (!aside.waitFor(RepaintEvery));
+        lastWaitLevel = loopLevel();
+        if (heldCloseWatch())
+            heldCloseWatch()();
     }
     return aside.result();
 }
@@ -190,6 +223,16 @@ void awaitCallAside()
 {
     if (waiting > 0 && onWindowThread())
         Aside::get().awaitEnd();
+}
+
+void setHeldCloseWatch(std::function<void()> watch)
+{
+    heldCloseWatch() = std::move(watch);
+}
+
+void closeAfterWait(QObject* window)
+{
+    closeWhenBack(window, lastWaitLevel);
 }
 
 } // namespace AnswerWait

@@ -2,10 +2,16 @@
 
 #include "db/server/ClientLibrary.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
+#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -22,6 +28,59 @@ bool loginRefusedIn(const char* messages)
         return false;
     const QString told = QString::fromUtf8(messages);
     return lastCodeIn(told).startsWith(QLatin1String("28")) && !told.contains(QLatin1String("pg_hba.conf"));
+}
+
+// The refusals of the server kept per address (see connect): libpq's words of each; and the
+// addresses a connection is being made to, one at a time, so that two threads (the mark's, and
+// a read making the work's session again) never send one refused login twice between them.
+std::mutex& refusalsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::condition_variable& refusalsChanged()
+{
+    static std::condition_variable changed;
+    return changed;
+}
+
+QHash<QByteArray, QString>& refusals()
+{
+    static QHash<QByteArray, QString> all;
+    return all;
+}
+
+QSet<QByteArray>& connecting()
+{
+    static QSet<QByteArray> all;
+    return all;
+}
+
+// The address `options` names as libpq reads it, without its time limit on connecting: the
+// same server, database and login however long a caller lets it take.
+QByteArray addressOf(const QByteArray& options)
+{
+    char* error = nullptr;
+    PQconninfoOption* parsed = pq().conninfoParse(options.constData(), &error);
+    if (!parsed) {
+        pq().freemem(error);
+        return options;
+    }
+    QByteArray address;
+    for (const PQconninfoOption* option = parsed; option->keyword; ++option)
+        if (option->val && *option->val && qstrcmp(option->keyword, "connect_timeout") != 0)
+            address += QByteArray(option->keyword) + '=' + option->val + '\n';
+    pq().conninfoFree(parsed);
+    return address;
+}
+
+// Whether libpq's final words on a connection that failed tell a refusal of the login or of the
+// access rules (class 28: a password, a role, pg_hba.conf), which the same attempt would meet
+// again.
+bool refusedIn(const QString& detail)
+{
+    return lastCodeIn(detail).startsWith(QLatin1String("28"));
 }
 
 } // namespace
@@ -86,43 +145,114 @@ PGresult* answer(PGconn* session, Clock::time_point deadline, Wait* why, const s
     return first;
 }
 
-PGconn* connect(const QByteArray& options, int budgetMs, int addressMs, QString* detail, bool* timedOut,
-                const std::function<bool()>& stop)
+namespace {
+
+// A value for libpq's key=value form.
+QByteArray conninfoValue(const QByteArray& value)
 {
-    *timedOut = false;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(budgetMs);
+    QByteArray escaped = value;
+    escaped.replace('\\', "\\\\");
+    escaped.replace('\'', "\\'");
+    return '\'' + escaped + '\'';
+}
+
+// The addresses `options` names, in the order libpq would try them, each as key=value items
+// that name it alone (added after the options, they replace its host, port and network
+// address): every network address of each host name, as the system's resolver gives them (libpq
+// asks it too), and each local socket or network address given as it is. One empty item where
+// the options name none (libpq's defaults).
+QList<QByteArray> addressesIn(const QByteArray& options)
+{
+    char* error = nullptr;
+    PQconninfoOption* parsed = pq().conninfoParse(options.constData(), &error);
+    if (!parsed) {
+        pq().freemem(error);
+        return {QByteArray()};
+    }
+    QByteArray hostList, addressList, portList;
+    for (const PQconninfoOption* option = parsed; option->keyword; ++option) {
+        if (!option->val)
+            continue;
+        if (qstrcmp(option->keyword, "host") == 0)
+            hostList = option->val;
+        else if (qstrcmp(option->keyword, "hostaddr") == 0)
+            addressList = option->val;
+        else if (qstrcmp(option->keyword, "port") == 0)
+            portList = option->val;
+    }
+    pq().conninfoFree(parsed);
+    // What libpq takes from its environment where the options name nothing.
+    if (hostList.isEmpty() && addressList.isEmpty()) {
+        hostList = qgetenv("PGHOST");
+        addressList = qgetenv("PGHOSTADDR");
+    }
+    if (portList.isEmpty())
+        portList = qgetenv("PGPORT");
+    if (hostList.isEmpty() && addressList.isEmpty())
+        return {QByteArray()};
+    const QList<QByteArray> hosts = hostList.split(',');
+    const QList<QByteArray> addresses = addressList.isEmpty() ? QList<QByteArray>() : addressList.split(',');
+    const QList<QByteArray> ports = portList.split(',');
+    QList<QByteArray> items;
+    for (qsizetype i = 0; i < std::max(hosts.size(), addresses.size()); ++i) {
+        const QByteArray host = hosts.value(i).trimmed();
+        const QByteArray given = addresses.value(i).trimmed();
+        const QByteArray port = (ports.size() == 1 ? ports.first() : ports.value(i)).trimmed();
+        QByteArray named;
+        if (!host.isEmpty())
+            named += " host=" + conninfoValue(host);
+        if (!port.isEmpty())
+            named += " port=" + conninfoValue(port);
+        if (!given.isEmpty() || host.isEmpty() || host.startsWith('/') || host.startsWith('@')) {
+            items << named + (given.isEmpty() ? QByteArray() : " hostaddr=" + conninfoValue(given));
+            continue;
+        }
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        if (::getaddrinfo(host.constData(), nullptr, &hints, &found) != 0 || !found) {
+            items << named; // libpq tells why the name cannot be used
+            continue;
+        }
+        QList<QByteArray> numeric;
+        for (const addrinfo* a = found; a; a = a->ai_next) {
+            char text[NI_MAXHOST];
+            if (::getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) == 0
+                && !numeric.contains(QByteArray(text)))
+                numeric << QByteArray(text);
+        }
+        ::freeaddrinfo(found);
+        for (const QByteArray& address : std::as_const(numeric))
+            items << named + " hostaddr=" + conninfoValue(address);
+    }
+    return items.isEmpty() ? QList<QByteArray>{QByteArray()} : items;
+}
+
+enum class Ending { Made, Failed, Silent, Stopped };
+
+// One libpq connection with `options` until `until`: the session, or nullptr and libpq's words
+// in *detail.
+PGconn* connectOnce(const QByteArray& options, Clock::time_point until, QString* detail, Ending* ending,
+                    const std::function<bool()>& stop)
+{
     PGconn* session = pq().connectStart(options.constData());
     if (!session) {
         *detail = QStringLiteral("out of memory");
+        *ending = Ending::Failed;
         return nullptr;
     }
     // A refusal says its code too (ServerConnection::ConnectionFailure tells the cause by it).
     const PGVerbosity verbosity = pq().setErrorVerbosity(session, PQERRORS_VERBOSE);
     PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
-    int socket = -1;
-    int given = -1; // the socket of an address given up on
-    Clock::time_point addressSince = Clock::now();
     while (pq().status(session) != CONNECTION_BAD && polling != PGRES_POLLING_OK
            && polling != PGRES_POLLING_FAILED) {
-        if (pq().socket(session) != socket) {
-            socket = pq().socket(session);
-            addressSince = Clock::now();
-        }
-        // An address that does not even take the connection is given up for the next one:
-        // shut, its connect fails and libpq goes on to the host's next address.
-        const bool connecting = pq().status(session) == CONNECTION_STARTED && socket != given;
-        const Clock::time_point waitEnd =
-            connecting ? std::min(deadline, addressSince + std::chrono::milliseconds(addressMs)) : deadline;
-        const Wait waited = until(socket, polling == PGRES_POLLING_WRITING, waitEnd, stop);
-        if (waited == Wait::Stopped || (waited != Wait::Ready && Clock::now() >= deadline)) {
-            *timedOut = waited != Wait::Stopped;
-            *detail = *timedOut ? QStringLiteral("timeout expired") : QStringLiteral("stopped");
+        const Wait waited = BoundedSession::until(pq().socket(session), polling == PGRES_POLLING_WRITING, until, stop);
+        if (waited == Wait::Stopped || waited == Wait::Silent) {
+            *ending = waited == Wait::Stopped ? Ending::Stopped : Ending::Silent;
+            *detail = waited == Wait::Stopped ? QStringLiteral("stopped") : QStringLiteral("timeout expired");
             pq().finish(session);
             return nullptr;
-        }
-        if (waited == Wait::Silent) {
-            ::shutdown(socket, SHUT_RDWR);
-            given = socket;
         }
         polling = pq().connectPoll(session);
         // libpq begins its next try within the same step: it is ended before its login is sent.
@@ -132,10 +262,89 @@ PGconn* connect(const QByteArray& options, int budgetMs, int addressMs, QString*
     }
     if (pq().status(session) == CONNECTION_OK) {
         pq().setErrorVerbosity(session, verbosity);
+        *ending = Ending::Made;
         return session;
     }
     *detail = QString::fromUtf8(pq().errorMessage(session)).trimmed();
+    *ending = Ending::Failed;
     pq().finish(session);
+    return nullptr;
+}
+
+} // namespace
+
+PGconn* connect(const QByteArray& options, int budgetMs, int addressMs, QString* detail, bool* timedOut,
+                const std::function<bool()>& stop)
+{
+    *timedOut = false;
+    const QByteArray address = addressOf(options);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(budgetMs);
+    {
+        // After a connection another thread is making to the same address, within the budget.
+        std::unique_lock<std::mutex> hold(refusalsMutex());
+        while (connecting().contains(address)) {
+            if (stop && stop()) {
+                *detail = QStringLiteral("stopped");
+                return nullptr;
+            }
+            if (Clock::now() >= deadline) {
+                *timedOut = true;
+                *detail = QStringLiteral("timeout expired");
+                return nullptr;
+            }
+            refusalsChanged().wait_until(hold, std::min(deadline, Clock::now() + std::chrono::milliseconds(StepMs)));
+        }
+        if (const auto it = refusals().constFind(address); it != refusals().constEnd()) {
+            *detail = *it + QStringLiteral("\n(refused before: not asked again)");
+            return nullptr;
+        }
+        connecting().insert(address);
+    }
+    bool finished = false;
+    const auto done = [&](bool made, const QString& refused) {
+        finished = true;
+        const std::lock_guard<std::mutex> hold(refusalsMutex());
+        connecting().remove(address);
+        if (made)
+            refusals().remove(address);
+        else if (!refused.isEmpty())
+            refusals().insert(address, refused);
+        refusalsChanged().notify_all();
+    };
+    const auto leftAnyway = qScopeGuard([&] {
+        if (!finished)
+            done(false, {});
+    });
+    // Address after address, as libpq would go (it goes on to the next only while a connection
+    // is not even taken): one that has not let the program in within `addressMs`, whatever it
+    // is at, is left for the next; the last has what is left of the budget.
+    const QList<QByteArray> addresses = addressesIn(options);
+    QStringList said;
+    for (qsizetype i = 0; i < addresses.size(); ++i) {
+        const bool last = i + 1 == addresses.size();
+        const Clock::time_point until = last ? deadline : std::min(deadline, Clock::now() + std::chrono::milliseconds(addressMs));
+        QString words;
+        Ending ending = Ending::Failed;
+        if (PGconn* made = connectOnce(options + addresses.at(i), until, &words, &ending, stop)) {
+            done(true, {});
+            return made;
+        }
+        if (ending == Ending::Stopped) {
+            done(false, {});
+            *detail = words;
+            return nullptr;
+        }
+        said << words;
+        // The server's refusal, told by its code, is the server's answer: not asked elsewhere.
+        if (!lastCodeIn(words).isEmpty())
+            break;
+        if (Clock::now() >= deadline) {
+            *timedOut = ending == Ending::Silent;
+            break;
+        }
+    }
+    *detail = said.join(QLatin1Char('\n'));
+    done(false, refusedIn(said.last()) ? said.last() : QString());
     return nullptr;
 }
 

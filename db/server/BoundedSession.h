@@ -38,14 +38,20 @@ PGresult* answer(PGconn* session, Clock::time_point deadline, Wait* why,
                  const std::function<bool()>& stop = {});
 
 // A session made with libpq's `options` (key=value text) within `budgetMs` in all, however many
-// addresses the host name has: an address that does not take the connection within `addressMs`
-// is left for the next one, as libpq's connect_timeout does, but the whole attempt ends at the
-// budget. nullptr when it failed, stopped or ran out of time; *detail says why in libpq's words,
+// addresses the host name has: an address that has not let the program in within `addressMs`
+// (a connection not taken, or taken and left unanswered) is left for the next one, as libpq's
+// connect_timeout does, but the whole attempt ends at the budget, which the last address has
+// what is left of. A server's refusal (told by its code) is not asked of its other addresses. nullptr when it failed, stopped or ran out of time; *detail says why in libpq's words,
 // a refusal of the server with its code (SQLSTATE), and *timedOut whether time ran out (the
 // server may be hung, or the link silent). A login the server refused is never sent again: where
 // libpq would try once more without encryption (sslmode or gssencmode "prefer", its default) the
 // session ends there, so one wrong password is one failed login on the server, which may count
-// each toward locking the account.
+// each toward locking the account. Nor is it sent again by a later call: the refusal (of the
+// login, or of the server's access rules for this address, user and database) is kept for the
+// address, whatever its time limits, and every connect to it fails at once with the refusal's
+// words, sending nothing, until the process ends or a session to that address is made. So that
+// this holds between threads too, one connection to an address is made at a time: a second
+// waits for the first, within its own budget.
 PGconn* connect(const QByteArray& options, int budgetMs, int addressMs, QString* detail, bool* timedOut,
                 const std::function<bool()>& stop = {});
 

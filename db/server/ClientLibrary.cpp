@@ -26,6 +26,9 @@ const ClientLibrary* ClientLibrary::get()
         resolve(calls.isBusy, "PQisBusy");
         resolve(calls.getResult, "PQgetResult");
         resolve(calls.setErrorVerbosity, "PQsetErrorVerbosity");
+        resolve(calls.host, "PQhost");
+        resolve(calls.hostaddr, "PQhostaddr");
+        resolve(calls.port, "PQport");
         resolve(calls.getCopyData, "PQgetCopyData");
         resolve(calls.consumeInput, "PQconsumeInput");
         resolve(calls.transactionStatus, "PQtransactionStatus");

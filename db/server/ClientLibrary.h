@@ -31,6 +31,10 @@ struct ClientLibrary
     decltype(&PQgetResult) getResult;
     // A refusal's own code (SQLSTATE) in the message of a connection that failed.
     decltype(&PQsetErrorVerbosity) setErrorVerbosity;
+    // The address a session of its own reached, for Qt's driver to connect to that one.
+    decltype(&PQhost) host;
+    decltype(&PQhostaddr) hostaddr;
+    decltype(&PQport) port;
     // The rows of a backup, as the server's bulk copy gives them.
     decltype(&PQgetCopyData) getCopyData;
     // Whether an idle session of Qt's driver has been ended by the server.

@@ -129,17 +129,32 @@ qint64 highestHeldCode(const QString& connectionName, const QString& table)
     return highest;
 }
 
+// The target's counters before any row comes, table by table: the rows written go through a
+// server's counters, which a schema's earlier release may have moved back.
+QList<qint64> countersBefore(const QList<SharedTable>& tables, const QString& toConnection)
+{
+    const DatabaseEngine& target = DatabaseEngine::of(toConnection);
+    QList<qint64> before;
+    for (const SharedTable& table : tables)
+        before << target.lastCode(toConnection, table.target);
+    return before;
+}
+
 // Once every table is in: each counter of the target goes on past the keys copied, past the
 // source's own counter (codes given there to rows deleted since), past the codes other tables
-// keep (HeldCodes), and never back, so that no code is given to a second row.
-void continueCounters(const QList<SharedTable>& tables, const QString& fromConnection, const QString& toConnection)
+// keep (HeldCodes), past where it stood before, and never back, so that no code is given to a
+// second row.
+void continueCounters(const QList<SharedTable>& tables, const QString& fromConnection, const QString& toConnection,
+                      const QList<qint64>& before)
 {
     const DatabaseEngine& source = DatabaseEngine::of(fromConnection);
     const DatabaseEngine& target = DatabaseEngine::of(toConnection);
-    for (const SharedTable& table : tables)
+    for (qsizetype t = 0; t < tables.size(); ++t) {
+        const SharedTable& table = tables.at(t);
         target.continueCounters(toConnection, table.target,
-                                std::max(source.lastCode(fromConnection, table.source),
-                                         highestHeldCode(toConnection, table.target)));
+                                std::max({source.lastCode(fromConnection, table.source),
+                                          highestHeldCode(toConnection, table.target), before.at(t)}));
+    }
 }
 
 // A server session bulk-copying a table's rows out, waited on within the connection's answer
@@ -260,6 +275,7 @@ QList<TableRows> copyRows(const QString& fromConnection, const QString& toConnec
 
     QList<TableRows> copied;
     const QList<SharedTable> tables = sharedTables(fromConnection, toConnection);
+    const QList<qint64> before = countersBefore(tables, toConnection);
     for (const SharedTable& table : tables) {
         const QString quotedTable = Statements::quoted(table.target);
         Statements::Query rows = Statements::run(
@@ -289,7 +305,7 @@ QList<TableRows> copyRows(const QString& fromConnection, const QString& toConnec
         copied.append({table.target, total});
     }
     // Rows came with their own keys.
-    continueCounters(tables, fromConnection, toConnection);
+    continueCounters(tables, fromConnection, toConnection, before);
     return copied;
 }
 
@@ -302,6 +318,7 @@ QList<TableRows> copyOutOfServer(pg_conn* session, const QString& fromConnection
     const QSqlDatabase from = Statements::openConnection(fromConnection);
     const DatabaseEngine& target = DatabaseEngine::of(toConnection);
     const QList<SharedTable> tables = sharedTables(fromConnection, toConnection);
+    const QList<qint64> before = countersBefore(tables, toConnection);
     // The rows there are, in the caller's snapshot: the measure of the progress, and of the copy.
     QList<qint64> expected;
     qint64 all = 0;
@@ -361,7 +378,7 @@ QList<TableRows> copyOutOfServer(pg_conn* session, const QString& fromConnection
         checkCopied(table, toConnection, total, expected.at(t));
         copied.append({table.target, total});
     }
-    continueCounters(tables, fromConnection, toConnection);
+    continueCounters(tables, fromConnection, toConnection, before);
     return copied;
 }
 

@@ -23,8 +23,9 @@ struct TableRows
 // that each table then holds as many rows as its source; a difference throws EngineError naming
 // the table. Runs inside the caller's transaction on `toConnection`, so a failure leaves
 // nothing behind once the caller rolls back. The target's counters then continue past the keys
-// copied, past the source's own counters and the codes a student's mark keeps, and never move
-// back: no code is given twice. Returns the rows of each table copied.
+// copied, past the source's own counters and the codes a student's mark keeps, past where they
+// stood before the rows came, and never move back: no code is given twice. Returns the rows of
+// each table copied.
 QList<TableRows> copyRows(const QString& fromConnection, const QString& toConnection);
 
 // copyRows from a server into an SQLite file (a backup), at the pace of the server's own bulk

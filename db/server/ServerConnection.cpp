@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 
 namespace {
 
@@ -26,6 +26,30 @@ QString conninfoValue(const QString& value)
     escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     escaped.replace(QLatin1Char('\''), QLatin1String("\\'"));
     return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+// libpq's words on an address it cannot read or use quote the address, or the part it stumbled
+// on ("... in URI: "postgresql://user:password@[::1/db""), which may hold the password and
+// quotes of its own: they are kept up to the first quoted text that is not the one character of
+// punctuation libpq itself quotes (a "]", "=", ":" or "/" it looked for), and that is left out
+// with everything after it.
+QString withoutAddressText(const QString& said)
+{
+    static const QString own = QStringLiteral("]=:/");
+    QString kept;
+    for (qsizetype i = 0; i < said.size(); ++i) {
+        if (said.at(i) != u'"') {
+            kept += said.at(i);
+            continue;
+        }
+        if (i + 2 < said.size() && own.contains(said.at(i + 1)) && said.at(i + 2) == u'"') {
+            kept += said.mid(i, 3);
+            i += 2;
+            continue;
+        }
+        return kept + QStringLiteral("\"…\"");
+    }
+    return kept;
 }
 
 // A connection that takes longer is given up (libpq's connect_timeout) unless the URI says
@@ -49,6 +73,12 @@ QList<std::pair<QString, QString>> defaults()
             {QStringLiteral("application_name"), name.trimmed()}};
 }
 
+// libpq's ping logs in as a connection does, and a server counts a wrong stored password it
+// sends as a failed login. Without a password (none given, and a password file that cannot
+// exist) the session ends when the server asks for one, which the server does not count, and
+// its asking is all a ping needs to hear.
+constexpr char PingWithoutPassword[] = " password='' passfile='/dev/null/none'";
+
 // Where the driver of a connection keeps how long it waits for one answer.
 constexpr char AnswerBoundProperty[] = "pulsoriaAnswerBoundMs";
 // Where it keeps the address it was made with.
@@ -68,7 +98,7 @@ ServerConnection::ServerConnection(const QString& uri) : uri_(uri.trimmed())
     PQconninfoOption* options = pq->conninfoParse(uri_.toUtf8().constData(), &error);
     if (!options) {
         problem_ = QStringLiteral("The server address cannot be read: %1")
-                       .arg(error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory"));
+                       .arg(error ? withoutAddressText(QString::fromUtf8(error).trimmed()) : QStringLiteral("out of memory"));
         pq->freemem(error);
         fault_ = DatabaseError::ServerAddressUnusable;
         return;
@@ -126,7 +156,12 @@ QByteArray ServerConnection::Options(int connectSeconds) const
 
 int ServerConnection::Ping(int connectSeconds) const
 {
-    return ClientLibrary::get()->ping(Options(connectSeconds).constData());
+    return PingAt(Options(connectSeconds));
+}
+
+int ServerConnection::PingAt(const QByteArray& options)
+{
+    return ClientLibrary::get()->ping((options + PingWithoutPassword).constData());
 }
 
 int ServerConnection::AnswerBoundOf(const QSqlDriver* driver)
@@ -141,57 +176,64 @@ QByteArray ServerConnection::OptionsOf(const QSqlDriver* driver)
 }
 
 QSqlDatabase ServerConnection::Open(const QString& connectionName, const QString& schema, int lockTimeoutMs,
-                                    int answerBoundMs, int connectSeconds) const
+                                    int answerBoundMs, int budgetMs) const
 {
     if (!IsValid())
         throw AddressError();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
-    if (!db.isValid()) {
-        QSqlDatabase::removeDatabase(connectionName);
+    const auto dropUnopened = qScopeGuard([&] {
+        if (!db.isOpen()) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName);
+        }
+    });
+    if (!db.isValid())
         throw DatabaseError(DatabaseError::ServerDriverMissing,
                             QStringLiteral("The PostgreSQL driver of Qt (package libqt6sql6-psql) is not installed."));
+    // A session of libpq's own first: within the bound in all however many addresses the name
+    // has, its login sent once and a refusal told by its code (Qt's driver waits connect_timeout
+    // per address, tells a refusal without its code, and, where the server offers encryption,
+    // sends a refused login once more without it). Qt's driver then connects to the address
+    // that has just let that one in, as long as the rest of the bound, and at least libpq's own
+    // least time (2 s), allows.
+    using Clock = std::chrono::steady_clock;
+    const int bound = budgetMs > 0 ? budgetMs : ConnectSeconds() * 1000;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bound);
+    PGconn* made = Connect(bound);
+    const QByteArray reached = reachedAddress(made);
+    pq().finish(made);
+    const auto leftMs = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    db.setConnectOptions(QString::fromUtf8(Options(int(std::max<qint64>(1, (leftMs + 999) / 1000))) + reached));
+    if (!db.open())
+        throw DatabaseError(DatabaseError::ServerNotReady,
+                            QStringLiteral("The server %1 let one connection in, then refused the next: %2")
+                                .arg(displayName_, db.lastError().databaseText().trimmed()));
+    DatabaseEngine::server().attach(db);
+    db.driver()->setProperty(AnswerBoundProperty, answerBoundMs);
+    db.driver()->setProperty(OptionsProperty, Options());
+    try {
+        Statements::run(db, QStringLiteral("SET search_path TO %1").arg(Statements::quoted(schema)));
+        Statements::run(db, QStringLiteral("SET lock_timeout = %1").arg(qMax(1, lockTimeoutMs)));
+        // The server's notices (what a DROP ... CASCADE took along) are not the user's business.
+        Statements::run(db, QStringLiteral("SET client_min_messages = warning"));
+    } catch (...) {
+        db.close();
+        throw;
     }
-    db.setConnectOptions(QString::fromUtf8(Options(connectSeconds)));
-    bool open = db.open();
-    std::optional<DatabaseError> failure;
-    if (!open) {
-        // Qt's driver gives the server's words without their code: one connection of libpq's
-        // own, within the same bound, tells it. A server that lets that one in has let the
-        // refusal pass (its last moment of starting up): Qt's driver tries once more.
-        const QString said = db.lastError().databaseText().trimmed();
-        const int seconds = connectSeconds > 0 ? connectSeconds : ConnectSeconds();
-        QString detail;
-        bool timedOut = false;
-        if (PGconn* made = BoundedSession::connect(Options(connectSeconds), seconds * 1000,
-                                                   std::min(seconds, int(ReconnectSeconds)) * 1000, &detail, &timedOut)) {
-            pq().finish(made);
-            open = db.open();
-            if (!open)
-                failure = DatabaseError(DatabaseError::ServerNotReady,
-                                        QStringLiteral("The server %1 refused the connection, then let one in: %2")
-                                            .arg(displayName_, said));
-        } else {
-            failure = failureOf(detail, timedOut, seconds);
-        }
-    }
-    if (open) {
-        DatabaseEngine::server().attach(db);
-        db.driver()->setProperty(AnswerBoundProperty, answerBoundMs);
-        db.driver()->setProperty(OptionsProperty, Options());
-        try {
-            Statements::run(db, QStringLiteral("SET search_path TO %1").arg(Statements::quoted(schema)));
-            Statements::run(db, QStringLiteral("SET lock_timeout = %1").arg(qMax(1, lockTimeoutMs)));
-            // The server's notices (what a DROP ... CASCADE took along) are not the user's business.
-            Statements::run(db, QStringLiteral("SET client_min_messages = warning"));
-        } catch (...) {
-            db.close();
-            throw;
-        }
-        return db;
-    }
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(connectionName);
-    throw *failure;
+    return db;
+}
+
+QByteArray ServerConnection::reachedAddress(const pg_conn* session)
+{
+    // The host as the address names it (the password file's lines and the server's certificate
+    // are looked up by it), its port, and the network address it was reached at (none for a
+    // local socket).
+    QByteArray address = QByteArrayLiteral(" host=") + conninfoValue(QString::fromUtf8(pq().host(session))).toUtf8()
+                         + QByteArrayLiteral(" port=") + conninfoValue(QString::fromUtf8(pq().port(session))).toUtf8();
+    const char* reachedAt = pq().hostaddr(session);
+    if (reachedAt && *reachedAt)
+        address += QByteArrayLiteral(" hostaddr=") + conninfoValue(QString::fromUtf8(reachedAt)).toUtf8();
+    return address;
 }
 
 PGconn* ServerConnection::Connect(int budgetMs, const std::function<bool()>& stop) const
@@ -224,13 +266,6 @@ PGconn* ServerConnection::Connect(int budgetMs, const std::function<bool()>& sto
     throw ConnectionFailure(detail, ping);
 }
 
-DatabaseError ServerConnection::failureOf(const QString& detail, bool timedOut, int connectSeconds) const
-{
-    if (!BoundedSession::lastCodeIn(detail).isEmpty())
-        return refusal(detail);
-    return ConnectionFailure(detail, timedOut ? PQPING_NO_RESPONSE : Ping(connectSeconds));
-}
-
 DatabaseError ServerConnection::ConnectionFailure(const QString& detail, int ping) const
 {
     switch (ping) {
@@ -241,7 +276,8 @@ DatabaseError ServerConnection::ConnectionFailure(const QString& detail, int pin
                              QStringLiteral("The server %1 is starting up or shutting down: %2").arg(displayName_, detail));
     case PQPING_NO_ATTEMPT:
         return DatabaseError(DatabaseError::ServerAddressUnusable,
-                             QStringLiteral("The server address %1 cannot be used: %2").arg(displayName_, detail));
+                             QStringLiteral("The server address %1 cannot be used: %2")
+                                 .arg(displayName_, withoutAddressText(detail)));
     default:
         return DatabaseError(DatabaseError::ServerUnreachable,
                              QStringLiteral("The server %1 cannot be reached: %2").arg(displayName_, detail));

@@ -36,8 +36,9 @@ public:
     // LongWorkBytesPerSecond of the schema's tables (a disk writing that slowly still finishes).
     static constexpr int LongWorkBaseMs = 10 * 60 * 1000;
     static constexpr qint64 LongWorkBytesPerSecond = 1024 * 1024;
-    // A connection made again after the server ended it: every attempt together, each attempt
-    // waiting at most ReconnectSeconds to connect (libpq counts that per address of the host).
+    // A connection made again after the server ended it: every attempt together, however many
+    // addresses the server's name has; an address that has not let the program in within
+    // ReconnectSeconds is left for the next one.
     static constexpr int ReconnectBudgetMs = 4000;
     static constexpr int ReconnectSeconds = 2;
 
@@ -58,25 +59,27 @@ public:
 
     // Opens a connection under `connectionName` with the schema's tables first in its search
     // path, lock waits bounded by `lockTimeoutMs` and every wait for an answer by `answerBoundMs`
-    // (DatabaseEngine::answerDeadline; 0 is AnswerBoundMs); `connectSeconds` above 0 bounds the
-    // connection itself instead of the address's connect_timeout. Throws ServerUnreachable (no
-    // answer), a refusal of a server that answers by its cause (ConnectionFailure),
-    // ServerAddressUnusable (an address libpq cannot use), ServerDriverMissing (no Qt driver) or
-    // AddressError() for an invalid address; the description names the server, never the
-    // password. Qt's driver tells a refusal without its code: one connection of libpq's own,
-    // within the same bound, tells it (so a wrong password costs this two failed logins, three
-    // where the server offers encryption and the address leaves sslmode to libpq, whose own
-    // connection tries once more without; the program's open meets it first on its mark's
-    // session, Connect, at one).
+    // (DatabaseEngine::answerDeadline; 0 is AnswerBoundMs), connecting within `budgetMs` in all
+    // (0: the address's connect_timeout), however many addresses the server's name has. Throws
+    // ServerUnreachable (no answer), a refusal of a server that answers by its cause
+    // (ConnectionFailure), ServerAddressUnusable (an address libpq cannot use),
+    // ServerDriverMissing (no Qt driver) or AddressError() for an invalid address; the
+    // description names the server, never the password. It connects as Connect does first (one
+    // login, a refusal told by its code and never sent again), then Qt's driver to the address
+    // that took that session: a wrong stored password is one failed login, with or without
+    // encryption. Only a server that goes silent in between keeps Qt's driver past the budget,
+    // by libpq's least bound (2 s) at most.
     QSqlDatabase Open(const QString& connectionName, const QString& schema, int lockTimeoutMs,
-                      int answerBoundMs = AnswerBoundMs, int connectSeconds = 0) const;
+                      int answerBoundMs = AnswerBoundMs, int budgetMs = 0) const;
 
     // A session of libpq's own (BoundedSession::connect, `stop` looked at between its steps)
-    // within `budgetMs` in all, each address given at most ReconnectSeconds to take it; throws
-    // as Open does. A refusal of the server is told by the code of that first refusal and never
-    // tried again: one wrong stored password is one failed login on the server (which may count
-    // it toward locking the account). A connection that got no word of the server is tried once
-    // more where a ping then finds the server accepting connections.
+    // within `budgetMs` in all, each address but the last given at most ReconnectSeconds to let
+    // it in; throws as Open does. A refusal of the server is told by the code of that first
+    // refusal and never tried again, by this call or any later one of the process to the same
+    // address: one wrong stored password is one failed login on the server
+    // (which may count it toward locking the account), and every later connection fails at once
+    // with that refusal. A connection that got no word of the server is tried once more where a
+    // ping then finds the server accepting connections.
     pg_conn* Connect(int budgetMs, const std::function<bool()>& stop = {}) const;
     // The address's own bound on making a connection: its connect_timeout (2 at least, as libpq
     // takes it), or the program's default where it sets none or one of 0 or less (which libpq
@@ -95,8 +98,12 @@ public:
     // libpq's own; `connectSeconds` above 0 bounds the connection instead.
     QByteArray Options(int connectSeconds = 0) const;
     // Whether the server accepts connections now (libpq's PQping: PQPING_OK, PQPING_REJECT for
-    // a server starting up or shutting down, PQPING_NO_RESPONSE, PQPING_NO_ATTEMPT).
+    // a server starting up or shutting down, PQPING_NO_RESPONSE, PQPING_NO_ATTEMPT). It sends no
+    // password: the server's asking for one tells that it is up, and a wrong stored password
+    // costs no failed login.
     int Ping(int connectSeconds = 0) const;
+    // The same for libpq's key=value `options` (Options, OptionsOf).
+    static int PingAt(const QByteArray& options);
     // The error for a connection that failed with libpq's `detail` while the server answered
     // `ping` after it, as Open throws them: ServerUnreachable, ServerAddressUnusable, or a
     // server that answers refusing it, by the code of its refusal (libpq's verbose message):
@@ -107,11 +114,11 @@ public:
     DatabaseError ConnectionFailure(const QString& detail, int ping) const;
 
 private:
+    // The address a session reached (its host, port and network address), as key=value items
+    // that name only it, added after the address's own.
+    static QByteArray reachedAddress(const pg_conn* session);
     // A refusal of a server that accepts connections (ConnectionFailure with PQPING_OK).
     DatabaseError refusal(const QString& detail) const;
-    // Why a connection of libpq's own failed with its verbose `detail`, having run out of time
-    // or not, within `connectSeconds` for a ping where the server's word is missing.
-    DatabaseError failureOf(const QString& detail, bool timedOut, int connectSeconds) const;
 
     QString uri_;
     QString options_; // the address as libpq's key=value text, with the program's defaults

@@ -102,7 +102,7 @@ AnswerDeadline::Liveness askWhetherWorking(const QByteArray& options, int proces
 {
     const ClientLibrary* pq = ClientLibrary::get();
     // A server that does not even answer a new connection is silent: not waited for again.
-    const int ping = pq->ping((options + QByteArrayLiteral(" connect_timeout='2'")).constData());
+    const int ping = ServerConnection::PingAt(options + QByteArrayLiteral(" connect_timeout='2'"));
     if (ping != PQPING_OK && ping != PQPING_REJECT)
         return AnswerDeadline::Liveness::NoAnswer;
     QString detail;
@@ -536,7 +536,8 @@ void ServerEngine::addLaterTables(const QString& connectionName) const
     for (const QString& table : SchemaCheck::tablesMadeAtOpen())
         if (!Statements::hasTable(connectionName, table))
             missing << table;
-    if (missing.isEmpty())
+    const bool analysis = hasAnalyseFunction(connectionName);
+    if (missing.isEmpty() && analysis)
         return;
     const QSqlDatabase db = Statements::openConnection(connectionName);
     // Only a login that may make tables in the schema (its owner's); the others use the data as
@@ -552,6 +553,8 @@ void ServerEngine::addLaterTables(const QString& connectionName) const
         for (const QString& table : std::as_const(missing))
             for (const QString& statement : ServerSchema::tableStatements(table))
                 Statements::execute(db, statement);
+        if (!analysis)
+            Statements::execute(db, ServerSchema::AnalyseFunction);
         Statements::execute(db, QStringLiteral("COMMIT"));
     } catch (const DatabaseError&) {
         Statements::rollBackQuietly(db);
@@ -627,10 +630,23 @@ QList<Counter> countersOf(const QString& connectionName, const QString& table)
     return counters;
 }
 
-// The last code a sequence gave, as SQL of the sequence's name bound twice (0: none yet, or not
-// this login's to read).
-constexpr char LastCodeSql[] = "COALESCE(CASE WHEN has_sequence_privilege(CAST(? AS regclass), 'SELECT, USAGE') "
-                               "THEN pg_sequence_last_value(CAST(? AS regclass)) END, 0)";
+// Where a sequence stands (ServerSchema::CounterPositionSql), read from the sequence itself; 0
+// where this login may not read it.
+qint64 positionOf(const QSqlDatabase& db, const QString& sequence)
+{
+    Statements::Query may = Statements::run(db, QStringLiteral("SELECT has_sequence_privilege(CAST(? AS regclass), 'SELECT')"),
+                                            {sequence});
+    const bool readable = Statements::nextRow(may, db, sequence) && may.value(0).toBool();
+    may.finish();
+    if (!readable)
+        return 0;
+    // The name as the catalogue quotes it (pg_get_serial_sequence).
+    Statements::Query q =
+        Statements::run(db, QStringLiteral("SELECT %1 FROM %2").arg(ServerSchema::CounterPositionSql, sequence));
+    const qint64 position = Statements::nextRow(q, db, sequence) ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return position;
+}
 
 } // namespace
 
@@ -638,13 +654,8 @@ qint64 ServerEngine::lastCode(const QString& connectionName, const QString& tabl
 {
     const QSqlDatabase db = Statements::openConnection(connectionName);
     qint64 last = 0;
-    for (const Counter& counter : countersOf(connectionName, table)) {
-        Statements::Query q = Statements::run(db, QStringLiteral("SELECT %1").arg(QLatin1String(LastCodeSql)),
-                                              {counter.sequence, counter.sequence});
-        if (Statements::nextRow(q, db, counter.sequence))
-            last = std::max(last, q.value(0).toLongLong());
-        q.finish();
-    }
+    for (const Counter& counter : countersOf(connectionName, table))
+        last = std::max(last, positionOf(db, counter.sequence));
     return last;
 }
 
@@ -652,12 +663,29 @@ void ServerEngine::continueCounters(const QString& connectionName, const QString
 {
     const QSqlDatabase db = Statements::openConnection(connectionName);
     for (const Counter& counter : countersOf(connectionName, table))
-        // The column and table names are the catalogue's, quoted.
+        // The column and table names are the catalogue's, quoted. Set for the code after, which
+        // it gives next: it stands where it stood, or further.
         Statements::run(db,
-                        QStringLiteral("SELECT setval(?, GREATEST((SELECT COALESCE(MAX(%1), 0) FROM %2), ?, %3) + 1, false)")
-                            .arg(Statements::quoted(counter.column), Statements::quoted(table), QLatin1String(LastCodeSql)),
-                        {counter.sequence, past, counter.sequence, counter.sequence})
+                        QStringLiteral("SELECT setval(?, GREATEST((SELECT COALESCE(MAX(%1), 0) FROM %2), ?, ?) + 1, false)")
+                            .arg(Statements::quoted(counter.column), Statements::quoted(table)),
+                        {counter.sequence, past, positionOf(db, counter.sequence)})
             .finish();
+}
+
+void ServerEngine::updateCounterFunction(const QString& connectionName)
+{
+    const QSqlDatabase db = Statements::openConnection(connectionName);
+    // Only the function's owner may replace it; the others keep the one there until he opens.
+    Statements::Query q = Statements::run(db, QStringLiteral("SELECT prosrc FROM pg_proc WHERE proname = 'pulsoria_counter' "
+                                                             "AND pronamespace = current_schema()::regnamespace "
+                                                             "AND pg_has_role(proowner, 'USAGE')"));
+    const bool earlier = Statements::nextRow(q, db, QStringLiteral("pg_proc"))
+                         && q.value(0).toString() != ServerSchema::counterFunctionSource();
+    q.finish();
+    if (earlier)
+        Statements::execute(db, QStringLiteral("CREATE OR REPLACE FUNCTION pulsoria_counter() RETURNS trigger "
+                                               "LANGUAGE plpgsql AS $$%1$$")
+                                    .arg(ServerSchema::counterFunctionSource()));
 }
 
 void ServerEngine::forget(const QString& connectionName) const
@@ -716,11 +744,14 @@ void ServerEngine::open(Cliente& cliente, const QString& path, const QString& re
             const LongWork rewrite(longWorkBoundMs(cliente.connectionName_));
             addRowKeys(cliente.connectionName_, keyless);
         }
-        // And the tables a later release added (the students' marks), under the owner's login.
+        // And the tables a later release added (the students' marks) and the tables' analysis,
+        // under the owner's login.
         addLaterTables(cliente.connectionName_);
         // And the columns a later release added to a table of an earlier one (the record kept
         // beside each student's mark).
         addLaterColumns(cliente.connectionName_);
+        // The counters' trigger function of this release, which never moves a counter back.
+        updateCounterFunction(cliente.connectionName_);
     } catch (const DatabaseError& e) {
         cliente.TancarBD();
         // A table another workstation holds: the update waits for every other one to leave.
@@ -754,7 +785,9 @@ void ServerEngine::reconnect(Cliente& cliente)
     const QString& name = cliente.connectionName_;
     const ServerConnection server(Cliente::Servidor());
     // A server restarting is back within seconds: tries, the first at once, for a few seconds in
-    // all, each connection bounded, so no window waits on a server that is not there.
+    // all, each connection bounded by what is left of them, however many addresses the server's
+    // name has, so no window waits on a server that is not there. A refused login is not tried
+    // again (ServerConnection::Connect): it is told at once.
     using Clock = std::chrono::steady_clock;
     const int budgetMs = cliente.reconnectBudgetMs_ > 0 ? cliente.reconnectBudgetMs_ : ServerConnection::ReconnectBudgetMs;
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(budgetMs);
@@ -768,8 +801,9 @@ void ServerEngine::reconnect(Cliente& cliente)
         }
         tearDownConnection(name);
         try {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
             server.Open(name, ServerConnection::SchemaFor(cliente.path_), cliente.busyTimeoutMs_, cliente.answerBoundMs_,
-                        ServerConnection::ReconnectSeconds);
+                        int(std::max<qint64>(1, left)));
         } catch (const DatabaseError& e) {
             if (e.Number() == DatabaseError::ServerNotReady)
                 failure = e;
@@ -846,7 +880,7 @@ bool ServerEngine::compact(Cliente& cliente, const QString& targetPath) const
     if (!temporary.open())
         throw DatabaseError(DatabaseError::InvalidPath, invalidPathMessage(targetFolder));
     temporary.close();
-    Cliente::CrearBD(temporary.fileName(), fileSchemaStatements());
+    Cliente::CreateDatabase(temporary.fileName(), fileSchemaStatements());
     {
         ScopedConnection file(temporary.fileName(), "rw");
         if (!file.isOpen())
@@ -878,7 +912,7 @@ qint64 ServerEngine::freeBytes(const Cliente&) const
 // meets half a restore or saves a result into rows about to be replaced.
 void ServerEngine::restore(Cliente& cliente, const OutsideFile::CheckedCopy& source, const QString&) const
 {
-    const ExclusiveUse alone = cliente.UsoExclusiu();
+    const ExclusiveUse alone = cliente.TakeExclusiveUse();
     // Every row deleted and the copy's written: work that grows with both.
     const LongWork work(std::max(longWorkBoundMs(cliente.connectionName_), longWorkBoundFor(source.size())));
     try {
@@ -892,6 +926,9 @@ void ServerEngine::restore(Cliente& cliente, const OutsideFile::CheckedCopy& sou
                                 QStringLiteral("The database is in use by another workstation."));
         throw;
     }
+    // Planned for the rows there are now from the next statement on, not after the server's
+    // autovacuum a minute later.
+    analyseTables(cliente, {});
 }
 
 // The server's own autovacuum keeps the planner's statistics.
@@ -907,10 +944,44 @@ void ServerEngine::analyseAll(Cliente& cliente) const
         Statements::execute(db, QStringLiteral("ANALYZE %1").arg(Statements::quoted(table)));
 }
 
-// The server's own autovacuum analyses the tables a bulk change touched.
-bool ServerEngine::analyseTables(Cliente&, const QStringList&) const
+// Only the tables' owner may analyse them: the schema's function does it under his rights for
+// any login (ServerSchema::AnalyseFunction). A schema made before it, not yet opened by its owner
+// since, is left to the server's autovacuum, which analyses a changed table within a minute or
+// so.
+bool ServerEngine::analyseTables(Cliente& cliente, const QStringList& tables) const
 {
-    return true;
+    try {
+        if (!hasAnalyseFunction(cliente.connectionName_))
+            return false;
+        QStringList names;
+        for (const QString& table : tables)
+            names << table.toLower();
+        const QSqlDatabase db = Statements::openConnection(cliente.connectionName_);
+        // The names as an array's text ({"a","b"}), bound; NULL for every table.
+        QVariant named;
+        if (!names.isEmpty())
+            named = QStringLiteral("{\"%1\"}").arg(names.join(QStringLiteral("\",\"")));
+        Statements::Query analysed =
+            Statements::run(db, QStringLiteral("SELECT pulsoria_analyse(CAST(? AS text[]))"), {named});
+        analysed.finish();
+        return true;
+    } catch (const DatabaseError& e) {
+        // Another analysis or upkeep of a table under way (the server's own), or a server busy:
+        // the statistics stay as they were.
+        if (e.Number() == DatabaseError::RecordLocked || e.Number() == DatabaseError::ServerBusy)
+            return false;
+        throw;
+    }
+}
+
+bool ServerEngine::hasAnalyseFunction(const QString& connectionName) const
+{
+    Statements::Query found = catalogue(connectionName,
+                                        QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = 'pulsoria_analyse' "
+                                                       "AND pronamespace = current_schema()::regnamespace"));
+    const bool there = Statements::nextRow(found, connectionName, QStringLiteral("pg_proc"));
+    found.finish();
+    return there;
 }
 
 // Every connection of a server reads its current statistics.

@@ -25,6 +25,10 @@ public:
     // seconds (ServerConnection::ReconnectBudgetMs); then ConnectionLost, or ServerNotReady while
     // the server is starting up or shutting down.
     static void reconnect(Cliente& cliente);
+    // Brings the counters' trigger function of a schema made by an earlier release to this
+    // release's (ServerSchema::counterFunctionSource), under the login that owns it; under
+    // another, nothing. Run when the owner opens the data and before the setup fills a schema.
+    static void updateCounterFunction(const QString& connectionName);
 
     QString engineSql(const QSqlDatabase& db, const QString& sql) const override;
     QVariant bindable(const QVariant& value) const override;
@@ -72,10 +76,13 @@ private:
     // Gives each of them the server's own key (each rewrites its table).
     void addRowKeys(const QString& connectionName, const QStringList& keyless) const;
     // Makes the tables a later release added (SchemaCheck::tablesMadeAtOpen) that the schema
-    // lacks, under a login that may (the owner's), in one transaction; under another, nothing.
+    // lacks, and the tables' analysis (ServerSchema::AnalyseFunction), under a login that may
+    // (the owner's), in one transaction; under another, nothing.
     void addLaterTables(const QString& connectionName) const;
     // Adds the columns a later release added to a table the schema has (SchemaCheck::
     // columnsMadeAtOpen) where it lacks them, under the login that owns the table, in one
     // transaction; under another, nothing.
     void addLaterColumns(const QString& connectionName) const;
+    // Whether the connection's schema has the tables' analysis.
+    bool hasAnalyseFunction(const QString& connectionName) const;
 };

@@ -171,7 +171,8 @@ private:
     unsigned attempts_ = 0;                  // tries to make the session again, ended
     std::optional<DatabaseError> failure_;   // why the last of them failed
     // The keeper makes the session again not before this, after a pause that has grown while the
-    // server said it was starting; never on its own after a refused login.
+    // server said it was starting; never after a refused login, which nothing of the program
+    // sends again (ServerConnection::Connect).
     Clock::time_point nextTry_;
     int startingPauseMs_ = 0;
     Clock::time_point lastAnswer_ = Clock::now(); // the server last said something on the session
@@ -231,8 +232,9 @@ void ServerMark::scheduleNextTry(const std::optional<DatabaseError>& failure)
 {
     const int number = failure ? failure->Number() : 0;
     if (number == DatabaseError::ServerLoginRefused || number == DatabaseError::ServerAddressRefused) {
-        // Tried again only by a write: a login the server refuses is refused each time, and a
-        // server checking logins against a directory may lock the account after a few.
+        // Not tried again: a login the server refuses is refused each time, and a server
+        // checking logins against a directory may lock the account after a few (a write meets
+        // the refusal at once, ServerConnection::Connect).
         nextTry_ = Clock::time_point::max();
         return;
     }
@@ -344,7 +346,7 @@ void ServerMark::watch()
                     if (!toldLost_ && !stopping_)
                         QTextStream(stderr) << "pulsoria: " << error.Description()
                                             << (nextTry_ == Clock::time_point::max()
-                                                    ? "; the mark of being inside is tried again at the next write"
+                                                    ? "; the refused login is not sent again while the program runs"
                                                     : "; the mark of being inside is tried again every second, "
                                                       "less often while the server starts")
                                             << ", and nothing is written meanwhile" << Qt::endl;

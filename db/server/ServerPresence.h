@@ -19,7 +19,7 @@
 // every program notices that within about a second, whether or not it writes (a thread of the
 // mark looks at its session every CheckIntervalMs, without a round trip while the server sends
 // nothing), and makes both again as soon as the server lets it (less often while the server says
-// it is starting, and not on its own after the server refused the login); retakeBeforeWrite does
+// it is starting, and never again after the server refused the login); retakeBeforeWrite does
 // the same before every write, which is refused while another program has the data alone. A
 // link that goes silent without ending (something in between answering for the server) is
 // noticed too: a session that has said nothing for SilenceAskedAfterMs is asked a question, and

@@ -11,6 +11,28 @@ static void initSchemaResource()
     Q_INIT_RESOURCE(db_schema);
 }
 
+namespace ServerSchema {
+
+// The planner's statistics of the schema's tables (those named, in lower case; every one for
+// NULL) gathered afresh, for any login that may use the schema: ANALYZE needs the tables' owner,
+// whose rights the function runs with, on the schema's tables alone (its search path the
+// schema, fixed as it is made). Returns how many were analysed.
+const QString AnalyseFunction = QStringLiteral(
+    "CREATE FUNCTION pulsoria_analyse(tables text[]) RETURNS integer LANGUAGE plpgsql SECURITY DEFINER "
+    "SET search_path FROM CURRENT AS $$ "
+    "DECLARE t text; n integer := 0; "
+    "BEGIN "
+    "FOR t IN SELECT c.relname FROM pg_catalog.pg_class c "
+    "WHERE c.relnamespace = pg_catalog.current_schema()::pg_catalog.regnamespace AND c.relkind = 'r' "
+    "AND (tables IS NULL OR c.relname = ANY (tables)) ORDER BY 1 LOOP "
+    "EXECUTE pg_catalog.format('ANALYZE %I.%I', pg_catalog.current_schema(), t); "
+    "n := n + 1; "
+    "END LOOP; "
+    "RETURN n; "
+    "END $$");
+
+} // namespace ServerSchema
+
 namespace {
 
 [[noreturn]] void refuse(const QString& what, const QString& statement)
@@ -191,18 +213,9 @@ const QStringList& serverObjects()
             "LANGUAGE sql IMMUTABLE AS $$ SELECT total + COALESCE(pulsoria_hora_segons(t), 0) $$"),
         QStringLiteral("CREATE AGGREGATE suma_segons(text) (SFUNC = pulsoria_suma_segons_step, "
                        "STYPE = bigint, INITCOND = '0')"),
-        // The counter of an integer key (arguments: column, sequence).
-        QStringLiteral(
-            "CREATE FUNCTION pulsoria_counter() RETURNS trigger LANGUAGE plpgsql AS $$ "
-            "DECLARE given bigint := (to_jsonb(NEW) ->> TG_ARGV[0])::bigint; "
-            "BEGIN "
-            "IF given IS NULL THEN "
-            "NEW := jsonb_populate_record(NEW, jsonb_build_object(TG_ARGV[0], nextval(TG_ARGV[1]::regclass))); "
-            "ELSIF given > COALESCE(pg_sequence_last_value(TG_ARGV[1]::regclass), 0) THEN "
-            "PERFORM setval(TG_ARGV[1]::regclass, given); "
-            "END IF; "
-            "RETURN NEW; "
-            "END $$"),
+        QStringLiteral("CREATE FUNCTION pulsoria_counter() RETURNS trigger LANGUAGE plpgsql AS $$%1$$")
+            .arg(ServerSchema::counterFunctionSource()),
+        ServerSchema::AnalyseFunction,
     };
     return objects;
 }
@@ -213,6 +226,27 @@ namespace ServerSchema {
 
 const QString RowKeyColumn = QStringLiteral("pulsoria_row");
 const QString RowKeyDefinition = RowKeyColumn + QStringLiteral(" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
+const QString CounterPositionSql = QStringLiteral("CASE WHEN is_called THEN last_value ELSE last_value - 1 END");
+
+// The counter of an integer key (arguments: column, sequence). A row added with a code of its
+// own moves the counter past that code, never back: the sequence's position is read from the
+// sequence itself, which tells it in both of its states.
+QString counterFunctionSource()
+{
+    return QStringLiteral(" DECLARE given bigint := (to_jsonb(NEW) ->> TG_ARGV[0])::bigint; reached bigint; "
+                          "BEGIN "
+                          "IF given IS NULL THEN "
+                          "NEW := jsonb_populate_record(NEW, jsonb_build_object(TG_ARGV[0], nextval(TG_ARGV[1]::regclass))); "
+                          "RETURN NEW; "
+                          "END IF; "
+                          "EXECUTE format('SELECT %1 FROM %s', TG_ARGV[1]::regclass) INTO reached; "
+                          "IF given > reached THEN "
+                          "PERFORM setval(TG_ARGV[1]::regclass, given); "
+                          "END IF; "
+                          "RETURN NEW; "
+                          "END ")
+        .arg(CounterPositionSql);
+}
 
 QStringList statementsOf(const QString& sql)
 {

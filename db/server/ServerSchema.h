@@ -22,8 +22,8 @@
 //   data layer never shows it.
 // - CREATE [UNIQUE] INDEX: kept, names in lower case.
 // Before the tables come the server's own objects: the collation nocase, the text-sum
-// aggregate SUMA_SEGONS ("hh:mm:ss" texts summed in seconds the way Hora_Segons reads them)
-// and the counters' trigger function.
+// aggregate SUMA_SEGONS ("hh:mm:ss" texts summed in seconds the way Hora_Segons reads them),
+// the counters' trigger function and the tables' analysis (AnalyseFunction).
 namespace ServerSchema {
 
 struct SchemaRuleError
@@ -35,6 +35,21 @@ struct SchemaRuleError
 // for ALTER TABLE ... ADD COLUMN on a schema made before it existed).
 extern const QString RowKeyColumn;
 extern const QString RowKeyDefinition;
+
+// Where a counter's sequence stands, as SQL over the sequence itself (SELECT ... FROM it): the
+// last code it gave, or, set for its next code without having given one (as every restore and
+// import leave it, setval(..., false)), the code before that. pg_sequence_last_value answers
+// NULL in that second state, so it is never asked.
+extern const QString CounterPositionSql;
+
+// The source of the counters' trigger function pulsoria_counter (pg_proc.prosrc) as this release
+// makes it; a schema of an earlier release gets it from its owner (ServerEngine::updateCounterFunction).
+QString counterFunctionSource();
+
+// The server's function pulsoria_analyse(tables text[]), made with the schema's own objects:
+// the planner's statistics of the schema's tables gathered under the rights of their owner, for
+// the workstations' login, which may change rows but not analyse tables (after a restore).
+extern const QString AnalyseFunction;
 
 // The statements of the built-in SQLite schema (comments dropped), as the build runs them.
 QStringList fileStatements();

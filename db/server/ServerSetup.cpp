@@ -5,6 +5,7 @@
 #include "db/DatabaseEngine.h"
 #include "db/outside/OutsideFile.h"
 #include "db/server/ServerConnection.h"
+#include "db/server/ServerEngine.h"
 #include "db/server/ServerPresence.h"
 #include "db/server/ServerSchema.h"
 #include "db/Statements.h"
@@ -110,6 +111,8 @@ void prepareSchema(const QString& serverName, const QString& schema, bool replac
     if (hasTables) {
         // A schema of an earlier version: its keyless tables get their server key first.
         DatabaseEngine::of(serverName).addMissingRowKeys(serverName);
+        // And this release's counters, before the rows come through them.
+        ServerEngine::updateCounterFunction(serverName);
         bool holdsRows = false;
         for (const DatabaseCopy::TableRows& table : DatabaseCopy::countRows(serverName))
             holdsRows = holdsRows || table.rows > 0;
@@ -129,6 +132,17 @@ void prepareSchema(const QString& serverName, const QString& schema, bool replac
     } catch (const ServerSchema::SchemaRuleError& e) {
         throw DatabaseError(DatabaseError::EngineError, e.message);
     }
+}
+
+// The planner's statistics of every table filled, gathered at once: a school's first saves on
+// the server are planned for its rows, not for the empty tables (nor after the server's
+// autovacuum a minute later). The owner may analyse his tables.
+void analyse(const QSqlDatabase& server, const QList<ServerSetup::Loaded>& loaded)
+{
+    for (const ServerSetup::Loaded& schema : loaded)
+        for (const DatabaseCopy::TableRows& table : schema.tables)
+            Statements::execute(server, QStringLiteral("ANALYZE %1.%2")
+                                            .arg(Statements::quoted(schema.schema), Statements::quoted(table.table.toLower())));
 }
 
 } // namespace
@@ -177,6 +191,7 @@ QList<Loaded> Load(const QString& uri, const QList<Source>& sources, bool replac
         Statements::rollBackQuietly(db);
         throw;
     }
+    analyse(db, loaded);
     return loaded;
 }
 

@@ -10,7 +10,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
+#include <QApplication>
 #include <QtTest>
 
 namespace {
@@ -237,6 +239,68 @@ private slots:
         });
         QVERIFY(screen.Activar());
         QCOMPARE(db.value("SELECT LEIDO FROM INTRANET WHERE CODIGO=?", {late}).toInt(), 1);
+    }
+
+    // Without a mouse: the entry the keyboard makes current is read as a clicked one is, its
+    // read flag written and the entry selected for "Borrar"; a tick changed by Space reads nothing.
+    void keyboardReadsTheMessage_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QList<int>>("read");   // the entries whose flag is written, by row
+        QTest::addColumn<int>("shown");         // the entry shown last, -1 for none
+        QTest::addColumn<QList<int>>("ticked"); // the entries ticked at the end
+        using Keys = QList<int>;
+        using Rows = QList<int>;
+        QTest::newRow("Return on the entry the screen opens on") << Keys{Qt::Key_Return} << Rows{0} << 0 << Rows{0};
+        QTest::newRow("Enter of the keypad") << Keys{Qt::Key_Enter} << Rows{0} << 0 << Rows{0};
+        QTest::newRow("Down") << Keys{Qt::Key_Down} << Rows{1} << 1 << Rows{1};
+        QTest::newRow("Down, Down, Up") << Keys{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << Rows{1, 2} << 1 << Rows{1, 2};
+        QTest::newRow("End") << Keys{Qt::Key_End} << Rows{2} << 2 << Rows{2};
+        QTest::newRow("Space") << Keys{Qt::Key_Space} << Rows{} << -1 << Rows{0};
+        // The tick cleared by hand leaves the message read.
+        QTest::newRow("Down, then Space on it") << Keys{Qt::Key_Down, Qt::Key_Space} << Rows{1} << 1 << Rows{};
+    }
+    void keyboardReadsTheMessage()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QList<int>, read);
+        QFETCH(int, shown);
+        QFETCH(QList<int>, ticked);
+        MessagingFixture db;
+        nAlumnoActual = 1;
+        const QStringList texts{"primero", "segundo", "tercero"};
+        QList<int> codes;
+        for (int i = 0; i < texts.size(); ++i)
+            codes << db.message(2, 1, QStringLiteral("2026-12-0%1T09:00:00").arg(i + 1), false, texts[i]);
+        ObtMensa screen;
+        onModal<ObtMensa>([&](ObtMensa* s) {
+            const auto close = qScopeGuard([s] { s->close(); });
+            QApplication::setActiveWindow(s);
+            QTRY_COMPARE(QApplication::focusWidget(), s->Mensajes);
+            QCOMPARE(s->Mensajes->currentItem(), s->Mensajes->topLevelItem(0));
+            for (int key : keys)
+                QTest::keyClick(s->Mensajes, Qt::Key(key));
+            QVERIFY(s->isVisible());
+            for (int row = 0; row < texts.size(); ++row) {
+                QCOMPARE(db.value("SELECT LEIDO FROM INTRANET WHERE CODIGO=?", {codes[row]}).toInt(),
+                         read.contains(row) ? 1 : 0);
+                QCOMPARE(s->Mensajes->topLevelItem(row)->checkState(0), ticked.contains(row) ? Qt::Checked : Qt::Unchecked);
+            }
+            if (shown < 0) {
+                QVERIFY(s->txtMensaje->toPlainText().isEmpty());
+                QVERIFY(s->txtEmisor->text().isEmpty());
+                return;
+            }
+            QCOMPARE(s->txtMensaje->toPlainText(), texts[shown]);
+            QCOMPARE(s->txtEmisor->text(), QString("bernat"));
+            QVERIFY(!s->txtFecha->text().isEmpty());
+            // The entry read is the one "Borrar" takes.
+            QTest::keyClick(s, Qt::Key_B, Qt::AltModifier);
+            QTRY_COMPARE(db.value("SELECT COUNT(*) FROM INTRANET WHERE CODIGO=?", {codes[shown]}).toInt(), 0);
+            QCOMPARE(s->Mensajes->topLevelItemCount(), texts.size() - 1);
+        });
+        QVERIFY(screen.Activar());
+        QVERIFY(db.messages.shown.isEmpty());
     }
 
     void automaticShowsOnlyWithUnread()

@@ -84,7 +84,7 @@ private slots:
             if (meanwhile == Meanwhile::SchoolFileImportedIntoTheServer)
                 ServerSetup::Load(Cliente::Servidor(), {{backup, ServerConnection::SchemaFor(school.path)}}, true);
             else
-                school.cliente.RestaurarBD(backup);
+                school.cliente.RestoreDatabase(backup);
         }
 
         // The teacher registers Nuria.

@@ -132,6 +132,10 @@ private slots:
             QCOMPARE(school.messages.shown.size(), 1);
             QVERIFY2(school.messages.shown.last().text.startsWith(QStringLiteral("Ana Puig ya estaba en el programa")),
                      qPrintable(school.messages.shown.last().text));
+            // Nothing new the second time: said in a sentence of its own, not as "0 exercises".
+            QVERIFY2(school.messages.shown.last().text.contains(
+                         QStringLiteral("no se ha tomado ningún ejercicio: el programa ya los tenía todos")),
+                     qPrintable(school.messages.shown.last().text));
             school.messages.shown.clear();
             // Then she picks her record in the login list and does an exercise: her exit, with
             // no file she came from, asks for the disk and puts both together.
@@ -205,7 +209,7 @@ private slots:
             // The program starts again: nobody inside, no file known.
             TransferOrigin::Clear();
             nAlumnoActual = -1;
-            school.cliente.MarcaAlumne(0);
+            school.cliente.MarkStudent(0);
             QCOMPARE(school.logIn(), code);
             break;
         case Road::TestsAndAttendanceComeBack: {
@@ -329,13 +333,13 @@ private slots:
         const QString mark = onFile(file, QStringLiteral("SELECT Marca FROM KX_MARCA")).toString();
         QVERIFY(StudentMark::IsWellFormed(mark));
 
-        school.cliente.RestaurarBD(monday);
+        school.cliente.RestoreDatabase(monday);
         if (restores == Restores::TwoTheSecondOlder) {
-            school.cliente.RestaurarBD(sunday);
+            school.cliente.RestoreDatabase(sunday);
         } else if (restores == Restores::BackupMadeRightAfterOneRestored) {
             const QString tuesday = school.dir.filePath(QStringLiteral("martes.mdb"));
             QVERIFY(school.cliente.CompactarBD(tuesday));
-            school.cliente.RestaurarBD(tuesday);
+            school.cliente.RestoreDatabase(tuesday);
         }
         QCOMPARE(school.count("ALUMNOS", PauCode), 1);
         QCOMPARE(school.count("MARCA_ALUMNO", PauCode), 0);
@@ -399,7 +403,7 @@ private slots:
         school.exec("INSERT INTO Asistencia (Alumno, fecha) VALUES (?, '18/11/26')", {ana});
         if (sheIsHere) {
             QCOMPARE(school.logIn(), ana);
-            school.cliente.MarcaAlumne(0);
+            school.cliente.MarkStudent(0);
             nAlumnoActual = -1;
         }
         const int attendance = school.count("Asistencia", ana);
@@ -418,7 +422,7 @@ private slots:
         int cameInAs = 0;
         if (fromTheLogin) {
             cameInAs = school.logInFrom(volume);
-            school.cliente.MarcaAlumne(0);
+            school.cliente.MarkStudent(0);
             nAlumnoActual = -1;
         } else {
             school.teacherImports(volume);

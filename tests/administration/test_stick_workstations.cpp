@@ -58,7 +58,7 @@ int otherWorkstation(const QString& database, const QString& settings, const QSt
             out << "in " << nAlumnoActual << Qt::endl;
         } else if (words[0] == QLatin1String("enter")) {
             nAlumnoActual = words[1].toInt();
-            cliente.MarcaAlumne(nAlumnoActual);
+            cliente.MarkStudent(nAlumnoActual);
             out << "in " << nAlumnoActual << Qt::endl;
         } else if (words[0] == QLatin1String("exercise")) {
             try {
@@ -158,7 +158,7 @@ private slots:
             QCOMPARE(school.messages.shown.first().text, MsgText(Msg::TransferSavedAlsoHere));
             QCOMPARE(school.count("EJER_ALUM", code), 5);
             // The login screen comes back here: she is no longer inside on this workstation.
-            school.cliente.MarcaAlumne(0);
+            school.cliente.MarkStudent(0);
             QCOMPARE(other.say(QStringLiteral("exercise 13")), QStringLiteral("done"));
             QCOMPARE(other.say(QStringLiteral("exit")), QStringLiteral("left 1"));
             QVERIFY(other.program.waitForFinished());
@@ -222,7 +222,7 @@ private slots:
         doExercise(11);
         Cliente unmarked;
         unmarked.ObrirBD(school.path, QStringLiteral("ALUMNOS"));
-        QVERIFY(!unmarked.AlumneDinsAltrePrograma(code).has_value());
+        QVERIFY(!unmarked.StudentInsideElsewhere(code).has_value());
         oCliente = &unmarked;
         const bool saved = Guardar_Disket();
         oCliente = &school.cliente;
@@ -252,7 +252,7 @@ private slots:
         QVERIFY(other.ready());
         QCOMPARE(other.say(QStringLiteral("enter %1").arg(code)), QStringLiteral("in %1").arg(code));
         // The teacher, here.
-        school.cliente.MarcaAlumne(0);
+        school.cliente.MarkStudent(0);
         nAlumnoActual = -1;
         lProfesor = true;
         school.messages.answers = {vbYes, answer};

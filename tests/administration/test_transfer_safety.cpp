@@ -590,27 +590,48 @@ private slots:
         QCOMPARE(db.count("EJER_ALUM", back), 3);
     }
 
-    // Work files an export cut short left behind go with the next export; a young one may be
-    // another export under way, and nothing else is touched.
+    // Work files exports cut short left behind go with the next export whatever their age or
+    // any clock, a journal left alone too; a work file another workstation's export holds stays
+    // with its journal, old as it may look to this computer's clock, and nothing else is touched.
+    // Before, a file went by its name once ten minutes old by this computer's clock (another
+    // workstation's export under way on a shared folder with it) and a younger leftover stayed.
     void leftoverWorkFilesGo()
     {
         AnaFixture db;
         const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
-        for (const char* name : {".kx-Ab12Cd.tmp", ".kx-Ab12Cd.tmp-journal", ".kx-Yz98Xw.tmp", ".kx-notes.txt"}) {
-            QFile file(QDir(db.root).filePath(QString::fromLatin1(name)));
-            QVERIFY(file.open(QIODevice::WriteOnly));
+        QString underWay;
+        int held = -1;
+        QCOMPARE(TransferVolume::CreateTemporary(db.root, &underWay, &held), 0);
+        QVERIFY(held >= 0);
+        const QString underWayName = QFileInfo(underWay).fileName();
+        for (const QString& name : {QStringLiteral(".kx-Ab12Cd.tmp"), QStringLiteral(".kx-Ab12Cd.tmp-journal"),
+                                    QStringLiteral(".kx-Yz98Xw.tmp"), QStringLiteral(".kx-Qq11Ww.tmp-journal"),
+                                    QStringLiteral(".kx-notes.txt"), underWayName + QStringLiteral("-journal")}) {
+            QFile file(QDir(db.root).filePath(name));
+            QVERIFY(file.open(QIODevice::Append));
             file.write("x");
             file.flush();
-            if (QByteArray(name) != ".kx-Yz98Xw.tmp")
+            if (name != QLatin1String(".kx-Yz98Xw.tmp"))
                 QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
         }
+        QFile underWayFile(underWay);
+        QVERIFY(underWayFile.open(QIODevice::Append));
+        QVERIFY(underWayFile.setFileTime(old, QFileDevice::FileModificationTime));
+        underWayFile.close();
         db.exportAna(false);
-        QCOMPARE(filesOf(db.root), (QStringList{QStringLiteral(".kx-Yz98Xw.tmp"), QStringLiteral(".kx-notes.txt"), AnaFile}));
+        QStringList expected{QStringLiteral(".kx-notes.txt"), underWayName, underWayName + QStringLiteral("-journal"), AnaFile};
+        expected.sort();
+        QCOMPARE(filesOf(db.root), expected);
+
+        // Once that export is killed, the next export takes what it left.
+        TransferVolume::Release(held);
+        db.exportAna(false);
+        QCOMPARE(filesOf(db.root), (QStringList{QStringLiteral(".kx-notes.txt"), AnaFile}));
 
         // A failed export leaves nothing of its own: the volume holds what it held.
         Fault fault([](Step at, const QString&) { return at == Step::Sync ? EIO : 0; });
         QVERIFY(refusalOf([&] { db.exportAna(true); }));
-        QCOMPARE(filesOf(db.root), (QStringList{QStringLiteral(".kx-Yz98Xw.tmp"), QStringLiteral(".kx-notes.txt"), AnaFile}));
+        QCOMPARE(filesOf(db.root), (QStringList{QStringLiteral(".kx-notes.txt"), AnaFile}));
     }
 
     // After a failed export the bar is not left showing the failed run; the next starts at 0.

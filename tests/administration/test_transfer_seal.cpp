@@ -43,7 +43,7 @@ private slots:
         QFETCH(Verdict, verdict);
         TransferFixture reader(0, TransferFixture::schoolKey(readerKey));
         const QString path = reader.dir.filePath(QStringLiteral("sealed.db"));
-        Cliente::CrearBD(path, {QStringLiteral("CREATE TABLE PEOPLE (n INTEGER, first TEXT, last TEXT)"),
+        Cliente::CreateDatabase(path, {QStringLiteral("CREATE TABLE PEOPLE (n INTEGER, first TEXT, last TEXT)"),
                                 QStringLiteral("CREATE TABLE RESULTS (n INTEGER, text TEXT, speed REAL)"),
                                 TransferSeal::TableStatement});
         Cliente file;

@@ -13,6 +13,7 @@
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerSchema.h"
 #include "db/SettingsFile.h"
+#include "db/SilentLink.h"
 #include "db/Statements.h"
 #include "localisation/OwnMessages.h"
 #include "localisation/RecordingPresenter.h"
@@ -31,6 +32,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <vector>
@@ -412,6 +414,12 @@ private slots:
             << "L'adreça del servidor de dades (clau SERVIDOR) no és vàlida.";
         QTest::newRow("malformed, English") << "2" << malformed
             << "The address of the data server (key SERVIDOR) is not valid.";
+        // A typo that libpq cannot read, in an address that holds a password besides.
+        const QString unreadable = QStringLiteral("postgresql://pulsoria:secreta@[::1/pulsoria");
+        QTest::newRow("unreadable, with a password, Spanish") << "0" << unreadable
+            << "La dirección del servidor de datos (clave SERVIDOR) no es válida.";
+        QTest::newRow("unreadable, with a password, English") << "2" << unreadable
+            << "The address of the data server (key SERVIDOR) is not valid.";
         QTest::newRow("unreachable, Spanish") << "0" << unreachable
             << "No se puede conectar con el servidor de datos 127.0.0.1:1/pulsoria.";
         QTest::newRow("unreachable, Catalan") << "1" << unreachable
@@ -449,6 +457,47 @@ private slots:
         QVERIFY(SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), QStringLiteral("IDIOMA"), QStringLiteral("0")));
     }
 
+    // The owner's commands with a wrong password in his password file: the login goes to the
+    // server once (one failed login, whether or not the server offers encryption), and the
+    // sentence sends him to the login and ~/.pgpass.
+    void theOwnersCommandsSendARefusedLoginOnce_data()
+    {
+        QTest::addColumn<QStringList>("job");
+        QTest::newRow("setup") << QStringList{QStringLiteral("--server-setup")};
+        QTest::newRow("import") << QStringList{QStringLiteral("--server-import"), QStringLiteral("/tmp/Pulsoria.MDB"),
+                                               QStringLiteral("--replace")};
+    }
+    void theOwnersCommandsSendARefusedLoginOnce()
+    {
+        QFETCH(QStringList, job);
+        if (FixtureDatabase::testServer().isEmpty())
+            QSKIP("no test server (scripts/test runs this inside one)");
+        const QByteArray password = qgetenv("PGPASSWORD");
+        if (password.isEmpty())
+            QSKIP("the test server asks no password");
+        QTemporaryDir home;
+        QFile passfile(home.filePath(QStringLiteral("pgpass")));
+        QVERIFY(passfile.open(QIODevice::WriteOnly));
+        passfile.write("*:*:*:*:not-" + password + "\n");
+        passfile.close();
+        QVERIFY(passfile.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        qunsetenv("PGPASSWORD");
+        const auto keepPassword = qScopeGuard([&] { qputenv("PGPASSWORD", password); });
+        SilentLink link(qEnvironmentVariable("PGPORT", QStringLiteral("5432")).toInt());
+        QVERIFY(link.port() > 0);
+        static const QRegularExpression authority(QStringLiteral("^postgres(?:ql)?://[^/?]*(.*)$"));
+        QString uri = QStringLiteral("postgresql://127.0.0.1:%1").arg(link.port())
+                      + authority.match(FixtureDatabase::testServer()).captured(1);
+        uri += (uri.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QStringLiteral("passfile=")
+               + QString::fromLatin1(QUrl::toPercentEncoding(passfile.fileName()));
+        setServer(uri);
+        const Run run = command(job);
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.startsWith(QStringLiteral("El servidor de datos 127.0.0.1:%1/").arg(link.port())), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("~/.pgpass")), qPrintable(run.err));
+        QCOMPARE(link.connectionsSpokenOn(), 1);
+    }
+
     // Setup on an empty server, then refused on a server with data; an import replaces one
     // language only when told to, and a bad file changes nothing.
     void setupAndImport()
@@ -460,8 +509,22 @@ private slots:
         const QString spanish = shipped + QStringLiteral("/Pulsoria.MDB");
         const QString catalan = shipped + QStringLiteral("/CATALA.MDB");
 
+        // Every table a job filled is analysed by it: the first saves are planned for its rows.
+        const auto analysedSince = [&](const QString& since, const QString& schemas) {
+            return onServer(FixtureDatabase::testServer(),
+                            QStringLiteral("SELECT COUNT(*) FROM pg_stat_user_tables WHERE schemaname IN (%1) "
+                                           "AND (last_analyze IS NULL OR last_analyze < '%2')")
+                                .arg(schemas, since))
+                       .toInt()
+                   == 0;
+        };
+        const auto serverNow = [&] {
+            return onServer(FixtureDatabase::testServer(), QStringLiteral("SELECT CAST(clock_timestamp() AS text)")).toString();
+        };
+        const QString beforeSetup = serverNow();
         Run run = command({QStringLiteral("--server-setup")});
         QVERIFY2(run.code == 0, qPrintable(run.err));
+        QVERIFY(analysedSince(beforeSetup, QStringLiteral("'pulsoria', 'catala', 'english'")));
         QVERIFY(run.out.contains(QStringLiteral("esquema pulsoria")));
         QVERIFY(run.out.contains(QStringLiteral("esquema catala")));
         QVERIFY(run.out.contains(QStringLiteral("esquema english")));
@@ -480,8 +543,10 @@ private slots:
         QCOMPARE(run.code, 1);
         QCOMPARE(serverRows(spanish, QStringLiteral("CURSOS")), fileRows(spanish, QStringLiteral("CURSOS")));
 
+        const QString beforeImport = serverNow();
         run = command({QStringLiteral("--server-import"), school, QStringLiteral("--replace")});
         QVERIFY2(run.code == 0, qPrintable(run.err));
+        QVERIFY(analysedSince(beforeImport, QStringLiteral("'pulsoria'")));
         QVERIFY(run.out.contains(QStringLiteral("ALUMNOS: 2 filas"), Qt::CaseInsensitive));
         QCOMPARE(serverRows(school, QStringLiteral("ALUMNOS")), 2);
         QCOMPARE(serverRows(catalan, QStringLiteral("CURSOS")), fileRows(catalan, QStringLiteral("CURSOS")));

@@ -80,8 +80,9 @@ private slots:
             if (!dialog)
                 return;
             if (auto* shown = dialog->findChild<QTableWidget*>(grid)) {
-                // The window settles inside the desktop once the window system has framed it.
-                QTest::qWaitFor([&] { return desktop.contains(dialog->frameGeometry()); }, 5000);
+                // The window settles inside the desktop once the window system has framed it;
+                // one that never does fails on its place below.
+                static_cast<void>(QTest::qWaitFor([&] { return desktop.contains(dialog->frameGeometry()); }, 5000));
                 hidden = hiddenParts(*shown);
                 window = dialog->frameGeometry();
             }

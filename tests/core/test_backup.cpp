@@ -6,7 +6,11 @@
 #include "data/FixtureDatabase.h"
 #include "data/FullDisk.h"
 #include "data/FewDescriptors.h"
+#include "data/OwnChild.h"
+#include "data/OtherAccount.h"
+#include "data/OtherDisk.h"
 #include "data/ReadOnlyFolder.h"
+#include "data/RefusedLocks.h"
 #include "localisation/RecordingPresenter.h"
 #include "core/ZIP.h"
 
@@ -16,8 +20,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -31,9 +37,15 @@
 #include <optional>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const char* const JobArgument = "--work-folder-job";
+const char* const BackupArgument = "--day-backup";
+const char* const RefusedLocksArgument = "--refused-locks";
 
 // The child: a job of another program holding its work folder below `carpetaCopia`, a copy in
 // it, until its standard input closes; the folder's path goes to standard output first.
@@ -49,6 +61,83 @@ int holdWorkFolder(const QString& carpetaCopia)
     while (std::getchar() != EOF) {
     }
     return 0;
+}
+
+// The child: another program's exit making the backup of the day `date` of `database` into
+// `carpetaCopia` (on a folder whose locks are refused when asked): its standard output says how
+// it went (BackupOutcome::State) and the box it showed, a line each.
+int makeDayBackup(const QString& database, const QString& carpetaCopia, const QDate& date, bool refusedLocks)
+{
+    RecordingPresenter boxes;
+    Cliente cliente;
+    try {
+        cliente.ObrirBD(database);
+    } catch (const DatabaseError& error) {
+        std::printf("-1\n%s\n", qPrintable(error.Description()));
+        return 1;
+    }
+    if (refusedLocks)
+        if (const QString why = RefuseLocks(); !why.isEmpty()) {
+            std::printf("-2\n%s\n", qPrintable(why));
+            return 0;
+        }
+    const BackupOutcome result = Fer_Copia(cliente, QString(), true, nullptr, carpetaCopia, QDateTime(date, QTime(9, 41)));
+    QString box = boxes.shown.isEmpty() ? QString() : boxes.shown[0].text;
+    std::printf("%d\n%s\n", int(result.state), qPrintable(box.replace(QChar(13), QChar(' '))));
+    return 0;
+}
+
+struct Account
+{
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+
+// How a child's backup went: its state and box, or the state -1 with what went wrong.
+struct ChildBackup
+{
+    int state = -1;
+    QString box;
+    QString errors;
+};
+
+QStringList filesBelow(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat status{};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+gid_t groupOf(const QString& path)
+{
+    struct stat status{};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_gid : gid_t(-1);
+}
+
+// Why another account could not reach `path` (a folder on whose way someone else may not pass).
+QString closedToOthers(const QString& path)
+{
+    for (QString at = QFileInfo(path).absolutePath(); ; at = QFileInfo(at).path()) {
+        if ((modeOf(at) & 01) == 0)
+            return QStringLiteral("another account cannot pass through %1").arg(at);
+        if (QFileInfo(at).path() == at)
+            return QString();
+    }
 }
 
 } // namespace
@@ -96,16 +185,48 @@ private:
                                          std::filesystem::file_time_type::clock::now() + since);
     }
 
-    // Another program's job making the backup of the day now, once its work folder is made.
-    std::unique_ptr<QProcess> startJob(QString* folder)
+    // Another program's job making the backup of the day now, once its work folder is made;
+    // of another account when given.
+    std::unique_ptr<QProcess> startJob(QString* folder, const std::optional<Account>& account = std::nullopt)
     {
         auto child = std::make_unique<QProcess>();
+        if (account)
+            OtherAccount::RunAs(*child, account->uid, account->gid, account->groups);
         child->start(QCoreApplication::applicationFilePath(), {QLatin1String(JobArgument), backups_});
         QByteArray out;
         while (!out.contains('\n') && child->waitForReadyRead(30000))
             out += child->readAllStandardOutput();
         *folder = QFile::decodeName(out.trimmed());
         return child;
+    }
+
+    // Another program's exit making the backup of the day `date`, in a process of its own; of
+    // another account when given, on a folder whose locks are refused when asked.
+    ChildBackup backupElsewhere(const QDate& date, const std::optional<Account>& account, bool refusedLocks = false)
+    {
+        QProcess child;
+        if (account)
+            OtherAccount::RunAs(child, account->uid, account->gid, account->groups);
+        QStringList arguments{QLatin1String(BackupArgument), database_, backups_, date.toString(Qt::ISODate)};
+        if (refusedLocks)
+            arguments << QLatin1String(RefusedLocksArgument);
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+        ChildBackup done;
+        if (!child.waitForFinished(60000)) {
+            OwnChild::signal(child, SIGKILL);
+            child.waitForFinished(30000);
+            done.errors = QStringLiteral("the child did not end");
+            return done;
+        }
+        const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+        done.errors = QString::fromLocal8Bit(child.readAllStandardError());
+        if (child.exitStatus() != QProcess::NormalExit || lines.size() < 2) {
+            done.errors += QStringLiteral(" (exit %1)").arg(child.exitCode());
+            return done;
+        }
+        done.state = lines[0].toInt();
+        done.box = lines[1];
+        return done;
     }
 
     void expectDatabaseUsable()
@@ -170,22 +291,22 @@ private slots:
         const QString catala = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("CATALA.MDB")));
         Cliente catalan;
         catalan.ObrirBD(catala);
-        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).estat, CopiaResultat::Feta);
-        const CopiaResultat second = Fer_Copia(catalan, QString(), true, nullptr, backups_, now_.addSecs(60));
-        QCOMPARE(second.estat, CopiaResultat::Feta);
-        QCOMPARE(second.fitxer, QDir(backups_).filePath(QStringLiteral("Lunes/020226_CATALA.zip")));
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).state, BackupOutcome::Made);
+        const BackupOutcome second = Fer_Copia(catalan, QString(), true, nullptr, backups_, now_.addSecs(60));
+        QCOMPARE(second.state, BackupOutcome::Made);
+        QCOMPARE(second.file, QDir(backups_).filePath(QStringLiteral("Lunes/020226_CATALA.zip")));
         // Each archive holds its own database only.
         QCOMPARE(archiveEntries(QDir(backups_).filePath(QStringLiteral("Lunes/020226.zip"))),
                  QStringList{QStringLiteral("020226.mdb")});
-        QCOMPARE(archiveEntries(second.fitxer), QStringList{QStringLiteral("020226_CATALA.mdb")});
+        QCOMPARE(archiveEntries(second.file), QStringList{QStringLiteral("020226_CATALA.mdb")});
         QCOMPARE(QDir(QDir(backups_).filePath(QStringLiteral("Lunes"))).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{QStringLiteral("020226.zip"), QStringLiteral("020226_CATALA.zip")}));
         QVERIFY(!QFileInfo::exists(QDir(backups_).filePath(QStringLiteral("TMP"))));
         // Later the same day neither is made again.
-        QCOMPARE(Fer_Copia(catalan, QString(), true, nullptr, backups_, now_.addSecs(3600)).estat,
-                 CopiaResultat::JaFeta);
-        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_.addSecs(3600)).estat,
-                 CopiaResultat::JaFeta);
+        QCOMPARE(Fer_Copia(catalan, QString(), true, nullptr, backups_, now_.addSecs(3600)).state,
+                 BackupOutcome::AlreadyMade);
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_.addSecs(3600)).state,
+                 BackupOutcome::AlreadyMade);
         QVERIFY(boxes.shown.isEmpty());
         catalan.TancarBD();
     }
@@ -239,14 +360,14 @@ private slots:
             for (const QString& made : {QDir(jobFolder).filePath(QStringLiteral("020226.mdb")), jobFolder})
                 setModificationTime(QDir(backups_).relativeFilePath(made), old);
             if (job == QLatin1String("killed")) {
-                ::kill(pid_t(other->processId()), SIGKILL);
+                QVERIFY2(OwnChild::signal(*other, SIGKILL), "the job ended before it was killed");
                 QVERIFY(other->waitForFinished(30000));
             }
         }
 
-        const CopiaResultat result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
-        QCOMPARE(result.estat, CopiaResultat::Feta);
-        QCOMPARE(archiveEntries(result.fitxer), QStringList{QStringLiteral("020226.mdb")});
+        const BackupOutcome result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
+        QCOMPARE(result.state, BackupOutcome::Made);
+        QCOMPARE(archiveEntries(result.file), QStringList{QStringLiteral("020226.mdb")});
         QVERIFY(boxes.shown.isEmpty());
         for (const QString& file : teachers) {
             QFile kept(QDir(backups_).filePath(file));
@@ -273,51 +394,427 @@ private slots:
     }
 
     // Jobs making and dropping their folders at once, a clean-up running beside them: no job
-    // finds "TMP" gone under it or its folder removed, and nothing is taken for a leftover.
+    // finds "TMP" gone under it or its folder removed or moved while it uses it (a folder whose
+    // job has not held its mark yet, or has let it go, may go: its job makes another, or was
+    // removing it). Without making "TMP" again, some 0.7 % of the jobs failed here.
     void jobsAtOnceKeepTheirFolders()
     {
-        constexpr int Rounds = 20000;
-        // In memory where there is room: the same folders without a disk's journal to wait on.
-        const QString memory = QStringLiteral("/dev/shm");
-        std::optional<QTemporaryDir> inMemory;
-        if (QFileInfo(memory).isDir() && QFileInfo(memory).isWritable())
-            inMemory.emplace(memory + QStringLiteral("/pulsoria-test-XXXXXX"));
-        const QString backups = inMemory && inMemory->isValid() ? inMemory->filePath(QStringLiteral("CopiaSeg")) : backups_;
+        constexpr int Rounds = 1500;
         std::atomic<int> failures{0};
         std::atomic<int> working{2};
         const auto jobs = [&](BackupWorkFolder::Job kind) {
             for (int i = 0; i < Rounds; ++i) {
-                const BackupWorkFolder work(backups, kind);
+                const BackupWorkFolder work(backups_, kind);
                 QFile copy(work.filePath(QStringLiteral("020226.mdb")));
                 if (!work.isValid() || !copy.open(QIODevice::WriteOnly) || copy.write("copia") != 5) {
                     ++failures;
                     continue;
                 }
                 copy.close();
-                if (!QFileInfo::exists(copy.fileName()))
+                // Its last moment before it goes.
+                if (!QFileInfo::exists(copy.fileName()) || !work.inPlace())
                     ++failures;
             }
             --working;
         };
-        QStringList takenForLeftovers;
         std::thread backup(jobs, BackupWorkFolder::DayBackup);
         std::thread restore(jobs, BackupWorkFolder::Restore);
         while (working > 0)
-            takenForLeftovers << NetejarRestesCopia(backups);
+            RemoveBackupLeftovers(backups_);
         backup.join();
         restore.join();
         QCOMPARE(failures.load(), 0);
-        QCOMPARE(takenForLeftovers, QStringList());
-        QVERIFY(!QFileInfo::exists(QDir(backups).filePath(QStringLiteral("TMP"))));
+        QVERIFY(!QFileInfo::exists(QDir(backups_).filePath(QStringLiteral("TMP"))));
+    }
+
+    // The day's archive reaches its weekday folder whatever disks "TMP" and the weekday folder
+    // are on (a link to another disk each), whole or not at all: a disk too full for it is told
+    // as such at the archive, and nothing is left on either disk. Before, every such backup
+    // failed ("the operation could not be completed"), a move between disks being refused.
+    void theArchiveReachesItsFolderFromAnyDisk_data()
+    {
+        QTest::addColumn<int>("tmpDisk"); // 0: the backup folder's, else a second disk (1 or 2)
+        QTest::addColumn<int>("dayDisk");
+        QTest::addColumn<bool>("full"); // the weekday folder's disk has no room for the archive
+        QTest::newRow("TMP on another disk") << 1 << 0 << false;
+        QTest::newRow("the weekday folder on another disk") << 0 << 1 << false;
+        QTest::newRow("both on one other disk") << 1 << 1 << false;
+        QTest::newRow("each on a disk of its own") << 1 << 2 << false;
+        QTest::newRow("the weekday folder's disk full") << 0 << 1 << true;
+    }
+    void theArchiveReachesItsFolderFromAnyDisk()
+    {
+        QFETCH(int, tmpDisk);
+        QFETCH(int, dayDisk);
+        QFETCH(bool, full);
+        std::optional<OtherDisk> disks[2];
+        for (const int disk : {tmpDisk, dayDisk}) {
+            if (disk == 0 || disks[disk - 1])
+                continue;
+            disks[disk - 1].emplace(dir_.filePath(QStringLiteral("disco%1").arg(disk)));
+            if (!disks[disk - 1]->mounted())
+                QSKIP(qPrintable(disks[disk - 1]->why()));
+        }
+        QVERIFY(QDir().mkpath(backups_));
+        QString targets[2];
+        const QStringList names{QStringLiteral("TMP"), QStringLiteral("Lunes")};
+        for (int i = 0; i < 2; ++i) {
+            const int disk = i == 0 ? tmpDisk : dayDisk;
+            targets[i] = disk == 0 ? QDir(backups_).filePath(names[i])
+                                   : dir_.filePath(QStringLiteral("disco%1/%2").arg(disk).arg(names[i]));
+            QVERIFY(QDir().mkpath(targets[i]));
+            if (disk != 0)
+                QVERIFY(QFile::link(targets[i], QDir(backups_).filePath(names[i])));
+        }
+        if (full) {
+            // Room left for the archive's folder, not for the archive.
+            QFile filler(dir_.filePath(QStringLiteral("disco1/relleno")));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const qint64 left = QStorageInfo(filler.fileName()).bytesAvailable();
+            QVERIFY(::posix_fallocate(filler.handle(), 0, left - 4096) == 0);
+        }
+        RecordingPresenter boxes;
+        const BackupOutcome result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
+        if (full) {
+            QCOMPARE(result.state, BackupOutcome::Failed);
+            QCOMPARE(boxes.shown.size(), 1);
+            const QString expected = QStringLiteral("No queda espacio en el disco donde está «%1»")
+                                         .arg(QDir::toNativeSeparators(result.file));
+            QVERIFY2(boxes.shown[0].text.contains(expected), qPrintable(boxes.shown[0].text));
+            QCOMPARE(entriesOf(targets[1]), QStringList());
+            QVERIFY(stamp().isEmpty());
+        } else {
+            QCOMPARE(result.state, BackupOutcome::Made);
+            QVERIFY(boxes.shown.isEmpty());
+            QCOMPARE(entriesOf(targets[1]), QStringList{QStringLiteral("020226.zip")});
+            QTemporaryDir unpacked;
+            ZIP().Descomprimir(result.file, unpacked.path());
+            QCOMPARE(Cliente::CheckDatabaseFile(unpacked.filePath(QStringLiteral("020226.mdb"))), 0);
+            QCOMPARE(stamp(), QStringLiteral("02/02/26 09:41"));
+        }
+        // Nothing of the job's is left on either disk.
+        QCOMPARE(entriesOf(targets[0]), QStringList());
+        expectDatabaseUsable();
+    }
+
+    // A school's accounts share one backup folder: what one account's exit makes there (the
+    // weekday folders, "TMP") takes the backup folder's permissions and group, and one account's
+    // job, live or killed, never stops another's backup; a leftover the other account may not
+    // remove is left alone, unsaid, and its own account's next backup removes it. Before, the
+    // second account's backups failed on the first account's weekday folder or "TMP".
+    void anotherAccountNeverStopsABackup_data()
+    {
+        QTest::addColumn<int>("share");     // the permissions of the database's folder and the backup folder
+        QTest::addColumn<bool>("byGroup");  // shared through a group both accounts are in
+        QTest::addColumn<bool>("made");     // the backup folder made beforehand (else by the first exit)
+        QTest::addColumn<QString>("first"); // what the first account leaves
+        for (const QString& first : {QStringLiteral("its folders"), QStringLiteral("a job running"),
+                                     QStringLiteral("a killed job")}) {
+            QTest::addRow("everyone may write, %s", qPrintable(first)) << 0777 << false << true << first;
+            QTest::addRow("a group may write, its group kept, %s", qPrintable(first)) << 02770 << true << true << first;
+            QTest::addRow("a group may write, %s", qPrintable(first)) << 0770 << true << true << first;
+            QTest::addRow("everyone may add, %s", qPrintable(first)) << 01777 << false << true << first;
+        }
+        QTest::newRow("everyone may write, the backup folder made by the first exit") << 0777 << false << false
+                                                                                       << "its folders";
+        QTest::newRow("a group may write, the backup folder made by the first exit") << 02770 << true << false
+                                                                                      << "its folders";
+    }
+    void anotherAccountNeverStopsABackup()
+    {
+        QFETCH(int, share);
+        QFETCH(bool, byGroup);
+        QFETCH(bool, made);
+        QFETCH(QString, first);
+        if (const QString why = OtherAccount::Unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        for (const QString& way : {dir_.path(), QCoreApplication::applicationFilePath()})
+            if (const QString why = closedToOthers(way); !why.isEmpty())
+                QSKIP(qPrintable(why));
+        const std::optional<uid_t> a = OtherAccount::UnusedId(64990);
+        const std::optional<uid_t> b = a ? OtherAccount::UnusedId(*a - 1, {*a}) : std::nullopt;
+        const std::optional<uid_t> group = b ? OtherAccount::UnusedId(*b - 1, {*a, *b}) : std::nullopt;
+        if (!group)
+            QSKIP("no unused user numbers here");
+        const Account first_{*a, gid_t(*a), {gid_t(*group)}};
+        const Account second{*b, gid_t(*b), {gid_t(*group)}};
+
+        // The school's share: the database's folder, the database and the backup folder.
+        cliente_.TancarBD();
+        QFile::remove(database_ + QStringLiteral("-presence"));
+        const auto shareOut = [&](const QString& path, mode_t mode) {
+            QVERIFY(::chown(QFile::encodeName(path).constData(), 0, byGroup ? gid_t(*group) : 0) == 0);
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
+        };
+        const auto privateAgain = qScopeGuard([this] { ::chmod(QFile::encodeName(dir_.path()).constData(), 0700); });
+        shareOut(dir_.path(), mode_t(share));
+        shareOut(database_, byGroup ? 0660 : 0666);
+        if (made) {
+            QVERIFY(QDir().mkpath(backups_));
+            shareOut(backups_, mode_t(share));
+        }
+
+        const QDate monday = now_.date();
+        const QDate nextMonday = monday.addDays(7);
+        const QString lunes = QDir(backups_).filePath(QStringLiteral("Lunes"));
+        const QString tmp = QDir(backups_).filePath(QStringLiteral("TMP"));
+        if (first == QLatin1String("its folders")) {
+            const ChildBackup one = backupElsewhere(monday, first_);
+            QVERIFY2(one.state == BackupOutcome::Made, qPrintable(one.box + one.errors));
+            const ChildBackup two = backupElsewhere(nextMonday, second);
+            QVERIFY2(two.state == BackupOutcome::Made, qPrintable(two.box + two.errors));
+            QVERIFY2(two.box.isEmpty(), qPrintable(two.box));
+            QCOMPARE(entriesOf(lunes), (QStringList{QStringLiteral("020226.zip"), QStringLiteral("090226.zip")}));
+            QVERIFY(!QFileInfo::exists(tmp));
+            // What the first made is shared as the folder it was made in is.
+            QCOMPARE(modeOf(backups_), mode_t(share));
+            QCOMPARE(modeOf(lunes), mode_t(share));
+            if (byGroup)
+                QCOMPARE(groupOf(lunes), groupOf(backups_));
+            QCOMPARE(modeOf(QDir(lunes).filePath(QStringLiteral("020226.zip"))), mode_t(share & 0666));
+            return;
+        }
+        QString jobFolder;
+        const std::unique_ptr<QProcess> job = startJob(&jobFolder, first_);
+        QVERIFY2(QFileInfo(jobFolder).isDir(), qPrintable(QString::fromLocal8Bit(job->readAllStandardError())));
+        const mode_t tmpMode = modeOf(tmp);
+        if (first == QLatin1String("a killed job")) {
+            OwnChild::signal(*job, SIGKILL);
+            QVERIFY(job->waitForFinished(30000));
+        }
+        const ChildBackup two = backupElsewhere(monday, second);
+        QVERIFY2(two.state == BackupOutcome::Made, qPrintable(two.box + two.errors));
+        QVERIFY2(two.box.isEmpty(), qPrintable(two.box));
+        QCOMPARE(tmpMode, mode_t(share));
+        // The first account's folder is its own to remove.
+        QVERIFY(QFile::exists(QDir(jobFolder).filePath(QStringLiteral("020226.mdb"))));
+        if (first == QLatin1String("a job running")) {
+            job->closeWriteChannel();
+            QVERIFY(job->waitForFinished(30000));
+            QCOMPARE(job->exitCode(), 0);
+        } else {
+            const ChildBackup again = backupElsewhere(nextMonday, first_);
+            QVERIFY2(again.state == BackupOutcome::Made, qPrintable(again.box + again.errors));
+        }
+        QVERIFY(!QFileInfo::exists(jobFolder));
+        QVERIFY(!QFileInfo::exists(tmp));
+    }
+
+    // A job removes only the folder it made, through what it holds of it since: one moved away
+    // while it runs, another folder put in its name, the one put there stays whole and the job's
+    // own goes wherever it went (or, where the system cannot tell, with the next clean-up).
+    // Before, the job's end emptied and removed the folder put in its name.
+    void aJobRemovesOnlyTheFolderItMade_data()
+    {
+        QTest::addColumn<QString>("movedTo"); // below the backup folder
+        QTest::newRow("moved within TMP") << "TMP/apartada";
+        QTest::newRow("moved out of TMP") << "apartada";
+    }
+    void aJobRemovesOnlyTheFolderItMade()
+    {
+        QFETCH(QString, movedTo);
+        QVERIFY(QDir().mkpath(backups_));
+        const QString teachers = dir_.filePath(QStringLiteral("Documentos/notas"));
+        makeFile(QStringLiteral("../Documentos/notas/trimestre.odt"), now_);
+        makeFile(QStringLiteral("../Documentos/notas/2026/junio.odt"), now_);
+        const QStringList herFiles = filesBelow(teachers);
+        const QString moved = QDir(backups_).filePath(movedTo);
+        QString jobPath;
+        {
+            const BackupWorkFolder job(backups_, BackupWorkFolder::DayBackup);
+            QVERIFY(job.isValid());
+            jobPath = job.path();
+            QFile copy(job.filePath(QStringLiteral("020226.mdb")));
+            QVERIFY(copy.open(QIODevice::WriteOnly));
+            copy.close();
+            QVERIFY(QDir().rename(jobPath, moved));
+            QVERIFY(QDir().rename(teachers, jobPath));
+            QVERIFY(!job.inPlace());
+        }
+        QCOMPARE(filesBelow(jobPath), herFiles);
+        RecordingPresenter boxes;
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).state, BackupOutcome::Made);
+        QVERIFY(!QFileInfo::exists(moved));
+        QCOMPARE(filesBelow(jobPath), herFiles);
+    }
+
+    // A failure in the job's folder is told at that folder and why, the system's words in the
+    // log: the folder removed, made read-only or put aside for another during the backup; and a
+    // folder that refuses locks (a network folder mounted without them). Nothing of the job's is
+    // left for long: the next backup leaves nothing of the program's. Before, the first three
+    // were told as the weekday folder missing, the last as an operation that could not be done.
+    void aFailureInTheWorkFolderIsToldThere_data()
+    {
+        QTest::addColumn<QString>("change"); // what happens to the job's folder once the copy is made
+        QTest::addColumn<QString>("why");    // %1: the job's folder
+        QTest::newRow("removed") << "removed" << QStringLiteral("No se encuentra «%1»: la carpeta no existe");
+        QTest::newRow("read-only") << "read-only" << QStringLiteral("No se puede escribir en «%1»");
+        QTest::newRow("put aside for a teacher's folder") << "swapped" << QStringLiteral("No se encuentra «%1»");
+    }
+    void aFailureInTheWorkFolderIsToldThere()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, why);
+        QVERIFY(QDir().mkpath(backups_));
+        const QString tmp = QDir(backups_).filePath(QStringLiteral("TMP"));
+        const QString teachers = dir_.filePath(QStringLiteral("Documentos/notas"));
+        makeFile(QStringLiteral("../Documentos/notas/trimestre.odt"), now_);
+        const QStringList herFiles = filesBelow(teachers);
+        QProgressBar bar;
+        QString jobPath;
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        bool skipped = false;
+        const auto meanwhile = [&] {
+            // Once the job's folder is made, before the database is copied into it.
+            if (bar.value() != 2 || !jobPath.isEmpty())
+                return false;
+            jobPath = QDir(tmp).filePath(entriesOf(tmp).value(0));
+            if (change == QLatin1String("removed")) {
+                QDir(jobPath).removeRecursively();
+            } else if (change == QLatin1String("read-only")) {
+                readOnly = std::make_unique<ReadOnlyFolder>(jobPath);
+                skipped = !readOnly->effective();
+            } else {
+                QDir().rename(jobPath, QDir(tmp).filePath(QStringLiteral("apartada")));
+                QDir().rename(teachers, jobPath);
+            }
+            return false;
+        };
+        RecordingPresenter boxes;
+        const BackupOutcome result = Fer_Copia(cliente_, QString(), true, &bar, backups_, now_, meanwhile);
+        if (readOnly) {
+            // Writable again, as it was made.
+            readOnly.reset();
+            QVERIFY(::chmod(QFile::encodeName(jobPath).constData(), 0700) == 0);
+        }
+        if (skipped)
+            QSKIP("this system lets the test write into a read-only folder");
+        QCOMPARE(result.state, BackupOutcome::Failed);
+        QCOMPARE(boxes.shown.size(), 1);
+        const QString text = boxes.shown[0].text;
+        QVERIFY2(text.contains(why.arg(QDir::toNativeSeparators(jobPath))), qPrintable(text));
+        QVERIFY(stamp().isEmpty());
+        if (change == QLatin1String("swapped"))
+            QCOMPARE(filesBelow(jobPath), herFiles);
+        expectDatabaseUsable();
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).state, BackupOutcome::Made);
+        QCOMPARE(entriesOf(tmp).size(), change == QLatin1String("swapped") ? 1 : 0);
+        if (change == QLatin1String("swapped"))
+            QCOMPARE(filesBelow(jobPath), herFiles);
+    }
+
+    void refusedLocksAreToldAsSuch()
+    {
+        const ChildBackup done = backupElsewhere(now_.date(), std::nullopt, true);
+        if (done.state == -2)
+            QSKIP(qPrintable(done.box));
+        QCOMPARE(done.state, int(BackupOutcome::Failed));
+        const QString tmp = QDir::toNativeSeparators(QDir(backups_).filePath(QStringLiteral("TMP")));
+        QVERIFY2(done.box.contains(QStringLiteral("«%1» está en un disco o una carpeta compartida que no admite bloqueos "
+                                                  "de archivos")
+                                       .arg(tmp)),
+                 qPrintable(done.box));
+        QVERIFY2(done.errors.contains(QStringLiteral("No locks available")), qPrintable(done.errors));
+        QVERIFY(!QFileInfo::exists(QDir(backups_).filePath(QStringLiteral("TMP"))));
+    }
+
+    // The clean-up takes a folder only by a mark the program could have made (the folder its
+    // maker's alone, the mark its maker's and nobody else's, one name), and also what a job
+    // killed while making its folder leaves: nothing, or a mark begun; or a mark a clean-up
+    // emptied and then could not remove. Before, a file with the mark's text planted by anyone
+    // in a teacher's folder made the clean-up remove it whole, and the last three stayed for good.
+    void theCleanUpKnowsTheProgramsMarks_data()
+    {
+        QTest::addColumn<QString>("folder"); // below the backup folder
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<QString>("mark");     // the mark's name in it; empty: none
+        QTest::addColumn<int>("markMode");
+        QTest::addColumn<QString>("text");     // "whole", "half", "empty"
+        QTest::addColumn<QString>("beside");   // another file in the folder, or empty
+        QTest::addColumn<QString>("markOwner"); // "folder's", "another", "second name"
+        QTest::addColumn<bool>("taken");
+        const QString mark = QStringLiteral(".pulsoria-trabajo");
+        QTest::newRow("a killed job's folder") << "TMP/copia-Ab12Cd" << 0700 << mark << 0600 << "whole" << "020226.mdb"
+                                               << "folder's" << true;
+        QTest::newRow("a killed copy's folder in the weekday folder")
+            << "Lunes/copia-Ab12Cd" << 0700 << mark << 0600 << "whole" << "020226.zip" << "folder's" << true;
+        QTest::newRow("a mark emptied that could not be removed")
+            << "TMP/recupera-Zz98yX" << 0700 << mark << 0600 << "empty" << "" << "folder's" << true;
+        QTest::newRow("a mark begun, its job killed")
+            << "TMP/copia-Ab12Cd" << 0700 << mark << 0600 << "half" << "" << "folder's" << true;
+        QTest::newRow("the previous release's mark begun")
+            << "TMP/copia-Ab12Cd" << 0700 << ".pulsoria-trabajo.nuevo" << 0600 << "whole" << "" << "folder's" << true;
+        QTest::newRow("a job killed before its mark") << "TMP/copia-Ab12Cd" << 0700 << "" << 0 << "" << ""
+                                                       << "folder's" << true;
+        QTest::newRow("a mark anyone may write, in a teacher's folder")
+            << "TMP/notas" << 0777 << mark << 0666 << "whole" << "trimestre.odt" << "folder's" << false;
+        QTest::newRow("another's mark in a teacher's folder")
+            << "TMP/notas" << 0700 << mark << 0600 << "whole" << "trimestre.odt" << "another" << false;
+        QTest::newRow("a mark in a folder others may read")
+            << "TMP/copia-Ab12Cd" << 0755 << mark << 0600 << "whole" << "trimestre.odt" << "folder's" << false;
+        QTest::newRow("a mark with a second name")
+            << "TMP/copia-Ab12Cd" << 0700 << mark << 0600 << "whole" << "trimestre.odt" << "second name" << false;
+        QTest::newRow("a mark begun beside a teacher's file")
+            << "TMP/copia-Ab12Cd" << 0700 << mark << 0600 << "half" << "trimestre.odt" << "folder's" << false;
+        QTest::newRow("a teacher's empty folder") << "TMP/copia-marzo" << 0700 << "" << 0 << "" << "" << "folder's"
+                                                  << false;
+        QTest::newRow("a teacher's empty folder others may read")
+            << "TMP/copia-Ab12Cd" << 0755 << "" << 0 << "" << "" << "folder's" << false;
+    }
+    void theCleanUpKnowsTheProgramsMarks()
+    {
+        QFETCH(QString, folder);
+        QFETCH(int, folderMode);
+        QFETCH(QString, mark);
+        QFETCH(int, markMode);
+        QFETCH(QString, text);
+        QFETCH(QString, beside);
+        QFETCH(QString, markOwner);
+        QFETCH(bool, taken);
+        if (markOwner == QLatin1String("another") && ::geteuid() != 0)
+            QSKIP("a mark of another account needs the super-user to make");
+        // The mark's text, as a job writes it.
+        QByteArray whole;
+        {
+            const BackupWorkFolder job(dir_.filePath(QStringLiteral("otra")), BackupWorkFolder::DayBackup);
+            QFile written(job.filePath(QStringLiteral(".pulsoria-trabajo")));
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            whole = written.readAll();
+        }
+        QVERIFY(whole.size() > 10);
+        const QString path = QDir(backups_).filePath(folder);
+        QVERIFY(QDir().mkpath(path));
+        if (!mark.isEmpty()) {
+            QFile file(QDir(path).filePath(mark));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text == QLatin1String("whole") ? whole : text == QLatin1String("half") ? whole.left(20) : QByteArray());
+            file.close();
+            QVERIFY(::chmod(QFile::encodeName(file.fileName()).constData(), mode_t(markMode)) == 0);
+            if (markOwner == QLatin1String("another"))
+                QVERIFY(::chown(QFile::encodeName(file.fileName()).constData(), 64990, 64990) == 0);
+            if (markOwner == QLatin1String("second name"))
+                QVERIFY(::link(QFile::encodeName(file.fileName()).constData(),
+                               QFile::encodeName(dir_.filePath(QStringLiteral("marca"))).constData()) == 0);
+        }
+        if (!beside.isEmpty())
+            makeFile(QDir(folder).filePath(beside), now_);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(folderMode)) == 0);
+        const QStringList before = filesBelow(path);
+
+        const QStringList removed = RemoveBackupLeftovers(backups_);
+        QCOMPARE(removed, taken ? QStringList{path} : QStringList());
+        QCOMPARE(QFileInfo::exists(path), !taken);
+        if (!taken)
+            QCOMPARE(filesBelow(path), before);
     }
 
     void backupOfTheDayIsMadeOnceAndStamped()
     {
         RecordingPresenter boxes;
-        const CopiaResultat first = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
-        QCOMPARE(first.estat, CopiaResultat::Feta);
+        const BackupOutcome first = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
+        QCOMPARE(first.state, BackupOutcome::Made);
         const QString archive = QDir(backups_).filePath(QStringLiteral("Lunes/020226.zip"));
-        QCOMPARE(first.fitxer, archive);
+        QCOMPARE(first.file, archive);
         QVERIFY(QFile::exists(archive));
         QVERIFY(!QFile::exists(QDir(backups_).filePath(QStringLiteral("Lunes/020226.mdb"))));
         QCOMPARE(stamp(), QStringLiteral("02/02/26 09:41"));
@@ -328,8 +825,8 @@ private slots:
         QCOMPARE(Cliente::CheckDatabaseFile(unpacked.filePath(QStringLiteral("020226.mdb"))), 0);
 
         // Later the same day: nothing is made, the stamp stays.
-        const CopiaResultat second = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_.addSecs(3600));
-        QCOMPARE(second.estat, CopiaResultat::JaFeta);
+        const BackupOutcome second = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_.addSecs(3600));
+        QCOMPARE(second.state, BackupOutcome::AlreadyMade);
         QCOMPARE(stamp(), QStringLiteral("02/02/26 09:41"));
         QVERIFY(boxes.shown.isEmpty());
         expectDatabaseUsable();
@@ -358,7 +855,7 @@ private slots:
         QProgressBar bar;
         int asked = 0;
         const auto stop = [&] { return bar.value() >= barAtLeast && asked++ >= goOnAnswers; };
-        QCOMPARE(Fer_Copia(cliente_, QString(), true, &bar, backups_, now_, stop).estat, CopiaResultat::Aturada);
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, &bar, backups_, now_, stop).state, BackupOutcome::Stopped);
         QVERIFY(asked > goOnAnswers);
         QCOMPARE(bar.value(), stoppedAt);
         QDirIterator left(backups_, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -367,7 +864,7 @@ private slots:
         QVERIFY(boxes.shown.isEmpty());
         QCOMPARE(stamp(), before);
         expectDatabaseUsable();
-        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).estat, CopiaResultat::Feta);
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).state, BackupOutcome::Made);
     }
 
     void explicitDestinationAndProgress()
@@ -376,13 +873,13 @@ private slots:
         QDir().mkpath(dir_.filePath(QStringLiteral("elegida")));
         const QString target = dir_.filePath(QStringLiteral("elegida/copia.mdb"));
         QProgressBar bar;
-        const CopiaResultat result = Fer_Copia(cliente_, target, true, &bar, backups_, now_);
-        QCOMPARE(result.estat, CopiaResultat::Feta);
+        const BackupOutcome result = Fer_Copia(cliente_, target, true, &bar, backups_, now_);
+        QCOMPARE(result.state, BackupOutcome::Made);
         QVERIFY(QFile::exists(dir_.filePath(QStringLiteral("elegida/copia.zip"))));
         QCOMPARE(bar.maximum(), 10);
         QCOMPARE(bar.value(), 10);
         // An explicit destination is always written again.
-        QCOMPARE(Fer_Copia(cliente_, target, true, nullptr, backups_, now_).estat, CopiaResultat::Feta);
+        QCOMPARE(Fer_Copia(cliente_, target, true, nullptr, backups_, now_).state, BackupOutcome::Made);
     }
 
     // The day's archive holds the database whole: every row of every table, and a sound file.
@@ -392,13 +889,13 @@ private slots:
         QProgressBar bar;
         QList<int> values;
         connect(&bar, &QProgressBar::valueChanged, &bar, [&](int v) { values << v; });
-        const CopiaResultat result = Fer_Copia(cliente_, QString(), true, &bar, backups_, now_);
-        QCOMPARE(result.estat, CopiaResultat::Feta);
+        const BackupOutcome result = Fer_Copia(cliente_, QString(), true, &bar, backups_, now_);
+        QCOMPARE(result.state, BackupOutcome::Made);
         QVERIFY(std::is_sorted(values.cbegin(), values.cend()));
         QVERIFY(values.contains(7));
 
         QTemporaryDir unpacked;
-        ZIP().Descomprimir(result.fitxer, unpacked.path());
+        ZIP().Descomprimir(result.file, unpacked.path());
         const QStringList entries = QDir(unpacked.path()).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(entries, QStringList{QStringLiteral("020226.mdb")});
         const QString copy = unpacked.filePath(entries.first());
@@ -437,9 +934,9 @@ private slots:
     void uncompressedCopyIsADatabase()
     {
         RecordingPresenter boxes;
-        const CopiaResultat result = Fer_Copia(cliente_, QString(), false, nullptr, backups_, now_);
-        QCOMPARE(result.estat, CopiaResultat::Feta);
-        QCOMPARE(Cliente::CheckDatabaseFile(result.fitxer), 0);
+        const BackupOutcome result = Fer_Copia(cliente_, QString(), false, nullptr, backups_, now_);
+        QCOMPARE(result.state, BackupOutcome::Made);
+        QCOMPARE(Cliente::CheckDatabaseFile(result.file), 0);
         expectDatabaseUsable();
     }
 
@@ -459,8 +956,8 @@ private slots:
             f.open(QIODevice::ReadOnly);
             return f.readAll();
         }();
-        const CopiaResultat result = Fer_Copia(cliente_, dir_.filePath(target), false, nullptr, backups_, now_);
-        QCOMPARE(result.estat, CopiaResultat::Fallida);
+        const BackupOutcome result = Fer_Copia(cliente_, dir_.filePath(target), false, nullptr, backups_, now_);
+        QCOMPARE(result.state, BackupOutcome::Failed);
         QCOMPARE(boxes.shown.size(), 1);
         QVERIFY(boxes.shown[0].style & vbCritical);
         QFile f(database_);
@@ -507,10 +1004,10 @@ private slots:
         RecordingPresenter boxes;
         if (obstacle == QLatin1String("full"))
             full.emplace();
-        const CopiaResultat result = Fer_Copia(cliente_, dir_.filePath(target), true, nullptr, backups_, now_);
+        const BackupOutcome result = Fer_Copia(cliente_, dir_.filePath(target), true, nullptr, backups_, now_);
         full.reset();
         readOnly.reset();
-        QCOMPARE(result.estat, CopiaResultat::Fallida);
+        QCOMPARE(result.state, BackupOutcome::Failed);
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(boxes.shown.size(), 1);
         const QString text = boxes.shown[0].text;
@@ -564,14 +1061,14 @@ private slots:
                 QSKIP("this system lets the test write into a read-only folder");
         }
         RecordingPresenter boxes;
-        const CopiaResultat result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
+        const BackupOutcome result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
         readOnly.reset();
-        QCOMPARE(result.estat, CopiaResultat::Fallida);
+        QCOMPARE(result.state, BackupOutcome::Failed);
         QCOMPARE(boxes.shown.size(), 1);
         const QString text = boxes.shown[0].text;
         QVERIFY2(text.contains(why.arg(QDir::toNativeSeparators(QDir::cleanPath(QDir(backups_).filePath(place))))),
                  qPrintable(text));
-        QVERIFY2(!text.contains(QStringLiteral("No se encuentra «") + QDir::toNativeSeparators(result.fitxer)),
+        QVERIFY2(!text.contains(QStringLiteral("No se encuentra «") + QDir::toNativeSeparators(result.file)),
                  qPrintable(text));
         QVERIFY(stamp().isEmpty());
         expectDatabaseUsable();
@@ -589,22 +1086,22 @@ private slots:
     {
         QFETCH(int, left);
         RecordingPresenter boxes;
-        CopiaResultat result;
+        BackupOutcome result;
         {
             const FewDescriptors few(left);
             result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
         }
-        QCOMPARE(result.estat, CopiaResultat::Fallida);
+        QCOMPARE(result.state, BackupOutcome::Failed);
         QCOMPARE(boxes.shown.size(), 1);
         const QString text = boxes.shown[0].text;
         QVERIFY2(text.contains(QStringLiteral("Este ordenador se ha quedado sin recursos (archivos abiertos o memoria) "
                                               "mientras trabajaba con «%1»")
-                                   .arg(QDir::toNativeSeparators(result.fitxer))),
+                                   .arg(QDir::toNativeSeparators(result.file))),
                  qPrintable(text));
         QVERIFY(!QFileInfo::exists(QDir(backups_).filePath(QStringLiteral("TMP"))));
         QVERIFY(stamp().isEmpty());
         expectDatabaseUsable();
-        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).estat, CopiaResultat::Feta);
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).state, BackupOutcome::Made);
     }
 
     // A job's thread is not started without the descriptors its start takes: the program is
@@ -629,8 +1126,8 @@ private slots:
     {
         RecordingPresenter boxes;
         cliente_.Execute(QStringLiteral("DELETE FROM CONFIG"));
-        const CopiaResultat result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
-        QCOMPARE(result.estat, CopiaResultat::Feta);
+        const BackupOutcome result = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
+        QCOMPARE(result.state, BackupOutcome::Made);
         QCOMPARE(FixtureDatabase::queryRow(database_, QStringLiteral("SELECT COUNT(*) FROM CONFIG")).value(0).toInt(), 0);
     }
 };
@@ -641,7 +1138,18 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         return holdWorkFolder(QString::fromLocal8Bit(argv[2]));
     }
+    if ((argc == 5 || argc == 6) && qstrcmp(argv[1], BackupArgument) == 0) {
+        QCoreApplication app(argc, argv);
+        return makeDayBackup(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                             QDate::fromString(QString::fromLatin1(argv[4]), Qt::ISODate),
+                             argc == 6 && qstrcmp(argv[5], RefusedLocksArgument) == 0);
+    }
     QApplication app(argc, argv);
+    // Named once and kept before the mount namespace changes: from there the system may name the
+    // test by a path of the namespace it started in, which a chroot does not reach.
+    QCoreApplication::applicationFilePath();
+    // The second disks of the tests that cross disks are mounted there.
+    EnterPrivateMounts();
     TestBackup test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -56,6 +56,9 @@ void TestFailureClass::reportedCauses_data()
     QTest::newRow("curl: couldn't resolve host") << curl << int(CURLE_COULDNT_RESOLVE_HOST)
                                                  << FailureClass::Unreachable;
     QTest::newRow("curl: login denied") << curl << int(CURLE_LOGIN_DENIED) << FailureClass::AccountRefused;
+    // A change of folder refused after the login took the account.
+    QTest::newRow("curl: folder refused") << curl << int(CURLE_REMOTE_ACCESS_DENIED) << FailureClass::NotFound;
+    QTest::newRow("curl: file not found") << curl << int(CURLE_REMOTE_FILE_NOT_FOUND) << FailureClass::NotFound;
     QTest::newRow("database: disk full") << database << DatabaseError::DiskFull << FailureClass::DiskFull;
     QTest::newRow("database: in use") << database << DatabaseError::DatabaseInUse << FailureClass::InUse;
     QTest::newRow("database: not ours") << database << DatabaseError::NotThisProgramsDatabase
@@ -70,6 +73,8 @@ void TestFailureClass::reportedCauses_data()
     QTest::newRow("ENOMEM") << system << ENOMEM << FailureClass::OutOfResources;
     QTest::newRow("database: out of resources") << database << DatabaseError::OutOfResources
                                                 << FailureClass::OutOfResources;
+    // A shared folder mounted without locks that reach its server.
+    QTest::newRow("ENOLCK") << system << ENOLCK << FailureClass::NoLocks;
 }
 
 void TestFailureClass::reportedCauses()
@@ -191,7 +196,7 @@ void TestFailureClass::classesReadDifferently()
     const FailureClass all[] = {FailureClass::DiskFull,    FailureClass::ReadOnly,       FailureClass::NotFound,
                                 FailureClass::InUse,       FailureClass::Damaged,        FailureClass::Unreachable,
                                 FailureClass::AccountRefused, FailureClass::OutOfResources, FailureClass::NotAFolder,
-                                FailureClass::Other};
+                                FailureClass::NoLocks,     FailureClass::Other};
     for (int language = 0; language < 3; ++language) {
         QSet<QString> sentences;
         for (FailureClass c : all)

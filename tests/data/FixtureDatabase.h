@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -78,11 +79,63 @@ inline QString testServer()
     return uri;
 }
 
-// In the server pass, the file's rows replace its schema's on the server.
+// A fixture made anew starts from its own counters on the server too, as a new file does: an
+// import never moves a server's counter back, so the counters an earlier fixture of the test
+// process left in the schema are set to the file's own (its sqlite_sequence, else its largest key).
+inline void countersAsTheFile(const QString& path)
+{
+    QHash<QString, qint64> fileCounters; // table, lower case -> its counter in the file
+    const QString fileName = QStringLiteral("fixture-counters-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), fileName);
+        file.setDatabaseName(path);
+        QSqlQuery q(file);
+        if (file.open() && q.exec(QStringLiteral("SELECT name, seq FROM sqlite_sequence")))
+            while (q.next())
+                fileCounters.insert(q.value(0).toString().toLower(), q.value(1).toLongLong());
+    }
+    QSqlDatabase::removeDatabase(fileName);
+    const QString name = QStringLiteral("fixture-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase db = ServerConnection(testServer()).Open(name, ServerConnection::SchemaFor(path), 5000);
+        struct Counter
+        {
+            QString sequence, table, quotedTable, column;
+        };
+        QList<Counter> counters;
+        {
+            // The sequences the schema's counters own (not those of the server's own row keys).
+            Statements::Query q = Statements::run(
+                db, QStringLiteral("SELECT quote_ident(n.nspname) || '.' || quote_ident(s.relname), t.relname, "
+                                   "quote_ident(t.relname), quote_ident(a.attname) FROM pg_class s "
+                                   "JOIN pg_namespace n ON n.oid = s.relnamespace JOIN pg_depend d ON d.objid = s.oid "
+                                   "AND d.classid = 'pg_class'::regclass AND d.refclassid = 'pg_class'::regclass "
+                                   "AND d.deptype = 'a' JOIN pg_class t ON t.oid = d.refobjid JOIN pg_attribute a "
+                                   "ON a.attrelid = t.oid AND a.attnum = d.refobjsubid "
+                                   "WHERE s.relkind = 'S' AND n.nspname = current_schema()"));
+            while (Statements::nextRow(q, db, QStringLiteral("pg_class")))
+                counters.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+        }
+        for (const Counter& counter : std::as_const(counters))
+            Statements::run(db,
+                            QStringLiteral("SELECT setval(CAST(? AS regclass), GREATEST((SELECT COALESCE(MAX(%1), 0) "
+                                           "FROM %2), ?) + 1, false)")
+                                .arg(counter.column, counter.quotedTable),
+                            {counter.sequence, fileCounters.value(counter.table.toLower())})
+                .finish();
+        Statements::forget(name);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// In the server pass, the file's rows replace its schema's on the server, with its counters.
 inline void copyToServer(const QString& path)
 {
-    if (!testServer().isEmpty())
-        ServerSetup::Load(testServer(), {{path, ServerConnection::SchemaFor(path)}}, true);
+    if (testServer().isEmpty())
+        return;
+    ServerSetup::Load(testServer(), {{path, ServerConnection::SchemaFor(path)}}, true);
+    countersAsTheFile(path);
 }
 
 // Runs SQL files on a database file (created when missing), after `first` (settings of a new

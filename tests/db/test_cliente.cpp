@@ -73,8 +73,8 @@ private slots:
         cliente.Iniciar(0);
         cliente.ObrirBD(path_);
         const auto length = [](QStringView text) -> qint64 { return text.size(); };
-        cliente.AfegirSumaDeTextos("SUMA_LLARGADA", length);
-        cliente.AfegirSumaDeTextos("SUMA_LLARGADA", length); // a second time changes nothing
+        cliente.AddTextSum("SUMA_LLARGADA", length);
+        cliente.AddTextSum("SUMA_LLARGADA", length); // a second time changes nothing
         const QString sql = QStringLiteral(
             "SELECT g, SUMA_LLARGADA(t) FROM (SELECT 1 AS g, '00:01:30' AS t UNION ALL SELECT 1, NULL"
             " UNION ALL SELECT 1, 'ñandú' UNION ALL SELECT 2, NULL UNION ALL SELECT 3, ?) GROUP BY g ORDER BY g");
@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(cliente.ObrirRecordset(sql, {longText}).Fields(1).toLongLong(), 13);
         cliente.TancarBD();
         cliente.ObrirBD(path_);
-        cliente.AfegirSumaDeTextos("SUMA_LLARGADA", length);
+        cliente.AddTextSum("SUMA_LLARGADA", length);
         QCOMPARE(cliente.ObrirRecordset(sql, {QString()}).RecordCount(), 3);
     }
 
@@ -281,13 +281,13 @@ private slots:
         Cliente cliente;
         cliente.ObrirBD(path_);
         cliente.ObrirRecordset(QStringLiteral("SELECT * FROM EJER_ALUM WHERE Alumno=?"), {1});
-        QVERIFY(cliente.OptimitzarBD());
+        QVERIFY(cliente.OptimiseDatabase());
         QVERIFY(cliente.IsOpen());
         QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT stat FROM sqlite_stat1 WHERE tbl='ALUMNOS'")).value(0).toString(),
                  QStringLiteral("2"));
         QCOMPARE(countOf(path_, QStringLiteral("ALUMNOS")), 2);
         cliente.TancarBD();
-        QVERIFY(!cliente.OptimitzarBD()); // closed: nothing to do, no error
+        QVERIFY(!cliente.OptimiseDatabase()); // closed: nothing to do, no error
     }
 
     void executeRunsOnlyChanges()

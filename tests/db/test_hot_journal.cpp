@@ -7,6 +7,7 @@
 #include "db/Transaction.h"
 #include "ErrorOf.h"
 #include "data/FixtureDatabase.h"
+#include "data/OwnChild.h"
 #include "data/ReadOnlyFolder.h"
 
 #include <QCryptographicHash>
@@ -116,7 +117,7 @@ class TestHotJournal : public QObject
         while (!out.contains("ready") && child.waitForReadyRead(30000))
             out += child.readAllStandardOutput();
         QVERIFY2(out.contains("ready"), child.readAllStandardError().constData());
-        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        QVERIFY2(OwnChild::signal(child, SIGKILL), "the save ended before it was killed");
         QVERIFY(child.waitForFinished());
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         QVERIFY(journalIsHot(path_));

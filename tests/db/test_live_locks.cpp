@@ -214,7 +214,7 @@ private slots:
         } else if (beside == "check the program's database") {
             QCOMPARE(Cliente::CheckProgramDatabase(path_), 0);
         } else if (beside == "read its mark") {
-            Cliente::MarcaIdiomaDe(path_);
+            Cliente::LanguageMarkOfFile(path_);
         } else if (beside == "read as a file from outside") {
             // Chosen as a backup to restore or a file to import: copied and checked, never
             // closed over the save's locks. (Its journal holds our own save: refused, or the

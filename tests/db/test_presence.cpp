@@ -6,6 +6,7 @@
 #include "db/Transaction.h"
 #include "data/FixtureDatabase.h"
 #include "data/OtherWorkstationProcess.h"
+#include "data/OwnChild.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -99,7 +100,7 @@ int restore(const QString& path, const QString& backup)
     int number = 0;
     try {
         cliente.ObrirBD(path);
-        cliente.RestaurarBD(backup);
+        cliente.RestoreDatabase(backup);
     } catch (const DatabaseError& e) {
         number = e.Number();
         std::fprintf(stderr, "%s\n", e.what());
@@ -226,13 +227,13 @@ private slots:
         cliente.ObrirBD(path_);
         std::unique_ptr<QProcess> other = startInside();
         QCOMPARE(other->state(), QProcess::Running);
-        QCOMPARE(errorOf([&] { cliente.UsoExclusiu(); }), DatabaseError::DatabaseInUse);
+        QCOMPARE(errorOf([&] { cliente.TakeExclusiveUse(); }), DatabaseError::DatabaseInUse);
         if (killed)
-            ::kill(pid_t(other->processId()), SIGKILL);
+            QVERIFY2(OwnChild::signal(*other, SIGKILL), "the other program ended before it was killed");
         else
             other->closeWriteChannel();
         QVERIFY(other->waitForFinished(30000));
-        QCOMPARE(errorOf([&] { cliente.UsoExclusiu(); }), 0);
+        QCOMPARE(errorOf([&] { cliente.TakeExclusiveUse(); }), 0);
         QVERIFY(QFileInfo::exists(path_ + QStringLiteral("-presence")));
     }
 
@@ -370,7 +371,7 @@ private slots:
         cliente.ObrirBD(path_);
         QString refusal;
         try {
-            cliente.UsoExclusiu();
+            cliente.TakeExclusiveUse();
         } catch (const DatabaseError& e) {
             refusal = QStringLiteral("%1 %2").arg(e.Number()).arg(e.Description());
         }
@@ -385,19 +386,19 @@ private slots:
         Cliente cliente;
         cliente.ObrirBD(path_);
         {
-            const ExclusiveUse alone = cliente.UsoExclusiu();
+            const ExclusiveUse alone = cliente.TakeExclusiveUse();
             QCOMPARE(enterInAChild(), int(DatabaseError::DatabaseInUse));
             // This program's own connections are not somebody else.
             Cliente worker;
             worker.ObrirBD(path_);
-            const ExclusiveUse nested = worker.UsoExclusiu();
+            const ExclusiveUse nested = worker.TakeExclusiveUse();
             worker.TancarBD();
         }
         QCOMPARE(enterInAChild(), 0);
         // Closed, the program no longer counts.
         std::unique_ptr<QProcess> other = startInside();
         cliente.TancarBD();
-        QCOMPARE(errorOf([&] { cliente.UsoExclusiu(); }), int(DatabaseError::ObjectClosed));
+        QCOMPARE(errorOf([&] { cliente.TakeExclusiveUse(); }), int(DatabaseError::ObjectClosed));
         other->closeWriteChannel();
         QVERIFY(other->waitForFinished(30000));
     }
@@ -407,7 +408,7 @@ private slots:
     {
         Cliente cliente;
         cliente.ObrirBD(path_);
-        const ExclusiveUse alone = cliente.UsoExclusiu();
+        const ExclusiveUse alone = cliente.TakeExclusiveUse();
         cliente.ObrirBD(path_);
         QCOMPARE(enterInAChild(), int(DatabaseError::DatabaseInUse));
     }
@@ -419,7 +420,7 @@ private slots:
         Cliente cliente;
         cliente.ObrirBD(path_);
         QVERIFY(cliente.IsOpen());
-        QCOMPARE(errorOf([&] { cliente.UsoExclusiu(); }), int(DatabaseError::LockFileUnusable));
+        QCOMPARE(errorOf([&] { cliente.TakeExclusiveUse(); }), int(DatabaseError::LockFileUnusable));
     }
 
     // Closing a descriptor drops every record lock the program holds on the file: the mark's
@@ -457,7 +458,7 @@ private slots:
         Cliente cliente;
         cliente.ObrirBD(path_, QStringLiteral("ALUMNOS"));
         QVERIFY(!QFileInfo::exists(path_ + QStringLiteral("-presence")));
-        QCOMPARE(errorOf([&] { cliente.UsoExclusiu(); }), int(DatabaseError::ObjectClosed));
+        QCOMPARE(errorOf([&] { cliente.TakeExclusiveUse(); }), int(DatabaseError::ObjectClosed));
     }
 };
 

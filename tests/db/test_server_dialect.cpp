@@ -135,7 +135,7 @@ private slots:
     // server's function on the server; the same seconds either way.
     void timeSumsAgree()
     {
-        cliente_.AfegirSumaDeTextos("SUMA_SEGONS", secondsOf);
+        cliente_.AddTextSum("SUMA_SEGONS", secondsOf);
         const qint64 expected1 = Hora_Segons(u"01:02:03");
         const qint64 expected2 = Hora_Segons(u"100:00:00") + Hora_Segons(u"0:5") + Hora_Segons(u" 7:30:15");
         QCOMPARE(rowsOf(cliente_.ObrirRecordset(
@@ -144,7 +144,7 @@ private slots:
                      {2})),
                  QStringLiteral("1|%1;2|%2").arg(expected1).arg(expected2));
         if (!cliente_.ClientServidor()) {
-            cliente_.AfegirSumaDeTextos("SUMA_LLARGADA", lengthOf);
+            cliente_.AddTextSum("SUMA_LLARGADA", lengthOf);
             QCOMPARE(cliente_.ObrirRecordset(QStringLiteral("SELECT SUMA_LLARGADA(Nombre) FROM CURSOS")).Fields(0).toInt(), 35);
         }
     }
@@ -306,7 +306,7 @@ private slots:
         cliente_.TancarBD();
         FixtureDatabase::queryRow(path, QStringLiteral("DROP TABLE MARCA_ALUMNO"));
         cliente_.ObrirBD(path);
-        QVERIFY(cliente_.Taules().contains(QStringLiteral("MARCA_ALUMNO"), Qt::CaseInsensitive));
+        QVERIFY(cliente_.TableNames().contains(QStringLiteral("MARCA_ALUMNO"), Qt::CaseInsensitive));
         cliente_.Execute(QStringLiteral("INSERT INTO MARCA_ALUMNO (Alumno, Marca) VALUES (?, ?)"), {1, QStringLiteral("a")});
         int number = 0;
         try {
@@ -331,7 +331,7 @@ private slots:
         FixtureDatabase::queryRow(path, QStringLiteral("INSERT INTO MARCA_ALUMNO (Alumno, Marca) VALUES (9, 'b')"));
         cliente_.ObrirBD(path);
         QStringList columns;
-        for (const TableColumn& column : cliente_.Columnes(QStringLiteral("MARCA_ALUMNO")))
+        for (const TableColumn& column : cliente_.ColumnsOf(QStringLiteral("MARCA_ALUMNO")))
             columns << column.name.toLower();
         QCOMPARE(columns, (QStringList{"alumno", "marca", "nombre", "clave", "fecha_alta"}));
         QCOMPARE(rowsOf(cliente_.ObrirRecordset(QStringLiteral("SELECT Marca, Nombre, Clave, Fecha_Alta FROM MARCA_ALUMNO "
@@ -342,7 +342,7 @@ private slots:
         const QString backup = dir_.filePath(QStringLiteral("marcas.mdb"));
         QVERIFY(cliente_.CompactarBD(backup));
         cliente_.Execute(QStringLiteral("DELETE FROM MARCA_ALUMNO WHERE Alumno=9"));
-        cliente_.RestaurarBD(backup);
+        cliente_.RestoreDatabase(backup);
         QCOMPARE(rowsOf(cliente_.ObrirRecordset(QStringLiteral("SELECT Marca, Nombre, Clave, Fecha_Alta FROM MARCA_ALUMNO "
                                                                 "WHERE Alumno=9"))),
                  QStringLiteral("b|Bernat|hash|2026-09-14"));

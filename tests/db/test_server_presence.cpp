@@ -1,12 +1,15 @@
 // Who is inside a language's data on a server: every program connected holds the server's
 // shared mark; a job that must be alone takes it exclusively, without waiting; a restore runs
 // only alone, in one transaction.
+#include "core/DatabaseErrorMessage.h"
 #include "data/FixtureDatabase.h"
+#include "data/ServerSession.h"
 #include "db/Cliente.h"
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerPresence.h"
 #include "db/Statements.h"
 #include "ErrorOf.h"
+#include "localisation/OwnMessages.h"
 #include "SilentLink.h"
 
 #include <QElapsedTimer>
@@ -162,7 +165,7 @@ private slots:
             OtherWorkstation other(schema_);
             QVERIFY(other.enter());
             try {
-                const ExclusiveUse alone = cliente.UsoExclusiu();
+                const ExclusiveUse alone = cliente.TakeExclusiveUse();
                 QFAIL("the job ran with another workstation inside");
             } catch (const DatabaseError& e) {
                 QCOMPARE(e.Number(), DatabaseError::DatabaseInUse);
@@ -173,8 +176,8 @@ private slots:
         Cliente worker; // a second component of this program, as a worker thread's
         worker.ObrirBD(path_);
         {
-            const ExclusiveUse alone = cliente.UsoExclusiu();
-            const ExclusiveUse nested = worker.UsoExclusiu();
+            const ExclusiveUse alone = cliente.TakeExclusiveUse();
+            const ExclusiveUse nested = worker.TakeExclusiveUse();
             OtherWorkstation starting(schema_);
             QVERIFY(!starting.enter());
         }
@@ -219,6 +222,140 @@ private slots:
         QCOMPARE(cliente.IsOpen(), rightPassword);
         if (!rightPassword)
             QCOMPARE(link.connectionsSpokenOn(), 1);
+    }
+
+    // The login is refused after the program has opened (an administrator changed the role's
+    // password, the account expired) and its sessions end: the refused login goes to the server
+    // once in all, whichever of the mark's thread or a read meets it first, and not again, nor
+    // without encryption where the server offers it; every read and write after it fails at
+    // once with the refusal's own sentence (the login, ~/.pgpass), never as a network fault,
+    // until the program is started again: even with the right password back.
+    void aRefusedLoginIsNotSentAgain_data()
+    {
+        QTest::addColumn<bool>("readFirst");
+        QTest::newRow("the mark's thread meets it first") << false;
+        QTest::newRow("a read meets it first") << true;
+    }
+    void aRefusedLoginIsNotSentAgain()
+    {
+        QFETCH(bool, readFirst);
+        const QByteArray password = qgetenv("PGPASSWORD");
+        if (password.isEmpty())
+            QSKIP("the test server asks no password");
+        // The server's administrator, on a session of his own.
+        const ServerSession admin(schema_);
+        QTemporaryDir home;
+        QFile passfile(home.filePath(QStringLiteral("pgpass")));
+        const auto storePassword = [&](const QByteArray& stored) {
+            QVERIFY(passfile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            passfile.write("*:*:*:*:" + stored + "\n");
+            passfile.close();
+            QVERIFY(passfile.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        };
+        storePassword(password);
+        qunsetenv("PGPASSWORD");
+        const auto keepPassword = qScopeGuard([&] { qputenv("PGPASSWORD", password); });
+        SilentLink link(serverPort());
+        QVERIFY(link.port() > 0);
+        const QString owner = Cliente::Servidor();
+        const auto restore = qScopeGuard([&] { Cliente::setServidor(owner); });
+        Cliente::setServidor(withPasswordFile(throughLinks({&link}), passfile.fileName()));
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        QCOMPARE(count(cliente, QStringLiteral("CLASES")), 1);
+        const int workSession = int(cliente.ObrirRecordset(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLongLong());
+
+        storePassword("not-" + password);
+        const int spokenBefore = link.connectionsSpokenOn();
+        Statements::Query ended = askAboutTheKey(
+            admin.db(), QStringLiteral("SELECT pg_terminate_backend(l.pid) FROM pg_locks l"),
+            QStringLiteral("l.mode = 'ShareLock' AND l.granted AND l.pid <> pg_backend_pid()"));
+        QVERIFY(Statements::nextRow(ended, admin.db(), QStringLiteral("pg_locks")));
+        ended.finish();
+        Statements::run(admin.db(), QStringLiteral("SELECT pg_terminate_backend(?)"), {workSession}).finish();
+        if (readFirst) {
+            QTest::qWait(100);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!cliente.ServerAnswers(), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(link.connectionsSpokenOn(), spokenBefore + 1, 10000);
+        }
+        const auto read = [&] { count(cliente, QStringLiteral("CLASES")); };
+        const auto write = [&] {
+            cliente.Execute(QStringLiteral("INSERT INTO CLASES (Clase, Nombre) VALUES (1201, 'Aula')"));
+        };
+        for (int round = 0; round < 3; ++round) {
+            for (const auto& action : {std::function<void()>(read), std::function<void()>(write)}) {
+                QElapsedTimer answered;
+                answered.start();
+                try {
+                    action();
+                    QFAIL("a read or write went through with the login refused");
+                } catch (const DatabaseError& e) {
+                    QCOMPARE(e.Number(), DatabaseError::ServerLoginRefused);
+                    for (int idioma = 0; idioma < 3; ++idioma)
+                        QCOMPARE(DatabaseErrorText(e, idioma),
+                                 MsgTextIn(idioma, Msg::DatabaseServerLoginRefused, QString::number(e.Number())));
+                }
+                if (round > 0 || !readFirst)
+                    QVERIFY2(answered.elapsed() < 1000, qPrintable(QString::number(answered.elapsed())));
+            }
+        }
+        // The mark's thread has had its look meanwhile, and asks nothing either.
+        QTest::qWait(2 * ServerPresence::CheckIntervalMs);
+        storePassword(password);
+        QCOMPARE(errorOf(read), DatabaseError::ServerLoginRefused);
+        qInfo("failed logins after the sessions ended: %d", link.connectionsSpokenOn() - spokenBefore);
+        QCOMPARE(link.connectionsSpokenOn(), spokenBefore + 1);
+        QVERIFY(!cliente.ServerAnswers());
+        Statements::Query written =
+            Statements::run(admin.db(), QStringLiteral("SELECT COUNT(*) FROM CLASES WHERE Clase = 1201"));
+        QVERIFY(Statements::nextRow(written, admin.db(), QStringLiteral("CLASES")));
+        QCOMPARE(written.value(0).toInt(), 0);
+    }
+
+    // Connecting again takes one bound in all (4 s), however many addresses the server's name
+    // has, every one hanging for whoever connects now; where the first hangs and the second
+    // answers, the program is in again through the second within that bound.
+    void connectingAgainIsOneBound_data()
+    {
+        QTest::addColumn<int>("addresses");
+        QTest::addColumn<bool>("secondAnswers");
+        QTest::newRow("one address, hanging") << 1 << false;
+        QTest::newRow("two addresses, both hanging") << 2 << false;
+        QTest::newRow("two addresses, the first hanging") << 2 << true;
+    }
+    void connectingAgainIsOneBound()
+    {
+        QFETCH(int, addresses);
+        QFETCH(bool, secondAnswers);
+        std::vector<std::unique_ptr<SilentLink>> links;
+        std::vector<const SilentLink*> through;
+        for (int i = 0; i < addresses; ++i) {
+            links.push_back(std::make_unique<SilentLink>(serverPort()));
+            QVERIFY(links.back()->port() != 0);
+            through.push_back(links.back().get());
+        }
+        const QString owner = Cliente::Servidor();
+        const auto restore = qScopeGuard([&] { Cliente::setServidor(owner); });
+        Cliente::setServidor(throughLinks(through));
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        const int workSession = int(cliente.ObrirRecordset(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLongLong());
+        for (std::size_t i = 0; i < links.size(); ++i)
+            links[i]->holdNew(!(secondAnswers && i == 1));
+        {
+            const ServerSession admin(schema_);
+            Statements::run(admin.db(), QStringLiteral("SELECT pg_terminate_backend(?)"), {workSession}).finish();
+        }
+        QTest::qWait(200);
+        QElapsedTimer connecting;
+        connecting.start();
+        const int told = errorOf([&] { count(cliente, QStringLiteral("CLASES")); });
+        const qint64 tookMs = connecting.elapsed();
+        qInfo("connecting again took %lld ms (%d addresses%s)", tookMs, addresses,
+              secondAnswers ? ", the second answering" : "");
+        QCOMPARE(told, secondAnswers ? 0 : int(DatabaseError::ConnectionLost));
+        QVERIFY2(tookMs <= ServerConnection::ReconnectBudgetMs + 500, qPrintable(QString::number(tookMs)));
     }
 
     // A program starting while another has the data alone is refused by ObrirBD, and enters
@@ -266,7 +403,7 @@ private slots:
         {
             std::optional<ExclusiveUse> alone;
             if (duringAJob)
-                alone.emplace(cliente.UsoExclusiu());
+                alone.emplace(cliente.TakeExclusiveUse());
             // Queued at once behind the ended session, before the program can come back.
             OtherWorkstation job(schema_);
             endTheMarksSession();
@@ -319,11 +456,11 @@ private slots:
         Cliente::setServidor(throughLinks({&link}));
         Cliente cliente;
         cliente.ObrirBD(path_);
-        QVERIFY(cliente.ServidorRespon());
+        QVERIFY(cliente.ServerAnswers());
         link.silence(true);
         QElapsedTimer silent;
         silent.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!cliente.ServidorRespon(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!cliente.ServerAnswers(), 60000);
         const qint64 noticedMs = silent.elapsed();
         qInfo("a silent link noticed after %lld ms", noticedMs);
         // The README: within about 20 seconds.
@@ -338,7 +475,7 @@ private slots:
         QCOMPARE(told, DatabaseError::ConnectionLost);
         QVERIFY2(clickMs <= ServerConnection::ReconnectBudgetMs + 1000, qPrintable(QString::number(clickMs)));
         link.silence(false);
-        QTRY_VERIFY_WITH_TIMEOUT(cliente.ServidorRespon(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(cliente.ServerAnswers(), 30000);
         cliente.Execute(QStringLiteral("INSERT INTO CLASES (Clase, Nombre) VALUES (1101, 'Aula')"));
         QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT COUNT(*) FROM CLASES WHERE Clase = 1101"))
                      .value(0)
@@ -380,7 +517,7 @@ private slots:
             QVERIFY(Statements::nextRow(ended, admin.db(), QStringLiteral("pg_locks")));
             ended.finish();
             // The mark's thread notices within a second, and is trying to connect since.
-            QTRY_VERIFY_WITH_TIMEOUT(!cliente.ServidorRespon(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!cliente.ServerAnswers(), 5000);
             QTest::qWait(300);
         };
         const qint64 oneTryMs = ServerConnection::ReconnectBudgetMs;
@@ -463,10 +600,10 @@ private slots:
         {
             OtherWorkstation other(schema_);
             QVERIFY(other.enter());
-            QCOMPARE(errorOf([&] { cliente.RestaurarBD(backup); }), DatabaseError::DatabaseInUse);
+            QCOMPARE(errorOf([&] { cliente.RestoreDatabase(backup); }), DatabaseError::DatabaseInUse);
             QCOMPARE(count(cliente, QStringLiteral("EJER_ALUM")), 0);
         }
-        cliente.RestaurarBD(backup);
+        cliente.RestoreDatabase(backup);
         QCOMPARE(count(cliente, QStringLiteral("EJER_ALUM")), 2);
         // The job has let the mark go: others enter again.
         OtherWorkstation later(schema_);
@@ -496,7 +633,7 @@ private slots:
             Cliente::setServidor(servidor);
         }
         cliente.Execute(QStringLiteral("INSERT INTO CLASES (Clase, Nombre) VALUES (2, 'Segundo B')"));
-        const int error = errorOf([&] { cliente.RestaurarBD(backup); });
+        const int error = errorOf([&] { cliente.RestoreDatabase(backup); });
         QVERIFY(error != 0 && error != DatabaseError::DatabaseInUse);
         QCOMPARE(count(cliente, QStringLiteral("ALUMNOS")), 2);
         QCOMPARE(count(cliente, QStringLiteral("CLASES")), 2);

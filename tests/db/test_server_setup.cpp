@@ -20,7 +20,7 @@ QStringList describe(Cliente& cliente, bool server)
     QStringList lines;
     QRegularExpression nocaseColumn(QStringLiteral(R"((\w+)\s+TEXT\s+COLLATE\s+NOCASE)"),
                                     QRegularExpression::CaseInsensitiveOption);
-    for (const QString& table : cliente.Taules()) {
+    for (const QString& table : cliente.TableNames()) {
         QSet<QString> nocase;
         if (server) {
             Recordset rs = cliente.ObrirRecordset(
@@ -35,7 +35,7 @@ QStringList describe(Cliente& cliente, bool server)
             for (auto it = nocaseColumn.globalMatch(sql); it.hasNext();)
                 nocase << it.next().captured(1).toLower();
         }
-        for (const TableColumn& c : cliente.Columnes(table)) {
+        for (const TableColumn& c : cliente.ColumnsOf(table)) {
             static const QHash<QString, QString> fileTypes{{"INTEGER", "bigint"}, {"REAL", "double precision"},
                                                            {"NUMERIC", "double precision"}, {"TEXT", "text"},
                                                            {"BLOB", "bytea"}};

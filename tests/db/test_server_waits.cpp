@@ -4,22 +4,32 @@
 // - past the bound the statement is also stopped on the server; work that grows with the data
 //   goes on while the server says it works on it, up to the work's bound;
 // - a round trip on the window thread repaints the windows meanwhile, lets no timer, input or
-//   window closing through (a window asked to close closes after it), and a call an event makes
-//   meanwhile waits for the one aside, then runs under its own bound (in the server pass too);
+//   window closing through (a window asked to close closes after it, by the program or by the
+//   desktop: on an X server of the test's own, after a box the caller shows too), and a call an
+//   event makes meanwhile waits for the one aside, then runs under its own bound (in the server
+//   pass too);
 // - in the server pass: a query let go while the server still sends its rows ends within the
 //   bound (Qt's driver reads the rest, and lets a statement prepared with values go, as the
 //   query is destroyed), and the server stops the statement;
 // - in the server pass: a statement the connection keeps reads its own answer while events let
 //   through during its wait run the same text and more texts than the connection keeps.
+#include "bench/OwnXServer.h"
+#include "core/HeldDesktopCloses.h"
 #include "data/FixtureDatabase.h"
 #include "data/PaintingWindow.h"
+#include "data/PassCluster.h"
 #include "data/ServerSession.h"
+#include "db/Cliente.h"
+#include "db/Recordset.h"
 #include "db/server/AnswerDeadline.h"
 #include "db/server/AnswerWait.h"
 #include "db/Statements.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,7 +39,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
+
+#include <xcb/xcb.h>
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -40,6 +54,21 @@ using Liveness = AnswerDeadline::Liveness;
 using GivenUp = AnswerDeadline::GivenUp;
 
 namespace {
+
+// A window that counts the closes it is asked (and lets each happen), repainting only when it
+// must, as the program's windows do.
+class ClosingWindow : public QWidget
+{
+public:
+    int closes = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closes;
+        event->accept();
+    }
+};
 
 // Both ends of a connected pair of sockets, closed at the end.
 struct SocketPair
@@ -67,6 +96,59 @@ bool shut(int socket)
 class TestServerWaits : public QObject
 {
     Q_OBJECT
+
+    // theDesktopsCloseDuringAWaitIsCarriedOutAfterIt on the X server.
+    void closeByTheDesktopOnX11(bool boxAfter)
+    {
+        HeldDesktopCloses::install();
+        ClosingWindow window;
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const xcb_window_t id = xcb_window_t(window.winId());
+        // The window manager's close, from a client of its own, while the program waits.
+        std::thread desktop([id] {
+            std::this_thread::sleep_for(300ms);
+            xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+            const auto atom = [&](const char* name) {
+                xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+                    connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+                const xcb_atom_t found = reply ? reply->atom : XCB_ATOM_NONE;
+                std::free(reply);
+                return found;
+            };
+            xcb_client_message_event_t close{};
+            close.response_type = XCB_CLIENT_MESSAGE;
+            close.format = 32;
+            close.window = id;
+            close.type = atom("WM_PROTOCOLS");
+            close.data.data32[0] = atom("WM_DELETE_WINDOW");
+            close.data.data32[1] = XCB_CURRENT_TIME;
+            xcb_send_event(connection, 0, id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
+            xcb_flush(connection);
+            xcb_disconnect(connection);
+        });
+        const bool answered = AnswerWait::roundTrip([&] {
+            std::this_thread::sleep_for(1000ms);
+            return true;
+        });
+        desktop.join();
+        QVERIFY(answered);
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.closes, 0);
+        if (boxAfter) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Pulsoria"), QStringLiteral("..."), QMessageBox::Ok, &window);
+            bool openWhileBoxed = false;
+            QTimer::singleShot(700, &box, [&] {
+                openWhileBoxed = window.isVisible();
+                box.accept();
+            });
+            box.exec();
+            QVERIFY(openWhileBoxed);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 3000);
+        QCOMPARE(window.closes, 1);
+    }
 
 private slots:
     // libpq closes a session's socket when the server ends the stream, and the next socket the
@@ -207,17 +289,18 @@ private slots:
         QVERIFY(nestedHere);
     }
 
-    // A window asked to close while a round trip waits, by the program or by the desktop through
-    // its window, stays open through the wait and closes once the caller has had its answer.
+    // A window asked to close while a round trip waits, by the program through the widget or
+    // through its window, stays open through the wait and closes once the caller has had its
+    // answer (the desktop's own close: theDesktopsCloseDuringAWaitIsCarriedOutAfterIt).
     void aCloseAskedDuringAWaitIsCarriedOutAfterIt_data()
     {
-        QTest::addColumn<bool>("byTheDesktop");
-        QTest::newRow("the program's close") << false;
-        QTest::newRow("the desktop's close") << true;
+        QTest::addColumn<bool>("throughItsWindow");
+        QTest::newRow("the widget's close") << false;
+        QTest::newRow("its window's close") << true;
     }
     void aCloseAskedDuringAWaitIsCarriedOutAfterIt()
     {
-        QFETCH(bool, byTheDesktop);
+        QFETCH(bool, throughItsWindow);
         PaintingWindow window;
         window.resize(200, 100);
         window.show();
@@ -225,7 +308,7 @@ private slots:
         bool asked = false;
         QMetaObject::invokeMethod(&window, [&] {
             asked = true;
-            if (byTheDesktop)
+            if (throughItsWindow)
                 window.windowHandle()->close();
             else
                 window.close();
@@ -241,32 +324,68 @@ private slots:
 
     // In the server pass: a call an event makes while the window thread waits on the server runs
     // once the waiting one has its answer, under a bound of its own: the statement waited for
-    // takes 10 s of the connection's 15, the one made meanwhile 8 more; both are answered and the
-    // session stays the same.
+    // takes two thirds of the connection's bound, the one made meanwhile more than one third
+    // more (together past the bound); both are answered and the session stays the same.
     void aCallMadeMeanwhileRunsUnderItsOwnBound()
     {
         if (FixtureDatabase::testServer().isEmpty())
             QSKIP("no test server (scripts/test runs this inside one)");
-        ServerSession session(QStringLiteral("public"));
-        QCOMPARE(ServerConnection::AnswerBoundOf(session.db().driver()), 15000);
-        const QString name = session.db().connectionName();
-        const auto firstValue = [&](const QString& sql) {
-            Statements::KeptQuery kept = Statements::runQuery(name, sql);
-            return Statements::nextRow(kept.rows(), name, sql) ? kept.rows().value(0).toInt() : -1;
-        };
+        QTemporaryDir dir;
+        const QString path = FixtureDatabase::createFixtureDatabase(dir.filePath(QStringLiteral("esperas.MDB")));
+        Cliente cliente;
+        cliente.setAnswerBound(1500);
+        cliente.ObrirBD(path);
+        const auto firstValue = [&](const QString& sql) { return cliente.ObrirRecordset(sql).Fields(0).toInt(); };
         const int process = firstValue(QStringLiteral("SELECT pg_backend_pid()"));
         QString meanwhile;
         QObject context;
         QMetaObject::invokeMethod(&context, [&] {
             try {
-                meanwhile = QString::number(firstValue(QStringLiteral("SELECT 7, pg_sleep(8)")));
+                meanwhile = QString::number(firstValue(QStringLiteral("SELECT 7, pg_sleep(0.8)")));
             } catch (const DatabaseError& e) {
                 meanwhile = e.Description();
             }
         }, Qt::QueuedConnection);
-        QCOMPARE(firstValue(QStringLiteral("SELECT 9, pg_sleep(10)")), 9);
+        QCOMPARE(firstValue(QStringLiteral("SELECT 9, pg_sleep(1.0)")), 9);
         QCOMPARE(meanwhile, QStringLiteral("7"));
         QCOMPARE(firstValue(QStringLiteral("SELECT pg_backend_pid()")), process);
+    }
+
+    // The desktop asks a window to close during a wait (a real WM_DELETE_WINDOW, as the window
+    // manager's close button sends it, on an X server of the test's own): the window stays open
+    // through the wait and closes once the caller has had its answer; where the caller shows a
+    // box with it, once the box has been answered.
+    void theDesktopsCloseDuringAWaitIsCarriedOutAfterIt_data()
+    {
+        QTest::addColumn<bool>("boxAfter");
+        QTest::newRow("nothing follows the answer") << false;
+        QTest::newRow("a box follows the answer") << true;
+    }
+    void theDesktopsCloseDuringAWaitIsCarriedOutAfterIt()
+    {
+        QFETCH(bool, boxAfter);
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            closeByTheDesktopOnX11(boxAfter);
+            return;
+        }
+        // This test again, on an X server: the program's own platform there.
+        const OwnXServer x;
+        if (x.display().isEmpty())
+            QSKIP("no X server (Xvfb) to run on");
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), x.display());
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("theDesktopsCloseDuringAWaitIsCarriedOutAfterIt:%1")
+                       .arg(QString::fromLatin1(QTest::currentDataTag()))});
+        QVERIFY(run.waitForFinished(60000));
+        const QString said = QString::fromLocal8Bit(run.readAll());
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("PASS   : TestServerWaits::theDesktopsCloseDuringAWaitIsCarriedOutAfterIt")),
+                 qPrintable(said));
     }
 
     // In the server pass: a query let go while the server does not answer ends within the
@@ -292,10 +411,12 @@ private slots:
             return Statements::nextRow(pid, session.db(), QStringLiteral("pid")) ? pid.value(0).toInt() : 0;
         }();
         QVERIFY(process > 0);
+        // The number the server gives is signalled only as a process of the pass's own cluster.
+        const PassCluster cluster = PassCluster::find();
         bool stopped = false;
         const auto goOn = qScopeGuard([&] {
             if (stopped)
-                ::kill(process, SIGCONT);
+                cluster.signal(process, SIGCONT);
         });
         QElapsedTimer waited;
         {
@@ -305,9 +426,9 @@ private slots:
                 rows = Statements::run(session.db(), sql, {2});
                 while (Statements::nextRow(rows, session.db(), sql)) {
                 }
-                stopped = ::kill(process, SIGSTOP) == 0;
-                if (!stopped)
-                    QSKIP("the server's processes cannot be stopped from here");
+                stopped = cluster.signal(process, SIGSTOP);
+                QVERIFY2(stopped, qPrintable(cluster.found() ? QStringLiteral("the session's process is no child of the pass's postmaster")
+                                                             : cluster.why()));
             } else {
                 // The warning before the slow row sends the first at once (the server sends a
                 // warning, and what waits before it, as it comes).
@@ -323,7 +444,7 @@ private slots:
         }
         QVERIFY2(waited.elapsed() < 10000, qPrintable(QString::number(waited.elapsed())));
         if (stopped) {
-            ::kill(process, SIGCONT);
+            cluster.signal(process, SIGCONT);
             stopped = false;
         }
         const auto working = [&] {

@@ -1,6 +1,7 @@
 // The settings file: the program's own line reader and the profile-string writer.
 #include "db/ProgramFolder.h"
 #include "db/SettingsFile.h"
+#include "data/FewDescriptors.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -184,6 +188,68 @@ private slots:
         QCOMPARE(SettingsFile::ReadProperty(QStringLiteral("IDIOMA")), QStringLiteral("1"));
         QCOMPARE(Llegir_INI(SettingsFile::InstalledPath(), QStringLiteral("PROPIEDADES"), QStringLiteral("RUTA")),
                  QStringLiteral("/installed/Pulsoria.MDB")); // writes never reach the installed copy
+        SettingsFile::setFolders(QString(), QString());
+    }
+
+    // A copy that is there and cannot be read is told, with its cause, to a caller that asks,
+    // and ends the read there: the installed copy is not taken in place of the user's. A copy
+    // that is not there is no failure. Without the question, both read as before.
+    void unreadableCopyIsNotAMissingOne_data()
+    {
+        QTest::addColumn<QString>("user");      // the user's copy: "file", "none", "folder", "no descriptor"
+        QTest::addColumn<QString>("installed"); // the installed copy: "file", "none", "folder"
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("failedCopy"); // "user", "installed" or "" for none
+        QTest::addColumn<int>("cause");
+        QTest::newRow("user's copy") << "file" << "folder" << "/mine" << "" << 0;
+        QTest::newRow("installed copy, no user's") << "none" << "file" << "/installed" << "" << 0;
+        QTest::newRow("neither there") << "none" << "none" << "" << "" << 0;
+        QTest::newRow("user's copy a folder") << "folder" << "file" << "" << "user" << int(EISDIR);
+        QTest::newRow("installed copy a folder") << "none" << "folder" << "" << "installed" << int(EISDIR);
+        QTest::newRow("no descriptor left") << "no descriptor" << "file" << "" << "user" << int(EMFILE);
+    }
+    void unreadableCopyIsNotAMissingOne()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, installed);
+        QFETCH(QString, read);
+        QFETCH(QString, failedCopy);
+        QFETCH(int, cause);
+        QTemporaryDir installedDir, userDir;
+        SettingsFile::setFolders(installedDir.path(), userDir.path());
+        const auto make = [](const QString& kind, const QString& path, const QString& value) {
+            if (kind == "folder")
+                QVERIFY(QDir().mkpath(path));
+            else if (kind != "none")
+                QVERIFY(SettingsFile::WriteProfileString(path, QStringLiteral("PROPIEDADES"), QStringLiteral("RUTA"),
+                                                         value));
+        };
+        make(user, SettingsFile::UserPath(), QStringLiteral("/mine"));
+        make(installed, SettingsFile::InstalledPath(), QStringLiteral("/installed"));
+        const QString key = QStringLiteral("RUTA");
+
+        SettingsReadFailure failure;
+        QString value;
+        {
+            std::optional<FewDescriptors> few;
+            if (user == "no descriptor")
+                few.emplace(0);
+            value = SettingsFile::ReadProperty(key, failure);
+        }
+        QCOMPARE(value, read);
+        QCOMPARE(failure.cause, cause);
+        QCOMPARE(failure.path, failedCopy == "user"        ? SettingsFile::UserPath()
+                               : failedCopy == "installed" ? SettingsFile::InstalledPath()
+                                                           : QString());
+        // An earlier failure is the one kept.
+        SettingsReadFailure earlier{QStringLiteral("/earlier"), EACCES};
+        SettingsFile::ReadProperty(key, earlier);
+        QCOMPARE(earlier.path, QStringLiteral("/earlier"));
+        QCOMPARE(earlier.cause, int(EACCES));
+        // Not asked, a copy that cannot be read is passed by.
+        if (user != "no descriptor")
+            QCOMPARE(SettingsFile::ReadProperty(key),
+                     user == "file" ? QStringLiteral("/mine") : installed == "file" ? QStringLiteral("/installed") : QString());
         SettingsFile::setFolders(QString(), QString());
     }
 

@@ -3,6 +3,7 @@
 // own student never counts, and on a server his mark comes back with the program's.
 #include "data/FixtureDatabase.h"
 #include "data/OtherWorkstationProcess.h"
+#include "data/OwnChild.h"
 #include "data/ServerSession.h"
 #include "db/Cliente.h"
 #include "db/Presence.h"
@@ -64,8 +65,8 @@ int workstation()
     QTextStream out(stdout);
     if (!OtherWorkstationProcess::enter(cliente, out, "PULSORIA_STUDENT_SERVER", "PULSORIA_STUDENT_PROGRAM"))
         return 1;
-    answerRequests([&](int code) { cliente.MarcaAlumne(code); },
-                   [&](int code) { return cliente.AlumneDinsAltrePrograma(code); });
+    answerRequests([&](int code) { cliente.MarkStudent(code); },
+                   [&](int code) { return cliente.StudentInsideElsewhere(code); });
     return 0;
 }
 
@@ -120,7 +121,7 @@ class TestStudentMarks : public QObject
         return OtherWorkstationProcess::nextLine(child);
     }
 
-    static QString ask(Cliente& cliente, int code) { return said(cliente.AlumneDinsAltrePrograma(code)); }
+    static QString ask(Cliente& cliente, int code) { return said(cliente.StudentInsideElsewhere(code)); }
 
     static void leave(QProcess& child)
     {
@@ -176,7 +177,7 @@ private slots:
         if (then == QLatin1String("leaves")) {
             leave(*other);
         } else if (then == QLatin1String("killed")) {
-            ::kill(pid_t(other->processId()), SIGKILL);
+            QVERIFY2(OwnChild::signal(*other, SIGKILL), "the other program ended before it was killed");
             QVERIFY(other->waitForFinished(30000));
         } else {
             QCOMPARE(tell(*other, then), QStringLiteral("marked"));
@@ -196,7 +197,7 @@ private slots:
     {
         auto cliente = std::make_unique<Cliente>();
         cliente->ObrirBD(path_);
-        cliente->MarcaAlumne(7);
+        cliente->MarkStudent(7);
         Cliente worker;
         worker.ObrirBD(path_);
         QCOMPARE(ask(*cliente, 7), QStringLiteral("outside"));
@@ -209,7 +210,7 @@ private slots:
         QCOMPARE(ask(*cliente, 7), QStringLiteral("inside"));
         QCOMPARE(tell(*other, QStringLiteral("mark 0")), QStringLiteral("marked"));
 
-        cliente->MarcaAlumne(8);
+        cliente->MarkStudent(8);
         QCOMPARE(tell(*other, QStringLiteral("ask 7")), QStringLiteral("outside"));
         QCOMPARE(tell(*other, QStringLiteral("ask 8")), QStringLiteral("inside"));
 
@@ -239,7 +240,7 @@ private slots:
         QVERIFY(::chmod(QFile::encodeName(path_).constData(), 0644) == 0);
         Cliente cliente;
         cliente.ObrirBD(path_);
-        cliente.MarcaAlumne(7);
+        cliente.MarkStudent(7);
         std::unique_ptr<QProcess> other = startWorkstation({QLatin1String(ReadOnlyArgument), path_}, [] {
             if (::setgroups(0, nullptr) != 0 || ::setgid(PupilAccount) != 0 || ::setuid(PupilAccount) != 0)
                 ::_exit(127);
@@ -263,7 +264,7 @@ private slots:
         const QString schema = ServerConnection::SchemaFor(path_);
         Cliente cliente;
         cliente.ObrirBD(path_);
-        cliente.MarcaAlumne(7);
+        cliente.MarkStudent(7);
         const ServerPresence::Key student = ServerPresence::StudentKeyOf(schema, 7);
         const ServerPresence::Key mark = ServerPresence::KeyOf(schema);
         const ServerSession admin(schema);

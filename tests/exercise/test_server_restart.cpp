@@ -25,10 +25,13 @@
 #include "app/CourseLists.h"
 #include "app/MenuActions.h"
 #include "app/Principal.h"
+#include "core/Backup.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
 #include "data/OtherWorkstationProcess.h"
+#include "data/OwnChild.h"
 #include "data/PaintingWindow.h"
+#include "data/PassCluster.h"
 #include "data/ProgramFixture.h"
 #include "data/ServerSession.h"
 #include "db/Cliente.h"
@@ -89,88 +92,19 @@ ExerciseResult attempt(int exercise)
     return r;
 }
 
-// The pass's cluster as pg_ctlcluster names it (version and name) and its data folder, found by
-// the port libpq's environment gives; empty where there is none (not inside pg_virtualenv).
-struct Cluster
-{
-    QStringList name;
-    QString dataFolder;
-};
-
-Cluster passCluster()
-{
-    QProcess list;
-    list.start(QStringLiteral("pg_lsclusters"), {QStringLiteral("-h")});
-    if (!list.waitForFinished(10000) || list.exitCode() != 0)
-        return {};
-    const QString port = qEnvironmentVariable("PGPORT", QStringLiteral("5432"));
-    for (const QString& line : QString::fromLocal8Bit(list.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (fields.size() >= 6 && fields.at(2) == port && fields.at(3) == QLatin1String("online"))
-            return {{fields.at(0), fields.at(1)}, fields.at(5)};
-    }
-    return {};
-}
-
-bool clusterDoes(const Cluster& cluster, const QString& action)
-{
-    QStringList arguments = cluster.name;
-    arguments << action;
-    if (action == QLatin1String("stop"))
-        arguments << QStringLiteral("-m") << QStringLiteral("fast");
-    return QProcess::execute(QStringLiteral("pg_ctlcluster"), arguments) == 0;
-}
-
-// Every process stopped by a StoppedServer and not yet let go on: cleanup() lets them go on
-// whatever a test did.
+// Every process of the cluster stopped by a StoppedServer and not yet let go on: cleanup() lets
+// them go on whatever a test did.
 QList<pid_t>& stoppedProcesses()
 {
     static QList<pid_t> all;
     return all;
 }
 
-void letStoppedGoOn()
+void letStoppedGoOn(const PassCluster& cluster)
 {
     for (const pid_t pid : std::as_const(stoppedProcesses()))
-        ::kill(pid, SIGCONT);
+        cluster.signal(pid, SIGCONT);
     stoppedProcesses().clear();
-}
-
-// The cluster's postmaster, 0 when it is not running. The number in its postmaster.pid counts
-// only while that process works in the cluster's data folder: a server that ended may have left
-// it to another program.
-pid_t postmasterOf(const Cluster& cluster)
-{
-    QFile pidFile(cluster.dataFolder + QStringLiteral("/postmaster.pid"));
-    if (!pidFile.open(QIODevice::ReadOnly))
-        return 0;
-    const pid_t pid = std::max(0, QString::fromLatin1(pidFile.readLine()).trimmed().toInt());
-    const QString workingFolder = QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget();
-    return pid > 0 && workingFolder == QFileInfo(cluster.dataFolder).canonicalFilePath() ? pid : 0;
-}
-
-// The processes the postmaster has started, with what they say they are (their titles: "...
-// checkpointer").
-QList<std::pair<pid_t, QByteArray>> childrenOf(pid_t postmaster)
-{
-    QList<std::pair<pid_t, QByteArray>> children;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const pid_t pid = entry.toInt(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // pid (name) state ppid ...: the name may hold blanks and parentheses.
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> after = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (after.size() > 1 && after.at(1).toInt() == postmaster) {
-            QFile title(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            children.append({pid, title.open(QIODevice::ReadOnly) ? title.readAll() : QByteArray()});
-        }
-    }
-    return children;
 }
 
 // The server as a hung machine leaves it while this lives (or until goOn()): the postmaster and
@@ -178,17 +112,17 @@ QList<std::pair<pid_t, QByteArray>> childrenOf(pid_t postmaster)
 class StoppedServer
 {
 public:
-    explicit StoppedServer(const Cluster& cluster)
+    explicit StoppedServer(const PassCluster& cluster)
+        : cluster_(cluster)
     {
-        const pid_t postmaster = postmasterOf(cluster);
-        if (postmaster <= 0)
-            return;
         // The postmaster first, so that it starts nothing more.
-        ::kill(postmaster, SIGSTOP);
+        const pid_t postmaster = cluster.postmaster();
+        if (!cluster.signal(postmaster, SIGSTOP))
+            return;
         stoppedProcesses() << postmaster;
-        for (const auto& [pid, title] : childrenOf(postmaster)) {
-            ::kill(pid, SIGSTOP);
-            stoppedProcesses() << pid;
+        for (const auto& [pid, title] : cluster.children()) {
+            if (cluster.signal(pid, SIGSTOP))
+                stoppedProcesses() << pid;
         }
         stopped_ = true;
     }
@@ -197,9 +131,10 @@ public:
     StoppedServer& operator=(const StoppedServer&) = delete;
 
     bool stopped() const { return stopped_; }
-    void goOn() { letStoppedGoOn(); }
+    void goOn() { letStoppedGoOn(cluster_); }
 
 private:
+    const PassCluster& cluster_;
     bool stopped_ = false;
 };
 
@@ -239,10 +174,10 @@ double serverAge(const QString& path)
 // `holdRecoveryMs`, its recovery lasts that long, as on a slow disk: the checkpoint that ends it
 // held (its checkpointer stopped before it begins; the recovery's start, and the statistics'
 // reset, are the recovery's first steps). Returns once it accepts connections again.
-bool killAServerProcess(const Cluster& cluster, int holdRecoveryMs = 0)
+bool killAServerProcess(const PassCluster& cluster, int holdRecoveryMs = 0)
 {
     const auto checkpointer = [&] {
-        for (const auto& [pid, title] : childrenOf(postmasterOf(cluster)))
+        for (const auto& [pid, title] : cluster.children())
             if (title.contains("checkpointer"))
                 return pid;
         return pid_t(0);
@@ -257,7 +192,8 @@ bool killAServerProcess(const Cluster& cluster, int holdRecoveryMs = 0)
         victim = Statements::nextRow(q, session.db(), QStringLiteral("pg_backend_pid")) ? pid_t(q.value(0).toInt()) : 0;
         q.finish();
     }
-    if (victim <= 0 || ::kill(victim, SIGKILL) != 0)
+    // The number the server gives is signalled only as a process of the pass's own cluster here.
+    if (!cluster.signal(victim, SIGKILL))
         return false;
     if (holdRecoveryMs > 0) {
         // The recovery's checkpointer, started with it, stopped as soon as it is there.
@@ -265,7 +201,7 @@ bool killAServerProcess(const Cluster& cluster, int holdRecoveryMs = 0)
         looking.start();
         pid_t held = 0;
         while (!held && looking.elapsed() < 10000) {
-            if (const pid_t pid = checkpointer(); pid && pid != checkpointerBefore && ::kill(pid, SIGSTOP) == 0)
+            if (const pid_t pid = checkpointer(); pid && pid != checkpointerBefore && cluster.signal(pid, SIGSTOP))
                 held = pid;
         }
         if (!held)
@@ -274,7 +210,7 @@ bool killAServerProcess(const Cluster& cluster, int holdRecoveryMs = 0)
         if (ServerConnection(Cliente::Servidor()).Ping(2) == acceptsConnections)
             return false; // the recovery ended before its checkpointer could be held
         QTest::qWait(holdRecoveryMs);
-        letStoppedGoOn();
+        letStoppedGoOn(cluster);
     }
     // The server notices at once, then ends everything and recovers.
     QTest::qWait(200);
@@ -297,7 +233,7 @@ int idleProgram()
 {
     Cliente cliente;
     QTextStream out(stdout);
-    cliente.MarcaAlumne(1);
+    cliente.MarkStudent(1);
     if (!OtherWorkstationProcess::enter(cliente, out, "PULSORIA_IDLE_SERVER", "PULSORIA_IDLE_PROGRAM"))
         return 1;
     QTextStream in(stdin);
@@ -342,7 +278,7 @@ class TestServerRestart : public QObject
     Q_OBJECT
 
     QTemporaryDir dir_;
-    Cluster cluster_;
+    PassCluster cluster_;
 
     // The next line the idle program writes.
     static QString answerOf(QProcess& program) { return OtherWorkstationProcess::nextLine(program); }
@@ -350,19 +286,20 @@ class TestServerRestart : public QObject
 private slots:
     void initTestCase()
     {
-        if (FixtureDatabase::testServer().isEmpty())
+        if (qEnvironmentVariableIsEmpty("PULSORIA_TEST_SERVER"))
             QSKIP("no test server (scripts/test runs this inside one)");
-        cluster_ = passCluster();
-        if (cluster_.name.isEmpty())
-            QSKIP("the test server is not a cluster pg_ctlcluster can restart");
+        // It stops, kills and freezes its server: never one pg_virtualenv did not make for it
+        // (the machine's own cluster on 5432 among them), nor does it use one before it knows.
+        cluster_ = PassCluster::find();
+        QVERIFY2(cluster_.found(), qPrintable(cluster_.why()));
     }
 
     void cleanup()
     {
         // Whatever a test did, the server goes on and runs.
-        letStoppedGoOn();
-        if (passCluster().name.isEmpty())
-            clusterDoes(cluster_, QStringLiteral("start"));
+        letStoppedGoOn(cluster_);
+        if (cluster_.postmaster() == 0)
+            cluster_.does(QStringLiteral("start"));
     }
 
     // The server stops while a student types; her save meets it stopped: the box says the
@@ -377,14 +314,14 @@ private slots:
         saveExerciseResult(cliente, attempt(1), 1);
         QCOMPARE(stored(cliente), 1);
 
-        QVERIFY(clusterDoes(cluster_, QStringLiteral("stop")));
+        QVERIFY(cluster_.does(QStringLiteral("stop")));
         RecordingPresenter presenter;
         presenter.answers = {vbRetry};
         presenter.fallbackAnswer = vbCancel;
         bool started = false;
         presenter.whileShown = [&](const RecordingPresenter::Shown&) {
             if (presenter.shown.size() == 1)
-                started = clusterDoes(cluster_, QStringLiteral("start"));
+                started = cluster_.does(QStringLiteral("start"));
         };
         const bool saved = saveExerciseResultWithRetry(cliente, attempt(2), 1, QStringLiteral("Velocidad"));
         QVERIFY(started);
@@ -449,31 +386,31 @@ private slots:
         QVERIFY(student.waitForStarted());
         QCOMPARE(answerOf(student), QStringLiteral("inside"));
 
-        auto studentGoesOn = qScopeGuard([&] { ::kill(pid_t(student.processId()), SIGCONT); });
+        auto studentGoesOn = qScopeGuard([&] { OwnChild::signal(student, SIGCONT); });
         if (recoveryMs > 0) {
             // Enough to replay that the recovery's checkpointer is there before it ends.
             const ServerSession writer(QStringLiteral("public"));
             Statements::execute(writer.db(), QStringLiteral("CREATE TABLE relleno AS SELECT g, repeat('x', 200) AS t "
                                                             "FROM generate_series(1, 300000) AS g"));
-            QVERIFY(::kill(pid_t(student.processId()), SIGSTOP) == 0);
+            QVERIFY(OwnChild::signal(student, SIGSTOP));
         }
         if (crash) {
             QVERIFY(killAServerProcess(cluster_, recoveryMs));
         } else {
-            QVERIFY(clusterDoes(cluster_, QStringLiteral("stop")));
-            QVERIFY(clusterDoes(cluster_, QStringLiteral("start")));
+            QVERIFY(cluster_.does(QStringLiteral("stop")));
+            QVERIFY(cluster_.does(QStringLiteral("start")));
         }
         // Right after the restart, before the student's program can have noticed anything.
-        QCOMPARE(errorOf([&] { teacher.RestaurarBD(backup); }), DatabaseError::ServerStarting);
+        QCOMPARE(errorOf([&] { teacher.RestoreDatabase(backup); }), DatabaseError::ServerStarting);
         studentGoesOn.dismiss();
-        QVERIFY(::kill(pid_t(student.processId()), SIGCONT) == 0);
+        QVERIFY(OwnChild::signal(student, SIGCONT));
         // Throughout the time the programs have to come back (said as the server starting),
         // and after it (she is inside).
         int tries = 0;
         for (double age = serverAge(path); age < ServerPresence::ComebackSeconds + 4; age = serverAge(path)) {
-            const int refused = errorOf([&] { const ExclusiveUse alone = teacher.UsoExclusiu(); });
-            const std::optional<bool> herInside = teacher.AlumneDinsAltrePrograma(1);
-            const std::optional<bool> nobodysInside = teacher.AlumneDinsAltrePrograma(2);
+            const int refused = errorOf([&] { const ExclusiveUse alone = teacher.TakeExclusiveUse(); });
+            const std::optional<bool> herInside = teacher.StudentInsideElsewhere(1);
+            const std::optional<bool> nobodysInside = teacher.StudentInsideElsewhere(2);
             if (age < ServerPresence::ComebackSeconds - 1) {
                 QCOMPARE(refused, DatabaseError::ServerStarting);
                 QVERIFY(herInside.value_or(true));
@@ -489,7 +426,7 @@ private slots:
             QTest::qWait(2000);
         }
         QVERIFY(tries > 1);
-        QCOMPARE(errorOf([&] { teacher.RestaurarBD(backup); }), DatabaseError::DatabaseInUse);
+        QCOMPARE(errorOf([&] { teacher.RestoreDatabase(backup); }), DatabaseError::DatabaseInUse);
 
         student.write("save 2\n");
         QCOMPARE(answerOf(student), QStringLiteral("saved"));
@@ -498,7 +435,7 @@ private slots:
 
         student.closeWriteChannel();
         QVERIFY(student.waitForFinished(60000));
-        QTRY_COMPARE_WITH_TIMEOUT(errorOf([&] { const ExclusiveUse alone = teacher.UsoExclusiu(); }), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(errorOf([&] { const ExclusiveUse alone = teacher.TakeExclusiveUse(); }), 0, 30000);
     }
 
     // The server's processes stop answering in the middle of a save (a hung machine: its
@@ -664,7 +601,7 @@ private slots:
         asking.start();
         while (!outcome && asking.elapsed() < 30000) {
             try {
-                outcome = cliente.ResultatDarrerCommit();
+                outcome = cliente.LastCommitOutcome();
             } catch (const DatabaseError& e) {
                 QCOMPARE(e.Number(), DatabaseError::ConnectionLost);
                 QTest::qWait(500);
@@ -674,7 +611,7 @@ private slots:
         QCOMPARE(*outcome, Cliente::CommitOutcome::Kept);
         QCOMPARE(cliente.ObrirRecordset(inserted).Fields(0).toInt(), 1);
         // Told once: the next transaction begins as any other.
-        QCOMPARE(cliente.ResultatDarrerCommit(), Cliente::CommitOutcome::NotKept);
+        QCOMPARE(cliente.LastCommitOutcome(), Cliente::CommitOutcome::NotKept);
         Transaction next(cliente);
         next.Commit();
     }
@@ -702,7 +639,7 @@ private slots:
             screen.Ejercicio = 1;
             QVERIFY(screen.Preparar());
             screen.show();
-            QVERIFY(clusterDoes(cluster_, QStringLiteral("stop")));
+            QVERIFY(cluster_.does(QStringLiteral("stop")));
             QElapsedTimer waited;
             waited.start();
             screen.cmdSalir->click();
@@ -711,14 +648,14 @@ private slots:
             QVERIFY(waited.elapsed() < 30000);
         }
         QCOMPARE(lists->lstCursos->topLevelItemCount(), 0);
-        QVERIFY(clusterDoes(cluster_, QStringLiteral("start")));
+        QVERIFY(cluster_.does(QStringLiteral("start")));
         QTRY_VERIFY_WITH_TIMEOUT(lists->lstCursos->topLevelItemCount() > 0, 30000);
         QVERIFY2(program.messages_->shown.isEmpty(), qPrintable(program.messages_->shown.value(0).text));
 
-        QVERIFY(clusterDoes(cluster_, QStringLiteral("stop")));
+        QVERIFY(cluster_.does(QStringLiteral("stop")));
         program.closeProgram();
         QVERIFY(!oCliente);
-        QVERIFY(clusterDoes(cluster_, QStringLiteral("start")));
+        QVERIFY(cluster_.does(QStringLiteral("start")));
     }
 
     // The program is closed (the main window's close box, which runs the exit item) while the
@@ -761,7 +698,7 @@ private slots:
                 stopped.emplace(cluster_);
                 QVERIFY(stopped->stopped());
             } else {
-                QVERIFY(clusterDoes(cluster_, QStringLiteral("stop")));
+                QVERIFY(cluster_.does(QStringLiteral("stop")));
             }
             QElapsedTimer waited;
             waited.start();
@@ -783,10 +720,53 @@ private slots:
             if (stopped)
                 stopped->goOn();
             else
-                QVERIFY(clusterDoes(cluster_, QStringLiteral("start")));
+                QVERIFY(cluster_.does(QStringLiteral("start")));
         }
         // The server ends the sessions the program left: nobody of it is inside.
         QTRY_VERIFY_WITH_TIMEOUT(!somebodyInside(schema), 30000);
+    }
+
+    // The teacher leaves a moment after a long recovery of the server has ended (one of its
+    // processes killed, the recovery's end held), while the mark's thread, which the server told
+    // it was starting, pauses before its next try: the exit asks the server within its bound,
+    // finds it there, and does its part: the backup of the day is made, and no box says that
+    // the server does not answer.
+    void anExitRightAfterARecoveryDoesItsPart()
+    {
+        OpenProgram program;
+        program.openProgram({0});
+        const auto closeAtEnd = qScopeGuard([&] { program.closeProgram(); });
+        cRutaBD = program.path_;
+        cCarpetaCopia = program.dir_.filePath(QStringLiteral("CopiaSeg"));
+        NoScreens screens;
+        {
+            Principal window;
+            window.setScreenOpener(&screens);
+            window.Refrescar_usuari();
+            window.show();
+            {
+                // Enough to replay that the recovery's checkpointer is there before it ends.
+                const ServerSession writer(QStringLiteral("public"));
+                Statements::execute(writer.db(),
+                                    QStringLiteral("CREATE TABLE relleno_salida AS SELECT g, repeat('x', 200) AS t "
+                                                   "FROM generate_series(1, 300000) AS g"));
+            }
+            QVERIFY(killAServerProcess(cluster_, 8000));
+            // The mark's thread has met the server starting, and waits before its next try.
+            QVERIFY2(!oCliente->ServerAnswers(), "the mark was taken again before the exit");
+            QElapsedTimer waited;
+            waited.start();
+            QVERIFY(window.close());
+            qInfo("the exit took %lld ms", waited.elapsed());
+            for (const RecordingPresenter::Shown& box : std::as_const(program.messages_->shown))
+                QVERIFY2(box.text != MsgText(Msg::ExitWithoutServer) && box.text != MsgText(Msg::ExitWithoutServerNoBackup),
+                         qPrintable(box.text));
+        }
+        QVERIFY(QFileInfo::exists(Nom_Copia_Diaria(true, QDate::currentDate(), cCarpetaCopia, program.path_)));
+        {
+            const ServerSession writer(QStringLiteral("public"));
+            Statements::execute(writer.db(), QStringLiteral("DROP TABLE relleno_salida"));
+        }
     }
 };
 

@@ -12,6 +12,7 @@
 #include "core/Compaction.h"
 #include "core/FileHelpers.h"
 #include "core/ZIP.h"
+#include "data/OwnChild.h"
 #include "db/SettingsFile.h"
 #include "exercise/ResultSaving.h"
 #include "maintenance/AdministrativeTestPurge.h"
@@ -75,7 +76,7 @@ int holdAlone(const QString& path)
 {
     Cliente cliente;
     cliente.ObrirBD(path);
-    const ExclusiveUse alone = cliente.UsoExclusiu();
+    const ExclusiveUse alone = cliente.TakeExclusiveUse();
     std::printf("alone\n");
     std::fflush(stdout);
     std::string line;
@@ -107,7 +108,7 @@ struct Child
     void leave(bool killed)
     {
         if (killed)
-            ::kill(pid_t(process->processId()), SIGKILL);
+            QVERIFY2(OwnChild::signal(*process, SIGKILL), "the child ended before it was killed");
         else
             process->closeWriteChannel();
         process->waitForFinished(30000);

@@ -489,8 +489,8 @@ void TestBackupScreens::restoreOnlyAWholeCopyOfThisDatabase()
     QCOMPARE(db.cliente.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_ALUM")).Fields(0).toInt(), results);
     QCOMPARE(FixtureDatabase::queryRow(db.path, QStringLiteral("PRAGMA integrity_check")).value(0).toString(),
              QStringLiteral("ok"));
-    QCOMPARE(db.cliente.MarcaIdioma(), QStringLiteral("Pulsoria.MDB"));
-    QCOMPARE(Cliente::MarcaIdiomaDe(db.path), QStringLiteral("Pulsoria.MDB"));
+    QCOMPARE(db.cliente.DatabaseLanguageMark(), QStringLiteral("Pulsoria.MDB"));
+    QCOMPARE(Cliente::LanguageMarkOfFile(db.path), QStringLiteral("Pulsoria.MDB"));
     QVERIFY(!QFileInfo::exists(QDir(db.backups).filePath(QStringLiteral("TMP"))));
 }
 

@@ -56,7 +56,7 @@ int restoreAsAChild(const QString& database, const QString& copy)
     int number = 0;
     try {
         cliente.ObrirBD(database);
-        cliente.RestaurarBD(copy, QStringLiteral("Pulsoria.MDB"));
+        cliente.RestoreDatabase(copy, QStringLiteral("Pulsoria.MDB"));
     } catch (const DatabaseError& e) {
         number = e.Number();
         std::fprintf(stderr, "%s\n", e.what());
@@ -608,7 +608,7 @@ void TestOutsideFiles::refusedWholeRowsUnchanged()
         } else if (kind == QStringLiteral("restore read-only")) {
             // Straight to the data path, which took its source for a file to write.
             try {
-                db.cliente.RestaurarBD(copy, QStringLiteral("Pulsoria.MDB"));
+                db.cliente.RestoreDatabase(copy, QStringLiteral("Pulsoria.MDB"));
             } catch (const DatabaseError& e) {
                 outcome = {true, QString::number(e.Number())};
             }
@@ -647,7 +647,7 @@ void TestOutsideFiles::refusedWholeRowsUnchanged()
         return;
     }
     // What some program committed went in, nothing half-saved.
-    QCOMPARE(db.cliente.MarcaIdioma(), QStringLiteral("Pulsoria.MDB"));
+    QCOMPARE(db.cliente.DatabaseLanguageMark(), QStringLiteral("Pulsoria.MDB"));
     QCOMPARE(census(), before);
     QCOMPARE(count(QStringLiteral("EJER_ALUM WHERE Texto = 'a medias'")), 0);
     QCOMPARE(count(QStringLiteral("EJER_ALUM WHERE Texto = 'del diario'")), kind == QStringLiteral("restore wal") ? 1 : 0);

@@ -79,7 +79,7 @@ QString planAfterAnExit(const QString& path)
         Cliente session;
         session.ObrirBD(copy);
         session.ObrirRecordset(Ranking);
-        session.OptimitzarBD();
+        session.OptimiseDatabase();
     }
     Cliente nextDay;
     nextDay.ObrirBD(copy);
@@ -96,12 +96,12 @@ private slots:
     void restore()
     {
         MaintenanceDatabase db;
-        db.cliente.AnalitzarBD(); // as the build ships it: statistics of nearly empty tables
+        db.cliente.AnalyseDatabase(); // as the build ships it: statistics of nearly empty tables
         const QString backup = db.dir.filePath(QStringLiteral("020326.mdb"));
         QFile::copy(db.path, backup);
         runOn(backup, schoolYear());
         db.cliente.ObrirRecordset(Ranking); // planned once before, as a school's program has
-        db.cliente.RestaurarBD(backup);
+        db.cliente.RestoreDatabase(backup);
         QCOMPARE(planOn(db.path), planAfterAnExit(db.path));
     }
 
@@ -109,7 +109,7 @@ private slots:
     {
         MaintenanceDatabase db;
         runOn(db.path, schoolYear());
-        db.cliente.AnalitzarBD(); // the statistics of a full year
+        db.cliente.AnalyseDatabase(); // the statistics of a full year
         db.cliente.ObrirRecordset(Ranking);
         SchoolYearReset::EmptyStudentWork(db.cliente, false);
         QCOMPARE(planOn(db.path), planAfterAnExit(db.path));
@@ -118,7 +118,7 @@ private slots:
     void importOfThePreviousVersion()
     {
         MaintenanceDatabase db;
-        db.cliente.AnalitzarBD();
+        db.cliente.AnalyseDatabase();
         db.cliente.ObrirRecordset(Ranking);
         const QString source = PreviousVersionSource::create(db.dir.filePath(QStringLiteral("P50.MDB")));
         // Fewer students with more results each: each imported password is hashed, slowly.

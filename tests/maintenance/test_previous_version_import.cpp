@@ -29,7 +29,7 @@ QString serverDump(const QString& path, const QStringList& skip)
     Cliente reader;
     reader.ObrirBD(path);
     QStringList out;
-    for (const QString& table : reader.Taules()) {
+    for (const QString& table : reader.TableNames()) {
         QStringList lines;
         // Names from the database's own catalogue.
         for (Recordset rs = reader.ObrirRecordset(table); !rs.Eof(); rs.MoveNext()) {

@@ -55,7 +55,7 @@ namespace {
 QStringList picture(Cliente& cliente)
 {
     QStringList lines;
-    for (const QString& table : cliente.Taules())
+    for (const QString& table : cliente.TableNames())
         lines << QStringLiteral("%1 %2").arg(table.toLower()).arg(
             cliente.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).Fields(0).toLongLong());
     lines << QStringLiteral("ppm %1").arg(cliente.ObrirRecordset(QStringLiteral("SELECT SUM(PPM) FROM EJER_ALUM")).Fields(0).toLongLong());
@@ -104,7 +104,7 @@ QStringList filesBelow(const QString& folder)
 // data, says "inside", and on the line "leave" on its standard input leaves as the program's exit
 // does, as the teacher (PULSORIA_LEAVING_TEACHER set) or a student, the backup of the day into
 // its own folder (PULSORIA_LEAVING_BACKUPS); it says "left <ms> <backup>", the backup's outcome
-// (CopiaResultat::Estat, or "none").
+// (BackupOutcome::State, or "none").
 int leavingProgram()
 {
     RecordingPresenter boxes;
@@ -130,7 +130,7 @@ int leavingProgram()
         backup = QString::number(Fer_Copia(cliente, QString(), true, nullptr,
                                            qEnvironmentVariable("PULSORIA_LEAVING_BACKUPS"),
                                            QDateTime::currentDateTime())
-                                     .estat);
+                                     .state);
     };
     hooks.tancarBD = [&] { cliente.TancarBD(); };
     hooks.unload = [] {};
@@ -277,7 +277,7 @@ private slots:
                 CIdioma idioma;
                 Compactar_BD(cliente_, path_, idioma);
             } else if (job == QLatin1String("restore")) {
-                cliente_.RestaurarBD(backup);
+                cliente_.RestoreDatabase(backup);
             } else if (job == QLatin1String("backup")) {
                 QVERIFY(cliente_.CompactarBD(backup));
             } else {
@@ -354,10 +354,10 @@ private slots:
         saveResult(cliente_, 1, 7, 3);
         const QStringList server = picture(cliente_);
         const QString backups = dir_.filePath(QStringLiteral("copias"));
-        const CopiaResultat made = Fer_Copia(cliente_, QString(), true, nullptr, backups, now_);
-        QCOMPARE(made.estat, CopiaResultat::Feta);
-        QCOMPARE(QFileInfo(made.fitxer).fileName(), QStringLiteral("151226_aula.zip"));
-        const QString copy = unpacked(made.fitxer, dir_.filePath(QStringLiteral("unpacked")));
+        const BackupOutcome made = Fer_Copia(cliente_, QString(), true, nullptr, backups, now_);
+        QCOMPARE(made.state, BackupOutcome::Made);
+        QCOMPARE(QFileInfo(made.file).fileName(), QStringLiteral("151226_aula.zip"));
+        const QString copy = unpacked(made.file, dir_.filePath(QStringLiteral("unpacked")));
         QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("151226_aula.mdb"));
         QCOMPARE(Cliente::CheckDatabaseFile(copy, nullptr, QStringLiteral("CONFIG"), Cliente::Access::ReadOnly), 0);
 
@@ -368,14 +368,14 @@ private slots:
             Cliente file;
             file.ObrirBD(own);
             QVERIFY(!file.ClientServidor());
-            file.RestaurarBD(copy);
+            file.RestoreDatabase(copy);
             QCOMPARE(picture(file), server);
             // Work there, then its backup.
             saveResult(file, 2, 9, 2);
             file.Execute(QStringLiteral("UPDATE ALUMNOS SET Nombre = 'Joan Arc' WHERE CODIGO = 2"));
-            const CopiaResultat own_backup = Fer_Copia(file, QString(), true, nullptr, dir_.filePath(QStringLiteral("puesto-copias")), now_);
-            QCOMPARE(own_backup.estat, CopiaResultat::Feta);
-            fileBackup = unpacked(own_backup.fitxer, dir_.filePath(QStringLiteral("unpacked-file")));
+            const BackupOutcome own_backup = Fer_Copia(file, QString(), true, nullptr, dir_.filePath(QStringLiteral("puesto-copias")), now_);
+            QCOMPARE(own_backup.state, BackupOutcome::Made);
+            fileBackup = unpacked(own_backup.file, dir_.filePath(QStringLiteral("unpacked-file")));
         });
         QStringList file;
         standAlone([&] {
@@ -383,7 +383,7 @@ private slots:
             reader.ObrirBD(fileBackup);
             file = picture(reader);
         });
-        cliente_.RestaurarBD(fileBackup);
+        cliente_.RestoreDatabase(fileBackup);
         QCOMPARE(picture(cliente_), file);
         QVERIFY(file.contains(QStringLiteral("Joan Arc")));
         // Counters go on after the restored keys.
@@ -402,28 +402,28 @@ private slots:
         const QString first = dir_.filePath(QStringLiteral("teacher-a"));
         const QString second = dir_.filePath(QStringLiteral("teacher-b"));
         QVERIFY(QDir().mkpath(stick));
-        QCOMPARE(Fer_Copia(cliente_, QDir(stick).filePath(QStringLiteral("copia.mdb")), true, nullptr, first, now_).estat,
-                 CopiaResultat::Feta);
+        QCOMPARE(Fer_Copia(cliente_, QDir(stick).filePath(QStringLiteral("copia.mdb")), true, nullptr, first, now_).state,
+                 BackupOutcome::Made);
         const QString stamp = FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString();
         QCOMPARE(stamp, now_.toString(QStringLiteral("dd/MM/yy hh:mm")));
-        QVERIFY(!CopiaDiariaFeta(cliente_, first, now_));
+        QVERIFY(!DayBackupMade(cliente_, first, now_));
 
-        const CopiaResultat made = Fer_Copia(cliente_, QString(), true, nullptr, first, now_.addSecs(3600));
-        QCOMPARE(made.estat, CopiaResultat::Feta);
-        QCOMPARE(made.fitxer, Nom_Copia_Diaria(true, now_.date(), first, path_));
-        QCOMPARE(BackupChoices::COPIA_SEGURETAT(BackupChoices::diaCopia(stamp), first, path_), made.fitxer);
-        QVERIFY(CopiaDiariaFeta(cliente_, first, now_));
-        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, first, now_.addSecs(2 * 3600)).estat, CopiaResultat::JaFeta);
-        QCOMPARE(filesBelow(first), QStringList{QDir(first).relativeFilePath(made.fitxer)});
+        const BackupOutcome made = Fer_Copia(cliente_, QString(), true, nullptr, first, now_.addSecs(3600));
+        QCOMPARE(made.state, BackupOutcome::Made);
+        QCOMPARE(made.file, Nom_Copia_Diaria(true, now_.date(), first, path_));
+        QCOMPARE(BackupChoices::COPIA_SEGURETAT(BackupChoices::diaCopia(stamp), first, path_), made.file);
+        QVERIFY(DayBackupMade(cliente_, first, now_));
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, first, now_.addSecs(2 * 3600)).state, BackupOutcome::AlreadyMade);
+        QCOMPARE(filesBelow(first), QStringList{QDir(first).relativeFilePath(made.file)});
 
         Cliente other; // another teacher's workstation, later that day
         other.ObrirBD(path_);
-        QVERIFY(!CopiaDiariaFeta(other, second, now_));
-        const CopiaResultat own = Fer_Copia(other, QString(), true, nullptr, second, now_.addSecs(4 * 3600));
-        QCOMPARE(own.estat, CopiaResultat::Feta);
-        const CopiaResultat next = Fer_Copia(other, QString(), true, nullptr, second, now_.addDays(1));
-        QCOMPARE(next.estat, CopiaResultat::Feta);
-        QStringList both{QDir(second).relativeFilePath(own.fitxer), QDir(second).relativeFilePath(next.fitxer)};
+        QVERIFY(!DayBackupMade(other, second, now_));
+        const BackupOutcome own = Fer_Copia(other, QString(), true, nullptr, second, now_.addSecs(4 * 3600));
+        QCOMPARE(own.state, BackupOutcome::Made);
+        const BackupOutcome next = Fer_Copia(other, QString(), true, nullptr, second, now_.addDays(1));
+        QCOMPARE(next.state, BackupOutcome::Made);
+        QStringList both{QDir(second).relativeFilePath(own.file), QDir(second).relativeFilePath(next.file)};
         QStringList there = filesBelow(second);
         both.sort();
         there.sort();
@@ -447,7 +447,7 @@ private slots:
                                                   {turn.space, turn.id});
             QVERIFY(Statements::nextRow(q, other.db(), QStringLiteral("pg_locks")) && q.value(0).toBool());
             q.finish();
-            QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups, now_).estat, CopiaResultat::JaFeta);
+            QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups, now_).state, BackupOutcome::AlreadyMade);
             QCOMPARE(filesBelow(backups), QStringList());
             QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString(), stamped);
             // Given back as a program gives it, before its session ends (which the server takes
@@ -457,7 +457,7 @@ private slots:
             QVERIFY(Statements::nextRow(back, other.db(), QStringLiteral("pg_locks")) && back.value(0).toBool());
             back.finish();
         }
-        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups, now_).estat, CopiaResultat::Feta);
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups, now_).state, BackupOutcome::Made);
     }
 
     // The teacher leaves without waiting for the backup of the day (its window's Cancel) while
@@ -479,12 +479,12 @@ private slots:
         int askedThere = 0;
         // Asked first as the step begins, then as the work goes: the stop comes in the middle.
         const auto stop = [&] { return bar.value() >= barAtLeast && ++askedThere > 1; };
-        QCOMPARE(Fer_Copia(cliente_, QString(), true, &bar, backups, now_, stop).estat, CopiaResultat::Aturada);
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, &bar, backups, now_, stop).state, BackupOutcome::Stopped);
         QVERIFY(askedThere > 1);
         QCOMPARE(filesBelow(backups), QStringList());
         QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString(), stamped);
         saveResult(cliente_, 1, 8, 2);
-        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups, now_).estat, CopiaResultat::Feta);
+        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups, now_).state, BackupOutcome::Made);
     }
 
     // Thirty workstations leave at the end of a school day on which the teacher made a backup
@@ -500,8 +500,8 @@ private slots:
         QVERIFY(QDir().mkpath(stick));
         QCOMPARE(Fer_Copia(cliente_, QDir(stick).filePath(QStringLiteral("copia.mdb")), true, nullptr,
                            dir_.filePath(QStringLiteral("ninguna")), QDateTime::currentDateTime())
-                     .estat,
-                 CopiaResultat::Feta);
+                     .state,
+                 BackupOutcome::Made);
         const QString teachersFolder = dir_.filePath(QStringLiteral("profesora"));
         std::vector<std::unique_ptr<QProcess>> room;
         for (int i = 0; i < Students + Teachers; ++i) {
@@ -539,7 +539,7 @@ private slots:
         qInfo("the slowest student's exit took %lld ms", slowestStudentMs);
         QVERIFY2(slowestStudentMs < 5000, qPrintable(QString::number(slowestStudentMs)));
         teachers.sort();
-        QCOMPARE(teachers, (QStringList{QString::number(CopiaResultat::Feta), QString::number(CopiaResultat::JaFeta)}));
+        QCOMPARE(teachers, (QStringList{QString::number(BackupOutcome::Made), QString::number(BackupOutcome::AlreadyMade)}));
         QStringList archives;
         for (int i = 0; i < Students; ++i)
             for (const QString& file : filesBelow(dir_.filePath(QStringLiteral("puesto-%1").arg(i))))
@@ -705,6 +705,46 @@ private slots:
         QCOMPARE(presenter.shown.first().text, MsgText(Msg::CompactionByServer));
         QCOMPARE(cliente_.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM EJER_LETRAS WHERE Ejercicio=?"), {77})
                      .Fields(0).toInt(), 2);
+    }
+
+    // A restore leaves every table of the schema analysed, so the next saves are planned for the
+    // rows restored rather than after the server's autovacuum a minute later: by its owner, and
+    // by the workstations' login, which may change rows but not analyse a table itself.
+    void aRestoreLeavesTheTablesAnalysed_data()
+    {
+        QTest::addColumn<bool>("workstation");
+        QTest::newRow("the owner's login") << false;
+        QTest::newRow("the workstations' login") << true;
+    }
+    void aRestoreLeavesTheTablesAnalysed()
+    {
+        QFETCH(bool, workstation);
+        const QString backup = dir_.filePath(QStringLiteral("analysed.mdb"));
+        QFile::remove(backup);
+        cliente_.CompactarBD(backup);
+        cliente_.TancarBD();
+        const QString owner = Cliente::Servidor();
+        if (workstation && !workstationsLogin())
+            QSKIP("the test server gives no password for a second login");
+        // The server's own clock, as its statistics tell the time.
+        const QString before =
+            FixtureDatabase::queryRow(path_, QStringLiteral("SELECT CAST(clock_timestamp() AS text)")).value(0).toString();
+        if (workstation)
+            Cliente::setServidor(owner + QStringLiteral("?user=pulsoria_puesto"));
+        const auto restore = qScopeGuard([&] { Cliente::setServidor(owner); });
+        {
+            Cliente restoring;
+            restoring.ObrirBD(path_);
+            restoring.RestoreDatabase(backup);
+        }
+        Cliente::setServidor(owner);
+        QCOMPARE(FixtureDatabase::queryRow(
+                     path_, QStringLiteral("SELECT COUNT(*) FROM pg_stat_user_tables WHERE schemaname = 'aula' "
+                                           "AND (last_analyze IS NULL OR last_analyze < CAST(? AS timestamptz))"),
+                     {before})
+                     .value(0)
+                     .toInt(),
+                 0);
     }
 
     // A schema set up by an earlier release, before every table had a key of its own: under the

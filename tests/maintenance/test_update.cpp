@@ -19,6 +19,10 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <optional>
+
+#include <unistd.h>
+
 namespace {
 
 const QString Archive = QStringLiteral("puls60esp.zip");
@@ -113,13 +117,19 @@ struct UpdateFixture
         return db.cliente.ObrirRecordset(QStringLiteral("SELECT EXE FROM PULSORIA")).Fields(0).Value();
     }
 
-    // Opens the screen, presses Actualizar and reports whether the screen closed after it.
-    bool update()
+    // Opens the screen, presses Actualizar and reports whether the screen closed after it; with
+    // `descriptorsLeft` 0 or more, the program has only that many descriptors to open meanwhile.
+    bool update(int descriptorsLeft = -1)
     {
         Actualizar screen;
         bool closed = false;
         whenShown([&] {
-            QTest::mouseClick(screen.cmdActualizar, Qt::LeftButton);
+            {
+                std::optional<FewDescriptors> few;
+                if (descriptorsLeft >= 0)
+                    few.emplace(descriptorsLeft);
+                QTest::mouseClick(screen.cmdActualizar, Qt::LeftButton);
+            }
             closed = !screen.isVisible();
             if (!closed)
                 screen.reject();
@@ -290,6 +300,83 @@ private slots:
             QVERIFY(fx.boxes().first().contains(QStringLiteral("FTP_SERVIDOR")));
             QVERIFY(fx.boxes().first().contains(QStringLiteral("«Pulsoria.INI»")));
             QCOMPARE(fx.server.connections(), before);
+        }
+    }
+
+    // Every cause of an update that did not happen is told as itself: this computer out of
+    // descriptors at any count (never a server that is not set, nor no internet), a settings
+    // file that cannot be read (never one that sets nothing), the server's missing folder and
+    // missing file by their names, and a refused account.
+    void eachCauseIsToldAsItself_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<int>("descriptorsLeft");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("mayGoThrough");
+        const QString resources = QStringLiteral("Este ordenador se ha quedado sin recursos");
+        // Up to 3 the program's own checks refuse (the settings' read, the thread's start); past
+        // that the transfers' sockets, as many as libcurl takes, may or may not be had.
+        for (int left = 0; left <= 8; ++left)
+            QTest::addRow("%d descriptors left", left) << "descriptors" << left << resources << (left > 3);
+        QTest::newRow("settings file is a folder")
+            << "settings folder" << -1 << "No se ha podido leer el archivo de configuración «%settings%»" << false;
+        QTest::newRow("settings file not to be read")
+            << "settings unreadable" << -1 << "Su usuario del sistema no tiene permiso para leer ese archivo" << false;
+        QTest::newRow("no update folder on the server")
+            << "no folder" << -1
+            << "El servidor de actualizaciones «127.0.0.1» no tiene la carpeta «/version6/pulsoria»" << false;
+        QTest::newRow("no update file on the server")
+            << "no file" << -1
+            << "El servidor de actualizaciones «127.0.0.1» no tiene el archivo de actualización "
+               "«/version6/pulsoria/puls60esp.zip»"
+            << false;
+        QTest::newRow("refused account")
+            << "refused account" << -1 << "«127.0.0.1» no ha aceptado el usuario o la clave" << false;
+    }
+    void eachCauseIsToldAsItself()
+    {
+        QFETCH(QString, cause);
+        QFETCH(int, descriptorsLeft);
+        QFETCH(QString, told);
+        QFETCH(bool, mayGoThrough);
+        UpdateFixture fx(true, cause == "refused account" ? QStringLiteral("otra")
+                                                         : QLatin1String(LoopbackFtpServer::Password));
+        QVERIFY(fx.server.running());
+        if (cause == "descriptors" || cause == "refused account")
+            fx.server.serve(RemoteArchive, zipOf({QStringLiteral("nuevo.mdb")}));
+        else if (cause == "no file")
+            fx.server.serve(QStringLiteral("version6/pulsoria/puls59esp.zip"), zipOf({QStringLiteral("viejo.mdb")}));
+        const QString settings = SettingsFile::UserPath();
+        if (cause == "settings folder") {
+            QVERIFY(QFile::remove(settings));
+            QVERIFY(QDir().mkpath(settings));
+        } else if (cause == "settings unreadable") {
+            if (::geteuid() == 0)
+                QSKIP("every file can be read by the superuser");
+            QVERIFY(QFile::setPermissions(settings, QFileDevice::WriteOwner));
+        }
+        told.replace(QStringLiteral("%settings%"), QDir::toNativeSeparators(settings));
+        const int before = fx.server.connections();
+
+        fx.update(descriptorsLeft);
+        QCOMPARE(fx.boxes().size(), 1);
+        const QString box = fx.boxes().first();
+        if (mayGoThrough && box.startsWith(QStringLiteral("Para que el sistema acabe de actualizar"))) {
+            QVERIFY(QFile::exists(fx.local(QStringLiteral("nuevo.mdb"))));
+            return;
+        }
+        QVERIFY2(box.contains(told), qPrintable(box));
+        QVERIFY2(!box.contains(QStringLiteral("no está configurado")), qPrintable(box));
+        QVERIFY2(!box.contains(QStringLiteral("no está conectado a internet")), qPrintable(box));
+        QVERIFY(!QFile::exists(fx.localArchive()));
+        QVERIFY(fx.exe().isNull());
+        if (cause.startsWith(QStringLiteral("settings")))
+            QCOMPARE(fx.server.connections(), before);
+        // Once the descriptors are back, the same update goes through.
+        if (cause == "descriptors") {
+            fx.db.messages.shown.clear();
+            QVERIFY(fx.update());
+            QVERIFY(QFile::exists(fx.local(QStringLiteral("nuevo.mdb"))));
         }
     }
 
