@@ -269,7 +269,7 @@ void takePlace(TableRows& row, const TableRows& from)
 {
     if (row.rows.isEmpty() || from.rows.isEmpty())
         return;
-    for (const QString column : {QStringLiteral("Curso"), QStringLiteral("Leccion"), QStringLiteral("Ejercicio")}) {
+    for (const QString& column : {QStringLiteral("Curso"), QStringLiteral("Leccion"), QStringLiteral("Ejercicio")}) {
         const int at = row.indexOf(column);
         if (at >= 0)
             row.rows[0][at] = from.value(0, column);
