@@ -532,13 +532,33 @@ void ServerEngine::addRowKeys(const QString& connectionName, const QStringList& 
 
 void ServerEngine::addLaterTables(const QString& connectionName) const
 {
+    runTogether(connectionName, laterTableStatements(connectionName));
+}
+
+void ServerEngine::addLaterColumns(const QString& connectionName) const
+{
+    runTogether(connectionName, laterColumnStatements(connectionName));
+}
+
+void ServerEngine::addLaterObjects(const QString& connectionName)
+{
+    const QSqlDatabase db = Statements::openConnection(connectionName);
+    // The tables first: a table made here has its later columns already.
+    for (const QString& statement : laterTableStatements(connectionName))
+        Statements::execute(db, statement);
+    for (const QString& statement : laterColumnStatements(connectionName))
+        Statements::execute(db, statement);
+}
+
+QStringList ServerEngine::laterTableStatements(const QString& connectionName)
+{
     QStringList missing;
     for (const QString& table : SchemaCheck::tablesMadeAtOpen())
         if (!Statements::hasTable(connectionName, table))
             missing << table;
     const bool analysis = hasAnalyseFunction(connectionName);
     if (missing.isEmpty() && analysis)
-        return;
+        return {};
     const QSqlDatabase db = Statements::openConnection(connectionName);
     // Only a login that may make tables in the schema (its owner's); the others use the data as
     // it is until he opens it.
@@ -546,23 +566,17 @@ void ServerEngine::addLaterTables(const QString& connectionName) const
     const bool owner = Statements::nextRow(may, db, QStringLiteral("pg_namespace")) && may.value(0).toBool();
     may.finish();
     if (!owner)
-        return;
-    Statements::execute(db, QStringLiteral("BEGIN"));
-    try {
-        // The texts are the program's own (data/schema/pulsoria.sql by the server's rule).
-        for (const QString& table : std::as_const(missing))
-            for (const QString& statement : ServerSchema::tableStatements(table))
-                Statements::execute(db, statement);
-        if (!analysis)
-            Statements::execute(db, ServerSchema::AnalyseFunction);
-        Statements::execute(db, QStringLiteral("COMMIT"));
-    } catch (const DatabaseError&) {
-        Statements::rollBackQuietly(db);
-        throw;
-    }
+        return {};
+    // The texts are the program's own (data/schema/pulsoria.sql by the server's rule).
+    QStringList statements;
+    for (const QString& table : std::as_const(missing))
+        statements << ServerSchema::tableStatements(table);
+    if (!analysis)
+        statements << ServerSchema::AnalyseFunction;
+    return statements;
 }
 
-void ServerEngine::addLaterColumns(const QString& connectionName) const
+QStringList ServerEngine::laterColumnStatements(const QString& connectionName)
 {
     const QSqlDatabase db = Statements::openConnection(connectionName);
     QStringList missing;
@@ -583,17 +597,23 @@ void ServerEngine::addLaterColumns(const QString& connectionName) const
         if (!owner)
             continue;
         try {
+            // The texts are the program's own (data/schema/pulsoria.sql by the server's rule).
             missing << ServerSchema::addColumnStatement(later.table, later.column);
         } catch (const ServerSchema::SchemaRuleError& e) {
             throw DatabaseError(DatabaseError::EngineError, e.message);
         }
     }
-    if (missing.isEmpty())
+    return missing;
+}
+
+void ServerEngine::runTogether(const QString& connectionName, const QStringList& statements)
+{
+    if (statements.isEmpty())
         return;
+    const QSqlDatabase db = Statements::openConnection(connectionName);
     Statements::execute(db, QStringLiteral("BEGIN"));
     try {
-        // The texts are the program's own (data/schema/pulsoria.sql by the server's rule).
-        for (const QString& statement : std::as_const(missing))
+        for (const QString& statement : statements)
             Statements::execute(db, statement);
         Statements::execute(db, QStringLiteral("COMMIT"));
     } catch (const DatabaseError&) {
@@ -974,7 +994,7 @@ bool ServerEngine::analyseTables(Cliente& cliente, const QStringList& tables) co
     }
 }
 
-bool ServerEngine::hasAnalyseFunction(const QString& connectionName) const
+bool ServerEngine::hasAnalyseFunction(const QString& connectionName)
 {
     Statements::Query found = catalogue(connectionName,
                                         QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = 'pulsoria_analyse' "

@@ -29,6 +29,11 @@ public:
     // release's (ServerSchema::counterFunctionSource), under the login that owns it; under
     // another, nothing. Run when the owner opens the data and before the setup fills a schema.
     static void updateCounterFunction(const QString& connectionName);
+    // Makes what later releases added that a schema of an earlier one lacks (the tables, the
+    // columns and the tables' analysis, as addLaterTables and addLaterColumns), under the login
+    // that owns it, inside the caller's transaction; under another login, nothing. Run before
+    // the setup fills a schema, so that none of the file's rows is left out.
+    static void addLaterObjects(const QString& connectionName);
 
     QString engineSql(const QSqlDatabase& db, const QString& sql) const override;
     QVariant bindable(const QVariant& value) const override;
@@ -83,6 +88,11 @@ private:
     // columnsMadeAtOpen) where it lacks them, under the login that owns the table, in one
     // transaction; under another, nothing.
     void addLaterColumns(const QString& connectionName) const;
+    // What addLaterTables and addLaterColumns run, under a login that may; else nothing.
+    static QStringList laterTableStatements(const QString& connectionName);
+    static QStringList laterColumnStatements(const QString& connectionName);
+    // The statements in one transaction of their own.
+    static void runTogether(const QString& connectionName, const QStringList& statements);
     // Whether the connection's schema has the tables' analysis.
-    bool hasAnalyseFunction(const QString& connectionName) const;
+    static bool hasAnalyseFunction(const QString& connectionName);
 };

@@ -111,6 +111,9 @@ void prepareSchema(const QString& serverName, const QString& schema, bool replac
     if (hasTables) {
         // A schema of an earlier version: its keyless tables get their server key first.
         DatabaseEngine::of(serverName).addMissingRowKeys(serverName);
+        // And the tables and columns later releases added (the students' marks and the record
+        // beside each), or the file's rows in them would be left out.
+        ServerEngine::addLaterObjects(serverName);
         // And this release's counters, before the rows come through them.
         ServerEngine::updateCounterFunction(serverName);
         bool holdsRows = false;

@@ -1,13 +1,17 @@
-// The server's schema comes from the file schema by a checked rule, and the two agree.
+// The server's schema comes from the file schema by a checked rule, and the two agree; the
+// owner's roads into a schema an earlier release made bring it to this release's before the rows
+// come.
 #include "data/FixtureDatabase.h"
 #include "db/Cliente.h"
 #include "db/DatabaseEngine.h"
 #include "db/server/ServerConnection.h"
 #include "db/outside/SchemaCheck.h"
 #include "db/server/ServerSchema.h"
+#include "db/server/ServerSetup.h"
 #include "db/Statements.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -54,6 +58,75 @@ QStringList describe(Cliente& cliente, bool server)
         lines << QStringLiteral("index %1 on %2").arg(indexes.Fields(0).toString(), indexes.Fields(1).toString());
     lines.sort();
     return lines;
+}
+
+// The owner's roads into a schema that holds the data already.
+enum class OwnersRoad {
+    ImportReplacing, // pulsoria --server-import FILE --replace
+    SetupReplacing,  // pulsoria --server-setup --replace: every language's schema at once
+    Restore,         // the owner's restore, in the program
+};
+
+// A statement on a database file as it is (never on the server), with bound values.
+bool onFile(const QString& path, const QString& sql, const QVariantList& values = {})
+{
+    const QString name = QStringLiteral("earlier-file");
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        QSqlQuery q(db);
+        if (db.open() && q.prepare(sql)) {
+            for (const QVariant& value : values)
+                q.addBindValue(value);
+            done = q.exec();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return done;
+}
+
+// The counters' trigger function as the release before the marks kept their record made it: it
+// read the sequence with pg_sequence_last_value, which tells nothing while a restore's
+// setval(..., false) stands.
+const QString EarlierCounterFunction = QStringLiteral(
+    "CREATE OR REPLACE FUNCTION pulsoria_counter() RETURNS trigger LANGUAGE plpgsql AS $$ "
+    "DECLARE given bigint := (to_jsonb(NEW) ->> TG_ARGV[0])::bigint; "
+    "BEGIN "
+    "IF given IS NULL THEN "
+    "NEW := jsonb_populate_record(NEW, jsonb_build_object(TG_ARGV[0], nextval(TG_ARGV[1]::regclass))); "
+    "ELSIF given > COALESCE(pg_sequence_last_value(TG_ARGV[1]::regclass), 0) THEN "
+    "PERFORM setval(TG_ARGV[1]::regclass, given); "
+    "END IF; "
+    "RETURN NEW; "
+    "END $$");
+
+// The schema of `path` on the server made as an earlier release made it: without the students'
+// marks, or with marks keeping no record beside them, and with its counters' function.
+void makeEarlier(const QString& path, bool marksTable)
+{
+    if (marksTable)
+        for (const char* column : {"Nombre", "Clave", "Fecha_Alta"})
+            FixtureDatabase::queryRow(path, QStringLiteral("ALTER TABLE MARCA_ALUMNO DROP COLUMN %1").arg(QLatin1String(column)));
+    else
+        FixtureDatabase::queryRow(path, QStringLiteral("DROP TABLE MARCA_ALUMNO"));
+    FixtureDatabase::queryRow(path, EarlierCounterFunction);
+}
+
+// What of this release the schema of `path` on the server has: the marks' columns, and whether
+// its counters' function is this release's.
+QString releaseOf(const QString& path)
+{
+    const QVariantList marks = FixtureDatabase::queryRow(
+        path, QStringLiteral("SELECT string_agg(column_name, ',' ORDER BY ordinal_position) FROM information_schema.columns "
+                             "WHERE table_schema = current_schema() AND table_name = 'marca_alumno'"));
+    const QVariantList counter = FixtureDatabase::queryRow(
+        path, QStringLiteral("SELECT prosrc FROM pg_proc WHERE proname = 'pulsoria_counter' "
+                             "AND pronamespace = current_schema()::regnamespace"));
+    return QStringLiteral("marks (%1), %2 counter")
+        .arg(marks.value(0).toString(),
+             counter.value(0).toString() == ServerSchema::counterFunctionSource() ? QStringLiteral("this release's")
+                                                                                  : QStringLiteral("an earlier"));
 }
 
 QString refusal(const QString& sql)
@@ -160,6 +233,87 @@ private slots:
         QVERIFY(cliente.ClientServidor());
         server = describe(cliente, true);
         QCOMPARE(server, file);
+    }
+
+    // A schema an earlier release made (before the students' marks, or before the record kept
+    // beside each, with its counters' function) takes a school's file on every road its owner
+    // has: the marks come in with their records, the schema is this release's at once (the
+    // workstations' login, which cannot change it, needs no open of the owner first), and the
+    // counter gives no away student's code again.
+    void anEarlierSchemaTakesTheMarksOnEveryOwnersRoad_data()
+    {
+        QTest::addColumn<OwnersRoad>("road");
+        QTest::addColumn<bool>("marksTable");
+        const struct
+        {
+            const char* name;
+            OwnersRoad road;
+        } roads[] = {
+            {"--server-import --replace", OwnersRoad::ImportReplacing},
+            {"--server-setup --replace", OwnersRoad::SetupReplacing},
+            {"the owner's restore", OwnersRoad::Restore},
+        };
+        for (const auto& road : roads) {
+            QTest::addRow("%s, made before the marks", road.name) << road.road << false;
+            QTest::addRow("%s, made before the record beside each mark", road.name) << road.road << true;
+        }
+    }
+    void anEarlierSchemaTakesTheMarksOnEveryOwnersRoad()
+    {
+        QFETCH(OwnersRoad, road);
+        QFETCH(bool, marksTable);
+        if (FixtureDatabase::testServer().isEmpty())
+            QSKIP("a server's schema");
+        // Files of their own for each case (their schemas too): the school's, with Pau away on
+        // her stick (her code given, her rows gone, her mark and record kept), and another
+        // language's, as shipped.
+        static int made = 0;
+        ++made;
+        const QString school =
+            FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("earlier/SCHOOL%1.MDB").arg(made)));
+        const QString language =
+            FixtureDatabase::createSchemaDatabase(dir_.filePath(QStringLiteral("earlier/LANGUAGE%1.MDB").arg(made)));
+        const QString marked = QStringLiteral("Marca-Pau|Pau Roig|hash-pau|2026-09-14");
+        QVERIFY(onFile(school, QStringLiteral("INSERT INTO MARCA_ALUMNO (Alumno, Marca, Nombre, Clave, Fecha_Alta) "
+                                              "VALUES (90, ?, ?, ?, ?)"),
+                       {QStringLiteral("Marca-Pau"), QStringLiteral("Pau Roig"), QStringLiteral("hash-pau"),
+                        QStringLiteral("2026-09-14")}));
+        QVERIFY(onFile(school, QStringLiteral("UPDATE sqlite_sequence SET seq = 90 WHERE name = 'ALUMNOS'")));
+        makeEarlier(school, marksTable);
+        makeEarlier(language, marksTable);
+        const QString thisRelease = QStringLiteral("marks (alumno,marca,nombre,clave,fecha_alta), this release's counter");
+
+        switch (road) {
+        case OwnersRoad::ImportReplacing:
+            ServerSetup::Load(Cliente::Servidor(), {{school, ServerConnection::SchemaFor(school)}}, true);
+            break;
+        case OwnersRoad::SetupReplacing:
+            ServerSetup::Load(Cliente::Servidor(),
+                              {{language, ServerConnection::SchemaFor(language)}, {school, ServerConnection::SchemaFor(school)}},
+                              true);
+            QCOMPARE(releaseOf(language), thisRelease);
+            break;
+        case OwnersRoad::Restore: {
+            const QString backup = dir_.filePath(QStringLiteral("earlier/copia%1.mdb").arg(made));
+            QVERIFY(QFile::copy(school, backup));
+            Cliente owner;
+            owner.ObrirBD(school);
+            owner.RestaurarBD(backup);
+            break;
+        }
+        }
+        QCOMPARE(releaseOf(school), thisRelease);
+        QCOMPARE(FixtureDatabase::queryRow(school, QStringLiteral("SELECT Marca || '|' || Nombre || '|' || Clave || '|' || "
+                                                                  "Fecha_Alta FROM MARCA_ALUMNO WHERE Alumno = 90"))
+                     .value(0)
+                     .toString(),
+                 marked);
+        // The next student registered gets a code of his own.
+        FixtureDatabase::queryRow(school, QStringLiteral("INSERT INTO ALUMNOS (Nombre) VALUES ('Rosa Mas')"));
+        QCOMPARE(FixtureDatabase::queryRow(school, QStringLiteral("SELECT CODIGO FROM ALUMNOS WHERE Nombre = 'Rosa Mas'"))
+                     .value(0)
+                     .toInt(),
+                 91);
     }
 };
 
