@@ -4,9 +4,9 @@
 #include "administration/TransferOrigin.h"
 #include "administration/TransferRetry.h"
 #include "administration/Volumes.h"
-#include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
+#include "db/SamePlace.h"
 #include "localisation/OwnMessages.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
@@ -82,7 +82,7 @@ ExportDatos::ExportDatos(QWidget* parent)
         // His saves go on to the file the exit wrote, or to his file where it stands when an
         // export from the File menu wrote it there (his own stick); any other is a copy, and the
         // stick he came from stays the one his exit goes back to.
-        if (origin && (Automatic || sameExistingPath(outcome_.file.root, origin->root)))
+        if (origin && (Automatic || samePlace(outcome_.file.root, origin->root)))
             TransferOrigin::Set(nAlumnoActual, outcome_.file);
     };
     retry_->succeeded = [this] {

@@ -13,6 +13,7 @@
 #include "db/Cliente.h"
 #include "db/outside/OutsideFile.h"
 #include "db/outside/SchemaCheck.h"
+#include "db/SamePlace.h"
 #include "db/Statements.h"
 #include "db/Transaction.h"
 #include "localisation/OwnMessages.h"
@@ -243,14 +244,6 @@ QString notHisFile(const QString& target, const std::optional<QList<TransferFile
                    TransferFileHolder::Names(*holders).join(QStringLiteral(", ")));
 }
 
-// Whether two paths name one file (a volume that ignores letter case gives one file two names).
-bool sameFile(const QString& a, const QString& b)
-{
-    struct stat first {}, second {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
-           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 // The file a student came from when his name now gives another file name: its path beside the
 // file written (the same folder), when it is there, is not that file and still holds him.
 QString formerFilePath(const QString& folder, const QString& target, const TransferFileHolder::HeldFile& former)
@@ -258,7 +251,7 @@ QString formerFilePath(const QString& folder, const QString& target, const Trans
     if (!IsTransferFileName(former.name) || former.name == fileNameOf(target))
         return QString();
     const QString path = QDir(folder).filePath(former.name);
-    if (QFileInfo(path).absolutePath() != folder || !QFileInfo(path).isFile() || sameFile(path, target))
+    if (QFileInfo(path).absolutePath() != folder || !QFileInfo(path).isFile() || samePlace(path, target))
         return QString();
     const auto holders = TransferFileHolder::Students(path);
     return holders && TransferFileHolder::IsExactly(*holders, former.holder) ? path : QString();

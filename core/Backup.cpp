@@ -10,6 +10,7 @@
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
 #include "db/LanguageMark.h"
+#include "db/SamePlace.h"
 #include "db/server/DatabaseCopy.h"
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerPresence.h"
@@ -121,18 +122,6 @@ private:
     std::function<bool()> aturar_;
     QElapsedTimer sinceShown_;
 };
-
-QString canonical(const QString& path)
-{
-    const QFileInfo info(path);
-    const QString resolved = info.canonicalFilePath();
-    return resolved.isEmpty() ? info.absoluteFilePath() : resolved;
-}
-
-bool samePath(const QString& a, const QString& b)
-{
-    return canonical(a).compare(canonical(b), Qt::CaseInsensitive) == 0;
-}
 
 void stamp(Cliente& cliente, const QDateTime& now)
 {
@@ -322,11 +311,11 @@ QString DayBackupLanguageMark(const QString& fileName)
 bool DestiProhibit(const QString& target, const QString& liveDatabase)
 {
     const QStringList candidates{target, withFileExtension(target, QStringLiteral("zip"))};
-    const QString liveFolder = canonical(QFileInfo(liveDatabase).absolutePath());
+    const QString liveFolder = QFileInfo(liveDatabase).absolutePath();
     for (const QString& candidate : candidates) {
-        if (samePath(candidate, liveDatabase))
+        if (samePlace(candidate, liveDatabase))
             return true;
-        if (canonical(QFileInfo(candidate).absolutePath()).compare(liveFolder, Qt::CaseInsensitive) != 0)
+        if (!samePlace(QFileInfo(candidate).absolutePath(), liveFolder))
             continue;
         for (const char* name : LanguageMark::DatabaseNames)
             if (QFileInfo(candidate).fileName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)

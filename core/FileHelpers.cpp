@@ -32,12 +32,6 @@ bool deleteFilesMatching(const QString& folder, const QString& pattern)
     return !names.isEmpty();
 }
 
-bool sameExistingPath(const QString& a, const QString& b)
-{
-    const QString first = QFileInfo(a).canonicalFilePath();
-    return !first.isEmpty() && first == QFileInfo(b).canonicalFilePath();
-}
-
 QString withFileExtension(const QString& path, const QString& extension)
 {
     const qsizetype nameStart = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1;

@@ -25,10 +25,6 @@ bool Esborrar_Fitxer(const QString& path);
 // file matched; throws FileDeleteError at the first file that cannot be deleted.
 bool deleteFilesMatching(const QString& folder, const QString& pattern);
 
-// Whether two paths name one file or folder that exists (through links, "." and ".."); false
-// when either is missing.
-bool sameExistingPath(const QString& a, const QString& b);
-
 // The path with the extension of its file name replaced: the name up to its last point, then
 // `extension` ("a/x.mdb" gives "a/x.zip"); a name without a point gets one. Points in folder
 // names are never taken for the extension.

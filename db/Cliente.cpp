@@ -6,6 +6,7 @@
 #include "db/NameCollation.h"
 #include "db/outside/OutsideFile.h"
 #include "db/outside/SchemaCheck.h"
+#include "db/SamePlace.h"
 #include "db/SqliteEngine.h"
 #include "db/Statements.h"
 
@@ -326,7 +327,7 @@ void Cliente::RestoreDatabase(const QString& source, const QString& markByName, 
     if (transactionDepth_ > 0)
         throw DatabaseError(DatabaseError::EngineError,
                             QStringLiteral("The database cannot be restored inside a transaction."));
-    if (samePath(source, path_))
+    if (samePlace(source, path_))
         throw DatabaseError(DatabaseError::EngineError,
                             QStringLiteral("The file to restore is the database in use."));
     // Nobody else inside before the copy is even read.
@@ -342,7 +343,7 @@ void Cliente::RestoreDatabase(const OutsideFile::CheckedCopy& source, const QStr
     if (transactionDepth_ > 0)
         throw DatabaseError(DatabaseError::EngineError,
                             QStringLiteral("The database cannot be restored inside a transaction."));
-    if (samePath(source.file(), path_))
+    if (samePlace(source.file(), path_))
         throw DatabaseError(DatabaseError::EngineError,
                             QStringLiteral("The file to restore is the database in use."));
     const ExclusiveUse alone = TakeExclusiveUse();

@@ -281,14 +281,6 @@ void syncToDisk(const QString& path)
     }
 }
 
-bool samePath(const QString& a, const QString& b)
-{
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
-}
-
 // A database made before the language marks gets the one its file name gives; one another
 // workstation is writing just now is marked at a later open.
 void markLanguageFromName(const QSqlDatabase& db, const QString& path)

@@ -58,7 +58,6 @@ QString invalidPathMessage(const QString& folder);
 int fail(int number, const QString& text, QString* message);
 // Flushes a file (or folder entry) to the disk.
 void syncToDisk(const QString& path);
-bool samePath(const QString& a, const QString& b);
 // The page size a SQLite header declares (1 stands for 65536); 0 where the header is too short
 // to say.
 quint32 pageSizeOf(const QByteArray& header);

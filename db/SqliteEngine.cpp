@@ -9,6 +9,7 @@
 #include "db/outside/OutsideFile.h"
 #include "db/outside/SchemaCheck.h"
 #include "db/Presence.h"
+#include "db/SamePlace.h"
 #include "db/Transaction.h"
 
 #include <QCollator>
@@ -419,7 +420,7 @@ bool SqliteEngine::compact(Cliente& cliente, const QString& targetPath) const
     if (!folderUsable(targetFolder))
         throw DatabaseError(DatabaseError::InvalidPath, invalidPathMessage(targetFolder));
 
-    if (samePath(cliente.path_, targetPath)) {
+    if (samePlace(cliente.path_, targetPath)) {
         // In place, SQLite rewrites the file inside one transaction of its own: a failure rolls
         // back, and other workstations' open connections stay valid. Renaming a new file over
         // a database others have open would send their later writes to the replaced file.

@@ -4,6 +4,7 @@
 #include "core/DatabaseErrorMessage.h"
 #include "core/LetterIndex.h"
 #include "db/Recordset.h"
+#include "db/SamePlace.h"
 #include "db/Statements.h"
 #include "db/Transaction.h"
 #include "localisation/OwnMessages.h"
@@ -44,14 +45,6 @@ int indexOf(const QList<PreviousColumn>& columns, const QString& wanted)
         if (columns[i].name.compare(wanted, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
-}
-
-bool samePath(const QString& a, const QString& b)
-{
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
 // A value of the source that this version refuses: the whole import stops, naming it.
@@ -383,7 +376,7 @@ void writeSettings(Cliente& cliente, const QVariant& teacherPassword)
 void PreviousVersionImport::Run(const std::function<void(int)>& step) const
 {
     try {
-        if (samePath(source, target))
+        if (samePlace(source, target))
             throw ImportFailure(MsgText(Msg::PreviousSameFile));
         // Never read: a school's data of the previous version is far smaller.
         if (const qint64 size = QFileInfo(source).size(); size > MaxSourceBytes)

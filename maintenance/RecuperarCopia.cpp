@@ -4,7 +4,6 @@
 #include "core/BackupWorkFolder.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
-#include "core/FileHelpers.h"
 #include "core/OffThread.h"
 #include "core/ProgramState.h"
 #include "core/SpareDescriptors.h"
@@ -13,6 +12,7 @@
 #include "db/FreeSpace.h"
 #include "db/outside/OutsideFile.h"
 #include "db/outside/SchemaCheck.h"
+#include "db/SamePlace.h"
 #include "localisation/MessagePresenter.h"
 #include "localisation/OwnMessages.h"
 #include "maintenance/BackupChoices.h"
@@ -351,7 +351,7 @@ void RecuperarCopia::restore()
         MsgBox(utf8(MissingText), vbCritical, windowTitle());
         return;
     }
-    if (sameExistingPath(file, cRutaBD)) {
+    if (samePlace(file, cRutaBD)) {
         MsgBox(MsgText(Msg::RestoreTargetIsLive), vbCritical, windowTitle());
         return;
     }

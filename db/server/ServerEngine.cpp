@@ -7,6 +7,7 @@
 #include "db/outside/OutsideFile.h"
 #include "db/outside/SchemaCheck.h"
 #include "db/Presence.h"
+#include "db/SamePlace.h"
 #include "db/server/AnswerWait.h"
 #include "db/server/BoundedSession.h"
 #include "db/server/ClientLibrary.h"
@@ -875,7 +876,7 @@ bool ServerEngine::compact(Cliente& cliente, const QString& targetPath) const
     const ServerJob server(cliente.path_, cliente.busyTimeoutMs_, cliente.answerBoundMs_);
     // The server's upkeep of every table, or a copy of every row: work that grows with the data.
     const LongWork work(longWorkBoundMs(server.name()));
-    if (samePath(cliente.path_, targetPath)) {
+    if (samePlace(cliente.path_, targetPath)) {
         // The server keeps its files itself: its space and statistics are brought up to date
         // where the login may (a table's owner, the database's owner, a superuser); where it
         // may nowhere, the server's autovacuum does the same on its own, and the caller says so.

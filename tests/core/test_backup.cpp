@@ -943,13 +943,27 @@ private slots:
     void liveDatabaseIsRefused_data()
     {
         QTest::addColumn<QString>("target");
-        QTest::newRow("the live file") << "Pulsoria.MDB";
-        QTest::newRow("other case") << "PULSORIA.mdb";
-        QTest::newRow("another language") << "CATALA.MDB";
+        // "hard": the target is made a hard link of the live file; "via": via/ is a link to its
+        // folder.
+        QTest::addColumn<QString>("reach");
+        QTest::newRow("the live file") << "Pulsoria.MDB" << "";
+        QTest::newRow("other case") << "PULSORIA.mdb" << "";
+        QTest::newRow("another language") << "CATALA.MDB" << "";
+        QTest::newRow("a hard link") << "copia.mdb" << "hard";
+        QTest::newRow("a hard link in another folder") << "otra/copia.mdb" << "hard";
+        QTest::newRow("through a link to its folder") << "via/Pulsoria.MDB" << "via";
+        QTest::newRow("another language through a link to its folder") << "via/ENGLISH.MDB" << "via";
     }
     void liveDatabaseIsRefused()
     {
         QFETCH(QString, target);
+        QFETCH(QString, reach);
+        if (reach == QLatin1String("hard")) {
+            QVERIFY(QDir().mkpath(QFileInfo(dir_.filePath(target)).absolutePath()));
+            QCOMPARE(::link(QFile::encodeName(database_).constData(), QFile::encodeName(dir_.filePath(target)).constData()), 0);
+        } else if (reach == QLatin1String("via")) {
+            QVERIFY(QFile::link(dir_.path(), dir_.filePath(QStringLiteral("via"))));
+        }
         RecordingPresenter boxes;
         const QByteArray before = [&] {
             QFile f(database_);
