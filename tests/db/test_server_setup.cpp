@@ -298,7 +298,7 @@ private slots:
             QVERIFY(QFile::copy(school, backup));
             Cliente owner;
             owner.ObrirBD(school);
-            owner.RestaurarBD(backup);
+            owner.RestoreDatabase(backup);
             break;
         }
         }
