@@ -23,8 +23,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
