@@ -4,6 +4,7 @@
 // days there as she and the teacher take them.
 #include "KeyDisketteSteps.h"
 #include "TransferFixture.h"
+#include "data/FileStatement.h"
 #include "administration/Importar.h"
 #include "administration/StudentTransfer.h"
 
@@ -38,20 +39,7 @@ inline QVariant onFile(const QString& path, const QString& sql)
 // A stick's file changed as a student would with an SQLite editor (never on the school's server).
 inline bool changeFile(const QString& path, const QString& sql, const QVariantList& values = {})
 {
-    const QString name = QStringLiteral("stick-file");
-    bool done = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        QSqlQuery q(db);
-        if (db.open() && q.prepare(sql)) {
-            for (const QVariant& value : values)
-                q.addBindValue(value);
-            done = q.exec();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return done;
+    return runOnFile(path, sql, values);
 }
 
 // A school in key-diskette mode where Ana Puig (exercises 1 to 3 of course 1, lesson 2) keeps

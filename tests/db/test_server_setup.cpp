@@ -1,6 +1,7 @@
 // The server's schema comes from the file schema by a checked rule, and the two agree; the
 // owner's roads into a schema an earlier release made bring it to this release's before the rows
 // come.
+#include "data/FileStatement.h"
 #include "data/FixtureDatabase.h"
 #include "db/Cliente.h"
 #include "db/DatabaseEngine.h"
@@ -66,25 +67,6 @@ enum class OwnersRoad {
     SetupReplacing,  // pulsoria --server-setup --replace: every language's schema at once
     Restore,         // the owner's restore, in the program
 };
-
-// A statement on a database file as it is (never on the server), with bound values.
-bool onFile(const QString& path, const QString& sql, const QVariantList& values = {})
-{
-    const QString name = QStringLiteral("earlier-file");
-    bool done = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        QSqlQuery q(db);
-        if (db.open() && q.prepare(sql)) {
-            for (const QVariant& value : values)
-                q.addBindValue(value);
-            done = q.exec();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return done;
-}
 
 // The counters' trigger function as the release before the marks kept their record made it: it
 // read the sequence with pg_sequence_last_value, which tells nothing while a restore's
@@ -274,11 +256,11 @@ private slots:
         const QString language =
             FixtureDatabase::createSchemaDatabase(dir_.filePath(QStringLiteral("earlier/LANGUAGE%1.MDB").arg(made)));
         const QString marked = QStringLiteral("Marca-Pau|Pau Roig|hash-pau|2026-09-14");
-        QVERIFY(onFile(school, QStringLiteral("INSERT INTO MARCA_ALUMNO (Alumno, Marca, Nombre, Clave, Fecha_Alta) "
+        QVERIFY(runOnFile(school, QStringLiteral("INSERT INTO MARCA_ALUMNO (Alumno, Marca, Nombre, Clave, Fecha_Alta) "
                                               "VALUES (90, ?, ?, ?, ?)"),
                        {QStringLiteral("Marca-Pau"), QStringLiteral("Pau Roig"), QStringLiteral("hash-pau"),
                         QStringLiteral("2026-09-14")}));
-        QVERIFY(onFile(school, QStringLiteral("UPDATE sqlite_sequence SET seq = 90 WHERE name = 'ALUMNOS'")));
+        QVERIFY(runOnFile(school, QStringLiteral("UPDATE sqlite_sequence SET seq = 90 WHERE name = 'ALUMNOS'")));
         makeEarlier(school, marksTable);
         makeEarlier(language, marksTable);
         const QString thisRelease = QStringLiteral("marks (alumno,marca,nombre,clave,fecha_alta), this release's counter");
