@@ -10,6 +10,7 @@
 #include "db/Statements.h"
 #include "ErrorOf.h"
 #include "localisation/OwnMessages.h"
+#include "MarkComeback.h"
 #include "SilentLink.h"
 
 #include <QElapsedTimer>
@@ -439,7 +440,7 @@ private slots:
         Statements::Query ended = Statements::run(admin.db(), QStringLiteral("SELECT pg_terminate_backend(?)"), {before});
         QVERIFY(Statements::nextRow(ended, admin.db(), QStringLiteral("pg_terminate_backend")) && ended.value(0).toBool());
         ended.finish();
-        QTRY_VERIFY_WITH_TIMEOUT(markSession() != 0 && markSession() != before, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(markSession() != 0 && markSession() != before, MarkComeback::WithinMs(false));
         QVERIFY(!admin.jobCouldRun());
     }
 

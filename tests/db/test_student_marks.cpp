@@ -10,6 +10,7 @@
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerPresence.h"
 #include "db/Statements.h"
+#include "MarkComeback.h"
 #include "SilentLink.h"
 
 #include <QElapsedTimer>
@@ -274,7 +275,8 @@ private slots:
         Statements::Query ended = Statements::run(admin.db(), QStringLiteral("SELECT pg_terminate_backend(?)"), {before});
         QVERIFY(Statements::nextRow(ended, admin.db(), QStringLiteral("pg_terminate_backend")) && ended.value(0).toBool());
         ended.finish();
-        QTRY_VERIFY_WITH_TIMEOUT(holderOf(admin, student) != 0 && holderOf(admin, student) != before, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(holderOf(admin, student) != 0 && holderOf(admin, student) != before,
+                                 MarkComeback::WithinMs(true));
         QCOMPARE(holderOf(admin, mark), holderOf(admin, student));
         QCOMPARE(ask(cliente, 7), QStringLiteral("outside"));
     }
