@@ -125,7 +125,9 @@ class TestServerWaits : public QObject
             close.data.data32[0] = atom("WM_DELETE_WINDOW");
             close.data.data32[1] = XCB_CURRENT_TIME;
             xcb_send_event(connection, 0, id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
-            xcb_flush(connection);
+            // A round trip before leaving: a client that leaves at once may have its request
+            // dropped by a busy X server that had not read it yet.
+            std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
             xcb_disconnect(connection);
         });
         const bool answered = AnswerWait::roundTrip([&] {
