@@ -1,6 +1,7 @@
 // The backup and restore screens as a teacher uses them, on a fixture database that stays open:
 // what they offer, what they refuse, and what the database holds afterwards.
 #include "MaintenanceDriver.h"
+#include "data/ModalWait.h"
 #include "maintenance/BackupChoices.h"
 #include "maintenance/CopiaSeg.h"
 #include "maintenance/RecuperarCopia.h"
@@ -104,7 +105,7 @@ struct BackupFixture : ContentFixture
         if (prepare)
             prepare(screen);
         bool stayed = false;
-        QTimer::singleShot(0, [&] {
+        whenModalShown([&] {
             screen.txtFichero->setText(file);
             QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
             stayed = screen.isVisible();
@@ -221,7 +222,7 @@ void TestBackupScreens::roundTrip()
     {
         CopiaSeg screen;
         bool stayed = false;
-        QTimer::singleShot(0, [&] {
+        whenModalShown([&] {
             screen.txtFichero->setText(archive);
             QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
             stayed = screen.isVisible();
@@ -269,7 +270,7 @@ void TestBackupScreens::backupNames()
         QDir().mkpath(QFileInfo(db.dir.filePath(typed)).absolutePath());
     CopiaSeg screen;
     bool stayed = false;
-    QTimer::singleShot(0, [&] {
+    whenModalShown([&] {
         screen.txtFichero->setText(db.dir.filePath(typed));
         QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
         stayed = screen.isVisible();
@@ -308,7 +309,7 @@ void TestBackupScreens::lastBackupAndTree()
     db.exec(QStringLiteral("UPDATE CONFIG SET copia=?"), {copia.isEmpty() ? QVariant() : QVariant(copia)});
     writeFile(QDir(db.backups).filePath(QStringLiteral("Lunes/131025.zip")), "x");
     RecuperarCopia screen;
-    QTimer::singleShot(0, [&] {
+    whenModalShown([&] {
         QTEST(screen.txtCopia->text(), "shown");
         QCOMPARE(screen.oTree->topLevelItemCount(), 7);
         QCOMPARE(screen.oTree->topLevelItem(2)->text(0), QString::fromUtf8("Miércoloes"));
@@ -334,7 +335,7 @@ void TestBackupScreens::clickingADayOffersItsNewestBackup()
     QCOMPARE(BackupChoices::COPIA_SEGURETAT(1, db.backups, db.path), QDir(db.backups).filePath(QStringLiteral("Domingo/")));
 
     RecuperarCopia screen;
-    QTimer::singleShot(0, [&] {
+    whenModalShown([&] {
         QTreeWidgetItem* tuesday = screen.oTree->topLevelItem(1);
         tuesday->setCheckState(0, Qt::Checked);
         QCOMPARE(screen.txtFichero->text(), QDir(db.backups).filePath(QStringLiteral("Martes/141025.mdb")));
@@ -688,7 +689,7 @@ void TestBackupScreens::fileBoxSelectsAllAndEnterMovesOn()
     CopiaSeg screen;
     QString selected;
     QWidget* after = nullptr;
-    QTimer::singleShot(0, [&] {
+    whenModalShown([&] {
         QApplication::setActiveWindow(&screen);
         screen.cmdAceptar->setFocus();
         screen.txtFichero->setFocus(Qt::MouseFocusReason);
@@ -729,7 +730,7 @@ void TestBackupScreens::restoreKeepsTheWindowAlive()
         open = open && screen.isVisible();
     });
     bool stayed = true;
-    QTimer::singleShot(0, [&] {
+    whenModalShown([&] {
         screen.txtFichero->setText(file);
         beat.start();
         QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);

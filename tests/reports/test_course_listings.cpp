@@ -1,4 +1,5 @@
 #include "ReportsFixture.h"
+#include "data/ModalWait.h"
 
 #include "app/MenuActionsScreens.h"
 #include "reports/LisCursos.h"
@@ -99,7 +100,7 @@ private slots:
         if (row >= 0)
             listing.grCursos->setCurrentCell(row, column);
         QString opened;
-        QTimer::singleShot(0, [&opened] {
+        whenModalShown([&opened] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* lessons = qobject_cast<LisLecciones*>(w); lessons && lessons->isVisible()) {
                     opened = QStringLiteral("open ") + lessons->cmbCursos->currentData().toString();
