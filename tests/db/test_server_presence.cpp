@@ -24,6 +24,7 @@
 #include <QUuid>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -105,6 +106,29 @@ QString throughLinks(const std::vector<const SilentLink*>& links)
     return QStringLiteral("postgresql://") + hosts.join(QLatin1Char(','))
            + authority.match(FixtureDatabase::testServer()).captured(1);
 }
+
+// The program's server named as `count` addresses, each a silent link to the test's server, for
+// as long as this lives.
+struct LinkedAddresses
+{
+    std::vector<std::unique_ptr<SilentLink>> links;
+    const QString owner = Cliente::Servidor();
+
+    LinkedAddresses(int count, int port)
+    {
+        std::vector<const SilentLink*> through;
+        for (int i = 0; i < count; ++i) {
+            links.push_back(std::make_unique<SilentLink>(port));
+            through.push_back(links.back().get());
+        }
+        Cliente::setServidor(throughLinks(through));
+    }
+    ~LinkedAddresses() { Cliente::setServidor(owner); }
+    bool ready() const
+    {
+        return std::all_of(links.begin(), links.end(), [](const auto& link) { return link->port() != 0; });
+    }
+};
 
 // `uri` with libpq's password file `passfile`.
 QString withPasswordFile(const QString& uri, const QString& passfile)
@@ -329,16 +353,9 @@ private slots:
     {
         QFETCH(int, addresses);
         QFETCH(bool, secondAnswers);
-        std::vector<std::unique_ptr<SilentLink>> links;
-        std::vector<const SilentLink*> through;
-        for (int i = 0; i < addresses; ++i) {
-            links.push_back(std::make_unique<SilentLink>(serverPort()));
-            QVERIFY(links.back()->port() != 0);
-            through.push_back(links.back().get());
-        }
-        const QString owner = Cliente::Servidor();
-        const auto restore = qScopeGuard([&] { Cliente::setServidor(owner); });
-        Cliente::setServidor(throughLinks(through));
+        const LinkedAddresses linked(addresses, serverPort());
+        QVERIFY(linked.ready());
+        const auto& links = linked.links;
         Cliente cliente;
         cliente.ObrirBD(path_);
         const int workSession = int(cliente.ObrirRecordset(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLongLong());
@@ -497,16 +514,9 @@ private slots:
     void neitherWritingNorLeavingWaitsOnTheMarksReconnection()
     {
         QFETCH(int, addresses);
-        std::vector<std::unique_ptr<SilentLink>> links;
-        std::vector<const SilentLink*> through;
-        for (int i = 0; i < addresses; ++i) {
-            links.push_back(std::make_unique<SilentLink>(serverPort()));
-            QVERIFY(links.back()->port() != 0);
-            through.push_back(links.back().get());
-        }
-        const QString owner = Cliente::Servidor();
-        const auto restore = qScopeGuard([&] { Cliente::setServidor(owner); });
-        Cliente::setServidor(throughLinks(through));
+        const LinkedAddresses linked(addresses, serverPort());
+        QVERIFY(linked.ready());
+        const auto& links = linked.links;
         Cliente cliente;
         cliente.ObrirBD(path_);
         OtherWorkstation admin(schema_);
