@@ -8,6 +8,7 @@
 #include "app/Startup.h"
 #include "core/ProgramState.h"
 #include "data/FixtureDatabase.h"
+#include "data/PasswordFile.h"
 #include "db/Cliente.h"
 #include "db/ConnectionTeardown.h"
 #include "db/server/ServerConnection.h"
@@ -475,22 +476,13 @@ private slots:
         const QByteArray password = qgetenv("PGPASSWORD");
         if (password.isEmpty())
             QSKIP("the test server asks no password");
-        QTemporaryDir home;
-        QFile passfile(home.filePath(QStringLiteral("pgpass")));
-        QVERIFY(passfile.open(QIODevice::WriteOnly));
-        passfile.write("*:*:*:*:not-" + password + "\n");
-        passfile.close();
-        QVERIFY(passfile.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
-        qunsetenv("PGPASSWORD");
-        const auto keepPassword = qScopeGuard([&] { qputenv("PGPASSWORD", password); });
+        const PasswordFile passfile;
+        QVERIFY(passfile.store("not-" + password));
         SilentLink link(qEnvironmentVariable("PGPORT", QStringLiteral("5432")).toInt());
         QVERIFY(link.port() > 0);
         static const QRegularExpression authority(QStringLiteral("^postgres(?:ql)?://[^/?]*(.*)$"));
-        QString uri = QStringLiteral("postgresql://127.0.0.1:%1").arg(link.port())
-                      + authority.match(FixtureDatabase::testServer()).captured(1);
-        uri += (uri.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QStringLiteral("passfile=")
-               + QString::fromLatin1(QUrl::toPercentEncoding(passfile.fileName()));
-        setServer(uri);
+        setServer(passfile.namedIn(QStringLiteral("postgresql://127.0.0.1:%1").arg(link.port())
+                                   + authority.match(FixtureDatabase::testServer()).captured(1)));
         const Run run = command(job);
         QCOMPARE(run.code, 1);
         QVERIFY2(run.err.startsWith(QStringLiteral("El servidor de datos 127.0.0.1:%1/").arg(link.port())), qPrintable(run.err));

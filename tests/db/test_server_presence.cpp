@@ -12,6 +12,7 @@
 #include "localisation/OwnMessages.h"
 #include "MarkComeback.h"
 #include "SilentLink.h"
+#include "data/PasswordFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -130,13 +131,6 @@ struct LinkedAddresses
     }
 };
 
-// `uri` with libpq's password file `passfile`.
-QString withPasswordFile(const QString& uri, const QString& passfile)
-{
-    return uri + (uri.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QStringLiteral("passfile=")
-           + QString::fromLatin1(QUrl::toPercentEncoding(passfile));
-}
-
 int serverPort()
 {
     return qEnvironmentVariable("PGPORT", QStringLiteral("5432")).toInt();
@@ -229,19 +223,13 @@ private slots:
         const QByteArray password = qgetenv("PGPASSWORD");
         if (password.isEmpty())
             QSKIP("the test server asks no password");
-        QTemporaryDir home;
-        QFile passfile(home.filePath(QStringLiteral("pgpass")));
-        QVERIFY(passfile.open(QIODevice::WriteOnly));
-        passfile.write("*:*:*:*:" + (rightPassword ? password : "not-" + password) + "\n");
-        passfile.close();
-        QVERIFY(passfile.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
-        qunsetenv("PGPASSWORD");
-        const auto keepPassword = qScopeGuard([&] { qputenv("PGPASSWORD", password); });
+        const PasswordFile passfile;
+        QVERIFY(passfile.store(rightPassword ? password : "not-" + password));
         SilentLink link(serverPort());
         QVERIFY(link.port() > 0);
         const QString owner = Cliente::Servidor();
         const auto restore = qScopeGuard([&] { Cliente::setServidor(owner); });
-        Cliente::setServidor(withPasswordFile(throughLinks({&link}), passfile.fileName()));
+        Cliente::setServidor(passfile.namedIn(throughLinks({&link})));
         Cliente cliente;
         QCOMPARE(errorOf([&] { cliente.ObrirBD(path_); }), error);
         QCOMPARE(cliente.IsOpen(), rightPassword);
@@ -269,22 +257,14 @@ private slots:
             QSKIP("the test server asks no password");
         // The server's administrator, on a session of his own.
         const ServerSession admin(schema_);
-        QTemporaryDir home;
-        QFile passfile(home.filePath(QStringLiteral("pgpass")));
-        const auto storePassword = [&](const QByteArray& stored) {
-            QVERIFY(passfile.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            passfile.write("*:*:*:*:" + stored + "\n");
-            passfile.close();
-            QVERIFY(passfile.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
-        };
+        const PasswordFile passfile;
+        const auto storePassword = [&](const QByteArray& stored) { QVERIFY(passfile.store(stored)); };
         storePassword(password);
-        qunsetenv("PGPASSWORD");
-        const auto keepPassword = qScopeGuard([&] { qputenv("PGPASSWORD", password); });
         SilentLink link(serverPort());
         QVERIFY(link.port() > 0);
         const QString owner = Cliente::Servidor();
         const auto restore = qScopeGuard([&] { Cliente::setServidor(owner); });
-        Cliente::setServidor(withPasswordFile(throughLinks({&link}), passfile.fileName()));
+        Cliente::setServidor(passfile.namedIn(throughLinks({&link})));
         Cliente cliente;
         cliente.ObrirBD(path_);
         QCOMPARE(count(cliente, QStringLiteral("CLASES")), 1);
