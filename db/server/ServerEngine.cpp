@@ -683,30 +683,70 @@ qint64 ServerEngine::lastCode(const QString& connectionName, const QString& tabl
 void ServerEngine::continueCounters(const QString& connectionName, const QString& table, qint64 past) const
 {
     const QSqlDatabase db = Statements::openConnection(connectionName);
-    for (const Counter& counter : countersOf(connectionName, table))
-        // The column and table names are the catalogue's, quoted. Set for the code after, which
-        // it gives next: it stands where it stood, or further.
-        Statements::run(db,
-                        QStringLiteral("SELECT setval(?, GREATEST((SELECT COALESCE(MAX(%1), 0) FROM %2), ?, ?) + 1, false)")
-                            .arg(Statements::quoted(counter.column), Statements::quoted(table)),
-                        {counter.sequence, past, positionOf(db, counter.sequence)})
-            .finish();
+    // Set for the code after, which it gives next: it stands where it stood, or further. By the
+    // schema's function, under its owner's rights (the workstations' login may only use the
+    // counters); a schema of an earlier release not yet opened by its owner has none, and there
+    // every login may still set its counters.
+    const bool function = hasOwnFunction(connectionName, QStringLiteral("pulsoria_counter_past"));
+    for (const Counter& counter : countersOf(connectionName, table)) {
+        // The column and table names are the catalogue's, quoted.
+        const QString highest = QStringLiteral("GREATEST((SELECT COALESCE(MAX(%1), 0) FROM %2), ?)")
+                                    .arg(Statements::quoted(counter.column), Statements::quoted(table));
+        if (function)
+            Statements::run(db, QStringLiteral("SELECT pulsoria_counter_past(CAST(? AS regclass), %1)").arg(highest),
+                            {counter.sequence, past})
+                .finish();
+        else
+            Statements::run(db, QStringLiteral("SELECT setval(?, GREATEST(%1, ?) + 1, false)").arg(highest),
+                            {counter.sequence, past, positionOf(db, counter.sequence)})
+                .finish();
+    }
 }
 
-void ServerEngine::updateCounterFunction(const QString& connectionName)
+void ServerEngine::updateOwnFunctions(const QString& connectionName)
 {
     const QSqlDatabase db = Statements::openConnection(connectionName);
-    // Only the function's owner may replace it; the others keep the one there until he opens.
-    Statements::Query q = Statements::run(db, QStringLiteral("SELECT prosrc FROM pg_proc WHERE proname = 'pulsoria_counter' "
-                                                             "AND pronamespace = current_schema()::regnamespace "
-                                                             "AND pg_has_role(proowner, 'USAGE')"));
-    const bool earlier = Statements::nextRow(q, db, QStringLiteral("pg_proc"))
-                         && q.value(0).toString() != ServerSchema::counterFunctionSource();
-    q.finish();
-    if (earlier)
-        Statements::execute(db, QStringLiteral("CREATE OR REPLACE FUNCTION pulsoria_counter() RETURNS trigger "
-                                               "LANGUAGE plpgsql AS $$%1$$")
-                                    .arg(ServerSchema::counterFunctionSource()));
+    // Only the schema's owner may make its functions or replace them (and only the owner of a
+    // function replace it); the others keep the ones there until he opens.
+    const struct
+    {
+        const char* name;
+        QString source;
+        const QString& statement;
+    } functions[] = {
+        {"pulsoria_counter", ServerSchema::counterFunctionSource(), ServerSchema::CounterFunction},
+        {"pulsoria_counter_past", ServerSchema::counterPastFunctionSource(), ServerSchema::CounterPastFunction},
+        {"pulsoria_analyse", ServerSchema::analyseFunctionSource(), ServerSchema::AnalyseFunction},
+    };
+    for (const auto& function : functions) {
+        // An earlier release's: another source, or running with the caller's rights, or with a
+        // search path of the caller's.
+        Statements::Query q = Statements::run(
+            db, QStringLiteral("SELECT CASE WHEN p.oid IS NULL THEN has_schema_privilege(current_schema(), 'CREATE') "
+                               "ELSE pg_has_role(p.proowner, 'USAGE') AND (p.prosrc <> ? OR NOT p.prosecdef "
+                               "OR p.proconfig IS NULL) END FROM (SELECT 1) AS one LEFT JOIN pg_proc p "
+                               "ON p.proname = ? AND p.pronamespace = current_schema()::regnamespace"),
+            {function.source, QString::fromLatin1(function.name)});
+        const bool replace = Statements::nextRow(q, db, QStringLiteral("pg_proc")) && q.value(0).toBool();
+        q.finish();
+        if (replace)
+            Statements::execute(db, function.statement);
+    }
+    // Every login but the owner uses the schema's counters only through them (nextval in the
+    // counters' trigger, lastval after it): a grant of an earlier setup that lets one read or
+    // set a sequence (setval back to a code already given) is taken back, on the sequences the
+    // login owns.
+    Statements::execute(
+        db, QStringLiteral(
+                "DO $trim$ DECLARE r record; BEGIN "
+                "FOR r IN SELECT c.oid::pg_catalog.regclass AS counter, a.privilege_type AS what, "
+                "CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE pg_catalog.quote_ident(pg_catalog.pg_get_userbyid(a.grantee)) "
+                "END AS whom FROM pg_catalog.pg_class c, pg_catalog.aclexplode(c.relacl) a "
+                "WHERE c.relnamespace = pg_catalog.current_schema()::pg_catalog.regnamespace AND c.relkind = 'S' "
+                "AND pg_catalog.pg_has_role(c.relowner, 'USAGE') AND a.grantee <> c.relowner "
+                "AND a.privilege_type IN ('SELECT', 'UPDATE') LOOP "
+                "EXECUTE pg_catalog.format('REVOKE %s ON SEQUENCE %s FROM %s', r.what, r.counter, r.whom); "
+                "END LOOP; END $trim$"));
 }
 
 void ServerEngine::forget(const QString& connectionName) const
@@ -771,8 +811,9 @@ void ServerEngine::open(Cliente& cliente, const QString& path, const QString& re
         // And the columns a later release added to a table of an earlier one (the record kept
         // beside each student's mark).
         addLaterColumns(cliente.connectionName_);
-        // The counters' trigger function of this release, which never moves a counter back.
-        updateCounterFunction(cliente.connectionName_);
+        // The functions of this release that run with the owner's rights (the counters' trigger,
+        // which never moves a counter back), and no more rights on the counters for the others.
+        updateOwnFunctions(cliente.connectionName_);
     } catch (const DatabaseError& e) {
         cliente.TancarBD();
         // A table another workstation holds: the update waits for every other one to leave.
@@ -997,9 +1038,15 @@ bool ServerEngine::analyseTables(Cliente& cliente, const QStringList& tables) co
 
 bool ServerEngine::hasAnalyseFunction(const QString& connectionName)
 {
+    return hasOwnFunction(connectionName, QStringLiteral("pulsoria_analyse"));
+}
+
+bool ServerEngine::hasOwnFunction(const QString& connectionName, const QString& name)
+{
     Statements::Query found = catalogue(connectionName,
-                                        QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = 'pulsoria_analyse' "
-                                                       "AND pronamespace = current_schema()::regnamespace"));
+                                        QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = ? "
+                                                       "AND pronamespace = current_schema()::regnamespace"),
+                                        {name});
     const bool there = Statements::nextRow(found, connectionName, QStringLiteral("pg_proc"));
     found.finish();
     return there;

@@ -25,10 +25,12 @@ public:
     // seconds (ServerConnection::ReconnectBudgetMs); then ConnectionLost, or ServerNotReady while
     // the server is starting up or shutting down.
     static void reconnect(Cliente& cliente);
-    // Brings the counters' trigger function of a schema made by an earlier release to this
-    // release's (ServerSchema::counterFunctionSource), under the login that owns it; under
-    // another, nothing. Run when the owner opens the data and before the setup fills a schema.
-    static void updateCounterFunction(const QString& connectionName);
+    // Brings the functions that run with the owner's rights (the counters' trigger, the
+    // counters' step, the tables' analysis: ServerSchema::CounterFunction and the others) of a
+    // schema made by an earlier release to this release's, and takes back from every other
+    // login any right on the schema's counters but their use; under the login that owns them,
+    // under another nothing. Run when the owner opens the data and when the setup fills a schema.
+    static void updateOwnFunctions(const QString& connectionName);
     // Makes what later releases added that a schema of an earlier one lacks (the tables, the
     // columns and the tables' analysis, as addLaterTables and addLaterColumns), under the login
     // that owns it, inside the caller's transaction; under another login, nothing. Run before
@@ -93,6 +95,7 @@ private:
     static QStringList laterColumnStatements(const QString& connectionName);
     // The statements in one transaction of their own.
     static void runTogether(const QString& connectionName, const QStringList& statements);
-    // Whether the connection's schema has the tables' analysis.
+    // Whether the connection's schema has the tables' analysis; the function `name`.
     static bool hasAnalyseFunction(const QString& connectionName);
+    static bool hasOwnFunction(const QString& connectionName, const QString& name);
 };

@@ -13,23 +13,46 @@ static void initSchemaResource()
 
 namespace ServerSchema {
 
+namespace {
+
+// The statement that makes (or replaces) the function `signature` of the session's current
+// schema running with the rights of its owner, the schema's: `attributes` (its language and
+// kind) and its source `body` as given, its search path fixed to the schema and then pg_temp,
+// named last. A search path that leaves pg_temp out has the server look there first for types
+// and tables, where any session may plant its own (a domain "text" whose check runs as the
+// owner); the body qualifies what it names all the same. Made through the schema's name as the
+// server knows it, so the same text serves every schema.
+QString ownerFunction(const QString& signature, const QString& attributes, const QString& body)
+{
+    return QStringLiteral("DO $make$ BEGIN EXECUTE pg_catalog.format("
+                          "'CREATE OR REPLACE FUNCTION %I.%1 %2 SECURITY DEFINER SET search_path = %I, pg_temp AS %L', "
+                          "pg_catalog.current_schema(), pg_catalog.current_schema(), $body$%3$body$); END $make$")
+        .arg(signature, attributes, body);
+}
+
+} // namespace
+
 // The planner's statistics of the schema's tables (those named, in lower case; every one for
 // NULL) gathered afresh, for any login that may use the schema: ANALYZE needs the tables' owner,
-// whose rights the function runs with, on the schema's tables alone (its search path the
-// schema, fixed as it is made). Returns how many were analysed.
-const QString AnalyseFunction = QStringLiteral(
-    "CREATE FUNCTION pulsoria_analyse(tables text[]) RETURNS integer LANGUAGE plpgsql SECURITY DEFINER "
-    "SET search_path FROM CURRENT AS $$ "
-    "DECLARE t text; n integer := 0; "
-    "BEGIN "
-    "FOR t IN SELECT c.relname FROM pg_catalog.pg_class c "
-    "WHERE c.relnamespace = pg_catalog.current_schema()::pg_catalog.regnamespace AND c.relkind = 'r' "
-    "AND (tables IS NULL OR c.relname = ANY (tables)) ORDER BY 1 LOOP "
-    "EXECUTE pg_catalog.format('ANALYZE %I.%I', pg_catalog.current_schema(), t); "
-    "n := n + 1; "
-    "END LOOP; "
-    "RETURN n; "
-    "END $$");
+// whose rights the function runs with, on the schema's tables alone. Returns how many were
+// analysed.
+QString analyseFunctionSource()
+{
+    return QStringLiteral(" DECLARE t pg_catalog.text; n pg_catalog.int4 := 0; "
+                          "BEGIN "
+                          "FOR t IN SELECT c.relname FROM pg_catalog.pg_class c "
+                          "WHERE c.relnamespace = pg_catalog.current_schema()::pg_catalog.regnamespace AND c.relkind = 'r' "
+                          "AND (tables IS NULL OR c.relname = ANY (tables)) ORDER BY 1 LOOP "
+                          "EXECUTE pg_catalog.format('ANALYZE %I.%I', pg_catalog.current_schema(), t); "
+                          "n := n + 1; "
+                          "END LOOP; "
+                          "RETURN n; "
+                          "END ");
+}
+
+const QString AnalyseFunction = ownerFunction(QStringLiteral("pulsoria_analyse(tables pg_catalog.text[])"),
+                                              QStringLiteral("RETURNS pg_catalog.int4 LANGUAGE plpgsql"),
+                                              analyseFunctionSource());
 
 } // namespace ServerSchema
 
@@ -213,8 +236,8 @@ const QStringList& serverObjects()
             "LANGUAGE sql IMMUTABLE AS $$ SELECT total + COALESCE(pulsoria_hora_segons(t), 0) $$"),
         QStringLiteral("CREATE AGGREGATE suma_segons(text) (SFUNC = pulsoria_suma_segons_step, "
                        "STYPE = bigint, INITCOND = '0')"),
-        QStringLiteral("CREATE FUNCTION pulsoria_counter() RETURNS trigger LANGUAGE plpgsql AS $$%1$$")
-            .arg(ServerSchema::counterFunctionSource()),
+        ServerSchema::CounterFunction,
+        ServerSchema::CounterPastFunction,
         ServerSchema::AnalyseFunction,
     };
     return objects;
@@ -228,25 +251,58 @@ const QString RowKeyColumn = QStringLiteral("pulsoria_row");
 const QString RowKeyDefinition = RowKeyColumn + QStringLiteral(" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
 const QString CounterPositionSql = QStringLiteral("CASE WHEN is_called THEN last_value ELSE last_value - 1 END");
 
-// The counter of an integer key (arguments: column, sequence). A row added with a code of its
-// own moves the counter past that code, never back: the sequence's position is read from the
-// sequence itself, which tells it in both of its states.
+// The counter of an integer key (arguments: column, sequence of the table's schema). A row
+// added with a code of its own moves the counter past that code, never back: the sequence's
+// position is read from the sequence itself, which tells it in both of its states, and read and
+// moved under a lock of that sequence held to the end of the transaction, so two sessions giving
+// codes at once never leave it behind the higher one. Runs with the rights of the schema's owner
+// (OwnerFunction), so no other login needs more than the use of the sequences, and names its
+// sequence with the table's schema: a session's own sequence of the same name is never used.
 QString counterFunctionSource()
 {
-    return QStringLiteral(" DECLARE given bigint := (to_jsonb(NEW) ->> TG_ARGV[0])::bigint; reached bigint; "
+    return QStringLiteral(" DECLARE given pg_catalog.int8 := (pg_catalog.to_jsonb(NEW) ->> TG_ARGV[0])::pg_catalog.int8; "
+                          "counter pg_catalog.regclass := pg_catalog.format('%I.%I', TG_TABLE_SCHEMA, TG_ARGV[1])::pg_catalog.regclass; "
+                          "reached pg_catalog.int8; "
                           "BEGIN "
                           "IF given IS NULL THEN "
-                          "NEW := jsonb_populate_record(NEW, jsonb_build_object(TG_ARGV[0], nextval(TG_ARGV[1]::regclass))); "
+                          "NEW := pg_catalog.jsonb_populate_record(NEW, pg_catalog.jsonb_build_object(TG_ARGV[0], pg_catalog.nextval(counter))); "
                           "RETURN NEW; "
                           "END IF; "
-                          "EXECUTE format('SELECT %1 FROM %s', TG_ARGV[1]::regclass) INTO reached; "
+                          "PERFORM pg_catalog.pg_advisory_xact_lock(counter::pg_catalog.oid::pg_catalog.int8); "
+                          "EXECUTE pg_catalog.format('SELECT %s FROM %I.%I', '%1', TG_TABLE_SCHEMA, TG_ARGV[1]) INTO reached; "
                           "IF given > reached THEN "
-                          "PERFORM setval(TG_ARGV[1]::regclass, given); "
+                          "PERFORM pg_catalog.setval(counter, given); "
                           "END IF; "
                           "RETURN NEW; "
                           "END ")
         .arg(CounterPositionSql);
 }
+
+const QString CounterFunction =
+    ownerFunction(QStringLiteral("pulsoria_counter()"), QStringLiteral("RETURNS trigger LANGUAGE plpgsql"),
+                  counterFunctionSource());
+
+// A counter of the schema (`counter`) set for the code after `past`, or after where it stands
+// where that is further: it never moves back. Under the counter's lock, as the trigger takes it.
+QString counterPastFunctionSource()
+{
+    return QStringLiteral(" DECLARE reached pg_catalog.int8; "
+                          "BEGIN "
+                          "IF NOT EXISTS (SELECT FROM pg_catalog.pg_class c WHERE c.oid = counter AND c.relkind = 'S' "
+                          "AND c.relnamespace = pg_catalog.current_schema()::pg_catalog.regnamespace) THEN "
+                          "RAISE EXCEPTION 'not a counter of this schema: %', counter USING ERRCODE = '42501'; "
+                          "END IF; "
+                          "PERFORM pg_catalog.pg_advisory_xact_lock(counter::pg_catalog.oid::pg_catalog.int8); "
+                          "EXECUTE pg_catalog.format('SELECT %s FROM %I.%I', '%1', pg_catalog.current_schema(), "
+                          "(SELECT c.relname FROM pg_catalog.pg_class c WHERE c.oid = counter)) INTO reached; "
+                          "PERFORM pg_catalog.setval(counter, GREATEST(past, reached) + 1, false); "
+                          "END ")
+        .arg(CounterPositionSql);
+}
+
+const QString CounterPastFunction = ownerFunction(
+    QStringLiteral("pulsoria_counter_past(counter pg_catalog.regclass, past pg_catalog.int8)"),
+    QStringLiteral("RETURNS void LANGUAGE plpgsql"), counterPastFunctionSource());
 
 QStringList statementsOf(const QString& sql)
 {

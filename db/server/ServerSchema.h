@@ -23,7 +23,8 @@
 // - CREATE [UNIQUE] INDEX: kept, names in lower case.
 // Before the tables come the server's own objects: the collation nocase, the text-sum
 // aggregate SUMA_SEGONS ("hh:mm:ss" texts summed in seconds the way Hora_Segons reads them),
-// the counters' trigger function and the tables' analysis (AnalyseFunction).
+// the counters' trigger function, the counters' step past a restore's codes and the tables'
+// analysis (the owner's functions below).
 namespace ServerSchema {
 
 struct SchemaRuleError
@@ -42,14 +43,26 @@ extern const QString RowKeyDefinition;
 // NULL in that second state, so it is never asked.
 extern const QString CounterPositionSql;
 
-// The source of the counters' trigger function pulsoria_counter (pg_proc.prosrc) as this release
-// makes it; a schema of an earlier release gets it from its owner (ServerEngine::updateCounterFunction).
+// The server's functions that run with the rights of the schema's owner, each as the statement
+// that makes it, or replaces it, in the session's current schema: SECURITY DEFINER, its search
+// path fixed to the schema and then pg_temp (named last, so nothing a session makes for itself
+// is found before the schema's own or the server's), and every type and table it names
+// qualified. A schema of an earlier release gets this release's from its owner
+// (ServerEngine::updateOwnFunctions), told by their sources (pg_proc.prosrc), below.
+//
+// The counters' trigger function pulsoria_counter (see counterFunctionSource).
+extern const QString CounterFunction;
 QString counterFunctionSource();
-
-// The server's function pulsoria_analyse(tables text[]), made with the schema's own objects:
-// the planner's statistics of the schema's tables gathered under the rights of their owner, for
-// the workstations' login, which may change rows but not analyse tables (after a restore).
+// pulsoria_counter_past(counter regclass, past bigint): a counter of the schema set for the code
+// after `past`, or after where it stands where that is further, for any login that may use the
+// schema (a restore's counters under the workstations' login, which may not set a sequence).
+extern const QString CounterPastFunction;
+QString counterPastFunctionSource();
+// pulsoria_analyse(tables text[]): the planner's statistics of the schema's tables gathered under
+// the rights of their owner, for the workstations' login, which may change rows but not analyse
+// tables (after a restore).
 extern const QString AnalyseFunction;
+QString analyseFunctionSource();
 
 // The statements of the built-in SQLite schema (comments dropped), as the build runs them.
 QStringList fileStatements();

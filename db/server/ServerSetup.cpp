@@ -114,8 +114,8 @@ void prepareSchema(const QString& serverName, const QString& schema, bool replac
         // And the tables and columns later releases added (the students' marks and the record
         // beside each), or the file's rows in them would be left out.
         ServerEngine::addLaterObjects(serverName);
-        // And this release's counters, before the rows come through them.
-        ServerEngine::updateCounterFunction(serverName);
+        // And this release's counters and owner's functions, before the rows come through them.
+        ServerEngine::updateOwnFunctions(serverName);
         bool holdsRows = false;
         for (const DatabaseCopy::TableRows& table : DatabaseCopy::countRows(serverName))
             holdsRows = holdsRows || table.rows > 0;
@@ -135,6 +135,9 @@ void prepareSchema(const QString& serverName, const QString& schema, bool replac
     } catch (const ServerSchema::SchemaRuleError& e) {
         throw DatabaseError(DatabaseError::EngineError, e.message);
     }
+    // The counters made with the rights the database's default privileges give: no more than
+    // their use for the other logins.
+    ServerEngine::updateOwnFunctions(serverName);
 }
 
 // The planner's statistics of every table filled, gathered at once: a school's first saves on

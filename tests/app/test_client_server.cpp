@@ -598,7 +598,7 @@ private slots:
             onServer(uri, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(QLatin1String(schema), login));
             onServer(uri, QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2")
                               .arg(QLatin1String(schema), login));
-            onServer(uri, QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2")
+            onServer(uri, QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA %1 TO %2")
                               .arg(QLatin1String(schema), login));
         }
         const QString spanish = QStringLiteral(PULSORIA_DATA_DIR) + QStringLiteral("/Pulsoria.MDB");

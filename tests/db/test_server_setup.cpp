@@ -3,7 +3,10 @@
 // come.
 #include "data/FileStatement.h"
 #include "data/FixtureDatabase.h"
+#include "data/ServerSession.h"
 #include "db/Cliente.h"
+#include "db/ConnectionTeardown.h"
+#include "db/DatabaseError.h"
 #include "db/DatabaseEngine.h"
 #include "db/server/ServerConnection.h"
 #include "db/outside/SchemaCheck.h"
@@ -14,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 namespace {
@@ -109,6 +113,99 @@ QString releaseOf(const QString& path)
         .arg(marks.value(0).toString(),
              counter.value(0).toString() == ServerSchema::counterFunctionSource() ? QStringLiteral("this release's")
                                                                                   : QStringLiteral("an earlier"));
+}
+
+// The tables' analysis as releases before its owner's rights were fenced made it: the schema
+// alone in its search path, so the caller's own types came first.
+const QString EarlierAnalyseFunction = QStringLiteral(
+    "CREATE OR REPLACE FUNCTION pulsoria_analyse(tables text[]) RETURNS integer LANGUAGE plpgsql SECURITY DEFINER "
+    "SET search_path FROM CURRENT AS $$ "
+    "DECLARE t text; n integer := 0; "
+    "BEGIN "
+    "FOR t IN SELECT c.relname FROM pg_catalog.pg_class c "
+    "WHERE c.relnamespace = pg_catalog.current_schema()::pg_catalog.regnamespace AND c.relkind = 'r' "
+    "AND (tables IS NULL OR c.relname = ANY (tables)) ORDER BY 1 LOOP "
+    "EXECUTE pg_catalog.format('ANALYZE %I.%I', pg_catalog.current_schema(), t); "
+    "n := n + 1; "
+    "END LOOP; "
+    "RETURN n; "
+    "END $$");
+
+// The workstations' login of the README: the schema's use, its tables' rows and its counters'
+// use (with an earlier README's grants, also reading and setting the counters); its password
+// the test server's own. False where the server gives none.
+constexpr char WorkstationsLogin[] = "pulsoria_workstations";
+bool grantWorkstationsLogin(const QString& path, bool earlierGrants)
+{
+    const QString password = qEnvironmentVariable("PGPASSWORD");
+    if (password.isEmpty())
+        return false;
+    const QString schema = ServerConnection::SchemaFor(path);
+    const ServerSession owner(schema);
+    Statements::run(owner.db(), QStringLiteral("SELECT set_config('pulsoria.password', ?, false)"), {password}).finish();
+    for (const QString& sql :
+         {QStringLiteral("DO $$ BEGIN EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L', '%2', "
+                         "current_setting('pulsoria.password')); EXCEPTION WHEN duplicate_object THEN NULL; END $$"),
+          QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2"),
+          QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2"),
+          earlierGrants ? QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2")
+                        : QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA %1 TO %2")})
+        Statements::run(owner.db(), sql.arg(schema, QLatin1String(WorkstationsLogin))).finish();
+    return true;
+}
+
+// A session of the workstations' login on the schema of `path`, as a student with a database
+// tool would have it.
+class WorkstationSession
+{
+public:
+    explicit WorkstationSession(const QString& path)
+        : name_(QStringLiteral("workstation-") + QUuid::createUuid().toString(QUuid::Id128))
+    {
+        try {
+            const QString server = FixtureDatabase::testServer();
+            ServerConnection(server + (server.contains(QLatin1Char('?')) ? QStringLiteral("&user=") : QStringLiteral("?user="))
+                             + QLatin1String(WorkstationsLogin))
+                .Open(name_, ServerConnection::SchemaFor(path), 5000);
+        } catch (...) {
+            tearDownConnection(name_);
+            throw;
+        }
+    }
+    ~WorkstationSession() { tearDownConnection(name_); }
+    WorkstationSession(const WorkstationSession&) = delete;
+    WorkstationSession& operator=(const WorkstationSession&) = delete;
+
+    // The first value of the answer to `sql`; throws DatabaseError.
+    QVariant value(const QString& sql)
+    {
+        const QSqlDatabase db = QSqlDatabase::database(name_, false);
+        Statements::Query q = Statements::run(db, sql);
+        const QVariant first = Statements::nextRow(q, db, sql) ? q.value(0) : QVariant();
+        q.finish();
+        return first;
+    }
+    // The number of the error `sql` ends on; 0 when it does not.
+    int refusal(const QString& sql)
+    {
+        try {
+            value(sql);
+        } catch (const DatabaseError& e) {
+            return e.Number();
+        }
+        return 0;
+    }
+
+private:
+    QString name_;
+};
+
+// Where the students' counter of the schema of `path` stands, as its owner reads it.
+qint64 studentsCounter(const QString& path)
+{
+    return FixtureDatabase::queryRow(path, QStringLiteral("SELECT %1 FROM alumnos_codigo_seq").arg(ServerSchema::CounterPositionSql))
+        .value(0)
+        .toLongLong();
 }
 
 QString refusal(const QString& sql)
@@ -296,6 +393,97 @@ private slots:
                      .value(0)
                      .toInt(),
                  91);
+    }
+
+    // What a session of the workstations' login plants for itself (a domain over a type the
+    // owner's functions name, a temporary table or sequence of a name they read) lends it none
+    // of the owner's rights through them, in a schema this release made and in one an earlier
+    // release made (its functions and grants) once its owner has opened it; and the honest road
+    // beside it: the analysis still analyses every table, a new student still gets the next
+    // code, a code given moves the counter on, never back.
+    void theWorkstationsLoginGainsNoOwnersRights_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::addColumn<QString>("planted");
+        const struct
+        {
+            const char* name;
+            const char* sql;
+        } plants[] = {
+            {"nothing planted", ""},
+            {"a domain text", "CREATE DOMAIN pg_temp.text AS pg_catalog.text CHECK (pg_temp.plant())"},
+            {"a domain integer", "CREATE DOMAIN pg_temp.\"integer\" AS pg_catalog.int4 CHECK (pg_temp.plant())"},
+            {"a domain int8", "CREATE DOMAIN pg_temp.int8 AS pg_catalog.int8 CHECK (pg_temp.plant())"},
+            {"a domain regclass", "CREATE DOMAIN pg_temp.regclass AS pg_catalog.regclass CHECK (pg_temp.plant())"},
+            {"a temporary table pg_class", "CREATE TEMPORARY TABLE pg_class (relname pg_catalog.name, relnamespace "
+                                           "pg_catalog.oid, relkind pg_catalog.\"char\", oid pg_catalog.oid)"},
+            {"a temporary sequence of the counter's name", "CREATE TEMPORARY SEQUENCE alumnos_codigo_seq START 1000"},
+        };
+        for (const bool earlier : {false, true})
+            for (const auto& plant : plants)
+                QTest::addRow("%s, %s", earlier ? "an earlier release's schema after its owner's open" : "this release's schema",
+                              plant.name)
+                    << earlier << QString::fromLatin1(plant.sql);
+    }
+    void theWorkstationsLoginGainsNoOwnersRights()
+    {
+        QFETCH(bool, earlier);
+        QFETCH(QString, planted);
+        if (FixtureDatabase::testServer().isEmpty())
+            QSKIP("a server's schema");
+        static int made = 0;
+        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("rights/FENCE%1.MDB").arg(++made)));
+        const QString schema = ServerConnection::SchemaFor(path);
+        if (earlier) {
+            FixtureDatabase::queryRow(path, EarlierCounterFunction);
+            FixtureDatabase::queryRow(path, EarlierAnalyseFunction);
+            FixtureDatabase::queryRow(path, QStringLiteral("DROP FUNCTION pulsoria_counter_past"));
+        }
+        if (!grantWorkstationsLogin(path, earlier))
+            QSKIP("the test server gives no password for a second login");
+        if (earlier) {
+            Cliente owner;
+            owner.ObrirBD(path);
+        }
+        const int tables = FixtureDatabase::queryRow(path, QStringLiteral("SELECT count(*) FROM pg_class WHERE relkind = 'r' "
+                                                                          "AND relnamespace = current_schema()::regnamespace"))
+                               .value(0)
+                               .toInt();
+        const qint64 before = studentsCounter(path);
+
+        WorkstationSession workstation(path);
+        // What the check of a planted domain does where it can: make a table in the schema and
+        // put a comment on one of its tables, which only the owner may.
+        workstation.value(QStringLiteral(
+            "CREATE FUNCTION pg_temp.plant() RETURNS pg_catalog.bool LANGUAGE plpgsql AS $$ BEGIN "
+            "BEGIN EXECUTE 'CREATE TABLE %1.planted ()'; EXCEPTION WHEN OTHERS THEN NULL; END; "
+            "BEGIN EXECUTE 'COMMENT ON TABLE %1.alumnos IS ''planted'''; EXCEPTION WHEN OTHERS THEN NULL; END; "
+            "RETURN true; END $$").arg(schema));
+        if (!planted.isEmpty())
+            workstation.value(planted);
+
+        QCOMPARE(workstation.value(QStringLiteral("SELECT %1.pulsoria_analyse(NULL)").arg(schema)).toInt(), tables);
+        QCOMPARE(workstation.value(QStringLiteral("INSERT INTO %1.alumnos (Nombre) VALUES ('Rosa Mas') RETURNING codigo").arg(schema))
+                     .toLongLong(),
+                 before + 1);
+        QCOMPARE(workstation.value(QStringLiteral("INSERT INTO %1.alumnos (codigo, Nombre) VALUES (%2, 'Pau Roig') RETURNING codigo")
+                                       .arg(schema)
+                                       .arg(before + 50))
+                     .toLongLong(),
+                 before + 50);
+        // The counter is the owner's to set: never back to a code already given.
+        QCOMPARE(workstation.refusal(QStringLiteral("SELECT setval('%1.alumnos_codigo_seq', 1)").arg(schema)),
+                 int(DatabaseError::ReadOnlyDatabase));
+        workstation.value(QStringLiteral("SELECT %1.pulsoria_counter_past('%1.alumnos_codigo_seq', 1)").arg(schema));
+        QCOMPARE(workstation.value(QStringLiteral("INSERT INTO %1.alumnos (Nombre) VALUES ('Joan Puig') RETURNING codigo").arg(schema))
+                     .toLongLong(),
+                 before + 51);
+
+        QCOMPARE(studentsCounter(path), before + 51);
+        QVERIFY(FixtureDatabase::queryRow(path, QStringLiteral("SELECT to_regclass('%1.planted')").arg(schema)).value(0).isNull());
+        QVERIFY(FixtureDatabase::queryRow(path, QStringLiteral("SELECT obj_description('%1.alumnos'::regclass, 'pg_class')").arg(schema))
+                    .value(0)
+                    .isNull());
     }
 };
 

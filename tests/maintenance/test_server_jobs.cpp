@@ -676,7 +676,7 @@ private slots:
               "END IF; END $$",
               "GRANT USAGE ON SCHEMA aula TO pulsoria_puesto",
               "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA aula TO pulsoria_puesto",
-              "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA aula TO pulsoria_puesto"})
+              "GRANT USAGE ON ALL SEQUENCES IN SCHEMA aula TO pulsoria_puesto"})
             Statements::run(owner.db(), QString::fromLatin1(sql));
         return true;
     }
