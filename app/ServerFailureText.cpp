@@ -1,5 +1,6 @@
 #include "app/ServerFailureText.h"
 
+#include "core/DatabaseErrorMessage.h"
 #include "db/DatabaseError.h"
 #include "db/server/ServerSetup.h"
 #include "localisation/OwnMessages.h"
@@ -18,6 +19,10 @@ QString ServerFailureText(const DatabaseError& error, int idioma, const QString&
         return MsgTextIn(idioma, Msg::ServerDatabaseMissing, server, number);
     case DatabaseError::ServerAddressRefused:
         return MsgTextIn(idioma, Msg::ServerAddressRefused, server, number);
+    case DatabaseError::ServerDirectoryRefused:
+        return MsgTextIn(idioma, Msg::ServerDirectoryRefused, server, number);
+    case DatabaseError::ServerRefused:
+        return MsgTextIn(idioma, Msg::ServerRefused, server, ServerWords(error), number);
     case DatabaseError::ServerNotReady:
         return MsgTextIn(idioma, Msg::ServerNotReady, server, number);
     case DatabaseError::ServerNotSetUp:

@@ -5,6 +5,7 @@
 #include "localisation/MessagePresenter.h"
 #include "localisation/OwnMessages.h"
 
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdio>
@@ -32,6 +33,7 @@ const Cause Causes[] = {
     {{DatabaseError::ServerUnreachable}, Msg::DatabaseServerUnreachable},
     {{DatabaseError::ServerLoginRefused}, Msg::DatabaseServerLoginRefused},
     {{DatabaseError::ServerAddressRefused}, Msg::DatabaseServerAddressRefused},
+    {{DatabaseError::ServerDirectoryRefused}, Msg::DatabaseServerDirectoryRefused},
     {{DatabaseError::ServerDatabaseMissing}, Msg::DatabaseServerDatabaseMissing},
     {{DatabaseError::ConnectionLost}, Msg::DatabaseConnectionLost},
     {{DatabaseError::ServerNotReady}, Msg::DatabaseServerNotReady},
@@ -57,6 +59,9 @@ const Cause& causeOf(int number)
 
 QString DatabaseErrorText(const DatabaseError& error, int idioma)
 {
+    // A refusal the program does not know is told in the server's own words.
+    if (error.Number() == DatabaseError::ServerRefused)
+        return MsgTextIn(idioma, Msg::DatabaseServerRefused, ServerWords(error), QString::number(error.Number()));
     return MsgTextIn(idioma, causeOf(error.Number()).text, QString::number(error.Number()));
 }
 
@@ -64,6 +69,17 @@ QString DatabaseErrorText(const DatabaseError& error)
 {
     LogDatabaseError(error);
     return DatabaseErrorText(error, runningLanguage());
+}
+
+QString ServerWords(const DatabaseError& error)
+{
+    // libpq's verbose form of the server's error: "FATAL:  55000: database ... connections";
+    // the last one told is the connection's last attempt.
+    static const QRegularExpression said(QStringLiteral(":  [0-9A-Z]{5}: ([^\\n]*)"));
+    QString last;
+    for (QRegularExpressionMatchIterator it = said.globalMatch(error.Description()); it.hasNext();)
+        last = it.next().captured(1).trimmed();
+    return last.isEmpty() ? error.Description().section(QLatin1Char('\n'), 0, 0).trimmed() : last;
 }
 
 QString CaughtErrorText(const std::exception& error)

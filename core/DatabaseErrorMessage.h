@@ -13,6 +13,10 @@ struct SchemaProblem;
 QString DatabaseErrorText(const DatabaseError& error, int idioma);
 // The same in the language of the running program (oIdioma), the detail written to standard error.
 QString DatabaseErrorText(const DatabaseError& error);
+// The server's own words in a refusal of its connection (ServerRefused: the last error libpq's
+// words in the description tell, without severity, code or location), or the description's
+// first line where they tell none; for a sentence that quotes them.
+QString ServerWords(const DatabaseError& error);
 // The same for any failure caught: a DatabaseError as above, anything else as the database's
 // unknown failure, its own text written to standard error.
 QString CaughtErrorText(const std::exception& error);

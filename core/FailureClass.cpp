@@ -178,6 +178,8 @@ FailureClass ofDatabase(int number)
         return FailureClass::Unreachable;
     case DatabaseError::ServerLoginRefused:
     case DatabaseError::ServerAddressRefused:
+    case DatabaseError::ServerDirectoryRefused:
+    case DatabaseError::ServerRefused:
         return FailureClass::AccountRefused;
     case DatabaseError::OutOfResources:
         return FailureClass::OutOfResources;

@@ -52,6 +52,8 @@ public:
     static constexpr int ServerDatabaseMissing = 3914; // the server has no database of the address's name
     static constexpr int ServerAddressRefused = 3915;  // the server admits no connection from here for that user
     static constexpr int ServerUpdateHeld = 3916;   // the owner's one-time update met a table another workstation holds
+    static constexpr int ServerDirectoryRefused = 3917; // a directory (LDAP, PAM) refused the login: password or directory
+    static constexpr int ServerRefused = 3918;      // the server refused the connection for a cause of its own
 
     DatabaseError(int number, const QString& description)
         : std::runtime_error(description.toStdString()), number_(number), description_(description)

@@ -8,12 +8,16 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
 #include <netdb.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace BoundedSession {
 
@@ -30,9 +34,70 @@ bool loginRefusedIn(const char* messages)
     return lastCodeIn(told).startsWith(QLatin1String("28")) && !told.contains(QLatin1String("pg_hba.conf"));
 }
 
-// The refusals of the server kept per address (see connect): libpq's words of each; and the
-// addresses a connection is being made to, one at a time, so that two threads (the mark's, and
-// a read making the work's session again) never send one refused login twice between them.
+// The password file libpq reads for `options`, as it is now: its identity, time and size
+// (all 0 for a file that is not there). A file written anew, edited in place or replaced is
+// another.
+struct FileStamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 modifiedNs = 0;
+    qint64 size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+QByteArray passwordFileOf(const QByteArray& options)
+{
+    // The address's own passfile, then PGPASSFILE, then ~/.pgpass (libpq's order).
+    char* error = nullptr;
+    if (PQconninfoOption* parsed = pq().conninfoParse(options.constData(), &error)) {
+        QByteArray named;
+        for (const PQconninfoOption* option = parsed; option->keyword; ++option)
+            if (qstrcmp(option->keyword, "passfile") == 0 && option->val && *option->val)
+                named = option->val;
+        pq().conninfoFree(parsed);
+        if (!named.isEmpty())
+            return named;
+    } else {
+        pq().freemem(error);
+    }
+    if (const QByteArray given = qgetenv("PGPASSFILE"); !given.isEmpty())
+        return given;
+    QByteArray home = qgetenv("HOME");
+    if (home.isEmpty())
+        if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir)
+            home = user->pw_dir;
+    return home + "/.pgpass";
+}
+
+FileStamp stampOf(const QByteArray& file)
+{
+    struct stat about {};
+    if (::stat(file.constData(), &about) != 0)
+        return {};
+    return {about.st_dev, about.st_ino, qint64(about.st_mtim.tv_sec) * 1000000000 + about.st_mtim.tv_nsec,
+            qint64(about.st_size)};
+}
+
+std::atomic<int>& refusalKeptMs()
+{
+    static std::atomic<int> ms{PasswordRefusalKeptMs};
+    return ms;
+}
+
+// A password's refusal kept for an address (see connect): libpq's words, the password file as
+// it was when the refused login was sent, and until when it is kept at most.
+struct KeptRefusal
+{
+    QString words;
+    QByteArray file;
+    FileStamp stamp;
+    Clock::time_point until;
+};
+
+// The refusals of the server kept per address (see connect); and the addresses a connection
+// is being made to, one at a time, so that two threads (the mark's, and a read making the work's
+// session again) never send one refused login twice between them.
 std::mutex& refusalsMutex()
 {
     static std::mutex mutex;
@@ -45,9 +110,9 @@ std::condition_variable& refusalsChanged()
     return changed;
 }
 
-QHash<QByteArray, QString>& refusals()
+QHash<QByteArray, KeptRefusal>& refusals()
 {
-    static QHash<QByteArray, QString> all;
+    static QHash<QByteArray, KeptRefusal> all;
     return all;
 }
 
@@ -75,14 +140,6 @@ QByteArray addressOf(const QByteArray& options)
     return address;
 }
 
-// Whether libpq's final words on a connection that failed tell a refusal of the login or of the
-// access rules (class 28: a password, a role, pg_hba.conf), which the same attempt would meet
-// again.
-bool refusedIn(const QString& detail)
-{
-    return lastCodeIn(detail).startsWith(QLatin1String("28"));
-}
-
 } // namespace
 
 QString lastCodeIn(const QString& detail)
@@ -94,6 +151,19 @@ QString lastCodeIn(const QString& detail)
     for (QRegularExpressionMatchIterator it = code.globalMatch(detail); it.hasNext();)
         last = it.next().captured(1);
     return last;
+}
+
+void setPasswordRefusalKeptMs(int ms)
+{
+    refusalKeptMs() = ms > 0 ? ms : PasswordRefusalKeptMs;
+}
+
+bool passwordRefusedIn(const QString& detail)
+{
+    const QString code = lastCodeIn(detail);
+    return code == QLatin1String("28P01")
+           || (code == QLatin1String("28000") && detail.contains(QLatin1String("authentication failed"))
+               && !detail.contains(QLatin1String("pg_hba.conf")));
 }
 
 Wait until(int socket, bool forWriting, Clock::time_point deadline, const std::function<bool()>& stop)
@@ -294,12 +364,19 @@ PGconn* connect(const QByteArray& options, int budgetMs, int addressMs, QString*
             }
             refusalsChanged().wait_until(hold, std::min(deadline, Clock::now() + std::chrono::milliseconds(StepMs)));
         }
-        if (const auto it = refusals().constFind(address); it != refusals().constEnd()) {
-            *detail = *it + QStringLiteral("\n(refused before: not asked again)");
-            return nullptr;
+        if (const auto it = refusals().find(address); it != refusals().end()) {
+            // Kept while the password file is the one the refused login came from, for a while.
+            if (stampOf(it->file) == it->stamp && Clock::now() < it->until) {
+                *detail = it->words + QStringLiteral("\n(refused before: not asked again)");
+                return nullptr;
+            }
+            refusals().erase(it);
         }
         connecting().insert(address);
     }
+    // The password file as this login reads it: a refusal is kept only while it stays so.
+    const QByteArray file = passwordFileOf(options);
+    const FileStamp stamp = stampOf(file);
     bool finished = false;
     const auto done = [&](bool made, const QString& refused) {
         finished = true;
@@ -308,7 +385,8 @@ PGconn* connect(const QByteArray& options, int budgetMs, int addressMs, QString*
         if (made)
             refusals().remove(address);
         else if (!refused.isEmpty())
-            refusals().insert(address, refused);
+            refusals().insert(address, {refused, file, stamp,
+                                        Clock::now() + std::chrono::milliseconds(refusalKeptMs().load())});
         refusalsChanged().notify_all();
     };
     const auto leftAnyway = qScopeGuard([&] {
@@ -344,7 +422,7 @@ PGconn* connect(const QByteArray& options, int budgetMs, int addressMs, QString*
         }
     }
     *detail = said.join(QLatin1Char('\n'));
-    done(false, refusedIn(said.last()) ? said.last() : QString());
+    done(false, passwordRefusedIn(said.last()) ? said.last() : QString());
     return nullptr;
 }
 

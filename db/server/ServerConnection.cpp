@@ -296,9 +296,18 @@ DatabaseError ServerConnection::refusal(const QString& detail) const
         return error(DatabaseError::ServerNotReady, "is starting up or shutting down");
     if (code == QLatin1String("3D000"))
         return error(DatabaseError::ServerDatabaseMissing, "has no database of that name");
-    // The server's access rules (pg_hba.conf, a file name no translation changes) refuse this
-    // address, user and database, or the login and password are refused.
-    if (code == QLatin1String("28000") && detail.contains(QLatin1String("pg_hba.conf")))
+    // The password refused, by the server or by a directory it asks (which words it the same
+    // whether the password was wrong or the directory out of reach).
+    if (BoundedSession::passwordRefusedIn(detail))
+        return code == QLatin1String("28P01")
+                   ? error(DatabaseError::ServerLoginRefused, "refused the password")
+                   : error(DatabaseError::ServerDirectoryRefused, "refused the login (the password, or the directory "
+                                                                  "that checks it)");
+    // Any other refusal of the login: the server's access rules (pg_hba.conf) for this address,
+    // user and database, a role that may not log in.
+    if (code.startsWith(QLatin1String("28")))
         return error(DatabaseError::ServerAddressRefused, "admits no connection from this address for that user");
-    return error(DatabaseError::ServerLoginRefused, "refused the connection");
+    // A cause of the server's own (not accepting connections, CONNECT taken away, out of
+    // memory), or none told: in the server's words.
+    return error(DatabaseError::ServerRefused, "refused the connection");
 }

@@ -108,8 +108,10 @@ public:
     // `ping` after it, as Open throws them: ServerUnreachable, ServerAddressUnusable, or a
     // server that answers refusing it, by the code of its refusal (libpq's verbose message):
     // ServerFull (no connection slot left), ServerNotReady (starting up or shutting down),
-    // ServerDatabaseMissing, ServerAddressRefused (no connection from this address for that
-    // user), ServerLoginRefused (the user or password refused, any other refusal, and a refusal
+    // ServerDatabaseMissing, ServerLoginRefused (the password refused), ServerDirectoryRefused
+    // (a directory refused the login: the password, or the directory unreachable),
+    // ServerAddressRefused (any other refusal of the login: no connection from this address for
+    // that user, a role that may not log in), ServerRefused (any other refusal, and a refusal
     // that tells no code).
     DatabaseError ConnectionFailure(const QString& detail, int ping) const;
 

@@ -222,8 +222,11 @@ DatabaseError ServerEngine::postgresErrorFrom(const QSqlError& error, const QStr
         || error.type() == QSqlError::ConnectionError)
         return DatabaseError(DatabaseError::ConnectionLost,
                              QStringLiteral("The connection to the server was lost: %1").arg(text));
-    if (state.startsWith(QLatin1String("28")))
+    if (state == QLatin1String("28P01"))
         return DatabaseError(DatabaseError::ServerLoginRefused,
+                             QStringLiteral("The server refused the password: %1").arg(text));
+    if (state.startsWith(QLatin1String("28")))
+        return DatabaseError(DatabaseError::ServerAddressRefused,
                              QStringLiteral("The server refused the login: %1").arg(text));
     return DatabaseError(DatabaseError::EngineError, QStringLiteral("%1 [%2]").arg(text, context.simplified()));
 }

@@ -16,7 +16,7 @@ public:
     // A server's failure to a DatabaseError with the program's numbers (lock waits and
     // conflicts RecordLocked, unique violations DuplicateKey, a full disk DiskFull, a session
     // that ended ConnectionLost, a server starting up ServerNotReady, no rights ReadOnlyDatabase,
-    // a refused login ServerLoginRefused).
+    // a refused password ServerLoginRefused, another refused login ServerAddressRefused).
     static DatabaseError postgresErrorFrom(const QSqlError& error, const QString& context);
     // The SQL text as the server must see it (without the names' collation).
     static QString translate(const QString& sql);

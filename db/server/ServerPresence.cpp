@@ -171,8 +171,8 @@ private:
     unsigned attempts_ = 0;                  // tries to make the session again, ended
     std::optional<DatabaseError> failure_;   // why the last of them failed
     // The keeper makes the session again not before this, after a pause that has grown while the
-    // server said it was starting; never after a refused login, which nothing of the program
-    // sends again (ServerConnection::Connect).
+    // server said it was starting (a refused password is not sent again meanwhile:
+    // BoundedSession::connect).
     Clock::time_point nextTry_;
     int startingPauseMs_ = 0;
     Clock::time_point lastAnswer_ = Clock::now(); // the server last said something on the session
@@ -231,13 +231,10 @@ void ServerMark::awaitIdle(Hold& hold)
 void ServerMark::scheduleNextTry(const std::optional<DatabaseError>& failure)
 {
     const int number = failure ? failure->Number() : 0;
-    if (number == DatabaseError::ServerLoginRefused || number == DatabaseError::ServerAddressRefused) {
-        // Not tried again: a login the server refuses is refused each time, and a server
-        // checking logins against a directory may lock the account after a few (a write meets
-        // the refusal at once, ServerConnection::Connect).
-        nextTry_ = Clock::time_point::max();
-        return;
-    }
+    // A refused password is tried at the ordinary pause too, but sends nothing until the password
+    // file changes or a few minutes have passed (BoundedSession::connect keeps it): a server
+    // checking logins against a directory may lock the account after a few. Every other refusal
+    // is the school's to put right while the program runs (an access rule, a role's login).
     // Every connection a starting server refuses is a line of its log, from every workstation.
     if (number != DatabaseError::ServerNotReady)
         startingPauseMs_ = 0;
@@ -345,8 +342,10 @@ void ServerMark::watch()
                 } catch (const DatabaseError& error) {
                     if (!toldLost_ && !stopping_)
                         QTextStream(stderr) << "pulsoria: " << error.Description()
-                                            << (nextTry_ == Clock::time_point::max()
-                                                    ? "; the refused login is not sent again while the program runs"
+                                            << (error.Number() == DatabaseError::ServerLoginRefused
+                                                        || error.Number() == DatabaseError::ServerDirectoryRefused
+                                                    ? "; the refused password is sent again when the password file "
+                                                      "changes, or after a few minutes"
                                                     : "; the mark of being inside is tried again every second, "
                                                       "less often while the server starts")
                                             << ", and nothing is written meanwhile" << Qt::endl;

@@ -87,24 +87,50 @@ private slots:
     {
         QTest::addColumn<QString>("state");
         QTest::addColumn<int>("ping");
+        QTest::addColumn<QString>("detail");
         QTest::addColumn<int>("number");
-        QTest::newRow("statement: starting up") << "57P03" << -1 << int(DatabaseError::ServerNotReady);
-        QTest::newRow("statement: session ended by a shutdown") << "57P01" << -1 << int(DatabaseError::ConnectionLost);
-        QTest::newRow("statement: wrong password") << "28P01" << -1 << int(DatabaseError::ServerLoginRefused);
-        QTest::newRow("connection: starting up or shutting down") << QString() << int(PingReject)
+        const QString said = QStringLiteral("FATAL: ...");
+        QTest::newRow("statement: starting up") << "57P03" << -1 << said << int(DatabaseError::ServerNotReady);
+        QTest::newRow("statement: session ended by a shutdown") << "57P01" << -1 << said << int(DatabaseError::ConnectionLost);
+        QTest::newRow("statement: wrong password") << "28P01" << -1 << said << int(DatabaseError::ServerLoginRefused);
+        QTest::newRow("connection: starting up or shutting down") << QString() << int(PingReject) << said
                                                                   << int(DatabaseError::ServerNotReady);
-        QTest::newRow("connection: nobody answers") << QString() << int(PingNoResponse)
+        QTest::newRow("connection: nobody answers") << QString() << int(PingNoResponse) << said
                                                     << int(DatabaseError::ServerUnreachable);
-        QTest::newRow("connection: refused by a server that answers") << QString() << int(PingOk)
-                                                                     << int(DatabaseError::ServerLoginRefused);
+        // A refusal is told by its cause: only the password's sends the user to check it.
+        QTest::newRow("connection: refused, no code told") << QString() << int(PingOk) << said
+                                                           << int(DatabaseError::ServerRefused);
+        QTest::newRow("connection: wrong password")
+            << QString() << int(PingOk)
+            << QStringLiteral("FATAL:  28P01: password authentication failed for user \"pulsoria\"\nLOCATION:  auth_failed, auth.c:323")
+            << int(DatabaseError::ServerLoginRefused);
+        QTest::newRow("connection: a directory refused the login")
+            << QString() << int(PingOk) << QStringLiteral("FATAL:  28000: LDAP authentication failed for user \"pulsoria\"")
+            << int(DatabaseError::ServerDirectoryRefused);
+        QTest::newRow("connection: no access rule for this address")
+            << QString() << int(PingOk)
+            << QStringLiteral("FATAL:  28000: no pg_hba.conf entry for host \"10.0.0.7\", user \"pulsoria\", database \"pulsoria\"")
+            << int(DatabaseError::ServerAddressRefused);
+        QTest::newRow("connection: a role that may not log in")
+            << QString() << int(PingOk) << QStringLiteral("FATAL:  28000: role \"pulsoria\" is not permitted to log in")
+            << int(DatabaseError::ServerAddressRefused);
+        QTest::newRow("connection: database not accepting connections")
+            << QString() << int(PingOk)
+            << QStringLiteral("FATAL:  55000: database \"pulsoria\" is not currently accepting connections")
+            << int(DatabaseError::ServerRefused);
+        QTest::newRow("connection: CONNECT taken away")
+            << QString() << int(PingOk)
+            << QStringLiteral("FATAL:  42501: permission denied for database \"pulsoria\"")
+            << int(DatabaseError::ServerRefused);
     }
     void serverAnswersBecomeCauses()
     {
         QFETCH(QString, state);
         QFETCH(int, ping);
+        QFETCH(QString, detail);
         QFETCH(int, number);
         if (ping < 0) {
-            const QSqlError error(QStringLiteral("QPSQL: Unable to create query"), QStringLiteral("FATAL: ..."),
+            const QSqlError error(QStringLiteral("QPSQL: Unable to create query"), detail,
                                   QSqlError::StatementError, state);
             QCOMPARE(ServerEngine::postgresErrorFrom(error, QStringLiteral("SELECT 1")).Number(), number);
             return;
@@ -112,7 +138,37 @@ private slots:
         const ServerConnection server(QStringLiteral("postgresql://pulsoria@aula-server/pulsoria"));
         if (!server.IsValid())
             QSKIP("libpq is not installed");
-        QCOMPARE(server.ConnectionFailure(QStringLiteral("FATAL: ..."), ping).Number(), number);
+        const DatabaseError refused = server.ConnectionFailure(detail, ping);
+        QCOMPARE(refused.Number(), number);
+        // Only a refused password sends the user to the password file; one the program does not
+        // know is told in the server's own words.
+        const QString told = DatabaseErrorText(refused, 2);
+        QCOMPARE(told.contains(QLatin1String("password file")),
+                 number == DatabaseError::ServerLoginRefused || number == DatabaseError::ServerDirectoryRefused);
+        if (number == DatabaseError::ServerRefused && detail.contains(QLatin1String("55000")))
+            QVERIFY2(told.contains(QLatin1String("database \"pulsoria\" is not currently accepting connections")),
+                     qPrintable(told));
+    }
+
+    // The server's name in every sentence shows each host with its own port.
+    void serverNameShowsEachHostWithItsPort_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("one host") << "postgresql://pulsoria@aula-server/pulsoria" << "aula-server/pulsoria";
+        QTest::newRow("one host and port") << "postgresql://pulsoria@aula-server:5433/pulsoria" << "aula-server:5433/pulsoria";
+        QTest::newRow("two hosts, a port each") << "postgresql://127.0.0.1:55830,127.0.0.1:55831/pulsoria"
+                                                << "127.0.0.1:55830,127.0.0.1:55831/pulsoria";
+        QTest::newRow("two hosts, one port") << "host=a,b port=5433 dbname=pulsoria" << "a:5433,b:5433/pulsoria";
+    }
+    void serverNameShowsEachHostWithItsPort()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, shown);
+        const ServerConnection server(address);
+        if (!server.IsValid())
+            QSKIP("libpq is not installed");
+        QCOMPARE(server.DisplayName(), shown);
     }
 
     void engineCodesBecomeCauses()

@@ -5,6 +5,8 @@
 #include "data/FixtureDatabase.h"
 #include "data/ServerSession.h"
 #include "db/Cliente.h"
+#include "db/ConnectionTeardown.h"
+#include "db/server/BoundedSession.h"
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerPresence.h"
 #include "db/Statements.h"
@@ -89,6 +91,9 @@ private:
     ServerPresence::Key key_;
     QString schema_;
 };
+
+// A refusal of the login a school puts right (aRefusalPutRightLetsTheProgramBackIn).
+enum class Fault { PasswordFile, RolePassword, NoLogin, AccessRule };
 
 qint64 count(Cliente& cliente, const QString& table)
 {
@@ -242,7 +247,7 @@ private slots:
     // once in all, whichever of the mark's thread or a read meets it first, and not again, nor
     // without encryption where the server offers it; every read and write after it fails at
     // once with the refusal's own sentence (the login, ~/.pgpass), never as a network fault,
-    // until the program is started again: even with the right password back.
+    // while the password file stays as it was; the right password stored, the next read answers.
     void aRefusedLoginIsNotSentAgain_data()
     {
         QTest::addColumn<bool>("readFirst");
@@ -307,8 +312,6 @@ private slots:
         }
         // The mark's thread has had its look meanwhile, and asks nothing either.
         QTest::qWait(2 * ServerPresence::CheckIntervalMs);
-        storePassword(password);
-        QCOMPARE(errorOf(read), DatabaseError::ServerLoginRefused);
         qInfo("failed logins after the sessions ended: %d", link.connectionsSpokenOn() - spokenBefore);
         QCOMPARE(link.connectionsSpokenOn(), spokenBefore + 1);
         QVERIFY(!cliente.ServerAnswers());
@@ -316,6 +319,177 @@ private slots:
             Statements::run(admin.db(), QStringLiteral("SELECT COUNT(*) FROM CLASES WHERE Clase = 1201"));
         QVERIFY(Statements::nextRow(written, admin.db(), QStringLiteral("CLASES")));
         QCOMPARE(written.value(0).toInt(), 0);
+        written.finish();
+        // The password file put right: the next read answers, and the mark comes back.
+        storePassword(password);
+        QCOMPARE(count(cliente, QStringLiteral("CLASES")), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(cliente.ServerAnswers(), 3 * ServerPresence::CheckIntervalMs);
+    }
+
+    // A refusal the school puts right while the program runs, its sessions ended meanwhile: a
+    // password in the password file corrected, a role's password reset by the owner to the one
+    // stored, a role given LOGIN back, an access rule (pg_hba.conf) mended. Only a refused
+    // password is kept (one failed login, then nothing sent while the password file stays as it
+    // was, for the mark's long pause at most); the others are told by their cause, never as a
+    // password to check, and tried again by every read. The first read after the fix answers (for
+    // the password reset on the server, once the mark's pause is over), and the mark comes back.
+    void aRefusalPutRightLetsTheProgramBackIn_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<int>("refusal");
+        QTest::newRow("the password file corrected") << Fault::PasswordFile << int(DatabaseError::ServerLoginRefused);
+        QTest::newRow("the password reset by the owner") << Fault::RolePassword << int(DatabaseError::ServerLoginRefused);
+        QTest::newRow("LOGIN given back") << Fault::NoLogin << int(DatabaseError::ServerAddressRefused);
+        QTest::newRow("an access rule mended") << Fault::AccessRule << int(DatabaseError::ServerAddressRefused);
+    }
+    void aRefusalPutRightLetsTheProgramBackIn()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(int, refusal);
+        const QByteArray password = qgetenv("PGPASSWORD");
+        if (password.isEmpty())
+            QSKIP("the test server asks no password");
+        // A login of the test's own, refused and let in again (the owner's sessions stay as they
+        // are), its password the test server's, in a password file of the test's own.
+        const QString login = QStringLiteral("pulsoria_comeback");
+        const ServerSession admin(schema_);
+        const PasswordFile passfile;
+        QVERIFY(passfile.store(password));
+        Statements::run(admin.db(), QStringLiteral("SELECT set_config('pulsoria.password', ?, false)"), {QString::fromUtf8(password)})
+            .finish();
+        for (const QString& sql :
+             {QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$"),
+              QStringLiteral("DO $$ BEGIN EXECUTE format('ALTER ROLE %1 LOGIN PASSWORD %L', current_setting('pulsoria.password')); END $$"),
+              QStringLiteral("GRANT USAGE ON SCHEMA %2 TO %1"),
+              QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %2 TO %1"),
+              QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA %2 TO %1")})
+            Statements::run(admin.db(), sql.arg(login, schema_)).finish();
+        // The login as the server takes it now, asked on a connection of the test's own straight
+        // to the server: refused by the access rules (the server reloads them in its own time).
+        const QString direct = passfile.namedIn(FixtureDatabase::testServer()
+                                                + (FixtureDatabase::testServer().contains(QLatin1Char('?')) ? QLatin1Char('&')
+                                                                                                        : QLatin1Char('?'))
+                                                + QStringLiteral("user=") + login);
+        const auto rulesRefuse = [&] {
+            const QString name = QStringLiteral("probe-") + QUuid::createUuid().toString(QUuid::Id128);
+            int refused = 0;
+            try {
+                ServerConnection(direct).Open(name, schema_, 5000);
+            } catch (const DatabaseError& e) {
+                refused = e.Number();
+            }
+            tearDownConnection(name);
+            return refused == DatabaseError::ServerAddressRefused;
+        };
+        QString hbaFile;
+        QByteArray hba;
+        if (fault == Fault::AccessRule) {
+            Statements::Query shown = Statements::run(admin.db(), QStringLiteral("SHOW hba_file"));
+            QVERIFY(Statements::nextRow(shown, admin.db(), QStringLiteral("hba_file")));
+            hbaFile = shown.value(0).toString();
+            shown.finish();
+            QFile file(hbaFile);
+            if (!file.open(QIODevice::ReadWrite))
+                QSKIP("the test server's access rules cannot be changed here");
+            hba = file.readAll();
+        }
+        // The access rules with the login refused first, or as they were; false when they
+        // cannot be written.
+        const auto rules = [&](bool refusing) {
+            QFile file(hbaFile);
+            const QByteArray refused = "local all " + login.toUtf8() + " reject\nhost all " + login.toUtf8() + " all reject\n";
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                || file.write((refusing ? refused : QByteArray()) + hba) <= 0)
+                return false;
+            file.close();
+            Statements::run(admin.db(), QStringLiteral("SELECT pg_reload_conf()")).finish();
+            return true;
+        };
+        const auto restoreRules = qScopeGuard([&] {
+            try {
+                if (!hbaFile.isEmpty())
+                    rules(false);
+            } catch (const DatabaseError&) {
+            }
+        });
+        // The mark's long pause, short enough to be waited for here.
+        const int pauseMs = 4000;
+        BoundedSession::setPasswordRefusalKeptMs(pauseMs);
+        const auto restorePause = qScopeGuard([] { BoundedSession::setPasswordRefusalKeptMs(0); });
+
+        SilentLink link(serverPort());
+        QVERIFY(link.port() > 0);
+        const QString owner = Cliente::Servidor();
+        const auto restore = qScopeGuard([&] { Cliente::setServidor(owner); });
+        const QString through = throughLinks({&link});
+        Cliente::setServidor(passfile.namedIn(through + (through.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?'))
+                                              + QStringLiteral("user=") + login));
+        Cliente cliente;
+        cliente.ObrirBD(path_);
+        QCOMPARE(count(cliente, QStringLiteral("CLASES")), 1);
+
+        switch (fault) {
+        case Fault::PasswordFile:
+            QVERIFY(passfile.store("not-" + password));
+            break;
+        case Fault::RolePassword:
+            Statements::run(admin.db(), QStringLiteral("ALTER ROLE %1 PASSWORD 'reset-by-the-owner'").arg(login)).finish();
+            break;
+        case Fault::NoLogin:
+            Statements::run(admin.db(), QStringLiteral("ALTER ROLE %1 NOLOGIN").arg(login)).finish();
+            break;
+        case Fault::AccessRule:
+            QVERIFY(rules(true));
+            QTRY_VERIFY_WITH_TIMEOUT(rulesRefuse(), 10000);
+            break;
+        }
+        Statements::run(admin.db(), QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE usename = ?"),
+                        {login})
+            .finish();
+        QTRY_VERIFY_WITH_TIMEOUT(!cliente.ServerAnswers(), 5000);
+        const auto read = [&] { count(cliente, QStringLiteral("CLASES")); };
+        // Told by its cause: only a refused password sends the user to the password file.
+        try {
+            read();
+            QFAIL("a read went through with the login refused");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.Number(), refusal);
+            QCOMPARE(DatabaseErrorText(e, 2).contains(QLatin1String("~/.pgpass")), refusal == DatabaseError::ServerLoginRefused);
+        }
+        if (refusal == DatabaseError::ServerLoginRefused) {
+            // One failed login, then nothing sent by reads or the mark's thread within the pause.
+            const int spoken = link.connectionsSpokenOn();
+            QTest::qWait(2 * ServerPresence::CheckIntervalMs);
+            QCOMPARE(errorOf(read), refusal);
+            QCOMPARE(link.connectionsSpokenOn(), spoken);
+        }
+
+        switch (fault) {
+        case Fault::PasswordFile:
+            QVERIFY(passfile.store(password));
+            break;
+        case Fault::RolePassword:
+            Statements::run(admin.db(), QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(login, QString::fromUtf8(password)))
+                .finish();
+            break;
+        case Fault::NoLogin:
+            Statements::run(admin.db(), QStringLiteral("ALTER ROLE %1 LOGIN").arg(login)).finish();
+            break;
+        case Fault::AccessRule:
+            QVERIFY(rules(false));
+            QTRY_VERIFY_WITH_TIMEOUT(!rulesRefuse(), 10000);
+            break;
+        }
+        if (fault == Fault::RolePassword) {
+            // The password file unchanged: back once the mark's pause is over, with a second
+            // of the mark's look and a connection's bound as margin.
+            QTRY_VERIFY_WITH_TIMEOUT(cliente.ServerAnswers(),
+                                     pauseMs + ServerPresence::CheckIntervalMs + ServerConnection::ReconnectBudgetMs);
+            QCOMPARE(count(cliente, QStringLiteral("CLASES")), 1);
+        } else {
+            QCOMPARE(count(cliente, QStringLiteral("CLASES")), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(cliente.ServerAnswers(), 3 * ServerPresence::CheckIntervalMs);
+        }
     }
 
     // Connecting again takes one bound in all (4 s), however many addresses the server's name
