@@ -289,16 +289,20 @@ bool Startup::openDatabase()
                 throw;
             LogDatabaseError(e);
             MsgBox(text, vbCritical, QStringLiteral("Pulsoria Pro ") + cTituloVersion);
-            // The teacher may correct the address; nothing else is tried on the quiet.
+            // The teacher may correct the address, or what the box told (the password file, the
+            // server's access rules) and accept it as it is: either is tried again, and a refusal
+            // that stands is told again. Only a cancel leaves.
             Configuracion config;
             config.Inicial = true;
             config.Servidor = servidor;
             config.Activar();
             config.Inicial = false;
-            if (config.Servidor == servidor) {
+            if (!config.DialegServidor || config.DialegServidor->result() != QDialog::Accepted) {
                 exitCode_ = 1;
                 return false;
             }
+            if (config.Servidor == servidor)
+                continue;
             // A password typed into the address is never written to the settings file: the
             // next try says so and asks again.
             if (ServerConnection(config.Servidor).AddressError().Number() != DatabaseError::ServerAddressPassword)

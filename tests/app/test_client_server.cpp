@@ -28,11 +28,15 @@
 #include <QScopeGuard>
 #include <QSqlError>
 
+#include <QApplication>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
@@ -175,6 +179,27 @@ private:
     QString uri_;
     QHash<QString, QByteArray> pidFiles_;
 };
+
+// Presses Aceptar on the next `times` server-address dialogs of the start, the address as
+// offered; a dialog after those is cancelled. Looks for them for 30 s at most.
+void acceptServerDialogs(int times, int looks = 3000)
+{
+    if (looks <= 0)
+        return;
+    QTimer::singleShot(10, [times, looks] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            acceptServerDialogs(times, looks - 1);
+            return;
+        }
+        QCOMPARE(dialog->objectName(), QStringLiteral("DialegServidor"));
+        auto* edit = dialog->findChild<QLineEdit*>();
+        QVERIFY(edit);
+        QTest::keyClick(edit, times > 0 ? Qt::Key_Return : Qt::Key_Escape);
+        if (times > 0)
+            acceptServerDialogs(times - 1);
+    });
+}
 
 } // namespace
 
@@ -751,6 +776,50 @@ private slots:
                                QString::number(DatabaseError::ServerFull)));
         QVERIFY(text.contains(QLatin1String("max_connections")));
         QVERIFY(!text.contains(QLatin1String("pgpass")));
+    }
+
+    // A start whose login the server refuses for its password: the box says to correct the
+    // password file and press Aceptar; Aceptar with the address as it was tries again, and while
+    // the password file is unchanged the refusal stands (told again, nothing sent); once the
+    // teacher has corrected the file, Aceptar opens.
+    void aCorrectedPasswordFileOpensOnAceptar()
+    {
+        if (FixtureDatabase::testServer().isEmpty())
+            QSKIP("no test server (scripts/test runs this inside one)");
+        const QByteArray password = qgetenv("PGPASSWORD");
+        if (password.isEmpty())
+            QSKIP("the test server asks no password");
+        const QString before = Cliente::Servidor();
+        const QString school = dir_.filePath(QStringLiteral("refused"));
+        FixtureDatabase::createFixtureDatabase(school + QStringLiteral("/Pulsoria.MDB"));
+        QFile::remove(school + QStringLiteral("/Pulsoria.MDB"));
+        const PasswordFile passfile;
+        QVERIFY(passfile.store("not-" + password));
+        RecordingPresenter presenter;
+        // The teacher corrects the file while the box is shown the second time.
+        presenter.whileShown = [&](const RecordingPresenter::Shown&) {
+            if (presenter.shown.size() == 2)
+                QVERIFY(passfile.store(password));
+        };
+        ResetProgramState();
+        const auto restore = qScopeGuard([&] {
+            Cliente::setServidor(before);
+            ResetProgramState();
+        });
+        const QString address = passfile.namedIn(FixtureDatabase::testServer());
+        setServer(address);
+        QVERIFY(SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), QStringLiteral("RUTA"), school + QStringLiteral("/Pulsoria.MDB")));
+        acceptServerDialogs(2);
+        Startup startup;
+        startup.setSplashMilliseconds(0);
+        QVERIFY(startup.Main());
+        QVERIFY(oCliente->IsOpen());
+        QCOMPARE(presenter.shown.size(), 2);
+        const QString refused = MsgText(Msg::ServerLoginRefused, ServerConnection(address).DisplayName(),
+                                        QString::number(DatabaseError::ServerLoginRefused));
+        for (const auto& shown : presenter.shown)
+            QCOMPARE(shown.text, refused);
+        QVERIFY(refused.contains(QLatin1String("~/.pgpass")));
     }
 };
 
