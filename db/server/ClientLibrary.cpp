@@ -31,6 +31,8 @@ const ClientLibrary* ClientLibrary::get()
         resolve(calls.port, "PQport");
         resolve(calls.getCopyData, "PQgetCopyData");
         resolve(calls.consumeInput, "PQconsumeInput");
+        resolve(calls.setNoticeReceiver, "PQsetNoticeReceiver");
+        resolve(calls.resultErrorField, "PQresultErrorField");
         resolve(calls.transactionStatus, "PQtransactionStatus");
         resolve(calls.backendPID, "PQbackendPID");
         resolve(calls.getCancel, "PQgetCancel");

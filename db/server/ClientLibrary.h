@@ -39,6 +39,10 @@ struct ClientLibrary
     decltype(&PQgetCopyData) getCopyData;
     // Whether an idle session of Qt's driver has been ended by the server.
     decltype(&PQconsumeInput) consumeInput;
+    // What the server sends unasked on an idle session of the mark's (the end of it, told as an
+    // error), taken by the mark rather than printed by libpq.
+    decltype(&PQsetNoticeReceiver) setNoticeReceiver;
+    decltype(&PQresultErrorField) resultErrorField;
     decltype(&PQtransactionStatus) transactionStatus;
     // A statement given up on is stopped on the server; long work asks whether the server still
     // works on it (by the session's server process).

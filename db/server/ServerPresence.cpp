@@ -151,6 +151,10 @@ private:
     void dropSession();
     // The keeper's loop: looks at the session every CheckIntervalMs until the mark goes.
     void watch();
+    // Takes what the server sends unasked on a session of the mark's (libpq's notice receiver,
+    // so nothing of it is printed): an error there is the server ending the session (endTold_).
+    void takeNoticesOf(PGconn* session);
+    static void noticeReceived(void* mark, const PGresult* said);
 
     ServerConnection server_;
     QString schema_;
@@ -182,6 +186,10 @@ private:
     std::condition_variable keeperWake_;
     std::atomic<bool> stopping_{false};
     bool toldLost_ = false; // the keeper has said on standard error that the mark is lost
+    // The server has said, unasked, that it ends the mark's session (an administrator's
+    // pg_terminate_backend, a shutdown: an error or FATAL on the idle session), whether or not
+    // the session's close has arrived yet.
+    std::atomic<bool> endTold_{false};
 };
 
 std::map<QString, std::weak_ptr<ServerMark>>& marks()
@@ -221,6 +229,20 @@ void ServerMark::dropSession()
     if (connection_)
         pq().finish(connection_);
     connection_ = nullptr;
+}
+
+void ServerMark::takeNoticesOf(PGconn* session)
+{
+    if (session)
+        pq().setNoticeReceiver(session, &ServerMark::noticeReceived, this);
+}
+
+void ServerMark::noticeReceived(void* mark, const PGresult* said)
+{
+    const char* severity = pq().resultErrorField(said, PG_DIAG_SEVERITY_NONLOCALIZED);
+    if (severity
+        && (qstrcmp(severity, "ERROR") == 0 || qstrcmp(severity, "FATAL") == 0 || qstrcmp(severity, "PANIC") == 0))
+        static_cast<ServerMark*>(mark)->endTold_ = true;
 }
 
 void ServerMark::awaitIdle(Hold& hold)
@@ -305,6 +327,7 @@ void ServerMark::enter()
     // At start the address's own connect_timeout bounds the connection, as for the program's
     // other sessions.
     connection_ = server_.Connect(server_.ConnectSeconds() * 1000);
+    takeNoticesOf(connection_);
     if (ask(connection_, TakeShared) != "t")
         throw somebodyInside(connection_, QStringLiteral("has the data alone"));
 }
@@ -363,10 +386,16 @@ bool ServerMark::stands(Hold& hold)
         pollfd socket{pq().socket(connection_), POLLIN, 0};
         if (socket.fd >= 0 && ::poll(&socket, 1, 0) == 0)
             return true;
-        // What came is read without waiting; a session still open after it is asked.
-        if (pq().consumeInput(connection_) && pq().status(connection_) == CONNECTION_OK) {
-            askWhetherItAnswers(hold, Busy::Asking, ServerConnection::AnswerBoundMs);
-            return !lost_;
+        // What came is read without waiting (and parsed: libpq does that when asked whether it
+        // is busy, an error reaching noticeReceived). A session the server has said it ends is
+        // given up at this look, its close arrived or not (something in between may hold it
+        // back); one still open after anything else is asked.
+        if (pq().consumeInput(connection_)) {
+            pq().isBusy(connection_);
+            if (pq().status(connection_) == CONNECTION_OK && !endTold_) {
+                askWhetherItAnswers(hold, Busy::Asking, ServerConnection::AnswerBoundMs);
+                return !lost_;
+            }
         }
     }
     lost_ = lostNow_ = true;
@@ -409,6 +438,7 @@ void ServerMark::remake(Hold& hold)
 {
     lost_ = lostNow_ = true;
     dropSession();
+    endTold_ = false;
     const bool alone = alone_ > 0;
     busy_ = Busy::Connecting;
     hold.unlock();
@@ -416,6 +446,7 @@ void ServerMark::remake(Hold& hold)
     std::optional<DatabaseError> failure;
     try {
         made = server_.Connect(ServerConnection::ReconnectBudgetMs, [this] { return stopping_.load(); });
+        takeNoticesOf(made);
         if (ask(made, TakeShared) != "t")
             throw somebodyInside(made, QStringLiteral("has the data alone"));
         if (alone)

@@ -6,7 +6,9 @@
 // nothing passes either way and nothing is closed (the kernel still acknowledges what each end
 // sends, so neither keepalives nor tcp_user_timeout notice anything), new connections included,
 // until silence(false). With holdNew(true) only new connections are taken and left unanswered
-// (a server that hangs for whoever connects now), while those made before are carried on. It
+// (a server that hangs for whoever connects now), while those made before are carried on. With
+// holdCloses(true) a connection the server closes is closed on the server's side only, the
+// program's left open (what it was sent before still passed), until holdCloses(false). It
 // counts the connections it has taken, and those on which the program sent anything (a login, or
 // its request to encrypt first): a connection closed before its first word asked nothing.
 
@@ -53,6 +55,8 @@ public:
         }
         for (const int held : held_)
             ::close(held);
+        for (const int program : closing_)
+            ::close(program);
         ::close(listener_);
     }
     SilentLink(const SilentLink&) = delete;
@@ -62,6 +66,9 @@ public:
     int port() const { return port_; }
     void silence(bool silent) { silent_ = silent; }
     void holdNew(bool hold) { holdNew_ = hold; }
+    void holdCloses(bool hold) { holdCloses_ = hold; }
+    // Connections the server has closed whose close is held back now.
+    int closesHeld() const { return closesHeld_; }
     int connectionsTaken() const { return taken_; }
     int connectionsSpokenOn() const { return spokenOn_; }
 
@@ -87,14 +94,17 @@ private:
         return server;
     }
 
-    // Passes what one end sent to the other; false when either end has closed. *carried tells
-    // that something was passed.
-    static bool pass(int from, int to, bool* carried = nullptr)
+    // Passes what one end sent to the other; false when either end has closed (*closed: the
+    // end read from). *carried tells that something was passed.
+    static bool pass(int from, int to, bool* carried = nullptr, bool* closed = nullptr)
     {
         char buffer[65536];
         const ssize_t got = ::read(from, buffer, sizeof buffer);
-        if (got <= 0)
+        if (got <= 0) {
+            if (closed)
+                *closed = true;
             return false;
+        }
         if (carried)
             *carried = true;
         for (ssize_t sent = 0; sent < got;) {
@@ -109,6 +119,12 @@ private:
     void carry()
     {
         while (!stop_) {
+            if (!holdCloses_ && !closing_.empty()) {
+                for (const int program : closing_)
+                    ::close(program);
+                closing_.clear();
+                closesHeld_ = 0;
+            }
             std::vector<pollfd> watched{{listener_, POLLIN, 0}};
             if (!silent_)
                 for (const Pair& pair : pairs_) {
@@ -140,10 +156,16 @@ private:
                     if (pair.spoke && !spokeBefore)
                         ++spokenOn_;
                 }
+                bool serverClosed = false;
                 if (open && watched[i + 1].revents)
-                    open = pass(pair.server, pair.program);
+                    open = pass(pair.server, pair.program, nullptr, &serverClosed);
                 if (!open) {
-                    ::close(pair.program);
+                    if (serverClosed && holdCloses_) {
+                        closing_.push_back(pair.program);
+                        closesHeld_ = int(closing_.size());
+                    } else {
+                        ::close(pair.program);
+                    }
                     ::close(pair.server);
                     pair = {-1, -1};
                 }
@@ -159,6 +181,9 @@ private:
     std::vector<int> held_;
     std::atomic<bool> silent_{false};
     std::atomic<bool> holdNew_{false};
+    std::atomic<bool> holdCloses_{false};
+    std::vector<int> closing_;
+    std::atomic<int> closesHeld_{0};
     std::atomic<int> taken_{0};
     std::atomic<int> spokenOn_{0};
     std::atomic<bool> stop_{false};

@@ -592,10 +592,24 @@ private slots:
     }
 
     // The mark's session ends while the program neither reads nor writes (a student typing):
-    // within seconds the program holds the mark again on a session of its own, so a job of
-    // another workstation finds it inside.
+    // within about a second and a reconnection the program holds the mark again on a session of
+    // its own, so a job of another workstation finds it inside; also where something in between
+    // holds the session's close back (the server's word that it ends the session is enough).
+    void aLostMarkIsTakenAgainWithoutAWrite_data()
+    {
+        QTest::addColumn<bool>("closeHeldBack");
+        QTest::newRow("the close passes at once") << false;
+        QTest::newRow("the close held back") << true;
+    }
     void aLostMarkIsTakenAgainWithoutAWrite()
     {
+        QFETCH(bool, closeHeldBack);
+        SilentLink link(serverPort());
+        QVERIFY(link.port() > 0);
+        const QString owner = Cliente::Servidor();
+        const auto restore = qScopeGuard([&] { Cliente::setServidor(owner); });
+        if (closeHeldBack)
+            Cliente::setServidor(throughLinks({&link}));
         Cliente cliente;
         cliente.ObrirBD(path_);
         OtherWorkstation admin(schema_);
@@ -608,11 +622,16 @@ private slots:
         };
         const int before = markSession();
         QVERIFY(before != 0);
+        link.holdCloses(closeHeldBack);
+        const auto letCloseGo = qScopeGuard([&] { link.holdCloses(false); });
         Statements::Query ended = Statements::run(admin.db(), QStringLiteral("SELECT pg_terminate_backend(?)"), {before});
         QVERIFY(Statements::nextRow(ended, admin.db(), QStringLiteral("pg_terminate_backend")) && ended.value(0).toBool());
         ended.finish();
         QTRY_VERIFY_WITH_TIMEOUT(markSession() != 0 && markSession() != before, MarkComeback::WithinMs(false));
         QVERIFY(!admin.jobCouldRun());
+        // Back while the ended session's close was still held back.
+        if (closeHeldBack)
+            QVERIFY(link.closesHeld() > 0);
     }
 
     // The link to the server goes silent without being cut (something in between answers for
