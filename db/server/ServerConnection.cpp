@@ -133,8 +133,15 @@ ServerConnection::ServerConnection(const QString& uri) : uri_(uri.trimmed())
     const QString host = given.value(QStringLiteral("host"), qEnvironmentVariable("PGHOST", QStringLiteral("localhost")));
     const QString port = given.value(QStringLiteral("port"), qEnvironmentVariable("PGPORT"));
     const QString database = given.value(QStringLiteral("dbname"), qEnvironmentVariable("PGDATABASE"));
-    displayName_ = host + (port.isEmpty() ? QString() : QLatin1Char(':') + port)
-                   + (database.isEmpty() ? QString() : QLatin1Char('/') + database);
+    // Each host with its port ("a:5432,b:5433/pulsoria"; one port given serves every host).
+    const QStringList hosts = host.split(QLatin1Char(','));
+    const QStringList ports = port.isEmpty() ? QStringList() : port.split(QLatin1Char(','));
+    QStringList named;
+    for (qsizetype i = 0; i < hosts.size(); ++i) {
+        const QString itsPort = ports.size() == 1 ? ports.first() : ports.value(i);
+        named << hosts.at(i).trimmed() + (itsPort.trimmed().isEmpty() ? QString() : QLatin1Char(':') + itsPort.trimmed());
+    }
+    displayName_ = named.join(QLatin1Char(',')) + (database.isEmpty() ? QString() : QLatin1Char('/') + database);
 }
 
 QString ServerConnection::SchemaFor(const QString& path)
