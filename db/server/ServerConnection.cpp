@@ -273,8 +273,16 @@ PGconn* ServerConnection::Connect(int budgetMs, const std::function<bool()>& sto
     throw ConnectionFailure(detail, ping);
 }
 
-DatabaseError ServerConnection::ConnectionFailure(const QString& detail, int ping) const
+DatabaseError ServerConnection::ConnectionFailure(const QString& given, int ping) const
 {
+    // libpq's words on one line, as the program writes an event to standard error: its lines
+    // (one per address tried, a refusal's code) joined, its LOCATION lines (where in the
+    // server's source a refusal was made) left out.
+    QStringList lines;
+    for (const QString& line : given.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!line.trimmed().isEmpty() && !line.trimmed().startsWith(QLatin1String("LOCATION:")))
+            lines << line.trimmed();
+    const QString detail = lines.join(QStringLiteral("; "));
     switch (ping) {
     case PQPING_OK:
         return refusal(detail);

@@ -140,6 +140,10 @@ private slots:
             QSKIP("libpq is not installed");
         const DatabaseError refused = server.ConnectionFailure(detail, ping);
         QCOMPARE(refused.Number(), number);
+        // One line on standard error, the program's words first, without the server's LOCATION.
+        QVERIFY2(!refused.Description().contains(QLatin1Char('\n')) && !refused.Description().contains(QLatin1String("LOCATION")),
+                 qPrintable(refused.Description()));
+        QVERIFY(refused.Description().startsWith(QLatin1String("The server ")));
         // Only a refused password sends the user to the password file; one the program does not
         // know is told in the server's own words.
         const QString told = DatabaseErrorText(refused, 2);
