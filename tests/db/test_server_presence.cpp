@@ -469,7 +469,9 @@ private slots:
             QVERIFY(passfile.store(password));
             break;
         case Fault::RolePassword:
-            Statements::run(admin.db(), QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(login, QString::fromUtf8(password)))
+            Statements::run(admin.db(), QStringLiteral("DO $$ BEGIN EXECUTE format('ALTER ROLE %1 PASSWORD %L', "
+                                                       "current_setting('pulsoria.password')); END $$")
+                                            .arg(login))
                 .finish();
             break;
         case Fault::NoLogin:
