@@ -190,9 +190,10 @@ void BM_ReconnectAfterSessionEnded(benchmark::State& state)
             state.PauseTiming();
             const QString process = cliente.ObrirRecordset(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toString();
             watch.end(process);
+            QThread::msleep(200);
             state.ResumeTiming();
             // The next statement finds the session ended and makes it again.
-            cliente.ObrirRecordset(QStringLiteral("SELECT 1"));
+            cliente.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM CLASES"));
         }
         cliente.TancarBD();
     }
