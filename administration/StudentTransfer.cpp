@@ -627,9 +627,9 @@ void writeOnVolume(Cliente& main, const QString& folder, const QString& target, 
         if (const int error = TransferVolume::faultFor(TransferVolume::Step::Write, temporary))
             throw volumeError(error, folder, target);
         writeFile(main, temporary, rows, mark, key, step);
-        // A temporary file is private to its owner; the transfer file is an ordinary one.
-        QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                             | QFileDevice::ReadOther);
+        // The file holds his marks and his password hash: his alone to read, as the work file
+        // was made (on a shared disk other accounts see the folder, never the file).
+        QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (const int error = TransferVolume::SyncFile(temporary))
             throw volumeError(error, folder, target);
         checkReadBack(main, temporary, target, written, mark, !key.isEmpty());

@@ -449,6 +449,38 @@ private slots:
         QCOMPARE(school.value("SELECT SUM(PPM) FROM EJER_ALUM WHERE Alumno=?", {ana}).toInt(), 3 * 150);
     }
 
+    // Her file holds her marks and her password hash: on a shared disk no other account reads
+    // it, whether her exit wrote it or an export from the File menu did; she reads it again.
+    void herFileIsHersAloneToRead_data()
+    {
+        QTest::addColumn<bool>("atHerExit");
+        QTest::newRow("written at her exit") << true;
+        QTest::newRow("exported from the File menu") << false;
+    }
+    void herFileIsHersAloneToRead()
+    {
+        QFETCH(bool, atHerExit);
+        StickSchool school;
+        QString written = school.file(school.stick);
+        if (atHerExit) {
+            QVERIFY(school.logIn() >= 1);
+            doExercise(11);
+            QVERIFY(Guardar_Disket());
+        } else {
+            school.addStudent(PauCode, Pau, QStringLiteral("pau"), QVariant());
+            written = StudentTransfer::Export(school.cliente, {PauCode, Pau, school.mount(QStringLiteral("home")), false}).path();
+        }
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const QFileDevice::Permissions mode = QFile::permissions(written);
+        QVERIFY2(!(mode & others), qPrintable(QString::number(int(mode), 16)));
+        QVERIFY((mode & QFileDevice::ReadOwner) && (mode & QFileDevice::WriteOwner));
+        if (atHerExit)
+            QVERIFY(school.logIn() >= 1);
+        else
+            QCOMPARE(StudentTransfer::ImportFile(school.cliente, written, {}).code, PauCode);
+    }
+
     // The teacher deletes a student who is inside (here, on this same workstation's database from
     // her desk): his next result is not stored under a code no student has, and his exit says
     // nothing of his is left, never that his work stays.
