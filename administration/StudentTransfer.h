@@ -215,8 +215,8 @@ using Admits = std::function<bool(const QString& passwordRecord)>;
 // Takes the transfer file's student in with his results, in one transaction. A student the
 // database holds already is not added again: found by the mark his file carries (StudentMark;
 // where the seal does not vouch for it, only when the file's student is that record's student
-// too, TransferFileHolder::IsHisRecord, by her record here or, while her rows are on her stick,
-// by the record her mark keeps: a mark of another being no mark of his), or, in a file without
+// too, TransferFileHolder::IsHisRecord, by her record here, the record her mark keeps or any
+// record her mark has gone with: a mark of another being no mark of his), or, in a file without
 // one (of an earlier release) or with one the database does not know (a restore older than his
 // first exit), by his row exactly as the file holds it (name, registration date, password hash;
 // for a file with a mark, a record that carries none, which takes his), he goes on under his own

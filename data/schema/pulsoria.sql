@@ -111,6 +111,19 @@ CREATE TABLE MARCA_ALUMNO (
 );
 CREATE UNIQUE INDEX MARCA_ALUMNO_Marca ON MARCA_ALUMNO (Marca);
 
+-- Every record a student's mark has gone with since it was made: his name, password hash and
+-- registration date as a file of his was written with them, or taken in here as his. A file
+-- carrying his mark is told his by any of them, whatever his name and password became since.
+-- The rows go with his mark; a restore keeps the rows the database held beside those of the
+-- backup, as it keeps the counters forward.
+CREATE TABLE MARCA_REGISTRO (
+    Marca        TEXT NOT NULL,
+    Nombre       TEXT NOT NULL,
+    Clave        TEXT NOT NULL,
+    Fecha_Alta   TEXT NOT NULL
+);
+CREATE UNIQUE INDEX MARCA_REGISTRO_Registro ON MARCA_REGISTRO (Marca, Nombre, Clave, Fecha_Alta);
+
 CREATE TABLE CLASES (
     Clase        INTEGER PRIMARY KEY,
     Nombre       TEXT COLLATE NOCASE

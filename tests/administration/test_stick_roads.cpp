@@ -50,6 +50,18 @@ enum class Restores {
     BackupMadeRightAfterOneRestored,
 };
 
+// What comes between a file of hers and the record it meets (her name and her password both
+// changed in between, unless said otherwise).
+enum class Between {
+    NoChange,         // her own exit, her next day
+    PasswordOnly,     // a copy on a second stick, then a new password; the copy read
+    RestoreAfterBoth, // R: a backup; a new name, her exit; a new password, her exit; the backup restored
+    DuringHerExit,    // X: the teacher saves both while her exit writes her file
+    DuringHerExitThenImport, // XI: X, then the teacher's import of her stick
+    SecondStick,      // C: a copy on a second stick, then both; the copy read
+    TeacherImported,  // I: the teacher imports her stick, then both; the older file read
+};
+
 // What a classmate copied into his own file with an SQLite editor.
 enum class Copied {
     HerMark,
@@ -251,6 +263,135 @@ private slots:
         QCOMPARE(school.exercisesOn(school.stick), onStick);
         QCOMPARE(school.lettersOn(school.stick), int(onStick.count(QLatin1Char(','))) + 1);
         QVERIFY(school.nothingOfHersHere());
+    }
+
+    // A file that carries her mark and her registration date and was written for her is hers,
+    // whatever her name and password became since: each road the school meets between a file of
+    // hers and her record (R, X, XI, C, I, a control, a new password alone), with and without a
+    // school key. She is one student at the end, under her own code, with her mark, and her
+    // results are every one she saved.
+    void aFileOfHersIsHersWhateverHerNameAndPasswordBecame_data()
+    {
+        QTest::addColumn<Between>("between");
+        QTest::addColumn<bool>("sealed");
+        const struct
+        {
+            const char* name;
+            Between between;
+        } roads[] = {
+            {"no change", Between::NoChange},
+            {"a new password alone, a copy read", Between::PasswordOnly},
+            {"R: a backup restored after both", Between::RestoreAfterBoth},
+            {"X: both saved while her exit writes", Between::DuringHerExit},
+            {"XI: X, then the teacher's import", Between::DuringHerExitThenImport},
+            {"C: a second stick read after both", Between::SecondStick},
+            {"I: the teacher's import, both, the older file read", Between::TeacherImported},
+        };
+        for (const bool sealed : {false, true})
+            for (const auto& road : roads)
+                QTest::addRow("%s, %s", road.name, sealed ? "a school key" : "no school key") << road.between << sealed;
+    }
+    void aFileOfHersIsHersWhateverHerNameAndPasswordBecame()
+    {
+        QFETCH(Between, between);
+        QFETCH(bool, sealed);
+        StickSchool school{sealed ? TransferFixture::schoolKey() : QByteArray()};
+        const int ana = 5;
+        const QString mark = onFile(school.file(school.stick), QStringLiteral("SELECT Marca FROM KX_MARCA")).toString();
+        QVERIFY(StudentMark::IsWellFormed(mark));
+        const auto rename = [&] { school.exec("UPDATE ALUMNOS SET Nombre='Ana Puig Roca' WHERE CODIGO=?", {ana}); };
+        const auto newPassword = [&] {
+            school.exec("UPDATE ALUMNOS SET Clave=? WHERE CODIGO=?", {AdminFixture::hashOf(QStringLiteral("nueva")), ana});
+        };
+        const auto leaves = [&] {
+            school.messages.shown.clear();
+            QVERIFY(Guardar_Disket());
+            QCOMPARE(school.count("ALUMNOS", ana), 0);
+        };
+        QString readFrom = school.stick;
+        bool teacherImports = false;
+        int results = 3;
+        switch (between) {
+        case Between::NoChange:
+            QCOMPARE(school.logIn(), ana);
+            doExercise(11);
+            ++results;
+            leaves();
+            break;
+        case Between::PasswordOnly:
+        case Between::SecondStick: {
+            QCOMPARE(school.logIn(), ana);
+            readFrom = school.mount(QStringLiteral("second"));
+            StudentTransfer::Export(school.cliente, {ana, Ana, readFrom, false});
+            if (between == Between::SecondStick)
+                rename();
+            newPassword();
+            leaves();
+            break;
+        }
+        case Between::RestoreAfterBoth: {
+            const QString backup = school.dir.filePath(QStringLiteral("lunes.mdb"));
+            QVERIFY(school.cliente.CompactarBD(backup));
+            QCOMPARE(school.logIn(), ana);
+            rename();
+            leaves();
+            QCOMPARE(school.logInFrom(school.stick), ana);
+            newPassword();
+            leaves();
+            school.cliente.RestoreDatabase(backup);
+            QCOMPARE(school.count("MARCA_ALUMNO", ana), 1);
+            break;
+        }
+        case Between::DuringHerExit:
+        case Between::DuringHerExitThenImport: {
+            QCOMPARE(school.logIn(), ana);
+            doExercise(11);
+            ++results;
+            bool saved = false;
+            TransferVolume::setFaultForTests([&](TransferVolume::Step at, const QString& path) {
+                if (at == TransferVolume::Step::Write && path.startsWith(school.stick) && !saved) {
+                    saved = true;
+                    rename();
+                    newPassword();
+                }
+                return 0;
+            });
+            // Her rows stay: the teacher's new name and password are not in her file.
+            school.messages.answers = {vbOK, vbNo};
+            const bool left = Guardar_Disket();
+            TransferVolume::setFaultForTests({});
+            QVERIFY(saved);
+            QVERIFY(!left);
+            QCOMPARE(school.count("ALUMNOS", ana), 1);
+            QCOMPARE(school.value("SELECT Nombre FROM ALUMNOS WHERE CODIGO=?", {ana}).toString(), QStringLiteral("Ana Puig Roca"));
+            QCOMPARE(school.exercisesOn(school.stick), QStringLiteral("1,2,3,11"));
+            school.cliente.MarkStudent(0);
+            nAlumnoActual = -1;
+            TransferOrigin::Clear();
+            teacherImports = between == Between::DuringHerExitThenImport;
+            break;
+        }
+        case Between::TeacherImported:
+            school.teacherImports();
+            QCOMPARE(school.count("ALUMNOS", ana), 1);
+            rename();
+            newPassword();
+            break;
+        }
+
+        int cameInAs = 0;
+        if (teacherImports) {
+            school.teacherImports(readFrom);
+            cameInAs = school.value("SELECT MAX(CODIGO) FROM ALUMNOS").toInt();
+        } else {
+            cameInAs = school.logInFrom(readFrom);
+        }
+        QCOMPARE(cameInAs, ana);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 1);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM MARCA_ALUMNO").toInt(), 1);
+        QCOMPARE(school.value("SELECT Alumno FROM MARCA_ALUMNO WHERE Marca=?", {mark}).toInt(), ana);
+        QCOMPARE(school.count("EJER_ALUM", ana), results);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM EJER_ALUM").toInt(), results);
     }
 
     // A school without a transfer key: Ana is inside (her record is here) when the teacher takes
