@@ -557,6 +557,25 @@ std::optional<Found> findStudent(Cliente& main, const TransferFileHolder::Studen
     return byHisVeryRow(main, inFile, false);
 }
 
+// Whether the password typed opens the record the file's student finds here: his row's hash; or,
+// while his rows are on his stick, a hash his mark keeps (as he left, or a record his mark has
+// gone with since); or, for a file that finds nobody here (or a mark kept before records were),
+// the file's own.
+bool admitted(Cliente& main, const std::optional<Found>& found, const TransferFileHolder::Student& inFile,
+              const Admits& admits)
+{
+    if (found && found->rowHere)
+        return admits(found->passwordRecord);
+    QStringList kept;
+    if (found)
+        for (const StudentMark::Record& record : StudentMark::RecordsOf(main, found->code))
+            if (!record.passwordRecord.isEmpty())
+                kept << record.passwordRecord;
+    if (kept.isEmpty())
+        return admits(inFile.passwordRecord);
+    return std::any_of(kept.cbegin(), kept.cend(), admits);
+}
+
 // The files of his on the volume whose work goes into the new one. Two names alike in their
 // first five letters share a file name, and so do namesakes: a file at `target` that is not his
 // (another student's is her only copy) is refused unless `replaceAnother`, which also replaces
@@ -921,9 +940,10 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
         if (markOfAnother(main, searched, result.verified))
             searched.mark.clear();
         std::optional<Found> found = findStudent(main, searched);
-        // Checked against the very row that comes in, or his record here: both are his.
-        if (admits && !admits(result.holder.passwordRecord)
-            && !(found && found->rowHere && admits(found->passwordRecord)))
+        // The password opens the record the file finds here, never merely the file that names
+        // it: his row, or while he is away the record his mark keeps; a file that finds nobody
+        // by its own row.
+        if (admits && !admitted(main, found, result.holder, admits))
             throw Error(NotValidPassword, R::WrongPassword,
                         lines({MsgText(Msg::TransferWrongPassword, name), nothingImported()}));
 

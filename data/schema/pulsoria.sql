@@ -148,10 +148,14 @@ CREATE INDEX INTRANET_Receptor ON INTRANET (Receptor);
 -- The school's transfer key as the settings of every workstation show it: Centro 2, its check
 -- code ("ABCD-EFGH") in Secreto. Never a key: the key that seals the students' transfer files
 -- stays in the settings of each workstation where it was typed. Rows of Centro 0 and 1 are the
--- keys themselves as earlier versions kept them; they move to the workstation at first use.
+-- keys themselves as earlier versions kept them; they move to the workstation at first use,
+-- once: KeyFile, which only its presence tells (no row needs a value), marks a table whose keys
+-- are kept in the workstations' key files, made so or moved there. Rows of keys in a table
+-- that has it are nobody's, and never taken.
 CREATE TABLE CLAVE_TRASPASO (
     Secreto      BLOB NOT NULL,
-    Centro       INTEGER NOT NULL DEFAULT 0
+    Centro       INTEGER NOT NULL DEFAULT 0,
+    KeyFile      INTEGER
 );
 
 CREATE TABLE CURSOS (

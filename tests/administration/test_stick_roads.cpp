@@ -18,7 +18,11 @@
 #include "administration/StudentMark.h"
 #include "administration/StudentRecord.h"
 #include "administration/StudentTransfer.h"
+#include "administration/TransferKey.h"
+#include "administration/TransferSeal.h"
 #include "administration/TransferVolume.h"
+#include "administration/WorkstationKey.h"
+#include "db/SettingsFile.h"
 #include "core/StudentGone.h"
 #include "db/Transaction.h"
 #include "exercise/ResultSaveRetry.h"
@@ -87,6 +91,38 @@ void cutRemovals(TransferFixture& school, bool cut)
         school.raw(QStringLiteral("DROP TRIGGER cut ON alumnos"));
         school.raw(QStringLiteral("DROP FUNCTION cut()"));
     }
+}
+
+// Seals a stick's file with `secret` as a student would with his own tool, carrying the check
+// code `code` (none: as a database's own secret of an earlier version sealed).
+bool sealFile(const QString& path, const QByteArray& secret, const QString& code)
+{
+    if (!changeFile(path, QStringLiteral("DROP TABLE IF EXISTS KX_FIRMA")) || !changeFile(path, TransferSeal::TableStatement))
+        return false;
+    QByteArray mac;
+    {
+        Cliente transfer;
+        transfer.ObrirBD(path, QStringLiteral("ALUMNOS"));
+        mac = StudentTransfer::Mac(transfer, secret);
+        transfer.TancarBD();
+    }
+    return changeFile(path, QStringLiteral("INSERT INTO KX_FIRMA (MAC, CODIGO) VALUES (?, ?)"),
+                      {QString::fromLatin1(mac), code});
+}
+
+// The reason of the import's refusal, if it refused; `asked` tells whether the teacher was asked
+// to take it all the same (and said no).
+std::optional<StudentTransfer::Reason> importRefused(Cliente& cliente, const QString& file, bool* asked)
+{
+    try {
+        StudentTransfer::ImportFile(cliente, file, [asked](const StudentTransfer::Error&) {
+            *asked = true;
+            return false;
+        });
+    } catch (const StudentTransfer::Error& refusal) {
+        return refusal.reason();
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -620,6 +656,110 @@ private slots:
             QVERIFY(school.logIn() >= 1);
         else
             QCOMPARE(StudentTransfer::ImportFile(school.cliente, written, {}).code, PauCode);
+    }
+
+    // A key row put into the school's database (any account may write the shared file) is taken
+    // by nobody, before any key file on the teacher's workstation or after the school key's:
+    // neither workstation's key file gets it, School and Own never answer it, and a changed file
+    // sealed with it and no school code is not taken unasked. Her genuine file is still taken
+    // as before: verified with the school key, as it is without one.
+    void aKeyPutIntoTheDatabaseIsNeverTaken_data()
+    {
+        QTest::addColumn<bool>("schoolKey");
+        QTest::newRow("before the key file") << false;
+        QTest::newRow("after the school key's key file") << true;
+    }
+    void aKeyPutIntoTheDatabaseIsNeverTaken()
+    {
+        QFETCH(bool, schoolKey);
+        const QByteArray key = schoolKey ? TransferFixture::schoolKey() : QByteArray();
+        StickSchool school{key};
+        const QByteArray planted(32, 'p');
+        school.exec("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 0), (?, 1)", {planted, planted});
+        QCOMPARE(TransferKey::School(school.cliente), key);
+        QCOMPARE(TransferKey::Own(school.cliente), QByteArray());
+        QCOMPARE(TransferKey::SchoolCode(school.cliente), TransferKey::CheckCode(key));
+        QCOMPARE(WorkstationKey::Read().school, key);
+        QCOMPARE(WorkstationKey::Read().own, QByteArray());
+
+        school.addStudent(JordiCode, Jordi, QStringLiteral("j"), QVariant());
+        school.addResults(JordiCode, 2);
+        const QString volume = school.mount(QStringLiteral("jordi"));
+        const QString jordis = StudentTransfer::Export(school.cliente, {JordiCode, Jordi, volume, true}).path();
+        QVERIFY(changeFile(jordis, QStringLiteral("UPDATE EJER_ALUM SET PPM=400")));
+        QVERIFY(sealFile(jordis, planted, QString()));
+        bool asked = false;
+        QCOMPARE(importRefused(school.cliente, jordis, &asked), std::optional(StudentTransfer::Reason::EarlierVersion));
+        QVERIFY(asked);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM EJER_ALUM WHERE PPM=400").toInt(), 0);
+        QCOMPARE(WorkstationKey::Read().own, QByteArray());
+
+        const StudentTransfer::Import hers = StudentTransfer::ImportFile(school.cliente, school.file(school.stick), {});
+        QCOMPARE(hers.code, 5);
+        QCOMPARE(hers.verified, schoolKey);
+    }
+
+    // A database an earlier version left, its keys in it: they move into the key file of the
+    // first workstation that uses it, once. A key row put into it afterwards is nobody's, and
+    // another workstation's key file stays empty.
+    void anEarlierVersionsKeysMoveOnce()
+    {
+        StickSchool school{QByteArray()};
+        school.raw(QStringLiteral("ALTER TABLE CLAVE_TRASPASO DROP COLUMN KeyFile"));
+        const QByteArray key = TransferFixture::schoolKey('K');
+        const QByteArray own(32, 'o');
+        school.exec("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 1), (?, 0)", {key, own});
+        QCOMPARE(TransferKey::School(school.cliente), key);
+        QCOMPARE(WorkstationKey::Read().school, key);
+        QCOMPARE(WorkstationKey::Read().own, own);
+        QCOMPARE(TransferKey::SchoolCode(school.cliente), TransferKey::CheckCode(key));
+        QCOMPARE(school.value("SELECT COUNT(*) FROM CLAVE_TRASPASO WHERE Centro IN (0, 1)").toInt(), 0);
+
+        school.exec("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 0), (?, 1)", {QByteArray(32, 'p'), QByteArray(32, 'q')});
+        QTemporaryDir otherUser;
+        SettingsFile::setFolders(school.dir.filePath(QStringLiteral("installed")), otherUser.path());
+        QCOMPARE(TransferKey::School(school.cliente), QByteArray());
+        QCOMPARE(TransferKey::Own(school.cliente), QByteArray());
+        QCOMPARE(WorkstationKey::Read().school, QByteArray());
+        QCOMPARE(WorkstationKey::Read().own, QByteArray());
+        QCOMPARE(TransferKey::SchoolCode(school.cliente), TransferKey::CheckCode(key));
+    }
+
+    // A stick the class shares: Jordi's file with Ana's mark copied in, sealed with the school
+    // key (a student can read it in his own key file), finds her record, here or away on her
+    // stick; his own password does not open it, and nothing comes in. Her password opens her
+    // own record.
+    void anotherMarkNeedsHerPassword_data()
+    {
+        QTest::addColumn<bool>("sheIsHere");
+        QTest::newRow("her record here") << true;
+        QTest::newRow("her record away on her stick") << false;
+    }
+    void anotherMarkNeedsHerPassword()
+    {
+        QFETCH(bool, sheIsHere);
+        StickSchool school;
+        const QString mark = onFile(school.file(school.stick), QStringLiteral("SELECT Marca FROM KX_MARCA")).toString();
+        if (sheIsHere)
+            school.teacherImports();
+        QCOMPARE(school.count("ALUMNOS", 5), sheIsHere ? 1 : 0);
+        school.addStudent(JordiCode, Jordi, QStringLiteral("j"), QVariant());
+        school.addResults(JordiCode, 2);
+        const QString jordis = StudentTransfer::Export(school.cliente, {JordiCode, Jordi, school.stick, true}).path();
+        QVERIFY(changeFile(jordis, QStringLiteral("UPDATE KX_MARCA SET Marca=?"), {mark}));
+        QVERIFY(changeFile(jordis, QStringLiteral("UPDATE EJER_ALUM SET PPM=7")));
+        QVERIFY(sealFile(jordis, TransferFixture::schoolKey(), TransferKey::CheckCode(TransferFixture::schoolKey())));
+        const QByteArray hersBefore = hashOf(school.file(school.stick));
+
+        QVERIFY(loginFromSharedStick(school.display, Jordi, QStringLiteral("j")) != Usuario::LoggedIn);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM EJER_ALUM WHERE PPM=7").toInt(), 0);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), sheIsHere ? 1 : 0);
+        QCOMPARE(hashOf(school.file(school.stick)), hersBefore);
+
+        school.messages.shown.clear();
+        QCOMPARE(loginFromSharedStick(school.display, Ana, QStringLiteral("ana")), int(Usuario::LoggedIn));
+        QCOMPARE(nAlumnoActual, 5);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 1);
     }
 
     // The teacher deletes a student who is inside (here, on this same workstation's database from
