@@ -1,6 +1,7 @@
 #include "administration/StudentMark.h"
 
 #include "db/Cliente.h"
+#include "db/Transaction.h"
 
 #include <QRegularExpression>
 
@@ -24,6 +25,23 @@ bool recordsKept(Cliente& cliente)
         if (column.name.compare(QLatin1String("Fecha_Alta"), Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+const QString Records = QStringLiteral("MARCA_REGISTRO");
+
+// Whether the database keeps the records each mark has gone with.
+bool historyKept(Cliente& cliente)
+{
+    return cliente.TableNames().contains(Records, Qt::CaseInsensitive);
+}
+
+// His record as his row holds it now.
+std::optional<Record> rowOf(Cliente& cliente, int code)
+{
+    Recordset rs = cliente.ObrirRecordset(QStringLiteral("SELECT Nombre, Clave, Fecha_Alta FROM ALUMNOS WHERE CODIGO=?"), {code});
+    if (rs.Eof())
+        return std::nullopt;
+    return Record{rs.Fields(0).toString(), rs.Fields(1).toString(), rs.Fields(2).toString()};
 }
 
 } // namespace
@@ -74,16 +92,59 @@ void Give(Cliente& cliente, int code, const QString& mark)
 
 void KeepRecord(Cliente& cliente, int code)
 {
-    if (!recordsKept(cliente))
+    if (!Kept(cliente))
+        return;
+    if (const std::optional<Record> now = rowOf(cliente, code))
+        KeepRecord(cliente, code, *now);
+}
+
+void KeepRecord(Cliente& cliente, int code, const Record& written)
+{
+    if (!Kept(cliente))
         return;
     // Never Null once kept (an empty text for a value his record lacks): Null is a mark kept
     // before records were.
-    cliente.Execute(QStringLiteral("UPDATE MARCA_ALUMNO SET "
-                                   "Nombre=(SELECT COALESCE(a.Nombre, '') FROM ALUMNOS a WHERE a.CODIGO=?), "
-                                   "Clave=(SELECT COALESCE(a.Clave, '') FROM ALUMNOS a WHERE a.CODIGO=?), "
-                                   "Fecha_Alta=(SELECT COALESCE(a.Fecha_Alta, '') FROM ALUMNOS a WHERE a.CODIGO=?) "
-                                   "WHERE Alumno=? AND EXISTS (SELECT 1 FROM ALUMNOS a WHERE a.CODIGO=?)"),
-                    {code, code, code, code, code});
+    if (recordsKept(cliente))
+        cliente.Execute(QStringLiteral("UPDATE MARCA_ALUMNO SET Nombre=?, Clave=?, Fecha_Alta=? WHERE Alumno=?"),
+                        {written.name, written.passwordRecord, written.registered, code});
+    Remember(cliente, Of(cliente, code), written);
+}
+
+void Remember(Cliente& cliente, const QString& mark, const Record& record)
+{
+    if (!IsWellFormed(mark) || !historyKept(cliente))
+        return;
+    try {
+        // A savepoint of the caller's transaction: the same record kept by another workstation
+        // at the same moment leaves it whole.
+        Transaction kept(cliente);
+        cliente.Execute(QStringLiteral("INSERT INTO MARCA_REGISTRO (Marca, Nombre, Clave, Fecha_Alta) SELECT ?, ?, ?, ? "
+                                       "WHERE NOT EXISTS (SELECT 1 FROM MARCA_REGISTRO WHERE Marca=? AND Nombre=? "
+                                       "AND Clave=? AND Fecha_Alta=?)"),
+                        {mark, record.name, record.passwordRecord, record.registered, mark, record.name,
+                         record.passwordRecord, record.registered});
+        kept.Commit();
+    } catch (const DatabaseError& error) {
+        // Kept already.
+        if (error.Number() != DatabaseError::DuplicateKey)
+            throw;
+    }
+}
+
+QList<Record> RecordsOf(Cliente& cliente, int code)
+{
+    QList<Record> records;
+    if (const std::optional<Record> kept = RecordOf(cliente, code))
+        records << *kept;
+    const QString mark = Of(cliente, code);
+    if (mark.isEmpty() || !historyKept(cliente))
+        return records;
+    for (Recordset rs = cliente.ObrirRecordset(QStringLiteral("SELECT Nombre, Clave, Fecha_Alta FROM MARCA_REGISTRO "
+                                                              "WHERE Marca=?"),
+                                               {mark});
+         !rs.Eof(); rs.MoveNext())
+        records << Record{rs.Fields(0).toString(), rs.Fields(1).toString(), rs.Fields(2).toString()};
+    return records;
 }
 
 std::optional<Record> RecordOf(Cliente& cliente, int code)
@@ -119,14 +180,28 @@ QString Ensure(Cliente& cliente, int code)
 
 void Forget(Cliente& cliente, int code)
 {
-    if (Kept(cliente))
-        cliente.Execute(QStringLiteral("DELETE FROM MARCA_ALUMNO WHERE Alumno=?"), {code});
+    if (!Kept(cliente))
+        return;
+    if (historyKept(cliente))
+        cliente.Execute(QStringLiteral("DELETE FROM MARCA_REGISTRO WHERE Marca IN (SELECT Marca FROM MARCA_ALUMNO WHERE Alumno=?)"),
+                        {code});
+    cliente.Execute(QStringLiteral("DELETE FROM MARCA_ALUMNO WHERE Alumno=?"), {code});
+}
+
+void ForgetRecordsWithoutMark(Cliente& cliente)
+{
+    if (Kept(cliente) && historyKept(cliente))
+        cliente.Execute(QStringLiteral("DELETE FROM MARCA_REGISTRO WHERE Marca NOT IN (SELECT Marca FROM MARCA_ALUMNO)"));
 }
 
 void ForgetStudentsHere(Cliente& cliente)
 {
-    if (Kept(cliente))
-        cliente.Execute(QStringLiteral("DELETE FROM MARCA_ALUMNO WHERE Alumno IN (SELECT CODIGO FROM ALUMNOS)"));
+    if (!Kept(cliente))
+        return;
+    if (historyKept(cliente))
+        cliente.Execute(QStringLiteral("DELETE FROM MARCA_REGISTRO WHERE Marca IN (SELECT Marca FROM MARCA_ALUMNO "
+                                       "WHERE Alumno IN (SELECT CODIGO FROM ALUMNOS))"));
+    cliente.Execute(QStringLiteral("DELETE FROM MARCA_ALUMNO WHERE Alumno IN (SELECT CODIGO FROM ALUMNOS)"));
 }
 
 } // namespace StudentMark

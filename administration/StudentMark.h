@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -14,7 +15,8 @@ class Cliente;
 // (128 bits), never made from what is typed, so two students, namesakes registered on one day
 // included, never share one. Beside it the database keeps his record as it was when the mark
 // was made and when he last left for his stick (his name, password hash and registration date),
-// so that while his record is away a file carrying his mark can still be told his or not. A
+// and every record a file of his was written or taken in with since, so that a file carrying
+// his mark can be told his or not whatever his name and password became since. A
 // database that keeps no marks (a server schema of an earlier release, until its owner opens it)
 // has none: files are then told apart as before.
 namespace StudentMark {
@@ -43,17 +45,30 @@ std::optional<int> StudentOf(Cliente& cliente, const QString& mark);
 // Throws DatabaseError (DuplicateKey when another student has it meanwhile: a second workstation
 // taking the same file in at the same moment).
 void Give(Cliente& cliente, int code, const QString& mark);
-// Keeps beside the student's mark his record as it is now (in the caller's transaction, if any);
-// nothing when he has no mark or no record here, or where the database keeps no record beside
-// the marks (a server schema of an earlier release, until its owner opens it).
+// Keeps beside the student's mark his record as it is now (in the caller's transaction, if any),
+// among the records his mark has gone with too (Remember); nothing when he has no mark or no
+// record here, or where the database keeps no record beside the marks (a server schema of an
+// earlier release, until its owner opens it).
 void KeepRecord(Cliente& cliente, int code);
+// The same with his record as a file of his was just written with it (what went into the file).
+void KeepRecord(Cliente& cliente, int code, const Record& written);
 // His record as his mark keeps it: none for a mark kept before the database kept records beside
 // the marks, or where it keeps none.
 std::optional<Record> RecordOf(Cliente& cliente, int code);
+// Adds `record` to the records the mark has gone with (a file of his written or taken in with
+// it), once; nothing where the database keeps none (a schema of an earlier release until its
+// owner opens it) or for an ill-formed mark. In the caller's transaction, if any.
+void Remember(Cliente& cliente, const QString& mark, const Record& record);
+// Every record kept of the student whose code it is: the one beside his mark and every one his
+// mark has gone with since it was made. Empty when none is kept.
+QList<Record> RecordsOf(Cliente& cliente, int code);
 // The student's mark, made and kept when he has none; empty where no marks are kept.
 QString Ensure(Cliente& cliente, int code);
 // The student is deleted: his mark goes with him (his stick then makes a new student).
 void Forget(Cliente& cliente, int code);
+// The records of marks no student has any more (their marks went in bulk, as at the previous
+// version's import) go too, in the caller's transaction.
+void ForgetRecordsWithoutMark(Cliente& cliente);
 // Every student record here is about to be deleted (a new school year): their marks go with
 // them, in the caller's transaction; a student whose rows are on his stick keeps his.
 void ForgetStudentsHere(Cliente& cliente);

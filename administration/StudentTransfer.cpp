@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -227,6 +228,16 @@ TransferFileHolder::Student himself(const StudentRows& rows, int code, const QSt
         me.registered = row.value(0, QStringLiteral("Fecha_Alta")).toString();
     }
     return me;
+}
+
+// His record as his file holds it (his row's values as they are; empty for the teacher's file).
+StudentMark::Record writtenRecord(const StudentRows& rows)
+{
+    const TableRows& row = rows.tables[0];
+    if (row.rows.isEmpty())
+        return {};
+    return {row.value(0, QStringLiteral("Nombre")).toString(), row.value(0, QStringLiteral("Clave")).toString(),
+            row.value(0, QStringLiteral("Fecha_Alta")).toString()};
 }
 
 // Why a file of the student's file name is not taken for his: another student's (told without
@@ -483,9 +494,10 @@ void checkReadBack(Cliente& main, const QString& path, const QString& target, co
 // Without a seal nobody vouches for a file's mark: it finds a record here only when the file's
 // student is that record's student too (TransferFileHolder::IsHisRecord), so that a file with
 // only another's mark copied in never takes her record. Whether the file's mark names another
-// student here: told by her record, or, while her rows are on her stick, by her record as her
-// mark keeps it (as she left). A mark kept before records were kept beside the marks, of a
-// student away since, has nothing to tell her by: her file brings her back.
+// student here: told by her record here, by her record as her mark keeps it (as she last left),
+// and by every record her mark has gone with since it was made (a file of hers written before
+// a new name and a new password is hers still). A mark kept before records were kept beside the
+// marks, of a student away since, has nothing to tell her by: her file brings her back.
 bool markOfAnother(Cliente& main, const TransferFileHolder::Student& inFile, bool vouched)
 {
     if (vouched || inFile.mark.isEmpty())
@@ -493,13 +505,15 @@ bool markOfAnother(Cliente& main, const TransferFileHolder::Student& inFile, boo
     const std::optional<int> code = StudentMark::StudentOf(main, inFile.mark);
     if (!code)
         return false;
+    QList<StudentMark::Record> records = StudentMark::RecordsOf(main, *code);
     Recordset row = main.ObrirRecordset(QStringLiteral("SELECT Nombre, Clave, Fecha_Alta FROM ALUMNOS WHERE CODIGO=?"), {*code});
     if (!row.Eof())
-        return !TransferFileHolder::IsHisRecord(inFile, {row.Fields(0).toString(), *code, row.Fields(1).toString(),
-                                                         row.Fields(2).toString(), inFile.mark});
-    const std::optional<StudentMark::Record> away = StudentMark::RecordOf(main, *code);
-    return away
-           && !TransferFileHolder::IsHisRecord(inFile, {away->name, *code, away->passwordRecord, away->registered, inFile.mark});
+        records.prepend({row.Fields(0).toString(), row.Fields(1).toString(), row.Fields(2).toString()});
+    if (records.isEmpty())
+        return false;
+    return std::none_of(records.cbegin(), records.cend(), [&](const StudentMark::Record& record) {
+        return TransferFileHolder::IsHisRecord(inFile, {record.name, *code, record.passwordRecord, record.registered, inFile.mark});
+    });
 }
 
 // The database's student a file's student is: by the mark his file carries, or, in a file of
@@ -541,6 +555,25 @@ std::optional<Found> findStudent(Cliente& main, const TransferFileHolder::Studen
         return Found{*code, !row.Eof(), row.Eof() ? QString() : row.Fields(0).toString()};
     }
     return byHisVeryRow(main, inFile, false);
+}
+
+// Whether the password typed opens the record the file's student finds here: his row's hash; or,
+// while his rows are on his stick, a hash his mark keeps (as he left, or a record his mark has
+// gone with since); or, for a file that finds nobody here (or a mark kept before records were),
+// the file's own.
+bool admitted(Cliente& main, const std::optional<Found>& found, const TransferFileHolder::Student& inFile,
+              const Admits& admits)
+{
+    if (found && found->rowHere)
+        return admits(found->passwordRecord);
+    QStringList kept;
+    if (found)
+        for (const StudentMark::Record& record : StudentMark::RecordsOf(main, found->code))
+            if (!record.passwordRecord.isEmpty())
+                kept << record.passwordRecord;
+    if (kept.isEmpty())
+        return admits(inFile.passwordRecord);
+    return std::any_of(kept.cbegin(), kept.cend(), admits);
 }
 
 // The files of his on the volume whose work goes into the new one. Two names alike in their
@@ -627,9 +660,9 @@ void writeOnVolume(Cliente& main, const QString& folder, const QString& target, 
         if (const int error = TransferVolume::faultFor(TransferVolume::Step::Write, temporary))
             throw volumeError(error, folder, target);
         writeFile(main, temporary, rows, mark, key, step);
-        // A temporary file is private to its owner; the transfer file is an ordinary one.
-        QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                             | QFileDevice::ReadOther);
+        // The file holds his marks and his password hash: his alone to read, as the work file
+        // was made (on a shared disk other accounts see the folder, never the file).
+        QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (const int error = TransferVolume::SyncFile(temporary))
             throw volumeError(error, folder, target);
         checkReadBack(main, temporary, target, written, mark, !key.isEmpty());
@@ -646,7 +679,7 @@ void writeOnVolume(Cliente& main, const QString& folder, const QString& target, 
 // His rows go once his file is safe (TransferRecords::RemoveStudent); while he is inside on
 // another workstation too (or that cannot be told now) they stay for that session, whose last
 // exit takes them.
-void removeRows(Cliente& main, int code, const QList<int>& counts, Exported& done)
+void removeRows(Cliente& main, int code, const QList<int>& counts, const StudentMark::Record& written, Exported& done)
 {
     const std::optional<bool> elsewhere = code >= 1 ? main.StudentInsideElsewhere(code) : std::optional<bool>(false);
     if (elsewhere.value_or(true)) {
@@ -656,7 +689,7 @@ void removeRows(Cliente& main, int code, const QList<int>& counts, Exported& don
     }
     bool removed = false;
     try {
-        removed = TransferRecords::RemoveStudent(main, code, counts);
+        removed = TransferRecords::RemoveStudent(main, code, counts, written);
     } catch (const DatabaseError& error) {
         throw fromMainDatabase(error, rowsStay());
     }
@@ -826,6 +859,16 @@ Exported Export(Cliente& main, const ExportRequest& request)
         throw Error(NoCurrentRecord, R::StudentMissing, MsgText(Msg::TransferStudentMissing));
     // His name as his row holds it now: the teacher may have changed it during his session.
     const TransferFileHolder::Student me = himself(rows, code, request.cNombreAlumno, mark);
+    // His record as his file holds it is one his mark goes with from now on, before the file
+    // is there to be read.
+    const StudentMark::Record written = writtenRecord(rows);
+    if (!mark.isEmpty()) {
+        try {
+            StudentMark::Remember(main, mark, written);
+        } catch (const DatabaseError& error) {
+            throw fromMainDatabase(error, rowsStay());
+        }
+    }
     const QString target = QDir(folder).filePath(FileName(me.name));
     if (QFileInfo(target).absolutePath() != folder)
         throw volumeError(FailureClass::Other, folder, target);
@@ -843,7 +886,7 @@ Exported Export(Cliente& main, const ExportRequest& request)
         removeFormerFile(folder, target, *former);
     advance(step, 5);
     if (request.removeRows)
-        removeRows(main, code, rows.counts, done);
+        removeRows(main, code, rows.counts, written, done);
     return done;
 }
 
@@ -897,9 +940,10 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
         if (markOfAnother(main, searched, result.verified))
             searched.mark.clear();
         std::optional<Found> found = findStudent(main, searched);
-        // Checked against the very row that comes in, or his record here: both are his.
-        if (admits && !admits(result.holder.passwordRecord)
-            && !(found && found->rowHere && admits(found->passwordRecord)))
+        // The password opens the record the file finds here, never merely the file that names
+        // it: his row, or while he is away the record his mark keeps; a file that finds nobody
+        // by its own row.
+        if (admits && !admitted(main, found, result.holder, admits))
             throw Error(NotValidPassword, R::WrongPassword,
                         lines({MsgText(Msg::TransferWrongPassword, name), nothingImported()}));
 
@@ -927,6 +971,10 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
                     result.code = TransferRecords::AddStudent(main, incoming, found ? found->code : 0);
                     result.added = int(rows[1].rows.size());
                 }
+                // His file's record is one his mark has gone with.
+                if (!searched.mark.isEmpty() && StudentMark::Of(main, result.code) == searched.mark)
+                    StudentMark::Remember(main, searched.mark,
+                                          {result.holder.name, result.holder.passwordRecord, result.holder.registered});
                 transaction.Commit();
                 break;
             } catch (const DatabaseError& error) {

@@ -215,8 +215,8 @@ using Admits = std::function<bool(const QString& passwordRecord)>;
 // Takes the transfer file's student in with his results, in one transaction. A student the
 // database holds already is not added again: found by the mark his file carries (StudentMark;
 // where the seal does not vouch for it, only when the file's student is that record's student
-// too, TransferFileHolder::IsHisRecord, by her record here or, while her rows are on her stick,
-// by the record her mark keeps: a mark of another being no mark of his), or, in a file without
+// too, TransferFileHolder::IsHisRecord, by her record here, the record her mark keeps or any
+// record her mark has gone with: a mark of another being no mark of his), or, in a file without
 // one (of an earlier release) or with one the database does not know (a restore older than his
 // first exit), by his row exactly as the file holds it (name, registration date, password hash;
 // for a file with a mark, a record that carries none, which takes his), he goes on under his own
@@ -227,9 +227,10 @@ using Admits = std::function<bool(const QString& passwordRecord)>;
 // exit) comes back under the same code, so his rows left behind are his again. Anybody else is
 // added as a new student, given the file's mark or a new one.
 // A file over MaxFileBytes is refused unread; every row is checked (ImportedRows: each value,
-// and every result the one student's) first. With `admits`, the file's student must be opened
-// by the password typed (the file's, or his record's here when the database holds him:
-// WrongPassword otherwise), before anything is written.
+// and every result the one student's) first. With `admits`, the password typed must open the
+// record the file finds here (his row's password; while his rows are on his stick, one his
+// mark keeps), or, for a file that finds nobody here, the file's own (WrongPassword
+// otherwise), before anything is written: a file's own password never opens another's record.
 // `acceptUnverified` is asked when the seal does not verify (missing: refused); an unsealed
 // file is taken without asking where this workstation has no school key either. The file is
 // read from a temporary copy, so a write-protected volume imports too.

@@ -45,23 +45,33 @@ bool hasTable(const Cliente& cliente)
     return cliente.TableNames().contains(QStringLiteral("CLAVE_TRASPASO"), Qt::CaseInsensitive);
 }
 
-bool hasKindColumn(const Cliente& cliente)
+bool hasColumn(const Cliente& cliente, const char* name)
 {
     const QList<TableColumn> columns = cliente.ColumnsOf(QStringLiteral("CLAVE_TRASPASO"));
-    return std::any_of(columns.begin(), columns.end(), [](const TableColumn& column) {
-        return column.name.compare(QLatin1String("Centro"), Qt::CaseInsensitive) == 0;
+    return std::any_of(columns.begin(), columns.end(), [name](const TableColumn& column) {
+        return column.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
     });
 }
 
+bool hasKindColumn(const Cliente& cliente)
+{
+    return hasColumn(cliente, "Centro");
+}
+
 // A database of an earlier version has no table, or a table without Centro whose one row is
-// that database's own secret (Centro 0 by the column's default).
+// that database's own secret (Centro 0 by the column's default), or one without KeyFile, whose
+// presence marks a table whose keys are in the workstations' key files.
 void bringTableUpToDate(Cliente& cliente)
 {
-    if (!hasTable(cliente))
+    if (!hasTable(cliente)) {
         cliente.ExecuteDefinition(QStringLiteral("CREATE TABLE CLAVE_TRASPASO (Secreto BLOB NOT NULL, "
-                                       "Centro INTEGER NOT NULL DEFAULT 0)"));
-    else if (!hasKindColumn(cliente))
+                                                 "Centro INTEGER NOT NULL DEFAULT 0, KeyFile INTEGER)"));
+        return;
+    }
+    if (!hasKindColumn(cliente))
         cliente.ExecuteDefinition(QStringLiteral("ALTER TABLE CLAVE_TRASPASO ADD COLUMN Centro INTEGER NOT NULL DEFAULT 0"));
+    if (!hasColumn(cliente, "KeyFile"))
+        cliente.ExecuteDefinition(QStringLiteral("ALTER TABLE CLAVE_TRASPASO ADD COLUMN KeyFile INTEGER"));
 }
 
 // The value of a row of that kind; a table without Centro has only the own secret.
@@ -76,8 +86,22 @@ QByteArray stored(Cliente& cliente, Kind kind)
     return rs.Eof() ? QByteArray() : rs.Fields(0).Value().toByteArray();
 }
 
+// Whether the key rows of the database are an earlier version's own: a table made before the
+// keys moved to the workstations' key files (no KeyFile), holding no check code of a school
+// key (which only a release with key files stores). Rows of keys anywhere else were put there
+// by someone, never by the program: nobody's keys.
+bool leftByEarlierVersion(Cliente& cliente)
+{
+    if (!hasTable(cliente) || hasColumn(cliente, "KeyFile"))
+        return false;
+    return stored(cliente, SchoolKeyCode).isEmpty();
+}
+
+// A key an earlier version left in the database; none anywhere else.
 QByteArray oldKey(Cliente& cliente, Kind kind)
 {
+    if (!leftByEarlierVersion(cliente))
+        return {};
     const QByteArray key = stored(cliente, kind);
     return key.size() == KeyBytes ? key : QByteArray();
 }
@@ -104,6 +128,26 @@ void storeCode(Cliente& cliente, const QByteArray& key)
     cliente.Execute(QStringLiteral("DELETE FROM CLAVE_TRASPASO WHERE Centro=?"), {int(SchoolKeyCode)});
     cliente.Execute(QStringLiteral("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, ?)"),
                     {TransferKey::CheckCode(key).toLatin1(), int(SchoolKeyCode)});
+}
+
+// A database without keys of its own at its first use by this release (made by a release with
+// key files before the table was marked) is marked so, so that a key row put into it later is
+// taken by nobody. Where this login may not change the table (a server's workstations' login;
+// its owner's login may), it stays as it is, tried once a run: the key rows of such a server
+// are the owner's to write.
+void markWithoutKeys(Cliente& cliente)
+{
+    static bool refused = false;
+    if (refused || !hasTable(cliente) || hasColumn(cliente, "KeyFile"))
+        return;
+    try {
+        Transaction transaction(cliente);
+        bringTableUpToDate(cliente);
+        transaction.Commit();
+    } catch (const DatabaseError& error) {
+        // Another workstation writing: tried again at the next use.
+        refused = error.Number() != DatabaseError::RecordLocked && error.Number() != DatabaseError::DatabaseInUse;
+    }
 }
 
 } // namespace
@@ -177,11 +221,14 @@ QString SchoolCode(Cliente& cliente)
 void Store(Cliente& cliente, const QByteArray& key)
 {
     Transaction transaction(cliente);
+    // An earlier version's own secret is taken over here only by a workstation without a school
+    // key, and read before the table is marked as one whose keys are in key files.
+    const QByteArray own = oldKey(cliente, OldOwnSecret);
     bringTableUpToDate(cliente);
     WorkstationKey::Keys keys = WorkstationKey::Read();
     const WorkstationKey::Keys previous = keys;
-    if (keys.own.isEmpty())
-        keys.own = oldKey(cliente, OldOwnSecret);
+    if (keys.own.isEmpty() && keys.school.isEmpty())
+        keys.own = own;
     keys.school = key;
     eraseOldKeys(cliente);
     storeCode(cliente, key);
@@ -198,13 +245,22 @@ void Store(Cliente& cliente, const QByteArray& key)
 void MoveOutOfDatabase(Cliente& cliente)
 {
     try {
-        if (!cliente.IsOpen() || !holdsOldKeys(cliente))
+        // Only the keys an earlier version left: a row of a key in a database of this release
+        // (or in one whose keys moved out already) is nobody's, and stays out of every key file.
+        if (!cliente.IsOpen())
+            return;
+        if (!holdsOldKeys(cliente)) {
+            markWithoutKeys(cliente);
+            return;
+        }
+        if (!leftByEarlierVersion(cliente))
             return;
         const QByteArray school = oldKey(cliente, OldSchoolKey);
         const QByteArray own = oldKey(cliente, OldOwnSecret);
         WorkstationKey::Keys keys = WorkstationKey::Read();
         const bool takeSchool = keys.school.isEmpty() && !school.isEmpty();
-        const bool takeOwn = keys.own.isEmpty() && !own.isEmpty();
+        // Never an own secret beside a school key this workstation holds already.
+        const bool takeOwn = keys.own.isEmpty() && keys.school.isEmpty() && !own.isEmpty();
         if (takeSchool)
             keys.school = school;
         if (takeOwn)
@@ -212,6 +268,7 @@ void MoveOutOfDatabase(Cliente& cliente)
         // The workstation's copy first: a failure here leaves the database as it was.
         if ((takeSchool || takeOwn) && !WorkstationKey::Write(keys))
             return;
+        // Once: the table is marked as one whose keys are in key files, in the same transaction.
         Transaction transaction(cliente);
         bringTableUpToDate(cliente);
         if (!school.isEmpty())

@@ -49,10 +49,14 @@ void Store(Cliente& cliente, const QByteArray& key);
 
 // An earlier version kept the keys themselves in the database (table CLAVE_TRASPASO, Centro 1
 // the school's key, Centro 0 the database's own secret). At the first use of such a database
-// they move into this workstation's settings (unless it holds its own already), and the
-// database keeps only the school key's check code; the rows are overwritten, not merely freed.
-// The settings file is written first, so a failure leaves the keys where they were. Never
-// throws: a failure is logged and the move is tried again at the next use.
+// they move into this workstation's settings (unless it holds its own already; the own secret
+// never beside a school key it holds), and the database keeps only the school key's check
+// code, its table marked (KeyFile) so that nothing moves from it again; the rows are
+// overwritten, not merely freed. Only from such a database: one made by a release with key
+// files, or holding a school key's check code, has no keys of its own, and a key row put into
+// it is taken by nobody (nor used in its place by School and Own). The settings file is
+// written first, so a failure leaves the keys where they were. Never throws: a failure is
+// logged and the move is tried again at the next use.
 void MoveOutOfDatabase(Cliente& cliente);
 
 } // namespace TransferKey

@@ -192,7 +192,7 @@ int MergeInto(Cliente& main, int code, const FileRows& file)
     return int(later.size());
 }
 
-bool RemoveStudent(Cliente& main, int code, const QList<int>& counts)
+bool RemoveStudent(Cliente& main, int code, const QList<int>& counts, const StudentMark::Record& written)
 {
     Transaction transaction(main);
     const QStringList counted = {QStringLiteral("SELECT COUNT(*) FROM ALUMNOS WHERE CODIGO=?"),
@@ -201,9 +201,16 @@ bool RemoveStudent(Cliente& main, int code, const QList<int>& counts)
     for (int t = 0; t < counted.size(); ++t)
         if (main.ObrirRecordset(counted[t], {code}).Fields(0).toInt() != counts[t])
             return false;
-    // While he is away his mark keeps his record as he left: what tells his file from one with
-    // his mark copied in.
-    StudentMark::KeepRecord(main, code);
+    // A name or password saved meanwhile is not in his file: it would go with his row.
+    if (counts[0] > 0) {
+        Recordset row = main.ObrirRecordset(QStringLiteral("SELECT Nombre, Clave, Fecha_Alta FROM ALUMNOS WHERE CODIGO=?"), {code});
+        if (row.Eof() || row.Fields(0).toString() != written.name || row.Fields(1).toString() != written.passwordRecord
+            || row.Fields(2).toString() != written.registered)
+            return false;
+    }
+    // While he is away his mark keeps his record as he left, as his file holds it: what tells
+    // his file from one with his mark copied in.
+    StudentMark::KeepRecord(main, code, written);
     main.Execute(QStringLiteral("DELETE FROM ALUMNOS WHERE CODIGO=?"), {code});
     main.Execute(QStringLiteral("DELETE FROM EJER_ALUM WHERE Alumno=?"), {code});
     main.Execute(QStringLiteral("DELETE FROM EJER_LETRAS WHERE Alumno=?"), {code});

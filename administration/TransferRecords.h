@@ -1,5 +1,6 @@
 #pragma once
 
+#include "administration/StudentMark.h"
 #include "administration/TransferMerge.h"
 
 #include <QList>
@@ -51,12 +52,14 @@ int AddStudent(Cliente& main, const FileRows& file, int code);
 int MergeInto(Cliente& main, int code, const FileRows& file);
 
 // Deletes the student's rows, in one transaction, unless a table now holds another number of
-// his rows than `counts` (his rows of each table when they were read): every row then stays,
-// and it answers false. Only the numbers are compared: a row changed in place since (an
-// exercise done again, his place in the courses, his name) goes with the rest. What keeps
-// another workstation's work is the caller's check before it that he is inside on no other
-// workstation (Cliente::StudentInsideElsewhere). His mark stays, with his record as it was
+// his rows than `counts` (his rows of each table when they were read), or his name, password
+// hash or registration date is no longer what his file was written with (`written`: the teacher
+// saved a new name or password meanwhile, which the file lacks): every row then stays, and it
+// answers false. Otherwise only the numbers are compared: a result changed in place since (an
+// exercise done again, his place in the courses) goes with the rest. What keeps another
+// workstation's work is the caller's check before it that he is inside on no other workstation
+// (Cliente::StudentInsideElsewhere). His mark stays, with the record his file was written with
 // kept beside it (StudentMark::KeepRecord).
-bool RemoveStudent(Cliente& main, int code, const QList<int>& counts);
+bool RemoveStudent(Cliente& main, int code, const QList<int>& counts, const StudentMark::Record& written);
 
 } // namespace TransferRecords

@@ -3,9 +3,11 @@
 #include "app/CommandLine.h"
 #include "app/ServerFailureText.h"
 
+#include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
 #include "db/DatabaseError.h"
 #include "db/outside/OutsideFile.h"
+#include "db/outside/SchemaCheck.h"
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerSetup.h"
 #include "db/SettingsFile.h"
@@ -25,8 +27,32 @@ QString engineDetail(const DatabaseError& e)
     return QStringLiteral("pulsoria: database error %1: %2").arg(e.Number()).arg(e.Description());
 }
 
+// A name the file gives (a table's, a column's), quoted, its control characters shown as such
+// and never sent to the terminal as they are.
+QString oddName(int idioma, QString name)
+{
+    for (QChar& c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QChar(0xFFFD);
+    return MsgTextIn(idioma, Msg::ServerOddName, name);
+}
+
+// A file refused for its schema, told in a sentence with the odd name quoted.
+QString schemaText(int idioma, const SchemaMismatch& mismatch, const QString& file)
+{
+    using K = SchemaProblem::Kind;
+    SchemaProblem problem = mismatch.problem();
+    if (!problem.object.isEmpty())
+        problem.object = oddName(idioma, problem.object);
+    if (problem.kind == K::MissingColumn || problem.kind == K::UnknownColumn || problem.kind == K::ChangedColumn)
+        problem.detail = oddName(idioma, problem.detail);
+    return MsgTextIn(idioma, Msg::ServerNotOurSchema, QDir::toNativeSeparators(file), SchemaProblemText(problem));
+}
+
 QString failureText(const DatabaseError& e, int idioma, const QString& server, const QString& file)
 {
+    if (const auto* mismatch = dynamic_cast<const SchemaMismatch*>(&e))
+        return schemaText(idioma, *mismatch, file);
     // No room for the file's private copy: on this computer's disk, not the server's.
     if (const auto* full = dynamic_cast<const OutsideFile::NoRoom*>(&e))
         return FailureSentenceIn(idioma, FailureClass::DiskFull, full->folder());
@@ -132,8 +158,11 @@ int runJob(const QStringList& arguments, const QString& shippedFolder, QTextStre
     } catch (const DatabaseError& e) {
         const QString file = sources.size() == 1 ? sources.first().file : shippedFolder;
         err << failureText(e, idioma, server.DisplayName(), file) << Qt::endl
-            << MsgTextIn(idioma, Msg::ServerNothingChanged) << QStringLiteral(" (error %1)").arg(e.Number()) << Qt::endl
-            << engineDetail(e) << Qt::endl;
+            << MsgTextIn(idioma, Msg::ServerNothingChanged) << QStringLiteral(" (error %1)").arg(e.Number()) << Qt::endl;
+        // A schema refused is told whole above; its raw item would give the file's odd names
+        // to the terminal as they are.
+        if (!dynamic_cast<const SchemaMismatch*>(&e))
+            err << engineDetail(e) << Qt::endl;
         return 1;
     }
 }

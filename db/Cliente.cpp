@@ -9,6 +9,7 @@
 #include "db/SamePlace.h"
 #include "db/SqliteEngine.h"
 #include "db/Statements.h"
+#include "db/Transaction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -336,6 +337,73 @@ void Cliente::RestoreDatabase(const QString& source, const QString& markByName, 
     RestoreDatabase(copy, markByName, reserveBytes);
 }
 
+namespace {
+
+// Tables whose rows a restore keeps forward, as it keeps the counters: the records each
+// student's mark has gone with (MARCA_REGISTRO, the program's own names). A backup is older
+// than what the database has learnt since, of students whose files were written meanwhile.
+constexpr const char* KeptForward[] = {"MARCA_REGISTRO"};
+
+struct ForwardRows
+{
+    QString table;
+    QStringList columns;
+    QList<QVariantList> rows;
+};
+
+QList<ForwardRows> forwardRows(Cliente& cliente)
+{
+    QList<ForwardRows> kept;
+    const QStringList tables = cliente.TableNames();
+    for (const char* name : KeptForward) {
+        const QString table = QLatin1String(name);
+        if (!tables.contains(table, Qt::CaseInsensitive))
+            continue;
+        ForwardRows rows{table, {}, {}};
+        for (const TableColumn& column : cliente.ColumnsOf(table))
+            rows.columns << column.name;
+        // The table's name is one of the program's own, above; its columns the database's own.
+        QStringList quoted;
+        for (const QString& column : std::as_const(rows.columns))
+            quoted << Statements::quoted(column);
+        for (Recordset rs = cliente.ObrirRecordset(QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(QLatin1Char(',')), table));
+             !rs.Eof(); rs.MoveNext()) {
+            QVariantList values;
+            for (int i = 0; i < rows.columns.size(); ++i)
+                values << rs.Fields(i).Value();
+            rows.rows << values;
+        }
+        kept << rows;
+    }
+    return kept;
+}
+
+// The rows kept forward that the restored database lacks go in again (a table the copy lacks is
+// made by then: the program makes it with its own).
+void bringForward(Cliente& cliente, const QList<ForwardRows>& kept)
+{
+    const QStringList tables = cliente.TableNames();
+    for (const ForwardRows& rows : kept) {
+        if (rows.rows.isEmpty() || !tables.contains(rows.table, Qt::CaseInsensitive))
+            continue;
+        QStringList quoted, same;
+        for (const QString& column : rows.columns) {
+            quoted << Statements::quoted(column);
+            same << Statements::quoted(column) + QStringLiteral("=?");
+        }
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %4)")
+                                   .arg(rows.table, quoted.join(QLatin1Char(',')),
+                                        QStringList(rows.columns.size(), QStringLiteral("?")).join(QLatin1Char(',')),
+                                        same.join(QStringLiteral(" AND ")));
+        Transaction transaction(cliente);
+        for (const QVariantList& values : rows.rows)
+            cliente.Execute(insert, values + values);
+        transaction.Commit();
+    }
+}
+
+} // namespace
+
 void Cliente::RestoreDatabase(const OutsideFile::CheckedCopy& source, const QString& markByName, qint64 reserveBytes)
 {
     if (!IsOpen())
@@ -376,7 +444,9 @@ void Cliente::RestoreDatabase(const OutsideFile::CheckedCopy& source, const QStr
                                     .arg(needed)
                                     .arg(available));
     }
+    const QList<ForwardRows> forward = forwardRows(*this);
     engine_->restore(*this, source, mark);
+    bringForward(*this, forward);
 }
 
 QString Cliente::DatabaseLanguageMark() const

@@ -189,8 +189,9 @@ public:
     //   itself tells (statvfs), whether or not a mount table can be read.
     // On a server the rows of every table are replaced in one transaction, with this program
     // alone inside (TakeExclusiveUse): DatabaseInUse while another workstation is connected.
-    // The restored database keeps this database's mark; the planner's statistics are gathered
-    // afresh afterwards (AnalyseTables).
+    // The restored database keeps this database's mark, and the rows of the records each
+    // student's mark has gone with (MARCA_REGISTRO) that the copy lacks, as it keeps the counters
+    // forward; the planner's statistics are gathered afresh afterwards (AnalyseTables).
     void RestoreDatabase(const QString& source, const QString& markByName = QString(),
                      qint64 reserveBytes = DiskReserveBytes);
     // The same with a copy that has passed the gate already (the restore screen reads its

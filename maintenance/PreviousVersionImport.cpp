@@ -1,6 +1,7 @@
 #include "maintenance/PreviousVersionImport.h"
 
 #include "administration/ImportedRows.h"
+#include "administration/StudentMark.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/LetterIndex.h"
 #include "db/Recordset.h"
@@ -337,6 +338,8 @@ void remapStudentRows(Cliente& cliente, const QHash<qint64, qint64>& remap)
         cliente.Execute(QStringLiteral("DELETE FROM %1 WHERE %2>=?").arg(t, student), {1});
         cliente.Execute(QStringLiteral("UPDATE %1 SET %2=?-%2 WHERE %2<=?").arg(t, student), {Mark, Mark - 1});
     }
+    // The records the marks gone with them had gone with go too.
+    StudentMark::ForgetRecordsWithoutMark(cliente);
 }
 
 // The first settings row gets the teacher password in use and the fixed values; a source whose

@@ -111,6 +111,19 @@ CREATE TABLE MARCA_ALUMNO (
 );
 CREATE UNIQUE INDEX MARCA_ALUMNO_Marca ON MARCA_ALUMNO (Marca);
 
+-- Every record a student's mark has gone with since it was made: his name, password hash and
+-- registration date as a file of his was written with them, or taken in here as his. A file
+-- carrying his mark is told his by any of them, whatever his name and password became since.
+-- The rows go with his mark; a restore keeps the rows the database held beside those of the
+-- backup, as it keeps the counters forward.
+CREATE TABLE MARCA_REGISTRO (
+    Marca        TEXT NOT NULL,
+    Nombre       TEXT NOT NULL,
+    Clave        TEXT NOT NULL,
+    Fecha_Alta   TEXT NOT NULL
+);
+CREATE UNIQUE INDEX MARCA_REGISTRO_Registro ON MARCA_REGISTRO (Marca, Nombre, Clave, Fecha_Alta);
+
 CREATE TABLE CLASES (
     Clase        INTEGER PRIMARY KEY,
     Nombre       TEXT COLLATE NOCASE
@@ -135,10 +148,14 @@ CREATE INDEX INTRANET_Receptor ON INTRANET (Receptor);
 -- The school's transfer key as the settings of every workstation show it: Centro 2, its check
 -- code ("ABCD-EFGH") in Secreto. Never a key: the key that seals the students' transfer files
 -- stays in the settings of each workstation where it was typed. Rows of Centro 0 and 1 are the
--- keys themselves as earlier versions kept them; they move to the workstation at first use.
+-- keys themselves as earlier versions kept them; they move to the workstation at first use,
+-- once: KeyFile, which only its presence tells (no row needs a value), marks a table whose keys
+-- are kept in the workstations' key files, made so or moved there. Rows of keys in a table
+-- that has it are nobody's, and never taken.
 CREATE TABLE CLAVE_TRASPASO (
     Secreto      BLOB NOT NULL,
-    Centro       INTEGER NOT NULL DEFAULT 0
+    Centro       INTEGER NOT NULL DEFAULT 0,
+    KeyFile      INTEGER
 );
 
 CREATE TABLE CURSOS (

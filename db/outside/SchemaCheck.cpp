@@ -21,9 +21,10 @@ namespace {
 
 // What earlier releases of this program lacked and the program makes itself when it first
 // needs it: the language mark (made at the database's open by the language mark's own code),
-// the table of transfer keys with its Centro column (made when a key is first stored), the
-// students' marks and the record kept beside each (made at the open with the program's
-// indexes, addMissingObjects). A copy without them is still whole.
+// the table of transfer keys with its Centro and KeyFile columns (made when a key is first
+// stored or the keys an earlier version kept there move out), the
+// students' marks, the record kept beside each and the records each mark has gone with (made
+// at the open with the program's indexes, addMissingObjects). A copy without them is still whole.
 struct LaterAddition
 {
     const char* table;
@@ -34,10 +35,12 @@ constexpr LaterAddition LaterAdditions[] = {
     {"MARCA_IDIOMA", nullptr},
     {"CLAVE_TRASPASO", nullptr},
     {"CLAVE_TRASPASO", "Centro"},
+    {"CLAVE_TRASPASO", "KeyFile"},
     {"MARCA_ALUMNO", nullptr, true},
     {"MARCA_ALUMNO", "Nombre", true},
     {"MARCA_ALUMNO", "Clave", true},
     {"MARCA_ALUMNO", "Fecha_Alta", true},
+    {"MARCA_REGISTRO", nullptr, true},
 };
 
 // The program's own CREATE TABLE text of `table` (data/schema/pulsoria.sql), or empty.

@@ -18,7 +18,11 @@
 #include "administration/StudentMark.h"
 #include "administration/StudentRecord.h"
 #include "administration/StudentTransfer.h"
+#include "administration/TransferKey.h"
+#include "administration/TransferSeal.h"
 #include "administration/TransferVolume.h"
+#include "administration/WorkstationKey.h"
+#include "db/SettingsFile.h"
 #include "core/StudentGone.h"
 #include "db/Transaction.h"
 #include "exercise/ResultSaveRetry.h"
@@ -50,6 +54,18 @@ enum class Restores {
     BackupMadeRightAfterOneRestored,
 };
 
+// What comes between a file of hers and the record it meets (her name and her password both
+// changed in between, unless said otherwise).
+enum class Between {
+    NoChange,         // her own exit, her next day
+    PasswordOnly,     // a copy on a second stick, then a new password; the copy read
+    RestoreAfterBoth, // R: a backup; a new name, her exit; a new password, her exit; the backup restored
+    DuringHerExit,    // X: the teacher saves both while her exit writes her file
+    DuringHerExitThenImport, // XI: X, then the teacher's import of her stick
+    SecondStick,      // C: a copy on a second stick, then both; the copy read
+    TeacherImported,  // I: the teacher imports her stick, then both; the older file read
+};
+
 // What a classmate copied into his own file with an SQLite editor.
 enum class Copied {
     HerMark,
@@ -75,6 +91,38 @@ void cutRemovals(TransferFixture& school, bool cut)
         school.raw(QStringLiteral("DROP TRIGGER cut ON alumnos"));
         school.raw(QStringLiteral("DROP FUNCTION cut()"));
     }
+}
+
+// Seals a stick's file with `secret` as a student would with his own tool, carrying the check
+// code `code` (none: as a database's own secret of an earlier version sealed).
+bool sealFile(const QString& path, const QByteArray& secret, const QString& code)
+{
+    if (!changeFile(path, QStringLiteral("DROP TABLE IF EXISTS KX_FIRMA")) || !changeFile(path, TransferSeal::TableStatement))
+        return false;
+    QByteArray mac;
+    {
+        Cliente transfer;
+        transfer.ObrirBD(path, QStringLiteral("ALUMNOS"));
+        mac = StudentTransfer::Mac(transfer, secret);
+        transfer.TancarBD();
+    }
+    return changeFile(path, QStringLiteral("INSERT INTO KX_FIRMA (MAC, CODIGO) VALUES (?, ?)"),
+                      {QString::fromLatin1(mac), code});
+}
+
+// The reason of the import's refusal, if it refused; `asked` tells whether the teacher was asked
+// to take it all the same (and said no).
+std::optional<StudentTransfer::Reason> importRefused(Cliente& cliente, const QString& file, bool* asked)
+{
+    try {
+        StudentTransfer::ImportFile(cliente, file, [asked](const StudentTransfer::Error&) {
+            *asked = true;
+            return false;
+        });
+    } catch (const StudentTransfer::Error& refusal) {
+        return refusal.reason();
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -251,6 +299,135 @@ private slots:
         QCOMPARE(school.exercisesOn(school.stick), onStick);
         QCOMPARE(school.lettersOn(school.stick), int(onStick.count(QLatin1Char(','))) + 1);
         QVERIFY(school.nothingOfHersHere());
+    }
+
+    // A file that carries her mark and her registration date and was written for her is hers,
+    // whatever her name and password became since: each road the school meets between a file of
+    // hers and her record (R, X, XI, C, I, a control, a new password alone), with and without a
+    // school key. She is one student at the end, under her own code, with her mark, and her
+    // results are every one she saved.
+    void aFileOfHersIsHersWhateverHerNameAndPasswordBecame_data()
+    {
+        QTest::addColumn<Between>("between");
+        QTest::addColumn<bool>("sealed");
+        const struct
+        {
+            const char* name;
+            Between between;
+        } roads[] = {
+            {"no change", Between::NoChange},
+            {"a new password alone, a copy read", Between::PasswordOnly},
+            {"R: a backup restored after both", Between::RestoreAfterBoth},
+            {"X: both saved while her exit writes", Between::DuringHerExit},
+            {"XI: X, then the teacher's import", Between::DuringHerExitThenImport},
+            {"C: a second stick read after both", Between::SecondStick},
+            {"I: the teacher's import, both, the older file read", Between::TeacherImported},
+        };
+        for (const bool sealed : {false, true})
+            for (const auto& road : roads)
+                QTest::addRow("%s, %s", road.name, sealed ? "a school key" : "no school key") << road.between << sealed;
+    }
+    void aFileOfHersIsHersWhateverHerNameAndPasswordBecame()
+    {
+        QFETCH(Between, between);
+        QFETCH(bool, sealed);
+        StickSchool school{sealed ? TransferFixture::schoolKey() : QByteArray()};
+        const int ana = 5;
+        const QString mark = onFile(school.file(school.stick), QStringLiteral("SELECT Marca FROM KX_MARCA")).toString();
+        QVERIFY(StudentMark::IsWellFormed(mark));
+        const auto rename = [&] { school.exec("UPDATE ALUMNOS SET Nombre='Ana Puig Roca' WHERE CODIGO=?", {ana}); };
+        const auto newPassword = [&] {
+            school.exec("UPDATE ALUMNOS SET Clave=? WHERE CODIGO=?", {AdminFixture::hashOf(QStringLiteral("nueva")), ana});
+        };
+        const auto leaves = [&] {
+            school.messages.shown.clear();
+            QVERIFY(Guardar_Disket());
+            QCOMPARE(school.count("ALUMNOS", ana), 0);
+        };
+        QString readFrom = school.stick;
+        bool teacherImports = false;
+        int results = 3;
+        switch (between) {
+        case Between::NoChange:
+            QCOMPARE(school.logIn(), ana);
+            doExercise(11);
+            ++results;
+            leaves();
+            break;
+        case Between::PasswordOnly:
+        case Between::SecondStick: {
+            QCOMPARE(school.logIn(), ana);
+            readFrom = school.mount(QStringLiteral("second"));
+            StudentTransfer::Export(school.cliente, {ana, Ana, readFrom, false});
+            if (between == Between::SecondStick)
+                rename();
+            newPassword();
+            leaves();
+            break;
+        }
+        case Between::RestoreAfterBoth: {
+            const QString backup = school.dir.filePath(QStringLiteral("lunes.mdb"));
+            QVERIFY(school.cliente.CompactarBD(backup));
+            QCOMPARE(school.logIn(), ana);
+            rename();
+            leaves();
+            QCOMPARE(school.logInFrom(school.stick), ana);
+            newPassword();
+            leaves();
+            school.cliente.RestoreDatabase(backup);
+            QCOMPARE(school.count("MARCA_ALUMNO", ana), 1);
+            break;
+        }
+        case Between::DuringHerExit:
+        case Between::DuringHerExitThenImport: {
+            QCOMPARE(school.logIn(), ana);
+            doExercise(11);
+            ++results;
+            bool saved = false;
+            TransferVolume::setFaultForTests([&](TransferVolume::Step at, const QString& path) {
+                if (at == TransferVolume::Step::Write && path.startsWith(school.stick) && !saved) {
+                    saved = true;
+                    rename();
+                    newPassword();
+                }
+                return 0;
+            });
+            // Her rows stay: the teacher's new name and password are not in her file.
+            school.messages.answers = {vbOK, vbNo};
+            const bool left = Guardar_Disket();
+            TransferVolume::setFaultForTests({});
+            QVERIFY(saved);
+            QVERIFY(!left);
+            QCOMPARE(school.count("ALUMNOS", ana), 1);
+            QCOMPARE(school.value("SELECT Nombre FROM ALUMNOS WHERE CODIGO=?", {ana}).toString(), QStringLiteral("Ana Puig Roca"));
+            QCOMPARE(school.exercisesOn(school.stick), QStringLiteral("1,2,3,11"));
+            school.cliente.MarkStudent(0);
+            nAlumnoActual = -1;
+            TransferOrigin::Clear();
+            teacherImports = between == Between::DuringHerExitThenImport;
+            break;
+        }
+        case Between::TeacherImported:
+            school.teacherImports();
+            QCOMPARE(school.count("ALUMNOS", ana), 1);
+            rename();
+            newPassword();
+            break;
+        }
+
+        int cameInAs = 0;
+        if (teacherImports) {
+            school.teacherImports(readFrom);
+            cameInAs = school.value("SELECT MAX(CODIGO) FROM ALUMNOS").toInt();
+        } else {
+            cameInAs = school.logInFrom(readFrom);
+        }
+        QCOMPARE(cameInAs, ana);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 1);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM MARCA_ALUMNO").toInt(), 1);
+        QCOMPARE(school.value("SELECT Alumno FROM MARCA_ALUMNO WHERE Marca=?", {mark}).toInt(), ana);
+        QCOMPARE(school.count("EJER_ALUM", ana), results);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM EJER_ALUM").toInt(), results);
     }
 
     // A school without a transfer key: Ana is inside (her record is here) when the teacher takes
@@ -447,6 +624,142 @@ private slots:
             QCOMPARE(school.logIn(), ana);
         QCOMPARE(school.value("SELECT Nombre FROM ALUMNOS WHERE CODIGO=?", {ana}).toString(), Ana);
         QCOMPARE(school.value("SELECT SUM(PPM) FROM EJER_ALUM WHERE Alumno=?", {ana}).toInt(), 3 * 150);
+    }
+
+    // Her file holds her marks and her password hash: on a shared disk no other account reads
+    // it, whether her exit wrote it or an export from the File menu did; she reads it again.
+    void herFileIsHersAloneToRead_data()
+    {
+        QTest::addColumn<bool>("atHerExit");
+        QTest::newRow("written at her exit") << true;
+        QTest::newRow("exported from the File menu") << false;
+    }
+    void herFileIsHersAloneToRead()
+    {
+        QFETCH(bool, atHerExit);
+        StickSchool school;
+        QString written = school.file(school.stick);
+        if (atHerExit) {
+            QVERIFY(school.logIn() >= 1);
+            doExercise(11);
+            QVERIFY(Guardar_Disket());
+        } else {
+            school.addStudent(PauCode, Pau, QStringLiteral("pau"), QVariant());
+            written = StudentTransfer::Export(school.cliente, {PauCode, Pau, school.mount(QStringLiteral("home")), false}).path();
+        }
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const QFileDevice::Permissions mode = QFile::permissions(written);
+        QVERIFY2(!(mode & others), qPrintable(QString::number(int(mode), 16)));
+        QVERIFY((mode & QFileDevice::ReadOwner) && (mode & QFileDevice::WriteOwner));
+        if (atHerExit)
+            QVERIFY(school.logIn() >= 1);
+        else
+            QCOMPARE(StudentTransfer::ImportFile(school.cliente, written, {}).code, PauCode);
+    }
+
+    // A key row put into the school's database (any account may write the shared file) is taken
+    // by nobody, before any key file on the teacher's workstation or after the school key's:
+    // neither workstation's key file gets it, School and Own never answer it, and a changed file
+    // sealed with it and no school code is not taken unasked. Her genuine file is still taken
+    // as before: verified with the school key, as it is without one.
+    void aKeyPutIntoTheDatabaseIsNeverTaken_data()
+    {
+        QTest::addColumn<bool>("schoolKey");
+        QTest::newRow("before the key file") << false;
+        QTest::newRow("after the school key's key file") << true;
+    }
+    void aKeyPutIntoTheDatabaseIsNeverTaken()
+    {
+        QFETCH(bool, schoolKey);
+        const QByteArray key = schoolKey ? TransferFixture::schoolKey() : QByteArray();
+        StickSchool school{key};
+        const QByteArray planted(32, 'p');
+        school.exec("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 0), (?, 1)", {planted, planted});
+        QCOMPARE(TransferKey::School(school.cliente), key);
+        QCOMPARE(TransferKey::Own(school.cliente), QByteArray());
+        QCOMPARE(TransferKey::SchoolCode(school.cliente), TransferKey::CheckCode(key));
+        QCOMPARE(WorkstationKey::Read().school, key);
+        QCOMPARE(WorkstationKey::Read().own, QByteArray());
+
+        school.addStudent(JordiCode, Jordi, QStringLiteral("j"), QVariant());
+        school.addResults(JordiCode, 2);
+        const QString volume = school.mount(QStringLiteral("jordi"));
+        const QString jordis = StudentTransfer::Export(school.cliente, {JordiCode, Jordi, volume, true}).path();
+        QVERIFY(changeFile(jordis, QStringLiteral("UPDATE EJER_ALUM SET PPM=400")));
+        QVERIFY(sealFile(jordis, planted, QString()));
+        bool asked = false;
+        QCOMPARE(importRefused(school.cliente, jordis, &asked), std::optional(StudentTransfer::Reason::EarlierVersion));
+        QVERIFY(asked);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM EJER_ALUM WHERE PPM=400").toInt(), 0);
+        QCOMPARE(WorkstationKey::Read().own, QByteArray());
+
+        const StudentTransfer::Import hers = StudentTransfer::ImportFile(school.cliente, school.file(school.stick), {});
+        QCOMPARE(hers.code, 5);
+        QCOMPARE(hers.verified, schoolKey);
+    }
+
+    // A database an earlier version left, its keys in it: they move into the key file of the
+    // first workstation that uses it, once. A key row put into it afterwards is nobody's, and
+    // another workstation's key file stays empty.
+    void anEarlierVersionsKeysMoveOnce()
+    {
+        StickSchool school{QByteArray()};
+        school.raw(QStringLiteral("ALTER TABLE CLAVE_TRASPASO DROP COLUMN KeyFile"));
+        const QByteArray key = TransferFixture::schoolKey('K');
+        const QByteArray own(32, 'o');
+        school.exec("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 1), (?, 0)", {key, own});
+        QCOMPARE(TransferKey::School(school.cliente), key);
+        QCOMPARE(WorkstationKey::Read().school, key);
+        QCOMPARE(WorkstationKey::Read().own, own);
+        QCOMPARE(TransferKey::SchoolCode(school.cliente), TransferKey::CheckCode(key));
+        QCOMPARE(school.value("SELECT COUNT(*) FROM CLAVE_TRASPASO WHERE Centro IN (0, 1)").toInt(), 0);
+
+        school.exec("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 0), (?, 1)", {QByteArray(32, 'p'), QByteArray(32, 'q')});
+        QTemporaryDir otherUser;
+        SettingsFile::setFolders(school.dir.filePath(QStringLiteral("installed")), otherUser.path());
+        QCOMPARE(TransferKey::School(school.cliente), QByteArray());
+        QCOMPARE(TransferKey::Own(school.cliente), QByteArray());
+        QCOMPARE(WorkstationKey::Read().school, QByteArray());
+        QCOMPARE(WorkstationKey::Read().own, QByteArray());
+        QCOMPARE(TransferKey::SchoolCode(school.cliente), TransferKey::CheckCode(key));
+    }
+
+    // A stick the class shares: Jordi's file with Ana's mark copied in, sealed with the school
+    // key (a student can read it in his own key file), finds her record, here or away on her
+    // stick; his own password does not open it, and nothing comes in. Her password opens her
+    // own record.
+    void anotherMarkNeedsHerPassword_data()
+    {
+        QTest::addColumn<bool>("sheIsHere");
+        QTest::newRow("her record here") << true;
+        QTest::newRow("her record away on her stick") << false;
+    }
+    void anotherMarkNeedsHerPassword()
+    {
+        QFETCH(bool, sheIsHere);
+        StickSchool school;
+        const QString mark = onFile(school.file(school.stick), QStringLiteral("SELECT Marca FROM KX_MARCA")).toString();
+        if (sheIsHere)
+            school.teacherImports();
+        QCOMPARE(school.count("ALUMNOS", 5), sheIsHere ? 1 : 0);
+        school.addStudent(JordiCode, Jordi, QStringLiteral("j"), QVariant());
+        school.addResults(JordiCode, 2);
+        const QString jordis = StudentTransfer::Export(school.cliente, {JordiCode, Jordi, school.stick, true}).path();
+        QVERIFY(changeFile(jordis, QStringLiteral("UPDATE KX_MARCA SET Marca=?"), {mark}));
+        QVERIFY(changeFile(jordis, QStringLiteral("UPDATE EJER_ALUM SET PPM=7")));
+        QVERIFY(sealFile(jordis, TransferFixture::schoolKey(), TransferKey::CheckCode(TransferFixture::schoolKey())));
+        const QByteArray hersBefore = hashOf(school.file(school.stick));
+
+        QVERIFY(loginFromSharedStick(school.display, Jordi, QStringLiteral("j")) != Usuario::LoggedIn);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM EJER_ALUM WHERE PPM=7").toInt(), 0);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), sheIsHere ? 1 : 0);
+        QCOMPARE(hashOf(school.file(school.stick)), hersBefore);
+
+        school.messages.shown.clear();
+        QCOMPARE(loginFromSharedStick(school.display, Ana, QStringLiteral("ana")), int(Usuario::LoggedIn));
+        QCOMPARE(nAlumnoActual, 5);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 1);
     }
 
     // The teacher deletes a student who is inside (here, on this same workstation's database from

@@ -244,6 +244,8 @@ private slots:
             QFile::copy(before.exportAna(false), sealed);
         }
         TransferFixture db(0, QByteArray());
+        // Its table as that version made it: without the mark of keys kept in key files.
+        db.raw("ALTER TABLE CLAVE_TRASPASO DROP COLUMN KeyFile");
         db.exec("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 1), (?, 0)", {key, own});
         {
             ReadOnlyFolder readOnly(db.dir.filePath(QStringLiteral("user")));
@@ -299,7 +301,10 @@ private slots:
     void earlierVersionFileVerifiesWhereItWasMade()
     {
         const QByteArray own(32, 'o');
-        AnaFixture a;
+        // That version's database, its own secret in its key table (without the mark of keys
+        // kept in key files), and no school key.
+        AnaFixture a(QByteArray());
+        a.raw("ALTER TABLE CLAVE_TRASPASO DROP COLUMN KeyFile");
         a.exec("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 0)", {own});
         const QString file = a.exportAna(false);
         {

@@ -585,6 +585,29 @@ private slots:
         QVERIFY(run.err.contains(QStringLiteral("no es una base de datos de Pulsoria")));
         QCOMPARE(serverRows(catalan, QStringLiteral("CURSOS")), fileRows(catalan, QStringLiteral("CURSOS")));
 
+        // A school's file with a column of an odd name: refused in a sentence that quotes the
+        // name, never the gate's raw item; the server's rows stay.
+        QDir().mkpath(dir_.filePath(QStringLiteral("odd")));
+        const QString odd = dir_.filePath(QStringLiteral("odd/Pulsoria.MDB"));
+        QVERIFY(QFile::copy(school, odd));
+        const QString oddName = QStringLiteral("x\");DROP TABLE pulsoria.config;--");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("odd-file"));
+            db.setDatabaseName(odd);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("ALTER TABLE ALUMNOS ADD COLUMN \"x\"\");DROP TABLE pulsoria.config;--\" TEXT")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("odd-file"));
+        run = command({QStringLiteral("--server-import"), odd, QStringLiteral("--replace")});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("no tiene la estructura de una base de datos de Pulsoria, y no se ha importado")),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("La tabla «ALUMNOS» tiene una columna, «%1», que este programa no conoce.").arg(oddName)),
+                 qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("does not hold the program's schema")), qPrintable(run.err));
+        QCOMPARE(serverRows(school, QStringLiteral("ALUMNOS")), 2);
+
         // A setup cut short by a bad shipped file leaves the earlier schemas as they were.
         const QString broken = dir_.filePath(QStringLiteral("shipped"));
         QDir().mkpath(broken);

@@ -30,7 +30,7 @@ QStringList tablesOf(const QString& path)
 const QStringList schemaTables{
     "ALUMNOS", "ALUM_ALB", "ALUM_BD", "ALUM_PNUMER", "ARTICULOS", "Asistencia", "Aulas",
     "BASEDATOS", "CLASES", "CLAVE_TRASPASO", "CONFIG", "CONVEJER", "CURSOS", "EDITORTEXTE", "EJERCICIOS",
-    "EJER_ALUM", "EJER_LETRAS", "INTRANET", "LECCIONES", "MARCA_ALUMNO", "MARCA_IDIOMA", "PCONTROL", "PULSORIA", "indletras"};
+    "EJER_ALUM", "EJER_LETRAS", "INTRANET", "LECCIONES", "MARCA_ALUMNO", "MARCA_IDIOMA", "MARCA_REGISTRO", "PCONTROL", "PULSORIA", "indletras"};
 
 } // namespace
 
