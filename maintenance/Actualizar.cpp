@@ -83,6 +83,9 @@ QString settingsUnreadable(const SettingsReadFailure& failure)
         return head + FailureSentence(FailureClass::OutOfResources, failure.path);
     if (failure.cause == EACCES || failure.cause == EPERM)
         return head + MsgText(Msg::UpdateSettingsNoPermission);
+    // Trying again cannot help a folder standing where the file should be.
+    if (failure.cause == EISDIR)
+        return head + MsgText(Msg::FailureNotAFile, QDir::toNativeSeparators(failure.path));
     return head + FailureSentence(FailureClass::Other, failure.path);
 }
 

@@ -319,7 +319,11 @@ private slots:
         for (int left = 0; left <= 8; ++left)
             QTest::addRow("%d descriptors left", left) << "descriptors" << left << resources << (left > 3);
         QTest::newRow("settings file is a folder")
-            << "settings folder" << -1 << "No se ha podido leer el archivo de configuración «%settings%»" << false;
+            << "settings folder" << -1
+            << "No se ha podido leer el archivo de configuración «%settings%», donde están el servidor de "
+               "actualizaciones y su cuenta; no se ha contactado con ningún servidor.\r\n\r\n«%settings%» es una "
+               "carpeta, y ahí hace falta un archivo."
+            << false;
         QTest::newRow("settings file not to be read")
             << "settings unreadable" << -1 << "Su usuario del sistema no tiene permiso para leer ese archivo" << false;
         QTest::newRow("no update folder on the server")
@@ -366,6 +370,8 @@ private slots:
             return;
         }
         QVERIFY2(box.contains(told), qPrintable(box));
+        if (cause == "settings folder")
+            QVERIFY2(!box.contains(QStringLiteral("intentarlo")), qPrintable(box));
         QVERIFY2(!box.contains(QStringLiteral("no está configurado")), qPrintable(box));
         QVERIFY2(!box.contains(QStringLiteral("no está conectado a internet")), qPrintable(box));
         QVERIFY(!QFile::exists(fx.localArchive()));
