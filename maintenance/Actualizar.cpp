@@ -215,11 +215,23 @@ void Actualizar::run()
         return;
     }
     bool reachable = false;
+    int unreached = 0;
     try {
-        reachable = ftp::Alcanzable(server.host, server.port);
+        reachable = ftp::Alcanzable(server.host, server.port, &unreached);
     } catch (const ThreadNotStarted&) {
         MsgBox(MsgText(Msg::UpdateNotConnected) + Nl + Nl + FailureSentence(FailureClass::OutOfResources, server.host),
                vbExclamation, windowTitle());
+        return;
+    }
+    if (!reachable && (ftp::IsThisComputer(server.host) || ftp::ComputerHasNetwork())) {
+        // The school's own server is silent, or its name is no computer's: this computer is on
+        // the network, so the server is named with the lines it comes from.
+        const QString settings = QDir::toNativeSeparators(SettingsFile::UserPath());
+        MsgBox(unreached == CURLE_COULDNT_RESOLVE_HOST
+                   ? MsgText(Msg::UpdateServerNameUnknown, server.host, settings)
+                   : MsgText(Msg::UpdateServerNotAnswering, server.host, QString::number(server.port ? server.port : 21),
+                             settings),
+               vbCritical, windowTitle());
         return;
     }
     if (!reachable) {
