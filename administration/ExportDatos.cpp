@@ -98,9 +98,13 @@ ExportDatos::ExportDatos(QWidget* parent)
         // Nothing of a failed run stays on the bar: the next one starts from nothing.
         Gauge->setVisible(false);
         Gauge->setValue(0);
+        // Her own file written before the school's key was set is replaced at her exit too, when
+        // she says so: it is the one road to a sealed file on her stick. Another's file, or one
+        // of hers that cannot be read whole, is replaced only from the File menu.
+        const bool ownUnsealed = error.reason() == StudentTransfer::Reason::OwnFileUnsealed;
         const bool replaceable = error.reason() == StudentTransfer::Reason::OtherStudentsFile
-                                 || error.reason() == StudentTransfer::Reason::OwnFileUnreadable;
-        if (!Automatic && !replaceAnother_ && replaceable && askReplace(error)) {
+                                 || error.reason() == StudentTransfer::Reason::OwnFileUnreadable || ownUnsealed;
+        if ((!Automatic || ownUnsealed) && !replaceAnother_ && replaceable && askReplace(error)) {
             replaceAnother_ = true;
             retry_->start();
             return;
@@ -108,7 +112,7 @@ ExportDatos::ExportDatos(QWidget* parent)
         running_ = false;
         replaceAnother_ = false;
         // The error's number, a blank, and what happened (the import's refusal reads the same way).
-        if (Automatic || !replaceable)
+        if (Automatic || !replaceable || ownUnsealed)
             MsgBox(QString::number(error.Number()) + QLatin1Char(' ') + error.UserText(), vbOKOnly, windowTitle());
         if (Automatic) {
             // Nothing more the user can do here; the rows stay in the database.
@@ -152,8 +156,9 @@ void ExportDatos::Activar()
 bool ExportDatos::askReplace(const StudentTransfer::Error& error)
 {
     const QString what = error.Description().section(QChar(13), 0, 0);
-    return MsgBox(what + QChar(13) + MsgText(Msg::TransferReplaceAsk), vbYesNo + vbExclamation + vbDefaultButton2,
-                  windowTitle())
+    const bool ownUnsealed = error.reason() == StudentTransfer::Reason::OwnFileUnsealed;
+    return MsgBox(what + QChar(13) + MsgText(ownUnsealed ? Msg::TransferReplaceUnsealedAsk : Msg::TransferReplaceAsk),
+                  vbYesNo + vbExclamation + vbDefaultButton2, windowTitle())
            == vbYes;
 }
 

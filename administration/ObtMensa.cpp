@@ -231,7 +231,14 @@ void ObtMensa::cmdBorrar_Click()
         if (rsMensajes_.IsOpen() && rsMensajes_.FindFirst({{QStringLiteral("CODIGO"), code}})) {
             rsMensajes_.Delete();
             delete item;
+            // The list would make the next entry current and selected without reading it, so a
+            // second "Borrar" would take a message nobody has seen: nothing is chosen until the
+            // user chooses again, and nothing of the deleted message stays on show.
+            Mensajes->setCurrentItem(nullptr);
+            Mensajes->clearSelection();
             txtMensaje->clear();
+            txtEmisor->clear();
+            txtFecha->clear();
         }
     } catch (const DatabaseError& error) {
         MsgBox(MsgText(Msg::MessageNotDeleted) + QStringLiteral("\r\r") + DatabaseErrorText(error), 48, windowTitle());

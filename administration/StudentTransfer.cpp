@@ -405,7 +405,8 @@ void readThroughGate(const QString& path, const QString& what, const Error& inst
 // A file of the student's already on the volume, read whole through the gate as the import
 // reads it, for what it holds that the workstation may lack: his results and his row. A file of
 // his that does not verify (the seal), or that holds a value the import would refuse, cannot be
-// put together with his rows: it is not replaced unasked (OwnFileUnreadable).
+// put together with his rows: it is not replaced unasked (OwnFileUnreadable; OwnFileUnsealed for
+// one written before the school's key was set, which says how it is taken in and replaced).
 struct HisFile
 {
     QString path;
@@ -428,16 +429,27 @@ HisFile readHisFile(Cliente& main, const QString& path)
     HisFile his{path, {}, info.lastModified(), info.size()};
     const Error unreadable(FileAlreadyExists, R::OwnFileUnreadable,
                            lines({MsgText(Msg::TransferOwnFileUnreadable, fileNameOf(path)), rowsStay()}));
-    readThroughGate(path, QStringLiteral("transfer file"), unreadable, [&](Cliente& transfer) {
-        QString fileCode;
-        const Seal seal = checkSeal(main, transfer, &fileCode);
-        const bool taken = seal == Seal::Verified || (seal == Seal::Unsealed && TransferKey::School(main).isEmpty());
-        QList<Recordset> sources = openTables(transfer, path);
-        if (!taken || refusedRow(sources))
-            throw unreadable;
-        for (Recordset& rs : sources)
-            his.tables << TransferRecords::RowsOf(rs);
-    });
+    bool writtenBeforeTheKey = false;
+    try {
+        readThroughGate(path, QStringLiteral("transfer file"), unreadable, [&](Cliente& transfer) {
+            QString fileCode;
+            const Seal seal = checkSeal(main, transfer, &fileCode);
+            const bool keyHere = !TransferKey::School(main).isEmpty();
+            const bool taken = seal == Seal::Verified || (seal == Seal::Unsealed && !keyHere);
+            QList<Recordset> sources = openTables(transfer, path);
+            const bool refused = refusedRow(sources).has_value();
+            writtenBeforeTheKey = !taken && !refused && seal == Seal::Unsealed;
+            if (!taken || refused)
+                throw unreadable;
+            for (Recordset& rs : sources)
+                his.tables << TransferRecords::RowsOf(rs);
+        });
+    } catch (const Error&) {
+        if (writtenBeforeTheKey)
+            throw Error(FileAlreadyExists, R::OwnFileUnsealed,
+                        lines({MsgText(Msg::TransferOwnFileUnsealed, fileNameOf(path)), rowsStay()}));
+        throw;
+    }
     return his;
 }
 

@@ -51,6 +51,8 @@ enum class Reason {
     WrongPassword,    // the password typed is not the file's student's
     OwnFileUnreadable, // the student's own file on the volume cannot be read whole, or does not verify
     StudentGone,      // the student's row is no longer in the database (his mark is, his code is not)
+    OwnFileUnsealed,  // the student's own file on the volume is unsealed where this workstation has
+                      // the school's key: written before the key was set
 };
 
 // A failure of an export or import: the number and the text the user is shown (in his
@@ -174,8 +176,8 @@ struct Exported
 // of his name that holds another student's data (two names alike in their first five letters,
 // or a namesake's) or no student's data is replaced only with `replaceAnother`, else refused
 // (OtherStudentsFile) before anything is written; so is a file of his that cannot be read whole
-// or does not verify (OwnFileUnreadable), which `replaceAnother` replaces without taking
-// anything of it. `cameFrom` is his file whatever was changed in his record since; when his name
+// or does not verify (OwnFileUnreadable; OwnFileUnsealed when it is unsealed where this
+// workstation has the key), which `replaceAnother` replaces without taking anything of it. `cameFrom` is his file whatever was changed in his record since; when his name
 // now gives another file name and that file is in the same folder, the new file takes in what
 // it holds, and it is then removed (when it is still as it was read), so that one file of his
 // stays there.

@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "core/HeldDesktopCloses.h"
 #include "localisation/MessagePresenter.h"
+#include "widgets/FocusReturn.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -94,6 +95,8 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     // A window the desktop asks to close while the program waits on the server closes after it.
     HeldDesktopCloses::install();
+    // A screen that closes gives the keyboard back to the window it came from.
+    FocusReturn::install();
 
     Startup startup;
     if (!startup.Main())

@@ -83,6 +83,9 @@ QString settingsUnreadable(const SettingsReadFailure& failure)
         return head + FailureSentence(FailureClass::OutOfResources, failure.path);
     if (failure.cause == EACCES || failure.cause == EPERM)
         return head + MsgText(Msg::UpdateSettingsNoPermission);
+    // Trying again cannot help a folder standing where the file should be.
+    if (failure.cause == EISDIR)
+        return head + MsgText(Msg::FailureNotAFile, QDir::toNativeSeparators(failure.path));
     return head + FailureSentence(FailureClass::Other, failure.path);
 }
 
@@ -212,11 +215,23 @@ void Actualizar::run()
         return;
     }
     bool reachable = false;
+    int unreached = 0;
     try {
-        reachable = ftp::Alcanzable(server.host, server.port);
+        reachable = ftp::Alcanzable(server.host, server.port, &unreached);
     } catch (const ThreadNotStarted&) {
         MsgBox(MsgText(Msg::UpdateNotConnected) + Nl + Nl + FailureSentence(FailureClass::OutOfResources, server.host),
                vbExclamation, windowTitle());
+        return;
+    }
+    if (!reachable && (ftp::IsThisComputer(server.host) || ftp::ComputerHasNetwork())) {
+        // The school's own server is silent, or its name is no computer's: this computer is on
+        // the network, so the server is named with the lines it comes from.
+        const QString settings = QDir::toNativeSeparators(SettingsFile::UserPath());
+        MsgBox(unreached == CURLE_COULDNT_RESOLVE_HOST
+                   ? MsgText(Msg::UpdateServerNameUnknown, server.host, settings)
+                   : MsgText(Msg::UpdateServerNotAnswering, server.host, QString::number(server.port ? server.port : 21),
+                             settings),
+               vbCritical, windowTitle());
         return;
     }
     if (!reachable) {

@@ -51,9 +51,11 @@ public:
     virtual Stamp stamp(const QString& url, const Account& account) = 0;
     // The names of a folder, one a line; false when it could not be read.
     virtual bool names(const QString& url, const Account& account, QByteArray* listing) = 0;
-    // Whether the server's host answers at all (a refused login still counts as an answer).
-    virtual bool reachable(const QString& url) = 0;
+    // Whether the server's host answers at all (a refused login still counts as an answer); when
+    // it does not, *code is the libcurl code that tells why (a name that does not resolve, a
+    // host that does not answer).
+    virtual bool reachable(const QString& url, int* code) = 0;
 };
 
-#define FtpTransport_iid "org.pulsoria.FtpTransport/1"
+#define FtpTransport_iid "org.pulsoria.FtpTransport/2"
 Q_DECLARE_INTERFACE(FtpTransport, FtpTransport_iid)

@@ -15,6 +15,11 @@
 #include <algorithm>
 #include <climits>
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
 namespace {
 
 int clampToInt(qint64 value)
@@ -250,8 +255,10 @@ void ftp::Cancelar()
     cancel_ = true;
 }
 
-bool ftp::Alcanzable(const QString& host, quint16 port)
+bool ftp::Alcanzable(const QString& host, quint16 port, int* code)
 {
+    if (code)
+        *code = CURLE_URL_MALFORMAT;
     ftp probe;
     probe.Servidor = host;
     probe.Port = port;
@@ -259,7 +266,38 @@ bool ftp::Alcanzable(const QString& host, quint16 port)
     if (address.isEmpty() || !probe.transport_)
         return false;
     bool reached = false;
+    int result = 0;
     // Not through offThread: a thread that cannot start says nothing of the host.
-    RunOffThread([&] { reached = probe.transport_->reachable(address); });
+    RunOffThread([&] { reached = probe.transport_->reachable(address, &result); });
+    if (code)
+        *code = result;
     return reached;
+}
+
+bool ftp::ComputerHasNetwork()
+{
+    ifaddrs* interfaces = nullptr;
+    // Not known: the server is named rather than the network blamed.
+    if (::getifaddrs(&interfaces) != 0)
+        return true;
+    bool found = false;
+    for (const ifaddrs* entry = interfaces; entry && !found; entry = entry->ifa_next) {
+        const unsigned flags = entry->ifa_flags;
+        found = entry->ifa_addr && (entry->ifa_addr->sa_family == AF_INET || entry->ifa_addr->sa_family == AF_INET6)
+                && (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
+    }
+    ::freeifaddrs(interfaces);
+    return found;
+}
+
+bool ftp::IsThisComputer(const QString& host)
+{
+    const QByteArray name = host.trimmed().toLatin1();
+    if (name.compare("localhost", Qt::CaseInsensitive) == 0)
+        return true;
+    in_addr v4{};
+    if (::inet_pton(AF_INET, name.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return ::inet_pton(AF_INET6, name.constData(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }

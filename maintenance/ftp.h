@@ -61,10 +61,16 @@ public:
     // the user can be told why.
     int UltimCodi() const { return lastCode_; }
 
-    // Whether the host answers on its FTP port (a refused login still counts as reachable).
-    // Throws ThreadNotStarted (core/OffThread.h) when this computer cannot start the thread
-    // that asks: that says nothing of the host.
-    static bool Alcanzable(const QString& host, quint16 port);
+    // Whether the host answers on its FTP port (a refused login still counts as reachable);
+    // when it does not, *code is the libcurl code that tells why. Throws ThreadNotStarted
+    // (core/OffThread.h) when this computer cannot start the thread that asks: that says
+    // nothing of the host.
+    static bool Alcanzable(const QString& host, quint16 port, int* code = nullptr);
+
+    // Whether this computer is on a network at all: some interface other than the loopback one
+    // is up and has an address. A host of this computer's own needs none.
+    static bool ComputerHasNetwork();
+    static bool IsThisComputer(const QString& host);
 
     // The stamp `Data_Arxiu` gives for a modification time in seconds since 1970.
     static quint32 Estampa(qint64 unixSeconds);

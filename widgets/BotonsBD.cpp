@@ -2,6 +2,7 @@
 #include "core/DatabaseErrorMessage.h"
 
 #include "widgets/Botonera.h"
+#include "widgets/DisabledAccessKeys.h"
 #include "db/Cliente.h"
 #include "core/ProgramState.h"
 #include "db/Transaction.h"
@@ -66,6 +67,10 @@ BotonsBD::BotonsBD(QWidget* parent) : QWidget(parent)
     }
     // The bar keeps its size whatever room the screen gives it.
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Every maintenance screen has this bar: a greyed button's access key, there or anywhere
+    // else on the screen, types nothing into its fields.
+    if (parent)
+        SwallowDisabledAccessKeys(parent->window());
 }
 
 void BotonsBD::setTraduccio(CIdioma* oIdioma)

@@ -107,6 +107,11 @@ int ticksForHeight(double plotHeight, const QFont& labels)
 // The least height of the plot itself.
 constexpr int MinimumPlotHeight = 140;
 
+// What Qt Charts keeps clear on each side of an axis label, and the margin of the text item it
+// measures a label with (a pixel each side, the half pixel of its document rounded up).
+constexpr qreal LabelPadding = 4;
+constexpr qreal LabelMargin = 1;
+
 QChart* buildChart(const ChartDescription& d)
 {
     const QList<ChartSeries>& all = d.series;
@@ -292,8 +297,11 @@ private:
         axis->setLabelFormat(format);
     }
 
-    // Point labels side by side while each has the room of its point, else upright, so that none
-    // is cut short ("Ejer. 1" … "Ejer. 30" on a half-screen chart).
+    // Point labels side by side while each has the room Qt Charts gives it, else upright, so that
+    // none is cut short ("Ejer. 1" … "Ejer. 30" on a half-screen chart, "Anul. Dret" on a full
+    // one). Qt Charts does not give a label its point's width: it shares the axis among one place
+    // more than there are points on each side (the axis's ends), takes its padding off both
+    // sides, and measures the text as a text item does, with a margin round it.
     void fitCategoryLabels()
     {
         const auto axes = chart()->axes(Qt::Horizontal);
@@ -305,8 +313,8 @@ private:
         qreal widest = 0;
         for (const QString& label : labels)
             widest = std::max(widest, metrics.horizontalAdvance(label));
-        const qreal room = chart()->plotArea().width() / labels.size();
-        const int angle = widest + metrics.averageCharWidth() > room ? -90 : 0;
+        const qreal room = chart()->plotArea().width() / (labels.size() + 2) - 2 * LabelPadding;
+        const int angle = std::ceil(widest) + 2 * LabelMargin > room ? -90 : 0;
         if (categories->labelsAngle() != angle) {
             categories->setLabelsAngle(angle);
             if (onLeastHeightChanged)

@@ -166,9 +166,11 @@ public:
         return result == CURLE_OK;
     }
 
-    bool reachable(const QString& url) override
+    bool reachable(const QString& url, int* code) override
     {
         CURL* handle = curl_easy_init();
+        if (code)
+            *code = CURLE_FAILED_INIT;
         if (!handle)
             return false;
         setCommon(handle, Account{});
@@ -176,6 +178,8 @@ public:
         curl_easy_setopt(handle, CURLOPT_CONNECT_ONLY, 1L);
         const CURLcode result = curl_easy_perform(handle);
         curl_easy_cleanup(handle);
+        if (code)
+            *code = result;
         // libcurl also greets the FTP server; only a host that cannot be reached counts here.
         return result != CURLE_COULDNT_RESOLVE_HOST && result != CURLE_COULDNT_CONNECT
                && result != CURLE_OPERATION_TIMEDOUT && result != CURLE_URL_MALFORMAT

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -74,6 +75,8 @@ private slots:
     void studentSeesOnlyHisRecord();
     void firstRunTeacherHasRights();
     void emptyTableStartsANewRecordWithoutClasses();
+    void greyedButtonsAccessKeyTypesNothing_data();
+    void greyedButtonsAccessKeyTypesNothing();
     void longNameIsCutAtItsMaximum();
     void positionNoFileHoldsIsRefused_data();
     void positionNoFileHoldsIsRefused();
@@ -457,6 +460,48 @@ void TestAlumnos::emptyTableStartsANewRecordWithoutClasses()
     QVERIFY(adding);
     QVERIFY(!classVisible);
     QCOMPARE(db.value(QStringLiteral("SELECT Clase FROM ALUMNOS")).toInt(), 0);
+}
+
+// Opened with no student, the screen starts adding with New greyed: its access key, pressed out
+// of habit (X11 hands the key over with its letter as text), types nothing into the name; the
+// letter alone still types, and the access key of a usable button (Update) still presses it.
+void TestAlumnos::greyedButtonsAccessKeyTypesNothing_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("Spanish, Nuevo") << 0;
+    QTest::newRow("Catalan, Nou") << 1;
+}
+
+void TestAlumnos::greyedButtonsAccessKeyTypesNothing()
+{
+    QFETCH(int, language);
+    AdminFixture db(language);
+    db.addConfig(QStringLiteral("Mestre"));
+    Alumnos screen;
+    QString typed;
+    bool newGreyed = false;
+    whenShown([&] {
+        QPushButton* nuevo = screen.BotonsBD->cmdBotons[BotonsBD::Nuevo];
+        QPushButton* update = screen.BotonsBD->cmdBotons[BotonsBD::Actualizar];
+        newGreyed = !nuevo->isEnabled();
+        QCOMPARE(QKeySequence::mnemonic(nuevo->text()), QKeySequence(Qt::ALT | Qt::Key_N));
+        QLineEdit* name = screen.txtFields[2]->Text1;
+        QApplication::setActiveWindow(&screen);
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("Na"));
+        QTest::sendKeyEvent(QTest::Click, name, Qt::Key_N, QStringLiteral("n"), Qt::AltModifier);
+        QTest::sendKeyEvent(QTest::Click, name, Qt::Key_N, QStringLiteral("n"), Qt::NoModifier);
+        typed = name->text();
+        const QKeyCombination updateKey = QKeySequence::mnemonic(update->text())[0];
+        QVERIFY(update->isEnabled());
+        QTest::sendKeyEvent(QTest::Click, name, updateKey.key(), QString(QChar(updateKey.key())).toLower(),
+                            Qt::AltModifier);
+        leave(screen);
+    });
+    screen.Activar();
+    QVERIFY(newGreyed);
+    QCOMPARE(typed, QStringLiteral("Nan"));
+    QCOMPARE(db.value(QStringLiteral("SELECT Nombre FROM ALUMNOS")).toString(), QStringLiteral("Nan"));
 }
 
 void TestAlumnos::longNameIsCutAtItsMaximum()

@@ -12,6 +12,7 @@
 #include "administration/GuardarDisket.h"
 #include "administration/LoginDisplay.h"
 #include "administration/StudentTransfer.h"
+#include "administration/TransferKey.h"
 #include "administration/TransferFileChoice.h"
 #include "administration/TransferVolume.h"
 #include "administration/Alumnos.h"
@@ -644,6 +645,75 @@ private slots:
         QCOMPARE(db.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 0);
         QCOMPARE(db.messages.shown.size(), 1);
         QVERIFY(db.messages.shown.first().text.contains("modificado"));
+    }
+
+    // A school sets its transfer key mid-year, after Ana left for her stick with an unsealed file:
+    // her "Leer disco" is refused (3343) saying the road that works; the teacher imports the file,
+    // and Ana's exit asks to replace her own unsealed file with a sealed one (58 says the same
+    // road when she answers No, and her rows stay). After Yes her stick logs her in again.
+    void keySetMidYear_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("she replaces it at her exit") << true;
+        QTest::newRow("she keeps it") << false;
+    }
+    void keySetMidYear()
+    {
+        QFETCH(bool, replace);
+        DisketFixture db(true, QByteArray());
+        const QString file = QDir(db.root).filePath(QStringLiteral("KX-ANA_P.MDB"));
+        StudentTransfer::Export(db.cliente, {5, QStringLiteral("Ana Puig"), db.root, true});
+        QCOMPARE(db.count("EJER_ALUM", 5), 0);
+        TransferKey::Store(db.cliente, TransferFixture::schoolKey('A'));
+        const QString road = QStringLiteral("el profesor puede importarlo (Importar datos del alumno)");
+        {
+            NoDisplay display;
+            QCOMPARE(loginFromDisk(display), int(Usuario::Cancelled));
+            QCOMPARE(db.messages.shown.size(), 1);
+            QVERIFY2(db.messages.shown.first().text.contains(QStringLiteral("no lleva el sello")),
+                     qPrintable(db.messages.shown.first().text));
+            QVERIFY2(db.messages.shown.first().text.contains(road), qPrintable(db.messages.shown.first().text));
+            QCOMPARE(db.count("EJER_ALUM", 5), 0);
+        }
+        db.messages.shown.clear();
+        // The teacher's import, asked about the missing seal.
+        int asked = 0;
+        const StudentTransfer::Import imported =
+            StudentTransfer::ImportFile(db.cliente, file, [&](const StudentTransfer::Error&) { return ++asked > 0; });
+        QCOMPARE(asked, 1);
+        QCOMPARE(imported.code, 5);
+        QCOMPARE(db.count("EJER_ALUM", 5), 3);
+        // Ana's session ends: her exit to her stick.
+        nAlumnoActual = 5;
+        cNombreAlumno = QStringLiteral("Ana Puig");
+        db.messages.answers = replace ? QList<int>{vbYes} : QList<int>{vbNo, vbOK, vbNo};
+        int drives = 0;
+        chooseDrives({db.root}, &drives);
+        QCOMPARE(Guardar_Disket(), replace);
+        QVERIFY(!db.messages.shown.isEmpty());
+        const QString question = db.messages.shown.first().text;
+        QVERIFY2(question.startsWith(QStringLiteral("En este disco, el archivo «KX-ANA_P.MDB» es de este alumno, pero no "
+                                                    "lleva el sello")),
+                 qPrintable(question));
+        QVERIFY2(question.contains(QStringLiteral("¿desea sustituirlo por un archivo con el sello?")), qPrintable(question));
+        if (!replace) {
+            QVERIFY(db.messages.shown.size() >= 2);
+            const QString refusal = db.messages.shown[1].text;
+            QVERIFY2(refusal.startsWith(QStringLiteral("58 En este disco")), qPrintable(refusal));
+            QVERIFY2(refusal.contains(QStringLiteral("El profesor puede importarlo (Importar datos del alumno)")),
+                     qPrintable(refusal));
+            QCOMPARE(db.count("EJER_ALUM", 5), 3);
+            return;
+        }
+        QCOMPARE(db.messages.shown.size(), 1);
+        QCOMPARE(db.count("EJER_ALUM", 5), 0);
+        // The sealed file logs her in again, with her work.
+        db.messages.shown.clear();
+        NoDisplay display;
+        QCOMPARE(loginFromDisk(display), int(Usuario::LoggedIn));
+        QCOMPARE(nAlumnoActual, 5);
+        QCOMPARE(db.count("EJER_ALUM", 5), 3);
+        QVERIFY(db.messages.shown.isEmpty());
     }
 
     void nothingOnTheVolumeSays18()

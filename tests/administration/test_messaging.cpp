@@ -303,6 +303,74 @@ private slots:
         QVERIFY(db.messages.shown.isEmpty());
     }
 
+    // After a delete nothing is chosen and nothing of the deleted message stays on show, so a
+    // second "Borrar" (key or click) deletes nothing unread; the entry chosen next, by a key or a
+    // click, is read and then deleted as before.
+    void deleteLeavesNothingChosen_data()
+    {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("Alt+B twice") << true;
+        QTest::newRow("Borrar clicked twice") << false;
+    }
+    void deleteLeavesNothingChosen()
+    {
+        QFETCH(bool, byKeys);
+        MessagingFixture db;
+        nAlumnoActual = 1;
+        const QStringList texts{"primero", "segundo", "tercero"};
+        QList<int> codes;
+        for (int i = 0; i < texts.size(); ++i)
+            codes << db.message(2, 1, QStringLiteral("2026-12-0%1T09:00:00").arg(i + 1), false, texts[i]);
+        const auto count = [&] { return db.value("SELECT COUNT(*) FROM INTRANET WHERE RECEPTOR=1").toInt(); };
+        const auto read = [&](int row) {
+            return db.value("SELECT LEIDO FROM INTRANET WHERE CODIGO=?", {codes[row]}).toInt();
+        };
+        ObtMensa screen;
+        onModal<ObtMensa>([&](ObtMensa* s) {
+            const auto close = qScopeGuard([s] { s->close(); });
+            QApplication::setActiveWindow(s);
+            QTRY_COMPARE(QApplication::focusWidget(), s->Mensajes);
+            const auto erase = [&] {
+                if (byKeys)
+                    QTest::keyClick(s, Qt::Key_B, Qt::AltModifier);
+                else
+                    QTest::mouseClick(s->cmdBorrar, Qt::LeftButton);
+            };
+            if (byKeys)
+                QTest::keyClick(s->Mensajes, Qt::Key_Down);
+            else
+                clickEntry(s->Mensajes, 1);
+            QCOMPARE(s->txtMensaje->toPlainText(), texts[1]);
+            erase();
+            QCOMPARE(count(), 2);
+            QCOMPARE(s->Mensajes->topLevelItemCount(), 2);
+            QVERIFY(s->txtMensaje->toPlainText().isEmpty());
+            QVERIFY(s->txtEmisor->text().isEmpty());
+            QVERIFY(s->txtFecha->text().isEmpty());
+            QVERIFY(s->Mensajes->selectedItems().isEmpty());
+            QVERIFY(db.messages.shown.isEmpty());
+            erase();
+            QCOMPARE(count(), 2);
+            QCOMPARE(db.messages.shown.size(), 1);
+            QCOMPARE(db.messages.shown.first().text, QString("No se ha seleccionado el mensaje a borrar"));
+            QCOMPARE(read(2), 0);
+            // The next entry chosen is read, then deleted.
+            if (byKeys) {
+                s->Mensajes->setFocus();
+                QTest::keyClick(s->Mensajes, Qt::Key_End);
+            } else {
+                clickEntry(s->Mensajes, 1);
+            }
+            QCOMPARE(s->txtMensaje->toPlainText(), texts[2]);
+            QCOMPARE(read(2), 1);
+            erase();
+            QCOMPARE(count(), 1);
+            QCOMPARE(db.value("SELECT TEXTO FROM INTRANET WHERE RECEPTOR=1").toString(), texts[0]);
+            QCOMPARE(read(0), 0);
+        });
+        QVERIFY(screen.Activar());
+    }
+
     void automaticShowsOnlyWithUnread()
     {
         MessagingFixture db;

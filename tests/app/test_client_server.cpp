@@ -429,23 +429,23 @@ private slots:
         const QString malformed = QStringLiteral("aula-server");
         const QString unreachable = QStringLiteral("postgresql://pulsoria@127.0.0.1:1/pulsoria");
         QTest::newRow("password, Spanish") << "0" << password
-            << "La dirección del servidor de datos aula:5433/pulsoria (clave SERVIDOR) lleva una contraseña, y la contraseña no se guarda en la configuración.";
+            << "La dirección del servidor de datos aula:5433/pulsoria (la línea SERVIDOR del archivo Pulsoria.INI) lleva una contraseña, y la contraseña no se guarda en la configuración.";
         QTest::newRow("password, Catalan") << "1" << password
-            << "L'adreça del servidor de dades aula:5433/pulsoria (clau SERVIDOR) porta una contrasenya, i la contrasenya no es desa a la configuració.";
+            << "L'adreça del servidor de dades aula:5433/pulsoria (la línia SERVIDOR del fitxer Pulsoria.INI) porta una contrasenya, i la contrasenya no es desa a la configuració.";
         QTest::newRow("password, English") << "2" << password
-            << "The address of the data server aula:5433/pulsoria (key SERVIDOR) holds a password, and a password is not kept in the settings.";
+            << "The address of the data server aula:5433/pulsoria (the SERVIDOR line of the Pulsoria.INI file) holds a password, and a password is not kept in the settings.";
         QTest::newRow("malformed, Spanish") << "0" << malformed
-            << "La dirección del servidor de datos (clave SERVIDOR) no es válida.";
+            << "La dirección del servidor de datos (la línea SERVIDOR del archivo Pulsoria.INI) no es válida.";
         QTest::newRow("malformed, Catalan") << "1" << malformed
-            << "L'adreça del servidor de dades (clau SERVIDOR) no és vàlida.";
+            << "L'adreça del servidor de dades (la línia SERVIDOR del fitxer Pulsoria.INI) no és vàlida.";
         QTest::newRow("malformed, English") << "2" << malformed
-            << "The address of the data server (key SERVIDOR) is not valid.";
+            << "The address of the data server (the SERVIDOR line of the Pulsoria.INI file) is not valid.";
         // A typo that libpq cannot read, in an address that holds a password besides.
         const QString unreadable = QStringLiteral("postgresql://pulsoria:secreta@[::1/pulsoria");
         QTest::newRow("unreadable, with a password, Spanish") << "0" << unreadable
-            << "La dirección del servidor de datos (clave SERVIDOR) no es válida.";
+            << "La dirección del servidor de datos (la línea SERVIDOR del archivo Pulsoria.INI) no es válida.";
         QTest::newRow("unreadable, with a password, English") << "2" << unreadable
-            << "The address of the data server (key SERVIDOR) is not valid.";
+            << "The address of the data server (the SERVIDOR line of the Pulsoria.INI file) is not valid.";
         QTest::newRow("unreachable, Spanish") << "0" << unreachable
             << "No se puede conectar con el servidor de datos 127.0.0.1:1/pulsoria.";
         QTest::newRow("unreachable, Catalan") << "1" << unreachable

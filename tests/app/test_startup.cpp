@@ -268,18 +268,18 @@ private slots:
         const QString password = QStringLiteral("postgresql://pulsoria:secreta@aula-server:5433/pulsoria");
         const QString malformed = QStringLiteral("aula-server");
         QTest::newRow("password, Spanish") << "0" << password
-            << "La dirección del servidor de datos aula-server:5433/pulsoria (clave SERVIDOR) lleva una contraseña";
+            << "La dirección del servidor de datos aula-server:5433/pulsoria (la línea SERVIDOR del archivo Pulsoria.INI) lleva una contraseña";
         QTest::newRow("password, Catalan") << "1" << password
-            << "L'adreça del servidor de dades aula-server:5433/pulsoria (clau SERVIDOR) porta una contrasenya";
+            << "L'adreça del servidor de dades aula-server:5433/pulsoria (la línia SERVIDOR del fitxer Pulsoria.INI) porta una contrasenya";
         QTest::newRow("password, English") << "2" << password
-            << "The address of the data server aula-server:5433/pulsoria (key SERVIDOR) holds a password";
+            << "The address of the data server aula-server:5433/pulsoria (the SERVIDOR line of the Pulsoria.INI file) holds a password";
         QTest::newRow("malformed, Spanish") << "0" << malformed
-            << "La dirección del servidor de datos (clave SERVIDOR) no es válida." + CR
+            << "La dirección del servidor de datos (la línea SERVIDOR del archivo Pulsoria.INI) no es válida." + CR
                    + "Escríbala como postgresql://usuario@servidor/base_de_datos, sin contraseña. (error 3904)";
         QTest::newRow("malformed, Catalan") << "1" << malformed
-            << "L'adreça del servidor de dades (clau SERVIDOR) no és vàlida." + CR;
+            << "L'adreça del servidor de dades (la línia SERVIDOR del fitxer Pulsoria.INI) no és vàlida." + CR;
         QTest::newRow("malformed, English") << "2" << malformed
-            << "The address of the data server (key SERVIDOR) is not valid." + CR;
+            << "The address of the data server (the SERVIDOR line of the Pulsoria.INI file) is not valid." + CR;
     }
     void serverAddressFaultsAreSaid()
     {
@@ -313,7 +313,7 @@ private slots:
         QCOMPARE(presenter_->shown.size(), 2);
         QVERIFY(presenter_->shown[0].text.startsWith(QStringLiteral("No se puede conectar con el servidor de datos")));
         QVERIFY2(presenter_->shown[1].text.startsWith(QStringLiteral(
-                     "La dirección del servidor de datos 127.0.0.1:1/pulsoria (clave SERVIDOR) lleva una contraseña")),
+                     "La dirección del servidor de datos 127.0.0.1:1/pulsoria (la línea SERVIDOR del archivo Pulsoria.INI) lleva una contraseña")),
                  qPrintable(presenter_->shown[1].text));
         QCOMPARE(Llegir_INI(SettingsFile::UserPath(), "PROPIEDADES", "SERVIDOR"), unreachable);
         QVERIFY(!readAll(SettingsFile::UserPath()).contains("secreta"));

@@ -319,7 +319,11 @@ private slots:
         for (int left = 0; left <= 8; ++left)
             QTest::addRow("%d descriptors left", left) << "descriptors" << left << resources << (left > 3);
         QTest::newRow("settings file is a folder")
-            << "settings folder" << -1 << "No se ha podido leer el archivo de configuración «%settings%»" << false;
+            << "settings folder" << -1
+            << "No se ha podido leer el archivo de configuración «%settings%», donde están el servidor de "
+               "actualizaciones y su cuenta; no se ha contactado con ningún servidor.\r\n\r\n«%settings%» es una "
+               "carpeta, y ahí hace falta un archivo."
+            << false;
         QTest::newRow("settings file not to be read")
             << "settings unreadable" << -1 << "Su usuario del sistema no tiene permiso para leer ese archivo" << false;
         QTest::newRow("no update folder on the server")
@@ -366,6 +370,8 @@ private slots:
             return;
         }
         QVERIFY2(box.contains(told), qPrintable(box));
+        if (cause == "settings folder")
+            QVERIFY2(!box.contains(QStringLiteral("intentarlo")), qPrintable(box));
         QVERIFY2(!box.contains(QStringLiteral("no está configurado")), qPrintable(box));
         QVERIFY2(!box.contains(QStringLiteral("no está conectado a internet")), qPrintable(box));
         QVERIFY(!QFile::exists(fx.localArchive()));
@@ -390,21 +396,56 @@ private slots:
         QCOMPARE(fx.server.connections(), 0);
     }
 
-    void unreachableHostKeepsTheScreenOpen()
+    // A server that does not answer is the school's server named by its settings lines, never
+    // "no internet" on a computer that is on the network: a loopback port nobody listens on (a
+    // server that has gone), a name no computer has, and beside them a server that answers
+    // without the file. The screen stays open and nothing is fetched.
+    void silentServerIsNamed_data()
     {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("serverGone");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("loopback port closed") << "127.0.0.1" << true
+                                              << "El servidor de actualizaciones «127.0.0.1» (puerto %port%) no responde";
+        QTest::newRow("name that does not resolve")
+            << "actualizaciones.invalid" << false
+            << "No se encuentra ningún ordenador con el nombre «actualizaciones.invalid», que la línea FTP_SERVIDOR";
+        QTest::newRow("server without the file")
+            << "127.0.0.1" << false
+            << "El servidor de actualizaciones «127.0.0.1» no tiene el archivo de actualización";
+    }
+    void silentServerIsNamed()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, serverGone);
+        QFETCH(QString, told);
         UpdateFixture fx;
         QVERIFY(fx.server.running());
-        // A loopback port nobody listens on: another server's, once it has gone.
-        quint16 port = 0;
-        {
+        quint16 port = fx.server.port();
+        if (serverGone) {
             LoopbackFtpServer gone(serverScript());
             port = gone.port();
+        } else {
+            fx.server.serve(QStringLiteral("version6/pulsoria/puls59esp.zip"), zipOf({QStringLiteral("viejo.mdb")}));
         }
         QVERIFY(port != 0);
+        if (host != QStringLiteral("127.0.0.1") && !ftp::ComputerHasNetwork())
+            told = QStringLiteral("El sistema no está conectado a internet.");
+        SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), QStringLiteral("FTP_SERVIDOR"), host);
         SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), QStringLiteral("FTP_PORT"), QString::number(port));
+        told.replace(QStringLiteral("%port%"), QString::number(port));
         QVERIFY(!fx.update());
         QCOMPARE(fx.boxes().size(), 1);
-        QVERIFY(fx.boxes().first().startsWith(QStringLiteral("El sistema no está conectado a internet.")));
+        const QString box = fx.boxes().first();
+        QVERIFY2(box.startsWith(told), qPrintable(box));
+        if (!told.startsWith(QStringLiteral("El sistema")))
+            QVERIFY2(!box.contains(QStringLiteral("internet")), qPrintable(box));
+        if (serverGone)
+            QVERIFY2(box.contains(QStringLiteral("FTP_SERVIDOR y FTP_PORT del archivo «Pulsoria.INI» (%1)")
+                                      .arg(QDir::toNativeSeparators(SettingsFile::UserPath()))),
+                     qPrintable(box));
+        QVERIFY(!QFile::exists(fx.localArchive()));
+        QVERIFY(fx.exe().isNull());
     }
 
     void downloadDecision_data()

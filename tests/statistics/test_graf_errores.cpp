@@ -14,7 +14,11 @@
 #include "statistics/ExerciseChartPoints.h"
 #include "statistics/LisErrores.h"
 
+#include <QAbstractAxis>
+#include <QChart>
 #include <QCheckBox>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -212,6 +216,55 @@ private slots:
         QVERIFY(!screen.GrafDits->categoryAxisTitle().isEmpty());
         QCOMPARE(screen.chPresentar->text(), QStringLiteral("Presentar datos de las gráficas"));
         QCOMPARE(screen.GrafErrors->labels().first(), QStringLiteral("E-3"));
+    }
+
+    // Shown whole on a 1024x768 desktop, no point label of either chart is cut short by Qt Charts
+    // ("Anul. D..."): a label without the room is turned upright. Short labels stay level.
+    void pointLabelsAreNeverCut_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("ringRight");
+        QTest::newRow("Spanish") << 0 << "Anu. Der";
+        QTest::newRow("Catalan") << 1 << "Anul. Dret";
+        QTest::newRow("English") << 2 << "Ring Right";
+    }
+    void pointLabelsAreNeverCut()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, ringRight);
+        StatisticsFixture f(language);
+        f.result(1, 1, 2, 3, "00:01:00", 100, 2);
+        GrafErrores screen;
+        screen.setAlumno(1);
+        screen.Curso = 1;
+        screen.Leccion = 2;
+        QVERIFY(screen.Iniciar());
+        screen.resize(1024, 768 - 30);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QCOMPARE(screen.GrafDits->labels().at(8), ringRight);
+        for (ChartWidget* chart : {screen.GrafDits, screen.GrafErrors}) {
+            QTRY_VERIFY(chart->chart() && !chart->chart()->plotArea().isEmpty());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+            QStringList shown;
+            for (QGraphicsItem* item : chart->chart()->scene()->items()) {
+                auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item);
+                if (text && text->isVisible())
+                    shown << text->toPlainText();
+            }
+            for (const QString& label : chart->labels()) {
+                if (label.isEmpty())
+                    continue;
+                QVERIFY2(shown.contains(label), qPrintable(label + QStringLiteral(" among ") + shown.join(QLatin1Char('|'))));
+            }
+            for (const QString& text : shown)
+                QVERIFY2(!text.contains(QStringLiteral("...")) && !text.contains(QChar(0x2026)), qPrintable(text));
+        }
+        // The exercises' short labels ("E-3") have room side by side.
+        const auto axes = screen.GrafErrors->chart()->axes(Qt::Horizontal);
+        QVERIFY(!axes.isEmpty());
+        QCOMPARE(axes.first()->labelsAngle(), 0);
     }
 
     void dataTablesOnBothCharts()

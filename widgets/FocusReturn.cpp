@@ -1,0 +1,87 @@
+#include "widgets/FocusReturn.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
+
+namespace {
+
+// Where a dialog was opened from: the window then active and its control with the focus. A child
+// of the dialog, so it goes with it.
+class Opener : public QObject
+{
+public:
+    using QObject::QObject;
+    QPointer<QWidget> window;
+    QPointer<QWidget> focus;
+};
+
+class FocusReturner : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Shown or hidden by the program; a window the desktop minimises or restores is not left.
+        if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) || event->spontaneous())
+            return false;
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (!dialog || !dialog->isWindow())
+            return false;
+        if (event->type() == QEvent::Show)
+            remember(dialog);
+        else
+            giveBack(dialog);
+        return false;
+    }
+
+private:
+    static void remember(QDialog* dialog)
+    {
+        if (dialog->findChild<Opener*>(QString(), Qt::FindDirectChildrenOnly))
+            return;
+        QWidget* active = QApplication::activeWindow();
+        QWidget* from = active && active != dialog ? active
+                        : dialog->parentWidget()   ? dialog->parentWidget()->window()
+                                                   : nullptr;
+        if (!from)
+            return;
+        auto* opener = new Opener(dialog);
+        opener->window = from;
+        opener->focus = from == active ? QApplication::focusWidget() : from->focusWidget();
+    }
+
+    static void giveBack(QDialog* dialog)
+    {
+        Opener* opener = dialog->findChild<Opener*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!opener)
+            return;
+        const QPointer<QWidget> window = opener->window;
+        const QPointer<QWidget> focus = opener->focus;
+        delete opener;
+        QWidget* active = QApplication::activeWindow();
+        if (!window || !window->isVisible() || (active && active != dialog && active->isVisible()))
+            return;
+        if (focus && focus->window() == window && focus->isVisible() && focus->isEnabled())
+            focus->setFocus(Qt::ActiveWindowFocusReason);
+        window->activateWindow();
+    }
+};
+
+} // namespace
+
+namespace FocusReturn {
+
+void install()
+{
+    static FocusReturner* returner = nullptr;
+    if (returner)
+        return;
+    returner = new FocusReturner(qApp);
+    qApp->installEventFilter(returner);
+}
+
+} // namespace FocusReturn
