@@ -29,7 +29,8 @@ function(pulsoria_folder_tests folder)
     pulsoria_without_debug_sections(${target})
     target_compile_definitions(${target} PRIVATE
         PULSORIA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}")
-    add_test(NAME ${target} COMMAND ${target})
+    # tests/qt-rows has Qt Test write its results of every row where scripts/test --ci reads them.
+    add_test(NAME ${target} COMMAND ${CMAKE_SOURCE_DIR}/tests/qt-rows ${target} $<TARGET_FILE:${target}>)
     set_tests_properties(${target} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
         LABELS ${folder} TIMEOUT 300)

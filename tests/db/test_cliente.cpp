@@ -4,6 +4,7 @@
 #include "db/Transaction.h"
 #include "ErrorOf.h"
 #include "data/FixtureDatabase.h"
+#include "data/OrdinaryAccount.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -207,15 +208,22 @@ private slots:
         QFETCH(int, error);
         QTemporaryDir locked;
         const QString path = FixtureDatabase::createFixtureDatabase(locked.filePath(QStringLiteral("Pulsoria.MDB")));
+        // The super-user, whom no permission bit stops, opens it as an ordinary account that owns
+        // the folder and the file.
+        OrdinaryAccount account;
+        QVERIFY(account.own(locked.path()) && account.own(path));
         QFile::setPermissions(locked.path(), QFileDevice::Permissions(permissions));
+        QVERIFY(account.enter());
         const bool writable = ::access(QFile::encodeName(locked.path()).constData(), W_OK) == 0;
-        if (writable) {
-            QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            QSKIP("this user can write any folder");
+        int opened = 0;
+        if (!writable) {
+            Cliente cliente;
+            opened = errorOf([&] { cliente.ObrirBD(path); });
         }
-        Cliente cliente;
-        const int opened = errorOf([&] { cliente.ObrirBD(path); });
+        account.leave();
         QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (writable)
+            QSKIP("this user can write any folder");
         QCOMPARE(opened, error);
     }
 

@@ -5,6 +5,7 @@
 #include "app/MenuActionsScreens.h"
 #include "core/FailureClass.h"
 #include "data/FewDescriptors.h"
+#include "data/OrdinaryAccount.h"
 #include "core/ZIP.h"
 #include "db/SettingsFile.h"
 #include "maintenance/Actualizar.h"
@@ -351,18 +352,23 @@ private slots:
         else if (cause == "no file")
             fx.server.serve(QStringLiteral("version6/pulsoria/puls59esp.zip"), zipOf({QStringLiteral("viejo.mdb")}));
         const QString settings = SettingsFile::UserPath();
+        // The super-user, who reads every file, updates as an ordinary account that owns the
+        // settings file and its folders.
+        OrdinaryAccount account;
         if (cause == "settings folder") {
             QVERIFY(QFile::remove(settings));
             QVERIFY(QDir().mkpath(settings));
         } else if (cause == "settings unreadable") {
-            if (::geteuid() == 0)
-                QSKIP("every file can be read by the superuser");
+            QVERIFY(account.own(fx.settings.path()) && account.own(QFileInfo(settings).absolutePath())
+                    && account.own(settings));
             QVERIFY(QFile::setPermissions(settings, QFileDevice::WriteOwner));
+            QVERIFY(account.enter());
         }
         told.replace(QStringLiteral("%settings%"), QDir::toNativeSeparators(settings));
         const int before = fx.server.connections();
 
         fx.update(descriptorsLeft);
+        account.leave();
         QCOMPARE(fx.boxes().size(), 1);
         const QString box = fx.boxes().first();
         if (mayGoThrough && box.startsWith(QStringLiteral("Para que el sistema acabe de actualizar"))) {
