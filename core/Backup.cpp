@@ -76,7 +76,7 @@ constexpr int RepaintMs = 50;
 class Progress
 {
 public:
-    Progress(QProgressBar* bar, const std::function<bool()>& aturar) : bar_(bar), aturar_(aturar)
+    Progress(QProgressBar* bar, const std::function<bool()>& stop) : bar_(bar), stop_(stop)
     {
         sinceShown_.start();
     }
@@ -86,7 +86,7 @@ public:
         if (!bar_)
             return;
         bar_->setValue(value);
-        QCoreApplication::processEvents(aturar_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents(stop_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
         sinceShown_.restart();
     }
     // Shown, then stopped here when the user asked.
@@ -96,7 +96,7 @@ public:
         if (stopAsked())
             throw DatabaseCopy::Stopped();
     }
-    bool stopAsked() const { return aturar_ && aturar_(); }
+    bool stopAsked() const { return stop_ && stop_(); }
 
     // While the database is copied (the long part on a server): the bar moves from `from` to
     // `to` as the rows go, the window repaints, and the copy stops when the user asks.
@@ -114,12 +114,12 @@ public:
     {
         return ZIP().Comprimir(
             file, [this](double share) { show(4 + std::min(2, int(share * 3))); },
-            aturar_ ? [this] { return stopAsked(); } : std::function<bool()>());
+            stop_ ? [this] { return stopAsked(); } : std::function<bool()>());
     }
 
 private:
     QProgressBar* bar_;
-    std::function<bool()> aturar_;
+    std::function<bool()> stop_;
     QElapsedTimer sinceShown_;
 };
 
@@ -175,11 +175,11 @@ void inWorkFolder(const BackupWorkFolder& work, Step step)
 // killed program, or a stopped backup, leaves nothing in the weekday folder, and the archive
 // there is whole.
 void packDayBackup(Cliente& cliente, const QString& file, const QString& archive,
-                   const QString& carpetaCopia, Progress& progress)
+                   const QString& backupFolder, Progress& progress)
 {
     progress.step(1);
     {
-        BackupWorkFolder work(carpetaCopia, BackupWorkFolder::DayBackup);
+        BackupWorkFolder work(backupFolder, BackupWorkFolder::DayBackup);
         if (!work.isValid())
             throw FaultAt(work.failureClass(), work.failedAt(), work.failure());
         const QString copy = work.filePath(QFileInfo(file).fileName());
@@ -247,16 +247,16 @@ QString Nom_Copia_Diaria(bool lComprimir)
     return Nom_Copia_Diaria(lComprimir, QDate::currentDate(), cCarpetaCopia, cRutaBD);
 }
 
-QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& carpetaCopia, const QString& database)
+QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& backupFolder, const QString& database)
 {
-    const QString dayFolder = QDir(carpetaCopia).filePath(WeekdayFolderName(date));
+    const QString dayFolder = QDir(backupFolder).filePath(WeekdayFolderName(date));
     // One weekday folder for every account that writes the backup folder.
     MakeFoldersLikeTheirParents(dayFolder);
-    const QString stem = date.toString(QStringLiteral("ddMMyy")) + SufixCopiaDiaria(database);
+    const QString stem = date.toString(QStringLiteral("ddMMyy")) + DayBackupSuffix(database);
     return QDir(dayFolder).filePath(stem + (lComprimir ? QStringLiteral(".zip") : QStringLiteral(".mdb")));
 }
 
-QString SufixCopiaDiaria(const QString& database)
+QString DayBackupSuffix(const QString& database)
 {
     const QFileInfo databaseFile(database);
     if (database.isEmpty()
@@ -293,7 +293,7 @@ DayName dayNameOf(const QString& fileName)
 QDate DayBackupDate(const QString& fileName, const QString& database)
 {
     const DayName day = dayNameOf(fileName);
-    return day.date.isValid() && day.suffix.compare(SufixCopiaDiaria(database), Qt::CaseInsensitive) == 0
+    return day.date.isValid() && day.suffix.compare(DayBackupSuffix(database), Qt::CaseInsensitive) == 0
                ? day.date
                : QDate();
 }
@@ -308,7 +308,7 @@ QString DayBackupLanguageMark(const QString& fileName)
     return LanguageMark::FromFileName(day.suffix.mid(1) + QStringLiteral(".MDB"));
 }
 
-bool DestiProhibit(const QString& target, const QString& liveDatabase)
+bool ForbiddenTarget(const QString& target, const QString& liveDatabase)
 {
     const QStringList candidates{target, withFileExtension(target, QStringLiteral("zip"))};
     const QString liveFolder = QFileInfo(liveDatabase).absolutePath();
@@ -325,26 +325,26 @@ bool DestiProhibit(const QString& target, const QString& liveDatabase)
 }
 
 BackupOutcome Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* oProgreso,
-                        const std::function<bool()>& aturar)
+                        const std::function<bool()>& stop)
 {
     if (!oCliente)
         return failed(cDestino, MsgText(Msg::BackupDatabaseClosed));
-    return Fer_Copia(*oCliente, cDestino, lComprimir, oProgreso, cCarpetaCopia, QDateTime::currentDateTime(), aturar);
+    return Fer_Copia(*oCliente, cDestino, lComprimir, oProgreso, cCarpetaCopia, QDateTime::currentDateTime(), stop);
 }
 
-bool DayBackupMade(Cliente& cliente, const QString& carpetaCopia, const QDateTime& now)
+bool DayBackupMade(Cliente& cliente, const QString& backupFolder, const QDateTime& now)
 {
-    return QFileInfo::exists(Nom_Copia_Diaria(true, now.date(), carpetaCopia, cliente.Path()));
+    return QFileInfo::exists(Nom_Copia_Diaria(true, now.date(), backupFolder, cliente.Path()));
 }
 
-bool CopiaDiariaEnSortir(bool servidor, bool dretsProfessor)
+bool DayBackupAtExit(bool server, bool teacherRights)
 {
-    return !servidor || dretsProfessor;
+    return !server || teacherRights;
 }
 
 BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprimir,
-                        QProgressBar* oProgreso, const QString& carpetaCopia, const QDateTime& now,
-                        const std::function<bool()>& aturar)
+                        QProgressBar* oProgreso, const QString& backupFolder, const QDateTime& now,
+                        const std::function<bool()>& stop)
 {
     if (oProgreso) {
         oProgreso->setMaximum(10);
@@ -352,9 +352,9 @@ BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
     }
     QString file;
     try {
-        file = cDestino.isEmpty() ? Nom_Copia_Diaria(false, now.date(), carpetaCopia, cliente.Path()) : cDestino;
+        file = cDestino.isEmpty() ? Nom_Copia_Diaria(false, now.date(), backupFolder, cliente.Path()) : cDestino;
     } catch (const std::exception& e) {
-        return failed(cDestino, reasonOf(e, carpetaCopia));
+        return failed(cDestino, reasonOf(e, backupFolder));
     }
     const QString archive = withFileExtension(file, QStringLiteral("zip"));
     const bool exists = QFileInfo::exists(lComprimir ? archive : file);
@@ -363,12 +363,12 @@ BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
 
     // The file the user gets: the archive when packing (the ".mdb" is only its work copy).
     const QString made = lComprimir ? archive : file;
-    if (DestiProhibit(file, cliente.Path()))
+    if (ForbiddenTarget(file, cliente.Path()))
         return failed(made, MsgText(Msg::BackupTargetIsLive));
     if (!cliente.IsOpen())
         return failed(made, MsgText(Msg::BackupDatabaseClosed));
 
-    Progress progress(oProgreso, aturar);
+    Progress progress(oProgreso, stop);
     try {
         // Out of descriptors every step fails by another name (a folder missing, a disk full).
         if (const int cause = DescriptorsShort(BackupDescriptors))
@@ -386,8 +386,8 @@ BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
         }
         if (cDestino.isEmpty() && lComprimir) {
             requireDayFolder(QFileInfo(archive).absolutePath());
-            RemoveBackupLeftovers(carpetaCopia);
-            packDayBackup(cliente, file, archive, carpetaCopia, progress);
+            RemoveBackupLeftovers(backupFolder);
+            packDayBackup(cliente, file, archive, backupFolder, progress);
         } else if (lComprimir) {
             progress.step(1);
             Esborrar_Fitxer(file);

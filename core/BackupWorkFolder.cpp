@@ -251,14 +251,14 @@ bool writeAll(int fd, const char* data, size_t size)
 
 } // namespace
 
-QString BackupWorkFolder::rootIn(const QString& carpetaCopia)
+QString BackupWorkFolder::rootIn(const QString& backupFolder)
 {
-    return QDir(carpetaCopia).filePath(QLatin1String(WorkFolder));
+    return QDir(backupFolder).filePath(QLatin1String(WorkFolder));
 }
 
-BackupWorkFolder::BackupWorkFolder(const QString& carpetaCopia, Job job) : root_(rootIn(carpetaCopia)), job_(job)
+BackupWorkFolder::BackupWorkFolder(const QString& backupFolder, Job job) : root_(rootIn(backupFolder)), job_(job)
 {
-    if (const int error = MakeFoldersLikeTheirParents(carpetaCopia)) {
+    if (const int error = MakeFoldersLikeTheirParents(backupFolder)) {
         fail(error, QStringLiteral("the backup folder cannot be made"));
         return;
     }
@@ -532,11 +532,11 @@ bool BackupWorkFolder::moveOut(const QString& name, const QString& target, const
     return true;
 }
 
-QStringList RemoveBackupLeftovers(const QString& carpetaCopia)
+QStringList RemoveBackupLeftovers(const QString& backupFolder)
 {
-    QStringList removed = removeLeftoversIn(BackupWorkFolder::rootIn(carpetaCopia));
+    QStringList removed = removeLeftoversIn(BackupWorkFolder::rootIn(backupFolder));
     // A job copies the day's archive across disks in a folder of its own in the weekday folder.
     for (int day = 0; day < 7; ++day)
-        removed << removeLeftoversIn(QDir(carpetaCopia).filePath(WeekdayFolderName(QDate(2023, 1, 1).addDays(day))));
+        removed << removeLeftoversIn(QDir(backupFolder).filePath(WeekdayFolderName(QDate(2023, 1, 1).addDays(day))));
     return removed;
 }

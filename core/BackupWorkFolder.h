@@ -25,7 +25,7 @@ class BackupWorkFolder
 {
 public:
     enum Job { DayBackup, Restore };
-    BackupWorkFolder(const QString& carpetaCopia, Job job);
+    BackupWorkFolder(const QString& backupFolder, Job job);
     ~BackupWorkFolder();
     BackupWorkFolder(const BackupWorkFolder&) = delete;
     BackupWorkFolder& operator=(const BackupWorkFolder&) = delete;
@@ -35,7 +35,7 @@ public:
     QString filePath(const QString& name) const;
     // "TMP" itself.
     QString root() const { return root_; }
-    static QString rootIn(const QString& carpetaCopia);
+    static QString rootIn(const QString& backupFolder);
 
     // Whether the folder this job made is still where it made it; a step that writes there by
     // name asks first.
@@ -80,9 +80,9 @@ private:
     QString failure_;
 };
 
-// Removes from "TMP" below `carpetaCopia`, and from its weekday folders, the folders that jobs
+// Removes from "TMP" below `backupFolder`, and from its weekday folders, the folders that jobs
 // of a killed program left: those whose mark is one the program made and no job holds, or that
 // hold only a mark begun and never finished, or nothing at all under a name a job gives. A
 // folder this account may not remove (another account's) is left alone. Returns the paths
 // removed.
-QStringList RemoveBackupLeftovers(const QString& carpetaCopia);
+QStringList RemoveBackupLeftovers(const QString& backupFolder);

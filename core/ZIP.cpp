@@ -136,8 +136,8 @@ bool ZIP::EntradaSegura(const QString& entryName)
     return !parts.contains(QStringLiteral(".."));
 }
 
-QString ZIP::Comprimir(const QString& cArxiu, const std::function<void(double)>& progres,
-                       const std::function<bool()>& aturar)
+QString ZIP::Comprimir(const QString& cArxiu, const std::function<void(double)>& progress,
+                       const std::function<bool()>& stop)
 {
     const int separator = lastSeparator(cArxiu);
     if (separator < 0)
@@ -190,15 +190,15 @@ QString ZIP::Comprimir(const QString& cArxiu, const std::function<void(double)>&
                        FailureClass::NotFound, folder);
     }
     // The entries are read and deflated only at close; the progress comes from there.
-    if (progres)
+    if (progress)
         lib().register_progress_callback_with_state(
             archive, 0.01,
             [](zip_t*, double share, void* state) { (*static_cast<const std::function<void(double)>*>(state))(share); },
-            nullptr, const_cast<std::function<void(double)>*>(&progres));
-    if (aturar)
+            nullptr, const_cast<std::function<void(double)>*>(&progress));
+    if (stop)
         lib().register_cancel_callback_with_state(
             archive, [](zip_t*, void* state) { return (*static_cast<const std::function<bool()>*>(state))() ? 1 : 0; },
-            nullptr, const_cast<std::function<bool()>*>(&aturar));
+            nullptr, const_cast<std::function<bool()>*>(&stop));
     if (lib().close(archive) < 0) {
         const QString problem = libzipError(archive);
         const FailureClass failureClass = classOf(archive, archivePath);

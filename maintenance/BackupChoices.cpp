@@ -45,7 +45,7 @@ QString newest(const QDir& folder, const QString& pattern, const QString& databa
 
 } // namespace
 
-int diaCopia(const QString& copia)
+int backupDay(const QString& copia)
 {
     if (copia.trimmed().isEmpty())
         return 0;
@@ -53,27 +53,27 @@ int diaCopia(const QString& copia)
     return date.isValid() ? dayNumber(date) : 0;
 }
 
-QString textCopia(const QString& initial, const QString& copia)
+QString backupText(const QString& initial, const QString& copia)
 {
-    const int day = diaCopia(copia);
+    const int day = backupDay(copia);
     if (copia.trimmed().isEmpty())
         return initial;
     const QString prefix = day > 0 ? QString::fromUtf8(weekdayPrefixes[day - 1]) : QString();
     return initial + prefix + copia;
 }
 
-QString COPIA_SEGURETAT(int day, const QString& carpetaCopia, const QString& database)
+QString COPIA_SEGURETAT(int day, const QString& backupFolder, const QString& database)
 {
     // 2023-01-01 was a Sunday: day n is n - 1 days later.
     const QString name = day >= 1 && day <= 7 ? WeekdayFolderName(QDate(2023, 1, 1).addDays(day - 1))
                                               : QString();
-    const QDir folder(QDir(carpetaCopia).filePath(name));
+    const QDir folder(QDir(backupFolder).filePath(name));
     for (const QString& pattern : {QStringLiteral("*.zip"), QStringLiteral("*.mdb")}) {
         const QString found = newest(folder, pattern, database);
         if (!found.isEmpty())
             return found;
     }
-    return QDir(carpetaCopia).filePath(name) + QLatin1Char('/');
+    return QDir(backupFolder).filePath(name) + QLatin1Char('/');
 }
 
 QString restoreFileType(const QString& file)

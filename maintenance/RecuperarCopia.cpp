@@ -166,8 +166,8 @@ RecuperarCopia::RecuperarCopia(QWidget* parent)
 void RecuperarCopia::Activar()
 {
     const QString copia = lastBackupStamp();
-    const int day = BackupChoices::diaCopia(copia);
-    txtCopia->setText(BackupChoices::textCopia(txtCopia->text(), copia));
+    const int day = BackupChoices::backupDay(copia);
+    txtCopia->setText(BackupChoices::backupText(txtCopia->text(), copia));
     m_choosing = true;
     const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
     for (const auto& node : weekdayNodes) {

@@ -47,11 +47,11 @@ const char* const JobArgument = "--work-folder-job";
 const char* const BackupArgument = "--day-backup";
 const char* const RefusedLocksArgument = "--refused-locks";
 
-// The child: a job of another program holding its work folder below `carpetaCopia`, a copy in
+// The child: a job of another program holding its work folder below `backupFolder`, a copy in
 // it, until its standard input closes; the folder's path goes to standard output first.
-int holdWorkFolder(const QString& carpetaCopia)
+int holdWorkFolder(const QString& backupFolder)
 {
-    const BackupWorkFolder work(carpetaCopia, BackupWorkFolder::DayBackup);
+    const BackupWorkFolder work(backupFolder, BackupWorkFolder::DayBackup);
     QFile copy(work.filePath(QStringLiteral("020226.mdb")));
     if (!work.isValid() || !copy.open(QIODevice::WriteOnly) || copy.write("copia") != 5)
         return 1;
@@ -64,9 +64,9 @@ int holdWorkFolder(const QString& carpetaCopia)
 }
 
 // The child: another program's exit making the backup of the day `date` of `database` into
-// `carpetaCopia` (on a folder whose locks are refused when asked): its standard output says how
+// `backupFolder` (on a folder whose locks are refused when asked): its standard output says how
 // it went (BackupOutcome::State) and the box it showed, a line each.
-int makeDayBackup(const QString& database, const QString& carpetaCopia, const QDate& date, bool refusedLocks)
+int makeDayBackup(const QString& database, const QString& backupFolder, const QDate& date, bool refusedLocks)
 {
     RecordingPresenter boxes;
     Cliente cliente;
@@ -81,7 +81,7 @@ int makeDayBackup(const QString& database, const QString& carpetaCopia, const QD
             std::printf("-2\n%s\n", qPrintable(why));
             return 0;
         }
-    const BackupOutcome result = Fer_Copia(cliente, QString(), true, nullptr, carpetaCopia, QDateTime(date, QTime(9, 41)));
+    const BackupOutcome result = Fer_Copia(cliente, QString(), true, nullptr, backupFolder, QDateTime(date, QTime(9, 41)));
     QString box = boxes.shown.isEmpty() ? QString() : boxes.shown[0].text;
     std::printf("%d\n%s\n", int(result.state), qPrintable(box.replace(QChar(13), QChar(' '))));
     return 0;
