@@ -271,98 +271,144 @@ BackupWorkFolder::BackupWorkFolder(const QString& parent, Job job, bool) : root_
     make();
 }
 
+// One attempt at making the job's folder: what it holds so far. Let go of (never removed) when
+// the attempt ends without the folder.
+struct BackupWorkFolder::Making
+{
+    int root = -1;
+    bool madeRoot = false; // "TMP" made by this attempt
+    QByteArray name;
+    int folder = -1;
+    int mark = -1;
+
+    void close()
+    {
+        for (int* fd : {&mark, &folder, &root})
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
+    }
+};
+
 void BackupWorkFolder::make()
 {
-    const QByteArray root = native(root_);
     for (int attempt = 1;; ++attempt) {
         const bool last = attempt == MakeAttempts;
-        bool madeRoot = false;
-        if (ownsRoot_) {
-            const int error = MakeFolderLikeItsParent(root_);
-            if (error != 0 && error != EEXIST) {
-                fail(error, QStringLiteral("the work folder cannot be made"));
-                return;
-            }
-            madeRoot = error == 0;
-        }
-        // A link in its place is followed: "TMP" may lead to another disk.
-        const int rootFd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (rootFd < 0) {
-            if (errno == ENOENT && ownsRoot_ && !last)
-                continue;
-            fail(errno, QStringLiteral("the work folder cannot be opened"));
-            return;
-        }
-        const QByteArray name = newJobName(JobNames[job_]);
-        if (::mkdirat(rootFd, name.constData(), FolderMode) != 0) {
-            const int error = errno;
-            ::close(rootFd);
-            // "TMP" removed by a job that ended, another account's "TMP" an instant before it
-            // takes the backup folder's permissions, or a name taken.
-            if (!last && (error == ENOENT || error == EEXIST || (error == EACCES && !madeRoot))) {
-                if (error == EACCES)
-                    ::usleep(ClosedRootPauseUs);
-                continue;
-            }
-            fail(error, QStringLiteral("no job's folder can be made in the work folder"));
-            return;
-        }
-        const int folder = openFolderAt(rootFd, name.constData());
-        struct stat status{};
-        QList<QByteArray> inside;
-        // Only the empty folder this job made: a clean-up may have taken it already.
-        if (folder < 0 || ::fstat(folder, &status) != 0 || !entriesOf(folder, &inside) || !inside.isEmpty()) {
-            const int error = folder < 0 ? errno : EEXIST;
-            if (folder >= 0)
-                ::close(folder);
-            ::close(rootFd);
-            if (!last)
-                continue;
-            fail(error, QStringLiteral("the job's folder went as it was made"));
-            return;
-        }
-        ::fchmod(folder, FolderMode);
-        const int mark = ::openat(folder, MarkName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, MarkMode);
-        int cause = mark < 0 ? errno : 0;
-        if (cause == 0) {
-            ::fchmod(mark, MarkMode);
-            cause = FileLock::Set(mark, F_WRLCK, 0, 0);
-        }
-        // Taken by a clean-up in the instant before the lock: that clean-up removes it.
-        struct stat held{};
-        struct stat named{};
-        const bool taken = (mark < 0 && cause == ENOENT) || FileLock::IsConflict(cause)
-                           || (cause == 0
-                               && (::fstat(mark, &held) != 0
-                                   || ::fstatat(folder, MarkName, &named, AT_SYMLINK_NOFOLLOW) != 0
-                                   || !sameFile(held, named)));
-        if (taken && !last) {
-            if (mark >= 0)
-                ::close(mark);
-            ::close(folder);
-            ::close(rootFd);
+        Making making;
+        Step step = openRoot(making, last);
+        if (step == Step::Done)
+            step = makeJobFolder(making, last);
+        if (step == Step::Done)
+            step = markJobFolder(making, last);
+        if (step == Step::Again) {
+            making.close();
             continue;
         }
-        if (cause == 0 && !writeAll(mark, MarkText, size_t(MarkSize)))
-            cause = errno;
-        if (cause != 0 || taken) {
-            if (mark >= 0) {
-                ::unlinkat(folder, MarkName, 0);
-                ::close(mark);
-            }
-            ::close(folder);
-            ::unlinkat(rootFd, name.constData(), AT_REMOVEDIR);
-            ::close(rootFd);
-            fail(cause != 0 ? cause : EAGAIN, QStringLiteral("the job's folder cannot be marked"));
+        if (step == Step::Failed) {
+            making.close();
             return;
         }
-        rootFd_ = rootFd;
-        folder_ = folder;
-        marker_ = mark;
-        name_ = name;
-        path_ = QDir(root_).filePath(QFile::decodeName(name));
+        rootFd_ = making.root;
+        folder_ = making.folder;
+        marker_ = making.mark;
+        name_ = making.name;
+        path_ = QDir(root_).filePath(QFile::decodeName(making.name));
         return;
     }
+}
+
+// "TMP" made when this job owns it and it is missing, then opened.
+BackupWorkFolder::Step BackupWorkFolder::openRoot(Making& making, bool last)
+{
+    if (ownsRoot_) {
+        const int error = MakeFolderLikeItsParent(root_);
+        if (error != 0 && error != EEXIST) {
+            fail(error, QStringLiteral("the work folder cannot be made"));
+            return Step::Failed;
+        }
+        making.madeRoot = error == 0;
+    }
+    // A link in its place is followed: "TMP" may lead to another disk.
+    making.root = ::open(native(root_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (making.root < 0) {
+        const int error = errno;
+        if (error == ENOENT && ownsRoot_ && !last)
+            return Step::Again;
+        fail(error, QStringLiteral("the work folder cannot be opened"));
+        return Step::Failed;
+    }
+    return Step::Done;
+}
+
+// The job's folder under a new name in "TMP", empty and private to this account.
+BackupWorkFolder::Step BackupWorkFolder::makeJobFolder(Making& making, bool last)
+{
+    making.name = newJobName(JobNames[job_]);
+    if (::mkdirat(making.root, making.name.constData(), FolderMode) != 0) {
+        const int error = errno;
+        // "TMP" removed by a job that ended, another account's "TMP" an instant before it
+        // takes the backup folder's permissions, or a name taken.
+        if (!last && (error == ENOENT || error == EEXIST || (error == EACCES && !making.madeRoot))) {
+            if (error == EACCES)
+                ::usleep(ClosedRootPauseUs);
+            return Step::Again;
+        }
+        fail(error, QStringLiteral("no job's folder can be made in the work folder"));
+        return Step::Failed;
+    }
+    making.folder = openFolderAt(making.root, making.name.constData());
+    struct stat status{};
+    QList<QByteArray> inside;
+    // Only the empty folder this job made: a clean-up may have taken it already.
+    if (making.folder < 0 || ::fstat(making.folder, &status) != 0 || !entriesOf(making.folder, &inside)
+        || !inside.isEmpty()) {
+        const int error = making.folder < 0 ? errno : EEXIST;
+        if (!last)
+            return Step::Again;
+        fail(error, QStringLiteral("the job's folder went as it was made"));
+        return Step::Failed;
+    }
+    ::fchmod(making.folder, FolderMode);
+    return Step::Done;
+}
+
+// The mark made in the job's folder, locked, and written whole. A mark taken by a clean-up in
+// the instant before the lock begins the attempt again (that clean-up removes the folder); a
+// mark that cannot be made, locked or written takes the job's folder with it.
+BackupWorkFolder::Step BackupWorkFolder::markJobFolder(Making& making, bool last)
+{
+    making.mark =
+        ::openat(making.folder, MarkName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, MarkMode);
+    int cause = making.mark < 0 ? errno : 0;
+    if (cause == 0) {
+        ::fchmod(making.mark, MarkMode);
+        cause = FileLock::Set(making.mark, F_WRLCK, 0, 0);
+    }
+    struct stat held{};
+    struct stat named{};
+    const bool taken = (making.mark < 0 && cause == ENOENT) || FileLock::IsConflict(cause)
+                       || (cause == 0
+                           && (::fstat(making.mark, &held) != 0
+                               || ::fstatat(making.folder, MarkName, &named, AT_SYMLINK_NOFOLLOW) != 0
+                               || !sameFile(held, named)));
+    if (taken && !last)
+        return Step::Again;
+    if (cause == 0 && !writeAll(making.mark, MarkText, size_t(MarkSize)))
+        cause = errno;
+    if (cause != 0 || taken) {
+        if (making.mark >= 0) {
+            ::unlinkat(making.folder, MarkName, 0);
+            ::close(making.mark);
+            making.mark = -1;
+        }
+        ::close(making.folder);
+        making.folder = -1;
+        ::unlinkat(making.root, making.name.constData(), AT_REMOVEDIR);
+        fail(cause != 0 ? cause : EAGAIN, QStringLiteral("the job's folder cannot be marked"));
+        return Step::Failed;
+    }
+    return Step::Done;
 }
 
 void BackupWorkFolder::fail(int cause, const QString& what)
@@ -378,6 +424,11 @@ void BackupWorkFolder::failAt(int cause, const QString& place, const QString& wh
     failureClass_ = failureClass;
     failedAt_ = place;
     failure_ = QStringLiteral("%1 ('%2'): %3").arg(what, QDir::toNativeSeparators(place), systemText(cause));
+}
+
+void BackupWorkFolder::failSystem(int cause, const QString& place, const QString& what)
+{
+    failAt(cause, place, what, ClassOf(Failure::system(cause, place)));
 }
 
 QByteArray BackupWorkFolder::whereNow() const
@@ -464,72 +515,90 @@ bool BackupWorkFolder::moveOut(const QString& name, const QString& target, const
         failAt(error, path_, QStringLiteral("the archive is not in the job's folder"), ClassOf(Failure::system(error, path_)));
         return false;
     }
-    const auto failed = [&](int error, const QString& place, const QString& what) {
-        failAt(error, place, what, ClassOf(Failure::system(error, place)));
-        ::close(source);
-        return false;
-    };
+    bool moved = false;
     // Whole on its disk before it gets its name: a power cut leaves the old name or the whole file.
-    if (::fsync(source) != 0)
-        return failed(errno, path_, QStringLiteral("the archive cannot be written to its disk"));
-    GiveFileModeOf(source, folderStatus);
-    if (::renameat(folder_, file.constData(), AT_FDCWD, native(target).constData()) == 0) {
-        syncFolder(targetFolder);
-        ::close(source);
-        return true;
+    if (::fsync(source) != 0) {
+        failSystem(errno, path_, QStringLiteral("the archive cannot be written to its disk"));
+    } else {
+        GiveFileModeOf(source, folderStatus);
+        moved = putInPlace(folder_, file, target);
+        if (!moved && errno == EXDEV)
+            moved = copyAcross(source, file, target, folderStatus, stop);
+        else if (!moved)
+            failSystem(errno, target, QStringLiteral("the archive cannot be put in its place"));
     }
-    if (errno != EXDEV)
-        return failed(errno, target, QStringLiteral("the archive cannot be put in its place"));
+    ::close(source);
+    return moved;
+}
 
-    // Another disk: copied beside its place, in a folder of this job's own there.
-    const BackupWorkFolder beside(targetFolder, job_, true);
+// Renames the file `file` of the folder open as `from` to `target`, then writes `target`'s
+// folder to its disk. False with errno set when it cannot be renamed.
+bool BackupWorkFolder::putInPlace(int from, const QByteArray& file, const QString& target)
+{
+    if (::renameat(from, file.constData(), AT_FDCWD, native(target).constData()) != 0)
+        return false;
+    syncFolder(QFileInfo(target).absolutePath());
+    return true;
+}
+
+// Another disk: the file open as `source` copied beside its place, in a folder of this job's
+// own there, written to that disk, then renamed into place.
+bool BackupWorkFolder::copyAcross(int source, const QByteArray& file, const QString& target,
+                                  const struct stat& folderStatus, const std::function<bool()>& stop)
+{
+    const BackupWorkFolder beside(QFileInfo(target).absolutePath(), job_, true);
     if (!beside.isValid()) {
         failureClass_ = beside.failureClass_;
         failedAt_ = beside.failedAt_;
         failure_ = beside.failure_;
-        ::close(source);
         return false;
     }
     const int copy = ::openat(beside.folder_, file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                               MarkMode);
-    if (copy < 0)
-        return failed(errno, target, QStringLiteral("the archive cannot be copied to its disk"));
-    QByteArray piece(int(CopyPiece), Qt::Uninitialized);
-    int error = 0;
-    QString place = target;
-    for (;;) {
-        if (stop && stop()) {
-            error = ECANCELED;
-            break;
-        }
-        const ssize_t read = ::read(source, piece.data(), CopyPiece);
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read < 0) {
-            error = errno;
-            place = path_;
-            break;
-        }
-        if (read == 0)
-            break;
-        if (!writeAll(copy, piece.constData(), size_t(read))) {
-            error = errno;
-            break;
-        }
+    if (copy < 0) {
+        failSystem(errno, target, QStringLiteral("the archive cannot be copied to its disk"));
+        return false;
     }
+    QString place = target;
+    int error = copyPieces(source, copy, stop, &place);
     if (error == 0 && ::fsync(copy) != 0)
         error = errno;
     if (error == 0)
         GiveFileModeOf(copy, folderStatus);
     if (::close(copy) != 0 && error == 0)
         error = errno;
-    if (error != 0)
-        return failed(error, place, QStringLiteral("the archive cannot be copied to its disk"));
-    if (::renameat(beside.folder_, file.constData(), AT_FDCWD, native(target).constData()) != 0)
-        return failed(errno, target, QStringLiteral("the archive cannot be put in its place"));
-    syncFolder(targetFolder);
-    ::close(source);
+    if (error != 0) {
+        failSystem(error, place, QStringLiteral("the archive cannot be copied to its disk"));
+        return false;
+    }
+    if (!putInPlace(beside.folder_, file, target)) {
+        failSystem(errno, target, QStringLiteral("the archive cannot be put in its place"));
+        return false;
+    }
     return true;
+}
+
+// Copies what `source` holds from where it stands into `copy`, a piece at a time, asking `stop`
+// before each piece. 0 when copied whole, else the errno (ECANCELED: stopped); a piece that
+// cannot be read sets `place` to this job's folder.
+int BackupWorkFolder::copyPieces(int source, int copy, const std::function<bool()>& stop, QString* place) const
+{
+    QByteArray piece(int(CopyPiece), Qt::Uninitialized);
+    for (;;) {
+        if (stop && stop())
+            return ECANCELED;
+        const ssize_t read = ::read(source, piece.data(), CopyPiece);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0) {
+            *place = path_;
+            return errno;
+        }
+        if (read == 0)
+            return 0;
+        if (!writeAll(copy, piece.constData(), size_t(read)))
+            return errno;
+    }
 }
 
 QStringList RemoveBackupLeftovers(const QString& backupFolder)

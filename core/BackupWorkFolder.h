@@ -8,6 +8,8 @@
 
 #include <functional>
 
+struct stat;
+
 // A folder of a job's own below the backup folder's work folder "TMP" (made, and the backup
 // folder, when missing, each like the folder it is made in: core/SharedFolders.h; a link there
 // is used as the folder it names): the backup of the day compacts and packs there, a restore
@@ -61,8 +63,22 @@ public:
 private:
     // The job's folder in `parent` (a weekday folder), for a file moved across disks.
     BackupWorkFolder(const QString& parent, Job job, bool inside);
+    // Making the folder: "TMP", the job's folder in it, then its mark and the mark's lock. A
+    // step may ask for the whole to begin again (something another job did meanwhile).
+    enum class Step { Done, Again, Failed };
+    struct Making;
     void make();
+    Step openRoot(Making& making, bool last);
+    Step makeJobFolder(Making& making, bool last);
+    Step markJobFolder(Making& making, bool last);
+    // Moving the archive out.
+    bool putInPlace(int from, const QByteArray& file, const QString& target);
+    bool copyAcross(int source, const QByteArray& file, const QString& target, const struct stat& folderStatus,
+                    const std::function<bool()>& stop);
+    int copyPieces(int source, int copy, const std::function<bool()>& stop, QString* place) const;
     void fail(int cause, const QString& what);
+    // A failure the system's errno `cause` tells the class of.
+    void failSystem(int cause, const QString& place, const QString& what);
     void failAt(int cause, const QString& place, const QString& what, FailureClass failureClass);
     // Where the folder this job made is now (its path when in place); empty when unknown.
     QByteArray whereNow() const;
