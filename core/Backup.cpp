@@ -29,6 +29,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const char* const WeekdayFolders[] = {"Domingo", "Lunes", "Martes", "Miercoles",
@@ -45,17 +49,32 @@ constexpr int BackupDescriptors = 32;
 class FaultAt : public std::runtime_error
 {
 public:
-    FaultAt(FailureClass failureClass, const QString& place, const QString& detail)
-        : std::runtime_error(detail.toStdString()), failureClass_(failureClass), place_(place)
+    FaultAt(FailureClass failureClass, const QString& place, const QString& detail, const QString& sentence = {})
+        : std::runtime_error(detail.toStdString()), failureClass_(failureClass), place_(place), sentence_(sentence)
     {
     }
     FailureClass failureClass() const { return failureClass_; }
     QString place() const { return place_; }
+    // What the user is told, when no failure class says it.
+    QString sentence() const { return sentence_; }
 
 private:
     FailureClass failureClass_;
     QString place_;
+    QString sentence_;
 };
+
+// A link where the weekday folder or "TMP" belongs is followed only when the backup folder's
+// owner or the super-user made it (a school's disk of its own for the backups): anyone else's
+// could lead the school's archive, or a job's removals, into somebody's folder.
+void refuseForeignLinks(const QString& backupFolder, const QStringList& places)
+{
+    for (const QString& place : places)
+        if (const std::optional<QString> link = ForeignLinkAt(place))
+            throw FaultAt(FailureClass::ReadOnly, *link, QStringLiteral("a link another account made is not followed"),
+                          MsgText(Msg::BackupForeignLink, QDir::toNativeSeparators(*link),
+                                  QDir::toNativeSeparators(QFileInfo(backupFolder).absoluteFilePath())));
+}
 
 // The weekday folder of the backup of the day (Nom_Copia_Diaria made it when it could): else
 // the folder on its way that is wrong is told, not the archive.
@@ -174,7 +193,9 @@ void inWorkFolder(const BackupWorkFolder& work, Step step)
 // and moves the archive into place, whatever disk each is on (BackupWorkFolder::moveOut): a
 // killed program, or a stopped backup, leaves nothing in the weekday folder, and the archive
 // there is whole.
-void packDayBackup(Cliente& cliente, const QString& file, const QString& archive,
+// False when another program's exit put the day's whole archive in place meanwhile: this job's
+// is dropped.
+bool packDayBackup(Cliente& cliente, const QString& file, const QString& archive,
                    const QString& backupFolder, Progress& progress)
 {
     progress.step(1);
@@ -192,10 +213,15 @@ void packDayBackup(Cliente& cliente, const QString& file, const QString& archive
         QString packed;
         inWorkFolder(work, [&] { packed = progress.pack(copy); });
         progress.step(7);
-        if (!work.moveOut(QFileInfo(packed).fileName(), archive, [&progress] { return progress.stopAsked(); }))
+        const BackupWorkFolder::Moved moved = work.moveOut(
+            QFileInfo(packed).fileName(), archive, WholeDayBackup, [&progress] { return progress.stopAsked(); });
+        if (moved == BackupWorkFolder::Moved::Failed)
             throw FaultAt(work.failureClass(), work.failedAt(), work.failure());
+        if (moved == BackupWorkFolder::Moved::AlreadyThere)
+            return false;
     }
     progress.show(10);
+    return true;
 }
 
 BackupOutcome failed(const QString& file, const QString& reason)
@@ -224,6 +250,8 @@ QString reasonOf(const std::exception& error, const QString& file)
     }
     if (const auto* fault = dynamic_cast<const FaultAt*>(&error)) {
         LogFailureDetail(QStringLiteral("backup %1").arg(file), QString::fromLocal8Bit(fault->what()));
+        if (!fault->sentence().isEmpty())
+            return fault->sentence();
         return FailureSentence(fault->failureClass(), fault->place());
     }
     if (const auto* removal = dynamic_cast<const FileDeleteError*>(&error)) {
@@ -252,6 +280,8 @@ QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& back
     const QString dayFolder = QDir(backupFolder).filePath(WeekdayFolderName(date));
     // One weekday folder for every account that writes the backup folder.
     MakeFoldersLikeTheirParents(dayFolder);
+    // One an exit of this account made and could not finish is put right for the others.
+    CorrectFolderLikeItsParent(dayFolder);
     const QString stem = date.toString(QStringLiteral("ddMMyy")) + DayBackupSuffix(database);
     return QDir(dayFolder).filePath(stem + (lComprimir ? QStringLiteral(".zip") : QStringLiteral(".mdb")));
 }
@@ -334,7 +364,24 @@ BackupOutcome Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* 
 
 bool DayBackupMade(Cliente& cliente, const QString& backupFolder, const QDateTime& now)
 {
-    return QFileInfo::exists(Nom_Copia_Diaria(true, now.date(), backupFolder, cliente.Path()));
+    return WholeDayBackup(Nom_Copia_Diaria(true, now.date(), backupFolder, cliente.Path()));
+}
+
+bool WholeDayBackup(const QString& archive)
+{
+    const int fd = ::open(QFile::encodeName(archive).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status{};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    try {
+        return ZIP::HoldsWholeEntry(fd, QFileInfo(archive).completeBaseName() + QStringLiteral(".mdb"));
+    } catch (const ZipError&) {
+        return false;
+    }
 }
 
 bool DayBackupAtExit(bool server, bool teacherRights)
@@ -357,7 +404,8 @@ BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
         return failed(cDestino, reasonOf(e, backupFolder));
     }
     const QString archive = withFileExtension(file, QStringLiteral("zip"));
-    const bool exists = QFileInfo::exists(lComprimir ? archive : file);
+    // Only a whole archive counts as the day's: anything else with its name is replaced.
+    const bool exists = lComprimir ? WholeDayBackup(archive) : QFileInfo::exists(file);
     if (cDestino.isEmpty() && exists)
         return {BackupOutcome::AlreadyMade, lComprimir ? archive : file, QString()};
 
@@ -381,13 +429,15 @@ BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
         if (cDestino.isEmpty() && cliente.ClientServidor()) {
             turn = ServerPresence::TakeDayBackupTurn(Cliente::Servidor(), ServerConnection::SchemaFor(cliente.Path()),
                                                      Cliente::LeavingAnswerBoundMs);
-            if (!turn || QFileInfo::exists(made))
+            if (!turn || (lComprimir ? WholeDayBackup(made) : QFileInfo::exists(made)))
                 return {BackupOutcome::AlreadyMade, made, QString()};
         }
         if (cDestino.isEmpty() && lComprimir) {
+            refuseForeignLinks(backupFolder, {QFileInfo(archive).absolutePath(), BackupWorkFolder::rootIn(backupFolder)});
             requireDayFolder(QFileInfo(archive).absolutePath());
             RemoveBackupLeftovers(backupFolder);
-            packDayBackup(cliente, file, archive, backupFolder, progress);
+            if (!packDayBackup(cliente, file, archive, backupFolder, progress))
+                return {BackupOutcome::AlreadyMade, made, QString()};
         } else if (lComprimir) {
             progress.step(1);
             Esborrar_Fitxer(file);

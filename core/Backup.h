@@ -81,10 +81,15 @@ BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
                         QProgressBar* oProgreso, const QString& backupFolder, const QDateTime& now,
                         const std::function<bool()>& stop = {});
 
-// Whether the backup of the day of the open database is made already: its archive is in
-// `backupFolder`, where the restore screen offers it. CONFIG `copia` does not tell: the backup
+// Whether the backup of the day of the open database is made already: its whole archive
+// (WholeDayBackup) is in `backupFolder`, where the restore screen offers it. CONFIG `copia` does not tell: the backup
 // screen stamps it for a backup into any folder.
 bool DayBackupMade(Cliente& cliente, const QString& backupFolder, const QDateTime& now);
+
+// Whether `archive` is a whole backup of the day of this program's: a file of its own (not a
+// link), whose central directory reads and whose database entry (the archive's name with
+// ".mdb") reads whole. Anything else with its name counts as no backup.
+bool WholeDayBackup(const QString& archive);
 
 // Whether the program's exit makes the backup of the day. On a shared file every exit does (its
 // backup folder is below the database's folder, one for the school), and none may leave it. On

@@ -15,6 +15,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,6 +124,12 @@ bool emptyFolder(int folder, const char* keep = nullptr)
     for (const QByteArray& name : std::as_const(names)) {
         if (keep && name == keep)
             continue;
+        // What another account put there is neither removed nor entered.
+        struct stat entry{};
+        if (::fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || entry.st_uid != ::geteuid()) {
+            emptied = false;
+            continue;
+        }
         if (::unlinkat(folder, name.constData(), 0) == 0)
             continue;
         const int inner = openFolderAt(folder, name.constData());
@@ -177,7 +184,9 @@ bool removeLeftover(int work, const char* name)
         return false;
     struct stat status{};
     bool removed = false;
-    if (::fstat(folder, &status) == 0 && (status.st_mode & 07777) == FolderMode) {
+    // Only a folder this account made: another's (the super-user's clean-up included) is
+    // neither entered nor removed.
+    if (::fstat(folder, &status) == 0 && status.st_uid == ::geteuid() && (status.st_mode & 07777) == FolderMode) {
         bool marked = false;
         for (const char* markName : {MarkName, OldNewMarkName}) {
             const int mark = ::openat(folder, markName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -209,7 +218,10 @@ bool removeLeftover(int work, const char* name)
 QStringList removeLeftoversIn(const QString& root)
 {
     QStringList removed;
-    // A link is followed: its folder is the work folder. Nothing below it is.
+    // A link is followed when the backup folder's owner or the super-user made it: its folder is
+    // the work folder. Nothing below it is.
+    if (ForeignLinkAt(root))
+        return removed;
     const int work = ::open(native(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (work < 0)
         return removed;
@@ -329,7 +341,12 @@ BackupWorkFolder::Step BackupWorkFolder::openRoot(Making& making, bool last)
         }
         making.madeRoot = error == 0;
     }
-    // A link in its place is followed: "TMP" may lead to another disk.
+    // A link in its place is followed when the backup folder's owner or the super-user made it:
+    // "TMP" may lead to another disk.
+    if (ForeignLinkAt(root_)) {
+        fail(EACCES, QStringLiteral("a link another account made is not followed"));
+        return Step::Failed;
+    }
     making.root = ::open(native(root_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (making.root < 0) {
         const int error = errno;
@@ -499,7 +516,9 @@ QString BackupWorkFolder::filePath(const QString& name) const
     return QDir(path_).filePath(name);
 }
 
-bool BackupWorkFolder::moveOut(const QString& name, const QString& target, const std::function<bool()>& stop)
+BackupWorkFolder::Moved BackupWorkFolder::moveOut(const QString& name, const QString& target,
+                                                  const std::function<bool(const QString&)>& whole,
+                                                  const std::function<bool()>& stop)
 {
     const QByteArray file = QFile::encodeName(name);
     const QString targetFolder = QFileInfo(target).absolutePath();
@@ -507,57 +526,104 @@ bool BackupWorkFolder::moveOut(const QString& name, const QString& target, const
     if (::stat(native(targetFolder).constData(), &folderStatus) != 0) {
         failAt(errno, targetFolder, QStringLiteral("the archive's folder cannot be reached"),
                ClassOf(Failure::system(errno, targetFolder)));
-        return false;
+        return Moved::Failed;
     }
     const int source = ::openat(folder_, file.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (source < 0) {
         const int error = errno;
         failAt(error, path_, QStringLiteral("the archive is not in the job's folder"), ClassOf(Failure::system(error, path_)));
-        return false;
+        return Moved::Failed;
     }
-    bool moved = false;
+    Moved moved = Moved::Failed;
     // Whole on its disk before it gets its name: a power cut leaves the old name or the whole file.
     if (::fsync(source) != 0) {
         failSystem(errno, path_, QStringLiteral("the archive cannot be written to its disk"));
     } else {
         GiveFileModeOf(source, folderStatus);
-        moved = putInPlace(folder_, file, target);
-        if (!moved && errno == EXDEV)
-            moved = copyAcross(source, file, target, folderStatus, stop);
-        else if (!moved)
-            failSystem(errno, target, QStringLiteral("the archive cannot be put in its place"));
+        moved = putInPlace(folder_, file, target, whole);
+        if (moved == Moved::Failed && errno == EXDEV)
+            moved = copyAcross(source, file, target, folderStatus, whole, stop);
     }
     ::close(source);
     return moved;
 }
 
-// Renames the file `file` of the folder open as `from` to `target`, then writes `target`'s
-// folder to its disk. False with errno set when it cannot be renamed.
-bool BackupWorkFolder::putInPlace(int from, const QByteArray& file, const QString& target)
+namespace {
+
+// Renames `file` of the folder open as `from` to `target` unless something is there already
+// (EEXIST). Where the disk cannot rename so, a second name is made and the first removed; where
+// it has no second names either, the target is looked at first.
+int renameNoReplace(int from, const char* file, const char* target)
 {
-    if (::renameat(from, file.constData(), AT_FDCWD, native(target).constData()) != 0)
-        return false;
+    if (::renameat2(from, file, AT_FDCWD, target, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::linkat(from, file, AT_FDCWD, target, 0) == 0) {
+        ::unlinkat(from, file, 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
+        return errno;
+    struct stat there{};
+    if (::lstat(target, &there) == 0)
+        return EEXIST;
+    return ::renameat(from, file, AT_FDCWD, target) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+// Puts the file `file` of the folder open as `from` at `target`, never over a file `whole`
+// accepts (made by another job meanwhile), always over any other, then writes `target`'s folder
+// to its disk. Failed with errno set (EXDEV: another disk).
+BackupWorkFolder::Moved BackupWorkFolder::putInPlace(int from, const QByteArray& file, const QString& target,
+                                                     const std::function<bool(const QString&)>& whole)
+{
+    const QByteArray to = native(target);
+    int error = renameNoReplace(from, file.constData(), to.constData());
+    if (error == EEXIST) {
+        if (whole && whole(target))
+            return Moved::AlreadyThere;
+        // Not a whole file of the program's: the job's takes its place.
+        error = ::renameat(from, file.constData(), AT_FDCWD, to.constData()) == 0 ? 0 : errno;
+        // In a folder only owners may remove from, another account's file stays: told as
+        // what it is, not a backup of the program's.
+        if (error == EPERM || error == EACCES) {
+            failAt(error, target, QStringLiteral("another account's file that is no whole archive has the archive's name"),
+                   FailureClass::Damaged);
+            errno = error;
+            return Moved::Failed;
+        }
+    }
+    if (error != 0) {
+        if (error != EXDEV)
+            failSystem(error, target, QStringLiteral("the archive cannot be put in its place"));
+        errno = error;
+        return Moved::Failed;
+    }
     syncFolder(QFileInfo(target).absolutePath());
-    return true;
+    return Moved::InPlace;
 }
 
 // Another disk: the file open as `source` copied beside its place, in a folder of this job's
-// own there, written to that disk, then renamed into place.
-bool BackupWorkFolder::copyAcross(int source, const QByteArray& file, const QString& target,
-                                  const struct stat& folderStatus, const std::function<bool()>& stop)
+// own there, written to that disk, then put in place.
+BackupWorkFolder::Moved BackupWorkFolder::copyAcross(int source, const QByteArray& file, const QString& target,
+                                                     const struct stat& folderStatus,
+                                                     const std::function<bool(const QString&)>& whole,
+                                                     const std::function<bool()>& stop)
 {
     const BackupWorkFolder beside(QFileInfo(target).absolutePath(), job_, true);
     if (!beside.isValid()) {
         failureClass_ = beside.failureClass_;
         failedAt_ = beside.failedAt_;
         failure_ = beside.failure_;
-        return false;
+        return Moved::Failed;
     }
     const int copy = ::openat(beside.folder_, file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                               MarkMode);
     if (copy < 0) {
         failSystem(errno, target, QStringLiteral("the archive cannot be copied to its disk"));
-        return false;
+        return Moved::Failed;
     }
     QString place = target;
     int error = copyPieces(source, copy, stop, &place);
@@ -569,16 +635,12 @@ bool BackupWorkFolder::copyAcross(int source, const QByteArray& file, const QStr
         error = errno;
     if (error != 0) {
         failSystem(error, place, QStringLiteral("the archive cannot be copied to its disk"));
-        return false;
+        return Moved::Failed;
     }
-    if (!putInPlace(beside.folder_, file, target)) {
-        failSystem(errno, target, QStringLiteral("the archive cannot be put in its place"));
-        return false;
-    }
-    return true;
+    return putInPlace(beside.folder_, file, target, whole);
 }
 
-// Copies what `source` holds from where it stands into `copy`, a piece at a time, asking `stop`
+// Copies what `source` holds from its start into `copy`, a piece at a time, asking `stop`
 // before each piece. 0 when copied whole, else the errno (ECANCELED: stopped); a piece that
 // cannot be read sets `place` to this job's folder.
 int BackupWorkFolder::copyPieces(int source, int copy, const std::function<bool()>& stop, QString* place) const

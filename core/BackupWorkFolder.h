@@ -43,15 +43,26 @@ public:
     // name asks first.
     bool inPlace() const;
 
-    // Moves the file `name` of this folder to `target`, replacing a file there, whole or not at
-    // all, whatever disks the two are on: renamed where one disk holds both, else copied into a
-    // folder of this job's own in `target`'s folder (made and known to the clean-up like this
-    // one), written to its disk, and renamed there. The file is written to its disk first and
-    // takes the permission bits and group of `target`'s folder; a job killed meanwhile leaves in
-    // that folder only its own folder, which the next clean-up takes. `stop`, when given, is
-    // asked as the copy goes: stopped, false. False on failure too, with the failure's class,
-    // place and the system's words (failureClass, failedAt, failure).
-    bool moveOut(const QString& name, const QString& target, const std::function<bool()>& stop = {});
+    // What moving a file out came to.
+    enum class Moved {
+        InPlace,      // the file is at its target
+        AlreadyThere, // a file `whole` accepts was there already: nothing was moved
+        Failed,       // see failureClass, failedAt, failure
+    };
+
+    // Moves the file `name` of this folder to `target`, whole or not at all, whatever disks the
+    // two are on: renamed where one disk holds both, else copied into a folder of this job's own
+    // in `target`'s folder (made and known to the clean-up like this one), written to its disk,
+    // and renamed there. A file at `target` is never replaced when `whole` (given its path)
+    // accepts it, and always otherwise; a file another account made in a folder that lets only
+    // its owner remove it cannot be replaced and is told as damaged. The file is written to its
+    // disk first and takes the read bits and group of `target`'s folder; a job killed meanwhile
+    // leaves in that folder only its own folder, which the next clean-up takes. `stop`, when
+    // given, is asked as the copy across disks goes: stopped, Failed with ECANCELED's words and
+    // nothing left of the copy. Failed on failure too, with the failure's class, place and the
+    // system's words.
+    Moved moveOut(const QString& name, const QString& target, const std::function<bool(const QString&)>& whole,
+                  const std::function<bool()>& stop = {});
 
     // When no folder could be made, or a move failed: why, and the folder or file to name
     // ("TMP", or the one on its way that is wrong; the target of a move), and the system's
@@ -72,9 +83,10 @@ private:
     Step makeJobFolder(Making& making, bool last);
     Step markJobFolder(Making& making, bool last);
     // Moving the archive out.
-    bool putInPlace(int from, const QByteArray& file, const QString& target);
-    bool copyAcross(int source, const QByteArray& file, const QString& target, const struct stat& folderStatus,
-                    const std::function<bool()>& stop);
+    Moved putInPlace(int from, const QByteArray& file, const QString& target,
+                     const std::function<bool(const QString&)>& whole);
+    Moved copyAcross(int source, const QByteArray& file, const QString& target, const struct stat& folderStatus,
+                     const std::function<bool(const QString&)>& whole, const std::function<bool()>& stop);
     int copyPieces(int source, int copy, const std::function<bool()>& stop, QString* place) const;
     void fail(int cause, const QString& what);
     // A failure the system's errno `cause` tells the class of.

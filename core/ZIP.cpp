@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 // libzip, loaded at the first archive written or read.
@@ -208,6 +210,41 @@ QString ZIP::Comprimir(const QString& cArxiu, const std::function<void(double)>&
                        failureClass, archivePath);
     }
     return archivePath;
+}
+
+bool ZIP::HoldsWholeEntry(int fd, const QString& entryName)
+{
+    const ZipLibrary* loaded = ZipLibrary::get();
+    if (!loaded) {
+        ::close(fd);
+        lib();
+    }
+    const ZipLibrary& calls = *loaded;
+    int code = 0;
+    std::unique_ptr<zip_t, ArchiveCloser> archive(calls.fdopen(fd, ZIP_CHECKCONS, &code));
+    if (!archive) {
+        ::close(fd);
+        return false;
+    }
+    const zip_int64_t count = calls.get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = calls.get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!raw || QString::fromUtf8(raw).compare(entryName, Qt::CaseInsensitive) != 0)
+            continue;
+        zip_file_t* entry = calls.fopen_index(archive.get(), zip_uint64_t(i), 0);
+        if (!entry)
+            return false;
+        // libzip checks the entry's checksum once it is read to its end.
+        char piece[1 << 16];
+        zip_int64_t read = 0;
+        while ((read = calls.fread(entry, piece, sizeof(piece))) > 0) {
+        }
+        const bool whole = read == 0 && calls.fclose(entry) == 0;
+        if (read != 0)
+            calls.fclose(entry);
+        return whole;
+    }
+    return false;
 }
 
 void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti, const ZipLimits& limits)

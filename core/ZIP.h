@@ -87,6 +87,11 @@ public:
     void Descomprimir(const QString& cArxiu, const QString& cDesti,
                       const ZipLimits& limits = UpdateZipLimits);
 
+    // Whether the file open as `fd` is a whole archive holding the entry `entryName`: its central
+    // directory reads, and that entry reads to its end with its checksum right. Takes `fd`
+    // (closes it). Throws ZipError only when libzip cannot be loaded.
+    static bool HoldsWholeEntry(int fd, const QString& entryName);
+
     // Whether an entry name is safe to unpack: not empty, not absolute ("/x", "\x", "C:x"),
     // and without a ".." part.
     static bool EntradaSegura(const QString& entryName);
