@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -128,6 +129,15 @@ public:
         });
     }
 
+    // The archive's copy to another disk: the bar moves from 7 to 9 as it goes, and the window
+    // repaints and takes the stop button's click.
+    void copying(double share)
+    {
+        const int value = 7 + std::min(2, int(share * 2));
+        if (bar_ && (value != bar_->value() || sinceShown_.elapsed() >= RepaintMs))
+            show(value);
+    }
+
     // Packing is most of the backup's time on a file: it moves the bar from 4 to 6 as it goes.
     QString pack(const QString& file)
     {
@@ -214,7 +224,8 @@ bool packDayBackup(Cliente& cliente, const QString& file, const QString& archive
         inWorkFolder(work, [&] { packed = progress.pack(copy); });
         progress.step(7);
         const BackupWorkFolder::Moved moved = work.moveOut(
-            QFileInfo(packed).fileName(), archive, WholeDayBackup, [&progress] { return progress.stopAsked(); });
+            QFileInfo(packed).fileName(), archive, WholeDayBackup, [&progress] { return progress.stopAsked(); },
+            [&progress](double share) { progress.copying(share); });
         if (moved == BackupWorkFolder::Moved::Failed)
             throw FaultAt(work.failureClass(), work.failedAt(), work.failure());
         if (moved == BackupWorkFolder::Moved::AlreadyThere)

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -518,7 +519,8 @@ QString BackupWorkFolder::filePath(const QString& name) const
 
 BackupWorkFolder::Moved BackupWorkFolder::moveOut(const QString& name, const QString& target,
                                                   const std::function<bool(const QString&)>& whole,
-                                                  const std::function<bool()>& stop)
+                                                  const std::function<bool()>& stop,
+                                                  const std::function<void(double)>& progress)
 {
     const QByteArray file = QFile::encodeName(name);
     const QString targetFolder = QFileInfo(target).absolutePath();
@@ -542,7 +544,7 @@ BackupWorkFolder::Moved BackupWorkFolder::moveOut(const QString& name, const QSt
         GiveFileModeOf(source, folderStatus);
         moved = putInPlace(folder_, file, target, whole);
         if (moved == Moved::Failed && errno == EXDEV)
-            moved = copyAcross(source, file, target, folderStatus, whole, stop);
+            moved = copyAcross(source, file, target, folderStatus, whole, stop, progress);
     }
     ::close(source);
     return moved;
@@ -606,11 +608,12 @@ BackupWorkFolder::Moved BackupWorkFolder::putInPlace(int from, const QByteArray&
 }
 
 // Another disk: the file open as `source` copied beside its place, in a folder of this job's
-// own there, written to that disk, then put in place.
+// own there, written to that disk as it goes, then put in place.
 BackupWorkFolder::Moved BackupWorkFolder::copyAcross(int source, const QByteArray& file, const QString& target,
                                                      const struct stat& folderStatus,
                                                      const std::function<bool(const QString&)>& whole,
-                                                     const std::function<bool()>& stop)
+                                                     const std::function<bool()>& stop,
+                                                     const std::function<void(double)>& progress)
 {
     const BackupWorkFolder beside(QFileInfo(target).absolutePath(), job_, true);
     if (!beside.isValid()) {
@@ -626,7 +629,7 @@ BackupWorkFolder::Moved BackupWorkFolder::copyAcross(int source, const QByteArra
         return Moved::Failed;
     }
     QString place = target;
-    int error = copyPieces(source, copy, stop, &place);
+    int error = copyPieces(source, copy, stop, progress, &place);
     if (error == 0 && ::fsync(copy) != 0)
         error = errno;
     if (error == 0)
@@ -640,16 +643,21 @@ BackupWorkFolder::Moved BackupWorkFolder::copyAcross(int source, const QByteArra
     return putInPlace(beside.folder_, file, target, whole);
 }
 
-// Copies what `source` holds from its start into `copy`, a piece at a time, asking `stop`
-// before each piece. 0 when copied whole, else the errno (ECANCELED: stopped); a piece that
-// cannot be read sets `place` to this job's folder.
-int BackupWorkFolder::copyPieces(int source, int copy, const std::function<bool()>& stop, QString* place) const
+// Copies what `source` holds from its start into `copy`, a piece at a time, each written to its
+// disk before the next, so that the last write to the disk is short; `stop` is asked before
+// each piece and `progress` told the share copied after it. 0 when copied whole, else the errno
+// (ECANCELED: stopped); a piece that cannot be read sets `place` to this job's folder.
+int BackupWorkFolder::copyPieces(int source, int copy, const std::function<bool()>& stop,
+                                 const std::function<void(double)>& progress, QString* place) const
 {
+    struct stat status{};
+    const off_t size = ::fstat(source, &status) == 0 ? status.st_size : 0;
     QByteArray piece(int(CopyPiece), Qt::Uninitialized);
+    off_t copied = 0;
     for (;;) {
         if (stop && stop())
             return ECANCELED;
-        const ssize_t read = ::read(source, piece.data(), CopyPiece);
+        const ssize_t read = ::pread(source, piece.data(), CopyPiece, copied);
         if (read < 0 && errno == EINTR)
             continue;
         if (read < 0) {
@@ -660,6 +668,10 @@ int BackupWorkFolder::copyPieces(int source, int copy, const std::function<bool(
             return 0;
         if (!writeAll(copy, piece.constData(), size_t(read)))
             return errno;
+        ::sync_file_range(copy, copied, read, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        copied += read;
+        if (progress && size > 0)
+            progress(std::min(1.0, double(copied) / double(size)));
     }
 }
 

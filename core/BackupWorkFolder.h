@@ -58,11 +58,11 @@ public:
     // its owner remove it cannot be replaced and is told as damaged. The file is written to its
     // disk first and takes the read bits and group of `target`'s folder; a job killed meanwhile
     // leaves in that folder only its own folder, which the next clean-up takes. `stop`, when
-    // given, is asked as the copy across disks goes: stopped, Failed with ECANCELED's words and
-    // nothing left of the copy. Failed on failure too, with the failure's class, place and the
-    // system's words.
+    // given, is asked as the copy across disks goes, and `progress` told the share copied (0 to
+    // 1): stopped, Failed with ECANCELED's words and nothing left of the copy. Failed on failure
+    // too, with the failure's class, place and the system's words.
     Moved moveOut(const QString& name, const QString& target, const std::function<bool(const QString&)>& whole,
-                  const std::function<bool()>& stop = {});
+                  const std::function<bool()>& stop = {}, const std::function<void(double)>& progress = {});
 
     // When no folder could be made, or a move failed: why, and the folder or file to name
     // ("TMP", or the one on its way that is wrong; the target of a move), and the system's
@@ -86,8 +86,10 @@ private:
     Moved putInPlace(int from, const QByteArray& file, const QString& target,
                      const std::function<bool(const QString&)>& whole);
     Moved copyAcross(int source, const QByteArray& file, const QString& target, const struct stat& folderStatus,
-                     const std::function<bool(const QString&)>& whole, const std::function<bool()>& stop);
-    int copyPieces(int source, int copy, const std::function<bool()>& stop, QString* place) const;
+                     const std::function<bool(const QString&)>& whole, const std::function<bool()>& stop,
+                     const std::function<void(double)>& progress);
+    int copyPieces(int source, int copy, const std::function<bool()>& stop,
+                   const std::function<void(double)>& progress, QString* place) const;
     void fail(int cause, const QString& what);
     // A failure the system's errno `cause` tells the class of.
     void failSystem(int cause, const QString& place, const QString& what);

@@ -1152,30 +1152,60 @@ private slots:
 
     // The user leaves without waiting for the backup of the day (its window's Cancel), whenever
     // he does: nothing of it is left below the backup folder, nothing is said or stamped, the
-    // database goes on, and the next exit makes the backup.
+    // database goes on, and the next exit makes the backup. The archive's copy to another disk
+    // shows its progress and takes the window's input as it goes: a click there (an event the
+    // window handles) stops it midway. Before, that copy handled no event until it ended.
     void aStoppedBackupLeavesNothing_data()
     {
         QTest::addColumn<int>("barAtLeast");
         QTest::addColumn<int>("goOnAnswers");
         QTest::addColumn<int>("stoppedAt"); // where the bar stands once stopped
-        QTest::newRow("as it starts") << 0 << 0 << 1;
-        QTest::newRow("once copied") << 4 << 0 << 4;
-        QTest::newRow("while packing") << 4 << 1 << 4;
-        QTest::newRow("once packed") << 7 << 0 << 7;
+        QTest::addColumn<bool>("acrossDisks"); // the weekday folder on another disk; stopped by a click
+        QTest::newRow("as it starts") << 0 << 0 << 1 << false;
+        QTest::newRow("once copied") << 4 << 0 << 4 << false;
+        QTest::newRow("while packing") << 4 << 1 << 4 << false;
+        QTest::newRow("once packed") << 7 << 0 << 7 << false;
+        QTest::newRow("midway through the copy to another disk") << 8 << 0 << 8 << true;
     }
     void aStoppedBackupLeavesNothing()
     {
         QFETCH(int, barAtLeast);
         QFETCH(int, goOnAnswers);
         QFETCH(int, stoppedAt);
+        QFETCH(bool, acrossDisks);
+        std::optional<OtherDisk> disk;
+        const QString otherDay = dir_.filePath(QStringLiteral("disco1/Lunes"));
+        if (acrossDisks) {
+            disk.emplace(dir_.filePath(QStringLiteral("disco1")));
+            if (!disk->mounted())
+                QSKIP(qPrintable(disk->why()));
+            QVERIFY(QDir().mkpath(otherDay));
+            QVERIFY(QDir().mkpath(backups_));
+            QVERIFY(QFile::link(otherDay, QDir(backups_).filePath(QStringLiteral("Lunes"))));
+            // An archive of several pieces: the copy is stopped between two.
+            cliente_.TancarBD();
+            FixtureDatabase::queryRow(database_, QStringLiteral("CREATE TABLE relleno (x BLOB)"));
+            FixtureDatabase::queryRow(database_, QStringLiteral("INSERT INTO relleno VALUES (randomblob(3500000))"));
+            cliente_.ObrirBD(database_);
+        }
         RecordingPresenter boxes;
         const QString before = stamp();
         QProgressBar bar;
         int asked = 0;
-        const auto stop = [&] { return bar.value() >= barAtLeast && asked++ >= goOnAnswers; };
+        bool clicked = false;
+        // The click comes as an event once the bar shows the copy under way.
+        connect(&bar, &QProgressBar::valueChanged, &bar, [&](int value) {
+            if (acrossDisks && value == barAtLeast)
+                QTimer::singleShot(0, &bar, [&] { clicked = true; });
+        });
+        const auto stop = [&] {
+            return acrossDisks ? clicked : bar.value() >= barAtLeast && asked++ >= goOnAnswers;
+        };
         QCOMPARE(Fer_Copia(cliente_, QString(), true, &bar, backups_, now_, stop).state, BackupOutcome::Stopped);
-        QVERIFY(asked > goOnAnswers);
+        QVERIFY(acrossDisks ? clicked : asked > goOnAnswers);
         QCOMPARE(bar.value(), stoppedAt);
+        if (acrossDisks)
+            QCOMPARE(filesBelow(otherDay), QStringList());
         QDirIterator left(backups_, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         QVERIFY2(!left.hasNext(), qPrintable(left.hasNext() ? left.next() : QString()));
         QVERIFY(!QDir(QDir(backups_).filePath(QStringLiteral("TMP"))).exists());
