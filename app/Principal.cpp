@@ -582,7 +582,7 @@ void Principal::exitItem()
     };
     if (serverLeft) {
         // The backup is named only to a user whose exit makes it.
-        const bool backupMissed = !Sortir_Automatic && CopiaDiariaEnSortir(true, hooks.teacherRights());
+        const bool backupMissed = !Sortir_Automatic && DayBackupAtExit(true, hooks.teacherRights());
         hooks.guardarDisket = nullptr;
         hooks.backupOfDay = [] {};
         MsgBox(MsgText(backupMissed ? Msg::ExitWithoutServer : Msg::ExitWithoutServerNoBackup),

@@ -19,7 +19,7 @@ void StartAndExit::handOver()
     hooks_.refrescarUsuari();
 }
 
-void StartAndExit::exitSequence(bool sortirAutomatic)
+void StartAndExit::exitSequence(bool automaticExit)
 {
     if (hooks_.salidaHecha())
         return;
@@ -28,7 +28,7 @@ void StartAndExit::exitSequence(bool sortirAutomatic)
     hooks_.setSalidaHecha(true);
     // The backup copies the open database, so it comes before the close.
     const bool onServer = hooks_.onServer && hooks_.onServer();
-    if (!sortirAutomatic && CopiaDiariaEnSortir(onServer, hooks_.teacherRights && hooks_.teacherRights()))
+    if (!automaticExit && DayBackupAtExit(onServer, hooks_.teacherRights && hooks_.teacherRights()))
         hooks_.backupOfDay();
     hooks_.tancarBD();
     hooks_.unload();

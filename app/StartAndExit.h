@@ -43,11 +43,11 @@ public:
     void handOver();
 
     // The exit item: runs once. A student's key diskette is saved, the backup of the day is
-    // made unless `sortirAutomatic` (leaving from the login) or on a server by a user without
-    // the teacher's rights (CopiaDiariaEnSortir), then the database is closed and the window
+    // made unless `automaticExit` (leaving from the login) or on a server by a user without
+    // the teacher's rights (DayBackupAtExit), then the database is closed and the window
     // unloaded. The database is only closed once nothing can fail any more: a
     // failure of the diskette save leaves the program running with the database open.
-    void exitSequence(bool sortirAutomatic);
+    void exitSequence(bool automaticExit);
 
 private:
     StartAndExitHooks hooks_;

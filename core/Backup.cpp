@@ -25,9 +25,14 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,17 +50,32 @@ constexpr int BackupDescriptors = 32;
 class FaultAt : public std::runtime_error
 {
 public:
-    FaultAt(FailureClass failureClass, const QString& place, const QString& detail)
-        : std::runtime_error(detail.toStdString()), failureClass_(failureClass), place_(place)
+    FaultAt(FailureClass failureClass, const QString& place, const QString& detail, const QString& sentence = {})
+        : std::runtime_error(detail.toStdString()), failureClass_(failureClass), place_(place), sentence_(sentence)
     {
     }
     FailureClass failureClass() const { return failureClass_; }
     QString place() const { return place_; }
+    // What the user is told, when no failure class says it.
+    QString sentence() const { return sentence_; }
 
 private:
     FailureClass failureClass_;
     QString place_;
+    QString sentence_;
 };
+
+// A link where the weekday folder or "TMP" belongs is followed only when the backup folder's
+// owner or the super-user made it (a school's disk of its own for the backups): anyone else's
+// could lead the school's archive, or a job's removals, into somebody's folder.
+void refuseForeignLinks(const QString& backupFolder, const QStringList& places)
+{
+    for (const QString& place : places)
+        if (const std::optional<QString> link = ForeignLinkAt(place))
+            throw FaultAt(FailureClass::ReadOnly, *link, QStringLiteral("a link another account made is not followed"),
+                          MsgText(Msg::BackupForeignLink, QDir::toNativeSeparators(*link),
+                                  QDir::toNativeSeparators(QFileInfo(backupFolder).absoluteFilePath())));
+}
 
 // The weekday folder of the backup of the day (Nom_Copia_Diaria made it when it could): else
 // the folder on its way that is wrong is told, not the archive.
@@ -76,7 +96,7 @@ constexpr int RepaintMs = 50;
 class Progress
 {
 public:
-    Progress(QProgressBar* bar, const std::function<bool()>& aturar) : bar_(bar), aturar_(aturar)
+    Progress(QProgressBar* bar, const std::function<bool()>& stop) : bar_(bar), stop_(stop)
     {
         sinceShown_.start();
     }
@@ -86,7 +106,7 @@ public:
         if (!bar_)
             return;
         bar_->setValue(value);
-        QCoreApplication::processEvents(aturar_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents(stop_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
         sinceShown_.restart();
     }
     // Shown, then stopped here when the user asked.
@@ -96,7 +116,7 @@ public:
         if (stopAsked())
             throw DatabaseCopy::Stopped();
     }
-    bool stopAsked() const { return aturar_ && aturar_(); }
+    bool stopAsked() const { return stop_ && stop_(); }
 
     // While the database is copied (the long part on a server): the bar moves from `from` to
     // `to` as the rows go, the window repaints, and the copy stops when the user asks.
@@ -109,17 +129,26 @@ public:
         });
     }
 
+    // The archive's copy to another disk: the bar moves from 7 to 9 as it goes, and the window
+    // repaints and takes the stop button's click.
+    void copying(double share)
+    {
+        const int value = 7 + std::min(2, int(share * 2));
+        if (bar_ && (value != bar_->value() || sinceShown_.elapsed() >= RepaintMs))
+            show(value);
+    }
+
     // Packing is most of the backup's time on a file: it moves the bar from 4 to 6 as it goes.
     QString pack(const QString& file)
     {
         return ZIP().Comprimir(
             file, [this](double share) { show(4 + std::min(2, int(share * 3))); },
-            aturar_ ? [this] { return stopAsked(); } : std::function<bool()>());
+            stop_ ? [this] { return stopAsked(); } : std::function<bool()>());
     }
 
 private:
     QProgressBar* bar_;
-    std::function<bool()> aturar_;
+    std::function<bool()> stop_;
     QElapsedTimer sinceShown_;
 };
 
@@ -174,12 +203,14 @@ void inWorkFolder(const BackupWorkFolder& work, Step step)
 // and moves the archive into place, whatever disk each is on (BackupWorkFolder::moveOut): a
 // killed program, or a stopped backup, leaves nothing in the weekday folder, and the archive
 // there is whole.
-void packDayBackup(Cliente& cliente, const QString& file, const QString& archive,
-                   const QString& carpetaCopia, Progress& progress)
+// False when another program's exit put the day's whole archive in place meanwhile: this job's
+// is dropped.
+bool packDayBackup(Cliente& cliente, const QString& file, const QString& archive,
+                   const QString& backupFolder, Progress& progress)
 {
     progress.step(1);
     {
-        BackupWorkFolder work(carpetaCopia, BackupWorkFolder::DayBackup);
+        BackupWorkFolder work(backupFolder, BackupWorkFolder::DayBackup);
         if (!work.isValid())
             throw FaultAt(work.failureClass(), work.failedAt(), work.failure());
         const QString copy = work.filePath(QFileInfo(file).fileName());
@@ -192,10 +223,16 @@ void packDayBackup(Cliente& cliente, const QString& file, const QString& archive
         QString packed;
         inWorkFolder(work, [&] { packed = progress.pack(copy); });
         progress.step(7);
-        if (!work.moveOut(QFileInfo(packed).fileName(), archive, [&progress] { return progress.stopAsked(); }))
+        const BackupWorkFolder::Moved moved = work.moveOut(
+            QFileInfo(packed).fileName(), archive, WholeDayBackup, [&progress] { return progress.stopAsked(); },
+            [&progress](double share) { progress.copying(share); });
+        if (moved == BackupWorkFolder::Moved::Failed)
             throw FaultAt(work.failureClass(), work.failedAt(), work.failure());
+        if (moved == BackupWorkFolder::Moved::AlreadyThere)
+            return false;
     }
     progress.show(10);
+    return true;
 }
 
 BackupOutcome failed(const QString& file, const QString& reason)
@@ -224,6 +261,8 @@ QString reasonOf(const std::exception& error, const QString& file)
     }
     if (const auto* fault = dynamic_cast<const FaultAt*>(&error)) {
         LogFailureDetail(QStringLiteral("backup %1").arg(file), QString::fromLocal8Bit(fault->what()));
+        if (!fault->sentence().isEmpty())
+            return fault->sentence();
         return FailureSentence(fault->failureClass(), fault->place());
     }
     if (const auto* removal = dynamic_cast<const FileDeleteError*>(&error)) {
@@ -247,16 +286,18 @@ QString Nom_Copia_Diaria(bool lComprimir)
     return Nom_Copia_Diaria(lComprimir, QDate::currentDate(), cCarpetaCopia, cRutaBD);
 }
 
-QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& carpetaCopia, const QString& database)
+QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& backupFolder, const QString& database)
 {
-    const QString dayFolder = QDir(carpetaCopia).filePath(WeekdayFolderName(date));
+    const QString dayFolder = QDir(backupFolder).filePath(WeekdayFolderName(date));
     // One weekday folder for every account that writes the backup folder.
     MakeFoldersLikeTheirParents(dayFolder);
-    const QString stem = date.toString(QStringLiteral("ddMMyy")) + SufixCopiaDiaria(database);
+    // One an exit of this account made and could not finish is put right for the others.
+    CorrectFolderLikeItsParent(dayFolder);
+    const QString stem = date.toString(QStringLiteral("ddMMyy")) + DayBackupSuffix(database);
     return QDir(dayFolder).filePath(stem + (lComprimir ? QStringLiteral(".zip") : QStringLiteral(".mdb")));
 }
 
-QString SufixCopiaDiaria(const QString& database)
+QString DayBackupSuffix(const QString& database)
 {
     const QFileInfo databaseFile(database);
     if (database.isEmpty()
@@ -293,7 +334,7 @@ DayName dayNameOf(const QString& fileName)
 QDate DayBackupDate(const QString& fileName, const QString& database)
 {
     const DayName day = dayNameOf(fileName);
-    return day.date.isValid() && day.suffix.compare(SufixCopiaDiaria(database), Qt::CaseInsensitive) == 0
+    return day.date.isValid() && day.suffix.compare(DayBackupSuffix(database), Qt::CaseInsensitive) == 0
                ? day.date
                : QDate();
 }
@@ -308,7 +349,7 @@ QString DayBackupLanguageMark(const QString& fileName)
     return LanguageMark::FromFileName(day.suffix.mid(1) + QStringLiteral(".MDB"));
 }
 
-bool DestiProhibit(const QString& target, const QString& liveDatabase)
+bool ForbiddenTarget(const QString& target, const QString& liveDatabase)
 {
     const QStringList candidates{target, withFileExtension(target, QStringLiteral("zip"))};
     const QString liveFolder = QFileInfo(liveDatabase).absolutePath();
@@ -325,26 +366,43 @@ bool DestiProhibit(const QString& target, const QString& liveDatabase)
 }
 
 BackupOutcome Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* oProgreso,
-                        const std::function<bool()>& aturar)
+                        const std::function<bool()>& stop)
 {
     if (!oCliente)
         return failed(cDestino, MsgText(Msg::BackupDatabaseClosed));
-    return Fer_Copia(*oCliente, cDestino, lComprimir, oProgreso, cCarpetaCopia, QDateTime::currentDateTime(), aturar);
+    return Fer_Copia(*oCliente, cDestino, lComprimir, oProgreso, cCarpetaCopia, QDateTime::currentDateTime(), stop);
 }
 
-bool DayBackupMade(Cliente& cliente, const QString& carpetaCopia, const QDateTime& now)
+bool DayBackupMade(Cliente& cliente, const QString& backupFolder, const QDateTime& now)
 {
-    return QFileInfo::exists(Nom_Copia_Diaria(true, now.date(), carpetaCopia, cliente.Path()));
+    return WholeDayBackup(Nom_Copia_Diaria(true, now.date(), backupFolder, cliente.Path()));
 }
 
-bool CopiaDiariaEnSortir(bool servidor, bool dretsProfessor)
+bool WholeDayBackup(const QString& archive)
 {
-    return !servidor || dretsProfessor;
+    const int fd = ::open(QFile::encodeName(archive).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status{};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    try {
+        return ZIP::HoldsWholeEntry(fd, QFileInfo(archive).completeBaseName() + QStringLiteral(".mdb"));
+    } catch (const ZipError&) {
+        return false;
+    }
+}
+
+bool DayBackupAtExit(bool server, bool teacherRights)
+{
+    return !server || teacherRights;
 }
 
 BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprimir,
-                        QProgressBar* oProgreso, const QString& carpetaCopia, const QDateTime& now,
-                        const std::function<bool()>& aturar)
+                        QProgressBar* oProgreso, const QString& backupFolder, const QDateTime& now,
+                        const std::function<bool()>& stop)
 {
     if (oProgreso) {
         oProgreso->setMaximum(10);
@@ -352,23 +410,24 @@ BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
     }
     QString file;
     try {
-        file = cDestino.isEmpty() ? Nom_Copia_Diaria(false, now.date(), carpetaCopia, cliente.Path()) : cDestino;
+        file = cDestino.isEmpty() ? Nom_Copia_Diaria(false, now.date(), backupFolder, cliente.Path()) : cDestino;
     } catch (const std::exception& e) {
-        return failed(cDestino, reasonOf(e, carpetaCopia));
+        return failed(cDestino, reasonOf(e, backupFolder));
     }
     const QString archive = withFileExtension(file, QStringLiteral("zip"));
-    const bool exists = QFileInfo::exists(lComprimir ? archive : file);
+    // Only a whole archive counts as the day's: anything else with its name is replaced.
+    const bool exists = lComprimir ? WholeDayBackup(archive) : QFileInfo::exists(file);
     if (cDestino.isEmpty() && exists)
         return {BackupOutcome::AlreadyMade, lComprimir ? archive : file, QString()};
 
     // The file the user gets: the archive when packing (the ".mdb" is only its work copy).
     const QString made = lComprimir ? archive : file;
-    if (DestiProhibit(file, cliente.Path()))
+    if (ForbiddenTarget(file, cliente.Path()))
         return failed(made, MsgText(Msg::BackupTargetIsLive));
     if (!cliente.IsOpen())
         return failed(made, MsgText(Msg::BackupDatabaseClosed));
 
-    Progress progress(oProgreso, aturar);
+    Progress progress(oProgreso, stop);
     try {
         // Out of descriptors every step fails by another name (a folder missing, a disk full).
         if (const int cause = DescriptorsShort(BackupDescriptors))
@@ -381,13 +440,15 @@ BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
         if (cDestino.isEmpty() && cliente.ClientServidor()) {
             turn = ServerPresence::TakeDayBackupTurn(Cliente::Servidor(), ServerConnection::SchemaFor(cliente.Path()),
                                                      Cliente::LeavingAnswerBoundMs);
-            if (!turn || QFileInfo::exists(made))
+            if (!turn || (lComprimir ? WholeDayBackup(made) : QFileInfo::exists(made)))
                 return {BackupOutcome::AlreadyMade, made, QString()};
         }
         if (cDestino.isEmpty() && lComprimir) {
+            refuseForeignLinks(backupFolder, {QFileInfo(archive).absolutePath(), BackupWorkFolder::rootIn(backupFolder)});
             requireDayFolder(QFileInfo(archive).absolutePath());
-            RemoveBackupLeftovers(carpetaCopia);
-            packDayBackup(cliente, file, archive, carpetaCopia, progress);
+            RemoveBackupLeftovers(backupFolder);
+            if (!packDayBackup(cliente, file, archive, backupFolder, progress))
+                return {BackupOutcome::AlreadyMade, made, QString()};
         } else if (lComprimir) {
             progress.step(1);
             Esborrar_Fitxer(file);

@@ -35,19 +35,19 @@ struct BackupOutcome
 // The weekday folder names, Sunday first.
 QString WeekdayFolderName(const QDate& date);
 
-// The path of the backup of the day inside `carpetaCopia`: weekday folder, then the date as
+// The path of the backup of the day inside `backupFolder`: weekday folder, then the date as
 // ddmmyy with ".zip" (compressed) or ".mdb". The per-language databases share the backup
 // folder, so each gets its own name: the date alone for "Pulsoria.MDB", the date, "_" and the
 // database's file name without extension for any other (`database`, a path or a bare name;
 // empty counts as "Pulsoria.MDB"). Creates the backup folder and the weekday folder when they
 // are missing, each like the folder it is made in (core/SharedFolders.h). The first form uses today, cCarpetaCopia and cRutaBD.
 QString Nom_Copia_Diaria(bool lComprimir);
-QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& carpetaCopia,
+QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& backupFolder,
                          const QString& database = QString());
 
 // What a backup of the day's name tells of its database: the part after the date, "" for
 // "Pulsoria.MDB" (or empty), "_" and the file name without extension for any other database.
-QString SufixCopiaDiaria(const QString& database);
+QString DayBackupSuffix(const QString& database);
 // Whether `fileName` is named as a backup of the day of `database` (date, that database's
 // suffix, ".zip" or ".mdb", case ignored); such a name's date, else an invalid date.
 QDate DayBackupDate(const QString& fileName, const QString& database);
@@ -63,36 +63,41 @@ QString DayBackupLanguageMark(const QString& fileName);
 // (core/BackupWorkFolder.h) and its archive moved into place whole, whatever disks the work
 // folder and the weekday folder are on, after the folders of killed jobs are cleared
 // (RemoveBackupLeftovers); a weekday folder that cannot be made is told by the folder to blame,
-// and a failure in the work folder by that folder. It is made once a day into `carpetaCopia` (see DayBackupMade); on a
+// and a failure in the work folder by that folder. It is made once a day into `backupFolder` (see DayBackupMade); on a
 // server by one program of the school at a time (ServerPresence::TakeDayBackupTurn): another
 // that asks meanwhile makes none (AlreadyMade), and a later exit makes it where it is still
 // missing. The progress bar, when given, runs from 0 to 10, and the window repaints as it
-// goes. `aturar`, when given, is asked as it goes whether the user wants to stop (the window
+// goes. `stop`, when given, is asked as it goes whether the user wants to stop (the window
 // then takes input too): stopped, nothing is left of the copy and nothing stamped (Stopped).
 // After a copy CONFIG `copia` gets "dd/mm/yy hh:mm". A failure is shown to the user (critical
 // box) and returned; the database is open afterwards whatever happens. A computer without
 // descriptors to spare is told as such before anything is begun.
 BackupOutcome Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* oProgreso,
-                        const std::function<bool()>& aturar = {});
+                        const std::function<bool()>& stop = {});
 
 // The same with everything it depends on given (tests): the client whose open database is
 // copied, the backup folder and the moment of the backup.
 BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprimir,
-                        QProgressBar* oProgreso, const QString& carpetaCopia, const QDateTime& now,
-                        const std::function<bool()>& aturar = {});
+                        QProgressBar* oProgreso, const QString& backupFolder, const QDateTime& now,
+                        const std::function<bool()>& stop = {});
 
-// Whether the backup of the day of the open database is made already: its archive is in
-// `carpetaCopia`, where the restore screen offers it. CONFIG `copia` does not tell: the backup
+// Whether the backup of the day of the open database is made already: its whole archive
+// (WholeDayBackup) is in `backupFolder`, where the restore screen offers it. CONFIG `copia` does not tell: the backup
 // screen stamps it for a backup into any folder.
-bool DayBackupMade(Cliente& cliente, const QString& carpetaCopia, const QDateTime& now);
+bool DayBackupMade(Cliente& cliente, const QString& backupFolder, const QDateTime& now);
+
+// Whether `archive` is a whole backup of the day of this program's: a file of its own (not a
+// link), whose central directory reads and whose database entry (the archive's name with
+// ".mdb") reads whole. Anything else with its name counts as no backup.
+bool WholeDayBackup(const QString& archive);
 
 // Whether the program's exit makes the backup of the day. On a shared file every exit does (its
 // backup folder is below the database's folder, one for the school), and none may leave it. On
 // a server only an exit with the teacher's rights does, into that workstation's backup folder,
 // where the teacher's restore screen finds it: a student's exit never waits on a copy of the
 // whole school. The teacher may leave it there; a later teacher's exit that day makes it.
-bool CopiaDiariaEnSortir(bool servidor, bool dretsProfessor);
+bool DayBackupAtExit(bool server, bool teacherRights);
 
 // Whether `target` (or the archive named after it) would overwrite the live database or a
 // per-language database in the same folder.
-bool DestiProhibit(const QString& target, const QString& liveDatabase);
+bool ForbiddenTarget(const QString& target, const QString& liveDatabase);

@@ -10,11 +10,13 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,6 +125,12 @@ bool emptyFolder(int folder, const char* keep = nullptr)
     for (const QByteArray& name : std::as_const(names)) {
         if (keep && name == keep)
             continue;
+        // What another account put there is neither removed nor entered.
+        struct stat entry{};
+        if (::fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || entry.st_uid != ::geteuid()) {
+            emptied = false;
+            continue;
+        }
         if (::unlinkat(folder, name.constData(), 0) == 0)
             continue;
         const int inner = openFolderAt(folder, name.constData());
@@ -177,7 +185,9 @@ bool removeLeftover(int work, const char* name)
         return false;
     struct stat status{};
     bool removed = false;
-    if (::fstat(folder, &status) == 0 && (status.st_mode & 07777) == FolderMode) {
+    // Only a folder this account made: another's (the super-user's clean-up included) is
+    // neither entered nor removed.
+    if (::fstat(folder, &status) == 0 && status.st_uid == ::geteuid() && (status.st_mode & 07777) == FolderMode) {
         bool marked = false;
         for (const char* markName : {MarkName, OldNewMarkName}) {
             const int mark = ::openat(folder, markName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -209,7 +219,10 @@ bool removeLeftover(int work, const char* name)
 QStringList removeLeftoversIn(const QString& root)
 {
     QStringList removed;
-    // A link is followed: its folder is the work folder. Nothing below it is.
+    // A link is followed when the backup folder's owner or the super-user made it: its folder is
+    // the work folder. Nothing below it is.
+    if (ForeignLinkAt(root))
+        return removed;
     const int work = ::open(native(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (work < 0)
         return removed;
@@ -251,14 +264,14 @@ bool writeAll(int fd, const char* data, size_t size)
 
 } // namespace
 
-QString BackupWorkFolder::rootIn(const QString& carpetaCopia)
+QString BackupWorkFolder::rootIn(const QString& backupFolder)
 {
-    return QDir(carpetaCopia).filePath(QLatin1String(WorkFolder));
+    return QDir(backupFolder).filePath(QLatin1String(WorkFolder));
 }
 
-BackupWorkFolder::BackupWorkFolder(const QString& carpetaCopia, Job job) : root_(rootIn(carpetaCopia)), job_(job)
+BackupWorkFolder::BackupWorkFolder(const QString& backupFolder, Job job) : root_(rootIn(backupFolder)), job_(job)
 {
-    if (const int error = MakeFoldersLikeTheirParents(carpetaCopia)) {
+    if (const int error = MakeFoldersLikeTheirParents(backupFolder)) {
         fail(error, QStringLiteral("the backup folder cannot be made"));
         return;
     }
@@ -271,98 +284,149 @@ BackupWorkFolder::BackupWorkFolder(const QString& parent, Job job, bool) : root_
     make();
 }
 
+// One attempt at making the job's folder: what it holds so far. Let go of (never removed) when
+// the attempt ends without the folder.
+struct BackupWorkFolder::Making
+{
+    int root = -1;
+    bool madeRoot = false; // "TMP" made by this attempt
+    QByteArray name;
+    int folder = -1;
+    int mark = -1;
+
+    void close()
+    {
+        for (int* fd : {&mark, &folder, &root})
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
+    }
+};
+
 void BackupWorkFolder::make()
 {
-    const QByteArray root = native(root_);
     for (int attempt = 1;; ++attempt) {
         const bool last = attempt == MakeAttempts;
-        bool madeRoot = false;
-        if (ownsRoot_) {
-            const int error = MakeFolderLikeItsParent(root_);
-            if (error != 0 && error != EEXIST) {
-                fail(error, QStringLiteral("the work folder cannot be made"));
-                return;
-            }
-            madeRoot = error == 0;
-        }
-        // A link in its place is followed: "TMP" may lead to another disk.
-        const int rootFd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (rootFd < 0) {
-            if (errno == ENOENT && ownsRoot_ && !last)
-                continue;
-            fail(errno, QStringLiteral("the work folder cannot be opened"));
-            return;
-        }
-        const QByteArray name = newJobName(JobNames[job_]);
-        if (::mkdirat(rootFd, name.constData(), FolderMode) != 0) {
-            const int error = errno;
-            ::close(rootFd);
-            // "TMP" removed by a job that ended, another account's "TMP" an instant before it
-            // takes the backup folder's permissions, or a name taken.
-            if (!last && (error == ENOENT || error == EEXIST || (error == EACCES && !madeRoot))) {
-                if (error == EACCES)
-                    ::usleep(ClosedRootPauseUs);
-                continue;
-            }
-            fail(error, QStringLiteral("no job's folder can be made in the work folder"));
-            return;
-        }
-        const int folder = openFolderAt(rootFd, name.constData());
-        struct stat status{};
-        QList<QByteArray> inside;
-        // Only the empty folder this job made: a clean-up may have taken it already.
-        if (folder < 0 || ::fstat(folder, &status) != 0 || !entriesOf(folder, &inside) || !inside.isEmpty()) {
-            const int error = folder < 0 ? errno : EEXIST;
-            if (folder >= 0)
-                ::close(folder);
-            ::close(rootFd);
-            if (!last)
-                continue;
-            fail(error, QStringLiteral("the job's folder went as it was made"));
-            return;
-        }
-        ::fchmod(folder, FolderMode);
-        const int mark = ::openat(folder, MarkName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, MarkMode);
-        int cause = mark < 0 ? errno : 0;
-        if (cause == 0) {
-            ::fchmod(mark, MarkMode);
-            cause = FileLock::Set(mark, F_WRLCK, 0, 0);
-        }
-        // Taken by a clean-up in the instant before the lock: that clean-up removes it.
-        struct stat held{};
-        struct stat named{};
-        const bool taken = (mark < 0 && cause == ENOENT) || FileLock::IsConflict(cause)
-                           || (cause == 0
-                               && (::fstat(mark, &held) != 0
-                                   || ::fstatat(folder, MarkName, &named, AT_SYMLINK_NOFOLLOW) != 0
-                                   || !sameFile(held, named)));
-        if (taken && !last) {
-            if (mark >= 0)
-                ::close(mark);
-            ::close(folder);
-            ::close(rootFd);
+        Making making;
+        Step step = openRoot(making, last);
+        if (step == Step::Done)
+            step = makeJobFolder(making, last);
+        if (step == Step::Done)
+            step = markJobFolder(making, last);
+        if (step == Step::Again) {
+            making.close();
             continue;
         }
-        if (cause == 0 && !writeAll(mark, MarkText, size_t(MarkSize)))
-            cause = errno;
-        if (cause != 0 || taken) {
-            if (mark >= 0) {
-                ::unlinkat(folder, MarkName, 0);
-                ::close(mark);
-            }
-            ::close(folder);
-            ::unlinkat(rootFd, name.constData(), AT_REMOVEDIR);
-            ::close(rootFd);
-            fail(cause != 0 ? cause : EAGAIN, QStringLiteral("the job's folder cannot be marked"));
+        if (step == Step::Failed) {
+            making.close();
             return;
         }
-        rootFd_ = rootFd;
-        folder_ = folder;
-        marker_ = mark;
-        name_ = name;
-        path_ = QDir(root_).filePath(QFile::decodeName(name));
+        rootFd_ = making.root;
+        folder_ = making.folder;
+        marker_ = making.mark;
+        name_ = making.name;
+        path_ = QDir(root_).filePath(QFile::decodeName(making.name));
         return;
     }
+}
+
+// "TMP" made when this job owns it and it is missing, then opened.
+BackupWorkFolder::Step BackupWorkFolder::openRoot(Making& making, bool last)
+{
+    if (ownsRoot_) {
+        const int error = MakeFolderLikeItsParent(root_);
+        if (error != 0 && error != EEXIST) {
+            fail(error, QStringLiteral("the work folder cannot be made"));
+            return Step::Failed;
+        }
+        making.madeRoot = error == 0;
+    }
+    // A link in its place is followed when the backup folder's owner or the super-user made it:
+    // "TMP" may lead to another disk.
+    if (ForeignLinkAt(root_)) {
+        fail(EACCES, QStringLiteral("a link another account made is not followed"));
+        return Step::Failed;
+    }
+    making.root = ::open(native(root_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (making.root < 0) {
+        const int error = errno;
+        if (error == ENOENT && ownsRoot_ && !last)
+            return Step::Again;
+        fail(error, QStringLiteral("the work folder cannot be opened"));
+        return Step::Failed;
+    }
+    return Step::Done;
+}
+
+// The job's folder under a new name in "TMP", empty and private to this account.
+BackupWorkFolder::Step BackupWorkFolder::makeJobFolder(Making& making, bool last)
+{
+    making.name = newJobName(JobNames[job_]);
+    if (::mkdirat(making.root, making.name.constData(), FolderMode) != 0) {
+        const int error = errno;
+        // "TMP" removed by a job that ended, another account's "TMP" an instant before it
+        // takes the backup folder's permissions, or a name taken.
+        if (!last && (error == ENOENT || error == EEXIST || (error == EACCES && !making.madeRoot))) {
+            if (error == EACCES)
+                ::usleep(ClosedRootPauseUs);
+            return Step::Again;
+        }
+        fail(error, QStringLiteral("no job's folder can be made in the work folder"));
+        return Step::Failed;
+    }
+    making.folder = openFolderAt(making.root, making.name.constData());
+    struct stat status{};
+    QList<QByteArray> inside;
+    // Only the empty folder this job made: a clean-up may have taken it already.
+    if (making.folder < 0 || ::fstat(making.folder, &status) != 0 || !entriesOf(making.folder, &inside)
+        || !inside.isEmpty()) {
+        const int error = making.folder < 0 ? errno : EEXIST;
+        if (!last)
+            return Step::Again;
+        fail(error, QStringLiteral("the job's folder went as it was made"));
+        return Step::Failed;
+    }
+    ::fchmod(making.folder, FolderMode);
+    return Step::Done;
+}
+
+// The mark made in the job's folder, locked, and written whole. A mark taken by a clean-up in
+// the instant before the lock begins the attempt again (that clean-up removes the folder); a
+// mark that cannot be made, locked or written takes the job's folder with it.
+BackupWorkFolder::Step BackupWorkFolder::markJobFolder(Making& making, bool last)
+{
+    making.mark =
+        ::openat(making.folder, MarkName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, MarkMode);
+    int cause = making.mark < 0 ? errno : 0;
+    if (cause == 0) {
+        ::fchmod(making.mark, MarkMode);
+        cause = FileLock::Set(making.mark, F_WRLCK, 0, 0);
+    }
+    struct stat held{};
+    struct stat named{};
+    const bool taken = (making.mark < 0 && cause == ENOENT) || FileLock::IsConflict(cause)
+                       || (cause == 0
+                           && (::fstat(making.mark, &held) != 0
+                               || ::fstatat(making.folder, MarkName, &named, AT_SYMLINK_NOFOLLOW) != 0
+                               || !sameFile(held, named)));
+    if (taken && !last)
+        return Step::Again;
+    if (cause == 0 && !writeAll(making.mark, MarkText, size_t(MarkSize)))
+        cause = errno;
+    if (cause != 0 || taken) {
+        if (making.mark >= 0) {
+            ::unlinkat(making.folder, MarkName, 0);
+            ::close(making.mark);
+            making.mark = -1;
+        }
+        ::close(making.folder);
+        making.folder = -1;
+        ::unlinkat(making.root, making.name.constData(), AT_REMOVEDIR);
+        fail(cause != 0 ? cause : EAGAIN, QStringLiteral("the job's folder cannot be marked"));
+        return Step::Failed;
+    }
+    return Step::Done;
 }
 
 void BackupWorkFolder::fail(int cause, const QString& what)
@@ -378,6 +442,11 @@ void BackupWorkFolder::failAt(int cause, const QString& place, const QString& wh
     failureClass_ = failureClass;
     failedAt_ = place;
     failure_ = QStringLiteral("%1 ('%2'): %3").arg(what, QDir::toNativeSeparators(place), systemText(cause));
+}
+
+void BackupWorkFolder::failSystem(int cause, const QString& place, const QString& what)
+{
+    failAt(cause, place, what, ClassOf(Failure::system(cause, place)));
 }
 
 QByteArray BackupWorkFolder::whereNow() const
@@ -448,7 +517,10 @@ QString BackupWorkFolder::filePath(const QString& name) const
     return QDir(path_).filePath(name);
 }
 
-bool BackupWorkFolder::moveOut(const QString& name, const QString& target, const std::function<bool()>& stop)
+BackupWorkFolder::Moved BackupWorkFolder::moveOut(const QString& name, const QString& target,
+                                                  const std::function<bool(const QString&)>& whole,
+                                                  const std::function<bool()>& stop,
+                                                  const std::function<void(double)>& progress)
 {
     const QByteArray file = QFile::encodeName(name);
     const QString targetFolder = QFileInfo(target).absolutePath();
@@ -456,87 +528,158 @@ bool BackupWorkFolder::moveOut(const QString& name, const QString& target, const
     if (::stat(native(targetFolder).constData(), &folderStatus) != 0) {
         failAt(errno, targetFolder, QStringLiteral("the archive's folder cannot be reached"),
                ClassOf(Failure::system(errno, targetFolder)));
-        return false;
+        return Moved::Failed;
     }
     const int source = ::openat(folder_, file.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (source < 0) {
         const int error = errno;
         failAt(error, path_, QStringLiteral("the archive is not in the job's folder"), ClassOf(Failure::system(error, path_)));
-        return false;
+        return Moved::Failed;
     }
-    const auto failed = [&](int error, const QString& place, const QString& what) {
-        failAt(error, place, what, ClassOf(Failure::system(error, place)));
-        ::close(source);
-        return false;
-    };
+    Moved moved = Moved::Failed;
     // Whole on its disk before it gets its name: a power cut leaves the old name or the whole file.
-    if (::fsync(source) != 0)
-        return failed(errno, path_, QStringLiteral("the archive cannot be written to its disk"));
-    GiveFileModeOf(source, folderStatus);
-    if (::renameat(folder_, file.constData(), AT_FDCWD, native(target).constData()) == 0) {
-        syncFolder(targetFolder);
-        ::close(source);
-        return true;
+    if (::fsync(source) != 0) {
+        failSystem(errno, path_, QStringLiteral("the archive cannot be written to its disk"));
+    } else {
+        GiveFileModeOf(source, folderStatus);
+        moved = putInPlace(folder_, file, target, whole);
+        if (moved == Moved::Failed && errno == EXDEV)
+            moved = copyAcross(source, file, target, folderStatus, whole, stop, progress);
     }
-    if (errno != EXDEV)
-        return failed(errno, target, QStringLiteral("the archive cannot be put in its place"));
+    ::close(source);
+    return moved;
+}
 
-    // Another disk: copied beside its place, in a folder of this job's own there.
-    const BackupWorkFolder beside(targetFolder, job_, true);
+namespace {
+
+// Renames `file` of the folder open as `from` to `target` unless something is there already
+// (EEXIST). Where the disk cannot rename so, a second name is made and the first removed; where
+// it has no second names either, the target is looked at first.
+int renameNoReplace(int from, const char* file, const char* target)
+{
+    if (::renameat2(from, file, AT_FDCWD, target, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::linkat(from, file, AT_FDCWD, target, 0) == 0) {
+        ::unlinkat(from, file, 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
+        return errno;
+    struct stat there{};
+    if (::lstat(target, &there) == 0)
+        return EEXIST;
+    return ::renameat(from, file, AT_FDCWD, target) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+// Puts the file `file` of the folder open as `from` at `target`, never over a file `whole`
+// accepts (made by another job meanwhile), always over any other, then writes `target`'s folder
+// to its disk. Failed with errno set (EXDEV: another disk).
+BackupWorkFolder::Moved BackupWorkFolder::putInPlace(int from, const QByteArray& file, const QString& target,
+                                                     const std::function<bool(const QString&)>& whole)
+{
+    const QByteArray to = native(target);
+    int error = renameNoReplace(from, file.constData(), to.constData());
+    if (error == EEXIST) {
+        if (whole && whole(target))
+            return Moved::AlreadyThere;
+        // Not a whole file of the program's: the job's takes its place.
+        error = ::renameat(from, file.constData(), AT_FDCWD, to.constData()) == 0 ? 0 : errno;
+        // In a folder only owners may remove from, another account's file stays: told as
+        // what it is, not a backup of the program's.
+        if (error == EPERM || error == EACCES) {
+            failAt(error, target, QStringLiteral("another account's file that is no whole archive has the archive's name"),
+                   FailureClass::Damaged);
+            errno = error;
+            return Moved::Failed;
+        }
+    }
+    if (error != 0) {
+        if (error != EXDEV)
+            failSystem(error, target, QStringLiteral("the archive cannot be put in its place"));
+        errno = error;
+        return Moved::Failed;
+    }
+    syncFolder(QFileInfo(target).absolutePath());
+    return Moved::InPlace;
+}
+
+// Another disk: the file open as `source` copied beside its place, in a folder of this job's
+// own there, written to that disk as it goes, then put in place.
+BackupWorkFolder::Moved BackupWorkFolder::copyAcross(int source, const QByteArray& file, const QString& target,
+                                                     const struct stat& folderStatus,
+                                                     const std::function<bool(const QString&)>& whole,
+                                                     const std::function<bool()>& stop,
+                                                     const std::function<void(double)>& progress)
+{
+    const BackupWorkFolder beside(QFileInfo(target).absolutePath(), job_, true);
     if (!beside.isValid()) {
         failureClass_ = beside.failureClass_;
         failedAt_ = beside.failedAt_;
         failure_ = beside.failure_;
-        ::close(source);
-        return false;
+        return Moved::Failed;
     }
     const int copy = ::openat(beside.folder_, file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                               MarkMode);
-    if (copy < 0)
-        return failed(errno, target, QStringLiteral("the archive cannot be copied to its disk"));
-    QByteArray piece(int(CopyPiece), Qt::Uninitialized);
-    int error = 0;
-    QString place = target;
-    for (;;) {
-        if (stop && stop()) {
-            error = ECANCELED;
-            break;
-        }
-        const ssize_t read = ::read(source, piece.data(), CopyPiece);
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read < 0) {
-            error = errno;
-            place = path_;
-            break;
-        }
-        if (read == 0)
-            break;
-        if (!writeAll(copy, piece.constData(), size_t(read))) {
-            error = errno;
-            break;
-        }
+    if (copy < 0) {
+        failSystem(errno, target, QStringLiteral("the archive cannot be copied to its disk"));
+        return Moved::Failed;
     }
+    QString place = target;
+    int error = copyPieces(source, copy, stop, progress, &place);
     if (error == 0 && ::fsync(copy) != 0)
         error = errno;
     if (error == 0)
         GiveFileModeOf(copy, folderStatus);
     if (::close(copy) != 0 && error == 0)
         error = errno;
-    if (error != 0)
-        return failed(error, place, QStringLiteral("the archive cannot be copied to its disk"));
-    if (::renameat(beside.folder_, file.constData(), AT_FDCWD, native(target).constData()) != 0)
-        return failed(errno, target, QStringLiteral("the archive cannot be put in its place"));
-    syncFolder(targetFolder);
-    ::close(source);
-    return true;
+    if (error != 0) {
+        failSystem(error, place, QStringLiteral("the archive cannot be copied to its disk"));
+        return Moved::Failed;
+    }
+    return putInPlace(beside.folder_, file, target, whole);
 }
 
-QStringList RemoveBackupLeftovers(const QString& carpetaCopia)
+// Copies what `source` holds from its start into `copy`, a piece at a time, each written to its
+// disk before the next, so that the last write to the disk is short; `stop` is asked before
+// each piece and `progress` told the share copied after it. 0 when copied whole, else the errno
+// (ECANCELED: stopped); a piece that cannot be read sets `place` to this job's folder.
+int BackupWorkFolder::copyPieces(int source, int copy, const std::function<bool()>& stop,
+                                 const std::function<void(double)>& progress, QString* place) const
 {
-    QStringList removed = removeLeftoversIn(BackupWorkFolder::rootIn(carpetaCopia));
+    struct stat status{};
+    const off_t size = ::fstat(source, &status) == 0 ? status.st_size : 0;
+    QByteArray piece(int(CopyPiece), Qt::Uninitialized);
+    off_t copied = 0;
+    for (;;) {
+        if (stop && stop())
+            return ECANCELED;
+        const ssize_t read = ::pread(source, piece.data(), CopyPiece, copied);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0) {
+            *place = path_;
+            return errno;
+        }
+        if (read == 0)
+            return 0;
+        if (!writeAll(copy, piece.constData(), size_t(read)))
+            return errno;
+        ::sync_file_range(copy, copied, read, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        copied += read;
+        if (progress && size > 0)
+            progress(std::min(1.0, double(copied) / double(size)));
+    }
+}
+
+QStringList RemoveBackupLeftovers(const QString& backupFolder)
+{
+    QStringList removed = removeLeftoversIn(BackupWorkFolder::rootIn(backupFolder));
     // A job copies the day's archive across disks in a folder of its own in the weekday folder.
     for (int day = 0; day < 7; ++day)
-        removed << removeLeftoversIn(QDir(carpetaCopia).filePath(WeekdayFolderName(QDate(2023, 1, 1).addDays(day))));
+        removed << removeLeftoversIn(QDir(backupFolder).filePath(WeekdayFolderName(QDate(2023, 1, 1).addDays(day))));
     return removed;
 }

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+struct stat;
+
 // A folder of a job's own below the backup folder's work folder "TMP" (made, and the backup
 // folder, when missing, each like the folder it is made in: core/SharedFolders.h; a link there
 // is used as the folder it names): the backup of the day compacts and packs there, a restore
@@ -25,7 +27,7 @@ class BackupWorkFolder
 {
 public:
     enum Job { DayBackup, Restore };
-    BackupWorkFolder(const QString& carpetaCopia, Job job);
+    BackupWorkFolder(const QString& backupFolder, Job job);
     ~BackupWorkFolder();
     BackupWorkFolder(const BackupWorkFolder&) = delete;
     BackupWorkFolder& operator=(const BackupWorkFolder&) = delete;
@@ -35,21 +37,32 @@ public:
     QString filePath(const QString& name) const;
     // "TMP" itself.
     QString root() const { return root_; }
-    static QString rootIn(const QString& carpetaCopia);
+    static QString rootIn(const QString& backupFolder);
 
     // Whether the folder this job made is still where it made it; a step that writes there by
     // name asks first.
     bool inPlace() const;
 
-    // Moves the file `name` of this folder to `target`, replacing a file there, whole or not at
-    // all, whatever disks the two are on: renamed where one disk holds both, else copied into a
-    // folder of this job's own in `target`'s folder (made and known to the clean-up like this
-    // one), written to its disk, and renamed there. The file is written to its disk first and
-    // takes the permission bits and group of `target`'s folder; a job killed meanwhile leaves in
-    // that folder only its own folder, which the next clean-up takes. `stop`, when given, is
-    // asked as the copy goes: stopped, false. False on failure too, with the failure's class,
-    // place and the system's words (failureClass, failedAt, failure).
-    bool moveOut(const QString& name, const QString& target, const std::function<bool()>& stop = {});
+    // What moving a file out came to.
+    enum class Moved {
+        InPlace,      // the file is at its target
+        AlreadyThere, // a file `whole` accepts was there already: nothing was moved
+        Failed,       // see failureClass, failedAt, failure
+    };
+
+    // Moves the file `name` of this folder to `target`, whole or not at all, whatever disks the
+    // two are on: renamed where one disk holds both, else copied into a folder of this job's own
+    // in `target`'s folder (made and known to the clean-up like this one), written to its disk,
+    // and renamed there. A file at `target` is never replaced when `whole` (given its path)
+    // accepts it, and always otherwise; a file another account made in a folder that lets only
+    // its owner remove it cannot be replaced and is told as damaged. The file is written to its
+    // disk first and takes the read bits and group of `target`'s folder; a job killed meanwhile
+    // leaves in that folder only its own folder, which the next clean-up takes. `stop`, when
+    // given, is asked as the copy across disks goes, and `progress` told the share copied (0 to
+    // 1): stopped, Failed with ECANCELED's words and nothing left of the copy. Failed on failure
+    // too, with the failure's class, place and the system's words.
+    Moved moveOut(const QString& name, const QString& target, const std::function<bool(const QString&)>& whole,
+                  const std::function<bool()>& stop = {}, const std::function<void(double)>& progress = {});
 
     // When no folder could be made, or a move failed: why, and the folder or file to name
     // ("TMP", or the one on its way that is wrong; the target of a move), and the system's
@@ -61,8 +74,25 @@ public:
 private:
     // The job's folder in `parent` (a weekday folder), for a file moved across disks.
     BackupWorkFolder(const QString& parent, Job job, bool inside);
+    // Making the folder: "TMP", the job's folder in it, then its mark and the mark's lock. A
+    // step may ask for the whole to begin again (something another job did meanwhile).
+    enum class Step { Done, Again, Failed };
+    struct Making;
     void make();
+    Step openRoot(Making& making, bool last);
+    Step makeJobFolder(Making& making, bool last);
+    Step markJobFolder(Making& making, bool last);
+    // Moving the archive out.
+    Moved putInPlace(int from, const QByteArray& file, const QString& target,
+                     const std::function<bool(const QString&)>& whole);
+    Moved copyAcross(int source, const QByteArray& file, const QString& target, const struct stat& folderStatus,
+                     const std::function<bool(const QString&)>& whole, const std::function<bool()>& stop,
+                     const std::function<void(double)>& progress);
+    int copyPieces(int source, int copy, const std::function<bool()>& stop,
+                   const std::function<void(double)>& progress, QString* place) const;
     void fail(int cause, const QString& what);
+    // A failure the system's errno `cause` tells the class of.
+    void failSystem(int cause, const QString& place, const QString& what);
     void failAt(int cause, const QString& place, const QString& what, FailureClass failureClass);
     // Where the folder this job made is now (its path when in place); empty when unknown.
     QByteArray whereNow() const;
@@ -80,9 +110,9 @@ private:
     QString failure_;
 };
 
-// Removes from "TMP" below `carpetaCopia`, and from its weekday folders, the folders that jobs
+// Removes from "TMP" below `backupFolder`, and from its weekday folders, the folders that jobs
 // of a killed program left: those whose mark is one the program made and no job holds, or that
 // hold only a mark begun and never finished, or nothing at all under a name a job gives. A
 // folder this account may not remove (another account's) is left alone. Returns the paths
 // removed.
-QStringList RemoveBackupLeftovers(const QString& carpetaCopia);
+QStringList RemoveBackupLeftovers(const QString& backupFolder);

@@ -3,14 +3,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+const char NameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // The owner and group first: a change of group may clear the set-group bit, which the mode
 // then sets again where the maker may set it.
@@ -30,25 +34,86 @@ void takeOwnerAndGroup(int fd, const struct stat& made, const struct stat& paren
 
 int MakeFolderLikeItsParent(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(QDir::cleanPath(path));
-    const QByteArray parentName = QFile::encodeName(QFileInfo(QDir::cleanPath(path)).path());
+    const QString clean = QDir::cleanPath(path);
+    const QByteArray name = QFile::encodeName(clean);
+    const QByteArray parentName = QFile::encodeName(QFileInfo(clean).path());
     struct stat parent{};
     if (::stat(parentName.constData(), &parent) != 0)
         return errno;
-    const mode_t wanted = parent.st_mode & 07777;
-    if (::mkdir(name.constData(), wanted & 0777) != 0)
-        return errno;
-    // Opened as the folder just made: a link put in its place meanwhile is not followed.
-    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat made{};
-    if (fd >= 0 && ::fstat(fd, &made) == 0) {
-        takeOwnerAndGroup(fd, made, parent);
-        if ((made.st_mode & 07777) != wanted)
-            (void)::fchmod(fd, wanted);
+    struct stat there{};
+    if (::lstat(name.constData(), &there) == 0)
+        return EEXIST;
+    // Made under a name of its own, private, given its owner, group and mode there, and only
+    // then put in place: nobody finds it with its maker's umask or group. A maker killed
+    // meanwhile leaves an empty folder under that name, and the folder's place free.
+    QByteArray made;
+    for (int attempt = 0; attempt < 10 && made.isEmpty(); ++attempt) {
+        QByteArray candidate = QFile::encodeName(
+            QDir(QFileInfo(clean).path()).filePath(QStringLiteral(".%1-").arg(QFileInfo(clean).fileName())));
+        for (int i = 0; i < 6; ++i)
+            candidate += NameLetters[QRandomGenerator::system()->bounded(int(sizeof(NameLetters) - 1))];
+        if (::mkdir(candidate.constData(), 0700) == 0)
+            made = candidate;
+        else if (errno != EEXIST)
+            return errno;
     }
-    if (fd >= 0)
+    if (made.isEmpty())
+        return EEXIST;
+    const int fd = ::open(made.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        GiveFolderModeOf(fd, parent);
         ::close(fd);
-    return 0;
+    }
+    if (::renameat2(AT_FDCWD, made.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    int error = errno;
+    // A disk that cannot rename so: the place looked at first.
+    if (error == EINVAL || error == ENOSYS)
+        error = ::lstat(name.constData(), &there) == 0                 ? EEXIST
+                : ::rename(made.constData(), name.constData()) == 0 ? 0
+                                                                      : errno;
+    if (error != 0)
+        ::rmdir(made.constData());
+    return error;
+}
+
+void GiveFolderModeOf(int fd, const struct stat& parent)
+{
+    struct stat made{};
+    if (::fstat(fd, &made) != 0)
+        return;
+    takeOwnerAndGroup(fd, made, parent);
+    const mode_t wanted = parent.st_mode & 07777;
+    if (::fstat(fd, &made) == 0 && (made.st_mode & 07777) != wanted)
+        (void)::fchmod(fd, wanted);
+}
+
+void CorrectFolderLikeItsParent(const QString& path)
+{
+    const QString clean = QDir::cleanPath(path);
+    struct stat parent{};
+    if (::stat(QFile::encodeName(QFileInfo(clean).path()).constData(), &parent) != 0)
+        return;
+    const int fd = ::open(QFile::encodeName(clean).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat status{};
+    if (::fstat(fd, &status) == 0 && status.st_uid == ::geteuid()
+        && ((status.st_mode & 07777) != (parent.st_mode & 07777) || status.st_gid != parent.st_gid))
+        GiveFolderModeOf(fd, parent);
+    ::close(fd);
+}
+
+std::optional<QString> ForeignLinkAt(const QString& path)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    struct stat link{};
+    if (::lstat(QFile::encodeName(clean).constData(), &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid == 0)
+        return std::nullopt;
+    struct stat parent{};
+    if (::stat(QFile::encodeName(QFileInfo(clean).path()).constData(), &parent) == 0 && parent.st_uid == link.st_uid)
+        return std::nullopt;
+    return clean;
 }
 
 int MakeFoldersLikeTheirParents(const QString& path)
@@ -73,7 +138,8 @@ void GiveFileModeOf(int fd, const struct stat& folder)
     if (::fstat(fd, &made) != 0)
         return;
     takeOwnerAndGroup(fd, made, folder);
-    const mode_t wanted = folder.st_mode & 0666;
+    // Others read it, and only its maker writes it: no classmate empties a teacher's archive.
+    const mode_t wanted = (folder.st_mode & 0444) | 0200;
     if ((made.st_mode & 07777) != wanted)
         (void)::fchmod(fd, wanted);
 }

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 // libzip, loaded at the first archive written or read.
@@ -136,8 +138,8 @@ bool ZIP::EntradaSegura(const QString& entryName)
     return !parts.contains(QStringLiteral(".."));
 }
 
-QString ZIP::Comprimir(const QString& cArxiu, const std::function<void(double)>& progres,
-                       const std::function<bool()>& aturar)
+QString ZIP::Comprimir(const QString& cArxiu, const std::function<void(double)>& progress,
+                       const std::function<bool()>& stop)
 {
     const int separator = lastSeparator(cArxiu);
     if (separator < 0)
@@ -190,15 +192,15 @@ QString ZIP::Comprimir(const QString& cArxiu, const std::function<void(double)>&
                        FailureClass::NotFound, folder);
     }
     // The entries are read and deflated only at close; the progress comes from there.
-    if (progres)
+    if (progress)
         lib().register_progress_callback_with_state(
             archive, 0.01,
             [](zip_t*, double share, void* state) { (*static_cast<const std::function<void(double)>*>(state))(share); },
-            nullptr, const_cast<std::function<void(double)>*>(&progres));
-    if (aturar)
+            nullptr, const_cast<std::function<void(double)>*>(&progress));
+    if (stop)
         lib().register_cancel_callback_with_state(
             archive, [](zip_t*, void* state) { return (*static_cast<const std::function<bool()>*>(state))() ? 1 : 0; },
-            nullptr, const_cast<std::function<bool()>*>(&aturar));
+            nullptr, const_cast<std::function<bool()>*>(&stop));
     if (lib().close(archive) < 0) {
         const QString problem = libzipError(archive);
         const FailureClass failureClass = classOf(archive, archivePath);
@@ -208,6 +210,41 @@ QString ZIP::Comprimir(const QString& cArxiu, const std::function<void(double)>&
                        failureClass, archivePath);
     }
     return archivePath;
+}
+
+bool ZIP::HoldsWholeEntry(int fd, const QString& entryName)
+{
+    const ZipLibrary* loaded = ZipLibrary::get();
+    if (!loaded) {
+        ::close(fd);
+        lib();
+    }
+    const ZipLibrary& calls = *loaded;
+    int code = 0;
+    std::unique_ptr<zip_t, ArchiveCloser> archive(calls.fdopen(fd, ZIP_CHECKCONS, &code));
+    if (!archive) {
+        ::close(fd);
+        return false;
+    }
+    const zip_int64_t count = calls.get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = calls.get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!raw || QString::fromUtf8(raw).compare(entryName, Qt::CaseInsensitive) != 0)
+            continue;
+        zip_file_t* entry = calls.fopen_index(archive.get(), zip_uint64_t(i), 0);
+        if (!entry)
+            return false;
+        // libzip checks the entry's checksum once it is read to its end.
+        char piece[1 << 16];
+        zip_int64_t read = 0;
+        while ((read = calls.fread(entry, piece, sizeof(piece))) > 0) {
+        }
+        const bool whole = read == 0 && calls.fclose(entry) == 0;
+        if (read != 0)
+            calls.fclose(entry);
+        return whole;
+    }
+    return false;
 }
 
 void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti, const ZipLimits& limits)

@@ -67,11 +67,11 @@ public:
     // Packs every "*.mdb" file (case ignored) of the folder of `cArxiu` into the archive named
     // after `cArxiu`, leaving out "*.bak" and "*.tmp"; an archive of that name is replaced.
     // `cArxiu` must contain a separator ("/" or "\"). Returns the archive's path.
-    // `progres`, when given, is called with the share written so far (0 to 1) while packing;
-    // `aturar`, when given, is asked as often whether to stop: stopped, nothing is left of the
+    // `progress`, when given, is called with the share written so far (0 to 1) while packing;
+    // `stop`, when given, is asked as often whether to stop: stopped, nothing is left of the
     // archive (an existing one stays as it was) and ZipError is thrown.
-    QString Comprimir(const QString& cArxiu, const std::function<void(double)>& progres = {},
-                      const std::function<bool()>& aturar = {});
+    QString Comprimir(const QString& cArxiu, const std::function<void(double)>& progress = {},
+                      const std::function<bool()>& stop = {});
 
     // The deflate level of every entry: a database packs to nearly the same size at a low level
     // as at the library's default (level 9 in effect), in a fraction of the time.
@@ -86,6 +86,11 @@ public:
     // unless told). A refusal leaves nothing behind in `cDesti`.
     void Descomprimir(const QString& cArxiu, const QString& cDesti,
                       const ZipLimits& limits = UpdateZipLimits);
+
+    // Whether the file open as `fd` is a whole archive holding the entry `entryName`: its central
+    // directory reads, and that entry reads to its end with its checksum right. Takes `fd`
+    // (closes it). Throws ZipError only when libzip cannot be loaded.
+    static bool HoldsWholeEntry(int fd, const QString& entryName);
 
     // Whether an entry name is safe to unpack: not empty, not absolute ("/x", "\x", "C:x"),
     // and without a ".." part.

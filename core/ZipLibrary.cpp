@@ -7,6 +7,7 @@ const ZipLibrary* ZipLibrary::get()
     return LibraryCalls::load<ZipLibrary>(
         QStringLiteral("zip"), 4, [](ZipLibrary& calls, LibraryCalls& resolve) {
         resolve(calls.open, "zip_open");
+        resolve(calls.fdopen, "zip_fdopen");
         resolve(calls.close, "zip_close");
         resolve(calls.discard, "zip_discard");
         resolve(calls.strerror, "zip_strerror");

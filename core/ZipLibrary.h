@@ -7,6 +7,7 @@
 struct ZipLibrary
 {
     decltype(&zip_open) open;
+    decltype(&zip_fdopen) fdopen;
     decltype(&zip_close) close;
     decltype(&zip_discard) discard;
     decltype(&zip_strerror) strerror;

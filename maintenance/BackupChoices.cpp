@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <utility>
+
 
 namespace BackupChoices {
 
@@ -28,24 +31,25 @@ int dayNumber(const QDate& date)
     return date.dayOfWeek() % 7 + 1;
 }
 
-// The newest backup of the day of `database` in the folder, by the date in its name.
-QString newest(const QDir& folder, const QString& pattern, const QString& database)
+// The backups of the day of `database` in the folder, newest first by the date in their names.
+QStringList newestFirst(const QDir& folder, const QString& pattern, const QString& database)
 {
-    QString found;
-    QDate foundDate;
+    QList<std::pair<QDate, QString>> found;
     for (const QFileInfo& file : folder.entryInfoList({pattern}, QDir::Files, QDir::Name)) {
         const QDate date = DayBackupDate(file.fileName(), database);
-        if (date.isValid() && (found.isEmpty() || date > foundDate)) {
-            found = file.absoluteFilePath();
-            foundDate = date;
-        }
+        if (date.isValid())
+            found.append({date, file.absoluteFilePath()});
     }
-    return found;
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList files;
+    for (const auto& one : std::as_const(found))
+        files << one.second;
+    return files;
 }
 
 } // namespace
 
-int diaCopia(const QString& copia)
+int backupDay(const QString& copia)
 {
     if (copia.trimmed().isEmpty())
         return 0;
@@ -53,27 +57,37 @@ int diaCopia(const QString& copia)
     return date.isValid() ? dayNumber(date) : 0;
 }
 
-QString textCopia(const QString& initial, const QString& copia)
+QString backupText(const QString& initial, const QString& copia)
 {
-    const int day = diaCopia(copia);
+    const int day = backupDay(copia);
     if (copia.trimmed().isEmpty())
         return initial;
     const QString prefix = day > 0 ? QString::fromUtf8(weekdayPrefixes[day - 1]) : QString();
     return initial + prefix + copia;
 }
 
-QString COPIA_SEGURETAT(int day, const QString& carpetaCopia, const QString& database)
+WeekdayOffer weekdayOffer(int day, const QString& backupFolder, const QString& database)
 {
     // 2023-01-01 was a Sunday: day n is n - 1 days later.
     const QString name = day >= 1 && day <= 7 ? WeekdayFolderName(QDate(2023, 1, 1).addDays(day - 1))
                                               : QString();
-    const QDir folder(QDir(carpetaCopia).filePath(name));
-    for (const QString& pattern : {QStringLiteral("*.zip"), QStringLiteral("*.mdb")}) {
-        const QString found = newest(folder, pattern, database);
-        if (!found.isEmpty())
-            return found;
-    }
-    return QDir(carpetaCopia).filePath(name) + QLatin1Char('/');
+    const QDir folder(QDir(backupFolder).filePath(name));
+    const QStringList archives = newestFirst(folder, QStringLiteral("*.zip"), database);
+    for (const QString& archive : archives)
+        if (WholeDayBackup(archive))
+            return {archive, archive == archives.first() ? QString() : archives.first()};
+    // None whole: the newest is offered all the same, and the restore tells what it is.
+    if (!archives.isEmpty())
+        return {archives.first(), QString()};
+    const QStringList copies = newestFirst(folder, QStringLiteral("*.mdb"), database);
+    if (!copies.isEmpty())
+        return {copies.first(), QString()};
+    return {QDir(backupFolder).filePath(name) + QLatin1Char('/'), QString()};
+}
+
+QString COPIA_SEGURETAT(int day, const QString& backupFolder, const QString& database)
+{
+    return weekdayOffer(day, backupFolder, database).file;
 }
 
 QString restoreFileType(const QString& file)

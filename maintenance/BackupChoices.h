@@ -9,18 +9,26 @@ namespace BackupChoices {
 
 // Weekday of a stored backup stamp ("dd/mm/yy hh:mm", years 2000 + yy), Sunday 1 to Saturday 7;
 // 0 when the stamp is blank or not a date.
-int diaCopia(const QString& copia);
+int backupDay(const QString& copia);
 
 // What the screens show of the last backup: `initial` + the weekday prefix ("Lunes, ") + the
 // stamp; `initial` alone when the stamp is blank.
-QString textCopia(const QString& initial, const QString& copia);
+QString backupText(const QString& initial, const QString& copia);
 
 // The automatic backup of a weekday (1 Sunday to 7 Saturday) of `database` (the database in
 // use) in the backup folder: among the names of its own backups of the day (Nom_Copia_Diaria:
 // "ddmmyy" for Pulsoria.MDB, "ddmmyy_CATALA" for CATALA.MDB), never another database's, the
-// newest archive by its date, else the newest uncompressed copy (extensions without regard to
-// case); none: the weekday folder with a trailing "/".
-QString COPIA_SEGURETAT(int day, const QString& carpetaCopia, const QString& database);
+// newest whole archive by its date (WholeDayBackup), else the newest archive, else the newest
+// uncompressed copy (extensions without regard to case); none: the weekday folder with a
+// trailing "/". `passedOver`: a newer archive that is not whole, which the screen names.
+struct WeekdayOffer
+{
+    QString file;
+    QString passedOver;
+};
+WeekdayOffer weekdayOffer(int day, const QString& backupFolder, const QString& database);
+// weekdayOffer's file.
+QString COPIA_SEGURETAT(int day, const QString& backupFolder, const QString& database);
 
 // The restore's file type: the last three characters, upper-cased ("ZIP", "MDB" or other).
 QString restoreFileType(const QString& file);

@@ -41,7 +41,7 @@ CopiaSeg::CopiaSeg(QWidget* parent)
 void CopiaSeg::Activar()
 {
     txtFichero->setText(withFileExtension(Nom_Copia_Diaria(false), QStringLiteral("zip")));
-    txtCopia->setText(BackupChoices::textCopia(txtCopia->text(), lastBackupStamp()));
+    txtCopia->setText(BackupChoices::backupText(txtCopia->text(), lastBackupStamp()));
     exec();
 }
 

@@ -151,6 +151,11 @@ RecuperarCopia::RecuperarCopia(QWidget* parent)
     layout->addWidget(oTree, 1);
     layout->addWidget(wrappedLabel("Por favor entre la ruta del archivo a recuperar:", this));
     layout->addLayout(fileRow());
+    lblDamaged = new QLabel(this);
+    lblDamaged->setObjectName(QStringLiteral("lblDamaged"));
+    lblDamaged->setWordWrap(true);
+    lblDamaged->setVisible(false);
+    layout->addWidget(lblDamaged);
     layout->addWidget(wrappedLabel(
         "Recuerde que si recupera la copia de seguridad los datos actuales del sistema se perderán.", this));
     layout->addWidget(oGauge);
@@ -166,8 +171,8 @@ RecuperarCopia::RecuperarCopia(QWidget* parent)
 void RecuperarCopia::Activar()
 {
     const QString copia = lastBackupStamp();
-    const int day = BackupChoices::diaCopia(copia);
-    txtCopia->setText(BackupChoices::textCopia(txtCopia->text(), copia));
+    const int day = BackupChoices::backupDay(copia);
+    txtCopia->setText(BackupChoices::backupText(txtCopia->text(), copia));
     m_choosing = true;
     const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
     for (const auto& node : weekdayNodes) {
@@ -178,7 +183,10 @@ void RecuperarCopia::Activar()
         item->setCheckState(0, QString::number(day) == QLatin1String(node.day) ? Qt::Checked : Qt::Unchecked);
     }
     m_choosing = false;
-    txtFichero->setText(day > 0 ? BackupChoices::COPIA_SEGURETAT(day, cCarpetaCopia, cRutaBD) : QString());
+    if (day > 0)
+        offerDay(day);
+    else
+        txtFichero->setText(QString());
     exec();
 }
 
@@ -192,8 +200,18 @@ void RecuperarCopia::chooseDay(QTreeWidgetItem* node)
         oTree->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
     node->setCheckState(0, Qt::Checked);
     m_choosing = false;
-    txtFichero->setText(
-        BackupChoices::COPIA_SEGURETAT(node->data(0, Qt::UserRole).toString().toInt(), cCarpetaCopia, cRutaBD));
+    offerDay(node->data(0, Qt::UserRole).toString().toInt());
+}
+
+// The weekday's newest whole backup, and the newer archive passed over named as damaged.
+void RecuperarCopia::offerDay(int day)
+{
+    const BackupChoices::WeekdayOffer offer = BackupChoices::weekdayOffer(day, cCarpetaCopia, cRutaBD);
+    txtFichero->setText(offer.file);
+    lblDamaged->setText(offer.passedOver.isEmpty()
+                            ? QString()
+                            : MsgText(Msg::RestoreOfferDamaged, QDir::toNativeSeparators(offer.passedOver)));
+    lblDamaged->setVisible(!offer.passedOver.isEmpty());
 }
 
 void RecuperarCopia::chooseFile()

@@ -17,6 +17,8 @@ class QTreeWidgetItem;
 //
 //   RecuperarCopia screen(parent);
 //   screen.Activar();                 // modal
+class QLabel;
+
 class RecuperarCopia : public BackupScreen
 {
     Q_OBJECT
@@ -29,6 +31,8 @@ public:
     // The seven weekday folders, Monday first; each item's data (Qt::UserRole) is its day
     // number as text, "1" for Sunday to "7" for Saturday.
     QTreeWidget* oTree;
+    // Names a newer archive of the weekday that is not whole, passed over for the one offered.
+    QLabel* lblDamaged = nullptr;
 
     // Bounds on the archive unpacked and the free space kept on the database's disk (tests
     // make them small).
@@ -42,6 +46,7 @@ protected:
 
 private:
     void chooseDay(QTreeWidgetItem* node);
+    void offerDay(int day);
     void chooseFile();
     void restore();
     void restoreWith(Cliente& cliente, const QString& file, const QString& type, const QString& liveMark,

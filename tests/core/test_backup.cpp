@@ -25,6 +25,7 @@
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -46,12 +47,15 @@ namespace {
 const char* const JobArgument = "--work-folder-job";
 const char* const BackupArgument = "--day-backup";
 const char* const RefusedLocksArgument = "--refused-locks";
+// The child's exit waits for a line on its standard input, once its database is open: several
+// exits at one moment.
+const char* const AtOnceArgument = "--at-once";
 
-// The child: a job of another program holding its work folder below `carpetaCopia`, a copy in
+// The child: a job of another program holding its work folder below `backupFolder`, a copy in
 // it, until its standard input closes; the folder's path goes to standard output first.
-int holdWorkFolder(const QString& carpetaCopia)
+int holdWorkFolder(const QString& backupFolder)
 {
-    const BackupWorkFolder work(carpetaCopia, BackupWorkFolder::DayBackup);
+    const BackupWorkFolder work(backupFolder, BackupWorkFolder::DayBackup);
     QFile copy(work.filePath(QStringLiteral("020226.mdb")));
     if (!work.isValid() || !copy.open(QIODevice::WriteOnly) || copy.write("copia") != 5)
         return 1;
@@ -64,9 +68,10 @@ int holdWorkFolder(const QString& carpetaCopia)
 }
 
 // The child: another program's exit making the backup of the day `date` of `database` into
-// `carpetaCopia` (on a folder whose locks are refused when asked): its standard output says how
+// `backupFolder` (on a folder whose locks are refused when asked): its standard output says how
 // it went (BackupOutcome::State) and the box it showed, a line each.
-int makeDayBackup(const QString& database, const QString& carpetaCopia, const QDate& date, bool refusedLocks)
+int makeDayBackup(const QString& database, const QString& backupFolder, const QDate& date, bool refusedLocks,
+                  bool atOnce)
 {
     RecordingPresenter boxes;
     Cliente cliente;
@@ -81,7 +86,12 @@ int makeDayBackup(const QString& database, const QString& carpetaCopia, const QD
             std::printf("-2\n%s\n", qPrintable(why));
             return 0;
         }
-    const BackupOutcome result = Fer_Copia(cliente, QString(), true, nullptr, carpetaCopia, QDateTime(date, QTime(9, 41)));
+    if (atOnce) {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        std::getchar();
+    }
+    const BackupOutcome result = Fer_Copia(cliente, QString(), true, nullptr, backupFolder, QDateTime(date, QTime(9, 41)));
     QString box = boxes.shown.isEmpty() ? QString() : boxes.shown[0].text;
     std::printf("%d\n%s\n", int(result.state), qPrintable(box.replace(QChar(13), QChar(' '))));
     return 0;
@@ -227,6 +237,88 @@ private:
         done.state = lines[0].toInt();
         done.box = lines[1];
         return done;
+    }
+
+    // Exits of `accounts` at one moment, each in a process of its own: each waits with its
+    // database open until all are ready.
+    std::vector<ChildBackup> backupsAtOnce(const QDate& date, const std::vector<Account>& accounts)
+    {
+        std::vector<std::unique_ptr<QProcess>> children;
+        for (const Account& account : accounts) {
+            auto child = std::make_unique<QProcess>();
+            OtherAccount::RunAs(*child, account.uid, account.gid, account.groups);
+            child->start(QCoreApplication::applicationFilePath(),
+                         {QLatin1String(BackupArgument), database_, backups_, date.toString(Qt::ISODate),
+                          QLatin1String(AtOnceArgument)});
+            children.push_back(std::move(child));
+        }
+        std::vector<QByteArray> outs(children.size());
+        for (size_t i = 0; i < children.size(); ++i)
+            while (!outs[i].contains('\n') && children[i]->waitForReadyRead(30000))
+                outs[i] += children[i]->readAllStandardOutput();
+        for (const auto& child : children) {
+            child->write("\n");
+            child->closeWriteChannel();
+        }
+        std::vector<ChildBackup> done(children.size());
+        for (size_t i = 0; i < children.size(); ++i) {
+            QProcess& child = *children[i];
+            if (!child.waitForFinished(60000)) {
+                OwnChild::signal(child, SIGKILL);
+                child.waitForFinished(30000);
+                done[i].errors = QStringLiteral("the child did not end");
+                continue;
+            }
+            QStringList lines = QString::fromLocal8Bit(outs[i] + child.readAllStandardOutput()).split(QLatin1Char('\n'));
+            if (lines.value(0) == QLatin1String("ready"))
+                lines.removeFirst();
+            done[i].errors = QString::fromLocal8Bit(child.readAllStandardError());
+            if (child.exitStatus() != QProcess::NormalExit || lines.size() < 2) {
+                done[i].errors += QStringLiteral(" (exit %1) %2").arg(child.exitCode()).arg(lines.join(QLatin1Char('|')));
+                continue;
+            }
+            done[i].state = lines[0].toInt();
+            done[i].box = lines[1];
+        }
+        return done;
+    }
+
+    // The school's share as the tests of several accounts make it: the database's folder and
+    // the backup folder with the mode `share` (owned by the super-user; through a group all the
+    // accounts are in when it lets only a group write), the database writable by them all; and
+    // `count` accounts of their own. Why it cannot be had here, else empty.
+    QString shareSchool(int share, int count, std::vector<Account>* accounts)
+    {
+        if (const QString why = OtherAccount::Unavailable(); !why.isEmpty())
+            return why;
+        for (const QString& way : {dir_.path(), QCoreApplication::applicationFilePath()})
+            if (const QString why = closedToOthers(way); !why.isEmpty())
+                return why;
+        std::vector<uid_t> ids;
+        uid_t from = 64990;
+        for (int i = 0; i <= count; ++i) {
+            const std::optional<uid_t> id = OtherAccount::UnusedId(from, ids);
+            if (!id)
+                return QStringLiteral("no unused user numbers here");
+            ids.push_back(*id);
+            from = *id - 1;
+        }
+        const gid_t group = gid_t(ids.back());
+        for (int i = 0; i < count; ++i)
+            accounts->push_back({ids[size_t(i)], gid_t(ids[size_t(i)]), {group}});
+        const bool byGroup = (share & 07) == 0;
+        cliente_.TancarBD();
+        QFile::remove(database_ + QStringLiteral("-presence"));
+        QDir().mkpath(backups_);
+        for (const QString& path : {dir_.path(), backups_}) {
+            if (::chown(QFile::encodeName(path).constData(), 0, byGroup ? group : 0) != 0
+                || ::chmod(QFile::encodeName(path).constData(), mode_t(share)) != 0)
+                return QStringLiteral("%1 cannot be shared").arg(path);
+        }
+        if (::chown(QFile::encodeName(database_).constData(), 0, byGroup ? group : 0) != 0
+            || ::chmod(QFile::encodeName(database_).constData(), byGroup ? 0660 : 0666) != 0)
+            return QStringLiteral("the database cannot be shared");
+        return QString();
     }
 
     void expectDatabaseUsable()
@@ -571,7 +663,8 @@ private slots:
             QCOMPARE(modeOf(lunes), mode_t(share));
             if (byGroup)
                 QCOMPARE(groupOf(lunes), groupOf(backups_));
-            QCOMPARE(modeOf(QDir(lunes).filePath(QStringLiteral("020226.zip"))), mode_t(share & 0666));
+            // Read by the others, written only by its maker.
+            QCOMPARE(modeOf(QDir(lunes).filePath(QStringLiteral("020226.zip"))), mode_t((share & 0444) | 0200));
             return;
         }
         QString jobFolder;
@@ -598,6 +691,231 @@ private slots:
         }
         QVERIFY(!QFileInfo::exists(jobFolder));
         QVERIFY(!QFileInfo::exists(tmp));
+    }
+
+    // Exits of several accounts at one moment (the end of a class) on one shared backup folder:
+    // one puts the day's archive in place, the others find it made meanwhile and say nothing
+    // (AlreadyMade), and nothing of any job is left. Before, under "everyone may add" (1777)
+    // each exit renamed its archive over the day's name, which another account's file refuses:
+    // with four accounts 13 of 20 exits got the critical box for a whole backup.
+    void exitsAtOneMomentMakeOneArchive_data()
+    {
+        QTest::addColumn<int>("share");
+        QTest::addColumn<int>("accounts");
+        for (const int accounts : {1, 2, 4}) {
+            QTest::addRow("everyone may add, %d at once", accounts) << 01777 << accounts;
+            QTest::addRow("a group may write, %d at once", accounts) << 02770 << accounts;
+            QTest::addRow("everyone may write, %d at once", accounts) << 0777 << accounts;
+        }
+    }
+    void exitsAtOneMomentMakeOneArchive()
+    {
+        QFETCH(int, share);
+        QFETCH(int, accounts);
+        std::vector<Account> school;
+        const auto privateAgain = qScopeGuard([this] { ::chmod(QFile::encodeName(dir_.path()).constData(), 0700); });
+        if (const QString why = shareSchool(share, accounts, &school); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QString lunes = QDir(backups_).filePath(QStringLiteral("Lunes"));
+        QStringList archives;
+        constexpr int Rounds = 4;
+        for (int round = 0; round < Rounds; ++round) {
+            const QDate monday = now_.date().addDays(7 * round);
+            const std::vector<ChildBackup> exits = backupsAtOnce(monday, school);
+            int made = 0;
+            for (const ChildBackup& exit : exits) {
+                QVERIFY2(exit.state == BackupOutcome::Made || exit.state == BackupOutcome::AlreadyMade,
+                         qPrintable(QStringLiteral("round %1: %2 %3 %4").arg(round).arg(exit.state).arg(exit.box, exit.errors)));
+                QVERIFY2(exit.box.isEmpty(), qPrintable(exit.box));
+                made += exit.state == BackupOutcome::Made;
+            }
+            QCOMPARE(made, 1);
+            archives << monday.toString(QStringLiteral("ddMMyy")) + QStringLiteral(".zip");
+            archives.sort();
+            QCOMPARE(entriesOf(lunes), archives);
+            QVERIFY(WholeDayBackup(QDir(lunes).filePath(monday.toString(QStringLiteral("ddMMyy")) + QStringLiteral(".zip"))));
+            // Nothing of a job's is left ("TMP" itself may stay where only its maker may remove it).
+            QCOMPARE(entriesOf(QDir(backups_).filePath(QStringLiteral("TMP"))), QStringList());
+        }
+        QCOMPARE(modeOf(lunes), mode_t(share));
+    }
+
+    // What another account that may write the shared backup folder puts there takes nothing of
+    // a teacher's and stops no backup: a file with the day's archive's name that is no whole
+    // archive is no backup (made and put in its place, or, where only its owner may remove it,
+    // told as not a backup); a link to another place is followed only when the backup folder's
+    // owner or the super-user made it, else told at the link; a folder another account marked
+    // is not entered by the super-user's clean-up; a weekday folder an exit killed while making
+    // it is left closed to nobody. Beside each, the everyday road: the teacher's own archive of
+    // the day is found as made, and a link the share's owner made to another disk followed.
+    void whatAnotherAccountPutsThereIsNoBackup_data()
+    {
+        QTest::addColumn<int>("share");
+        QTest::addColumn<QString>("act");
+        // How the teacher's exit that day ends: a state, and what its box says (%1: the place).
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("told");
+        const int made = BackupOutcome::Made;
+        const int already = BackupOutcome::AlreadyMade;
+        const int failed = BackupOutcome::Failed;
+        const QString damaged = QStringLiteral("está dañado o no es un archivo de este programa");
+        const QString foreign = QStringLiteral("«%1» es un enlace que no ha hecho el propietario de la carpeta de copias");
+        for (const int share : {01777, 02770, 0777}) {
+            const char* name = share == 01777 ? "everyone may add" : share == 02770 ? "a group may write" : "everyone may write";
+            QTest::addRow("%s: her own archive of the day", name) << share << "her own archive" << already << "";
+            QTest::addRow("%s: a 7-byte file", name) << share << "a 7-byte file" << made << "";
+            QTest::addRow("%s: a link to her letter", name) << share << "a link to her letter" << made << "";
+            QTest::addRow("%s: her archive emptied", name) << share << "her archive emptied" << made << "";
+            // Only the weekday folder's owner may remove another's file from a folder that lets
+            // everyone add.
+            QTest::addRow("%s: a 7-byte file in a classmate's weekday folder", name)
+                << share << "a 7-byte file, his folder" << (share == 01777 ? failed : made)
+                << (share == 01777 ? damaged : QString());
+            QTest::addRow("%s: a classmate's link for the weekday folder", name)
+                << share << "his link for Lunes" << failed << foreign;
+            QTest::addRow("%s: the share owner's link for the weekday folder", name)
+                << share << "owner's link for Lunes" << made << "";
+            QTest::addRow("%s: a classmate's link for TMP", name) << share << "his link for TMP" << failed << foreign;
+            QTest::addRow("%s: the share owner's link for TMP", name) << share << "owner's link for TMP" << made << "";
+            QTest::addRow("%s: a classmate's exit killed making the weekday folder", name)
+                << share << "killed making Lunes" << made << "";
+            QTest::addRow("%s: a weekday folder an older exit left without its mode", name)
+                << share << "Lunes without its mode" << made << "";
+            QTest::addRow("%s: a teacher's folder wrapped in a classmate's marked folder", name)
+                << share << "a wrapped folder" << made << "";
+        }
+    }
+    void whatAnotherAccountPutsThereIsNoBackup()
+    {
+        QFETCH(int, share);
+        QFETCH(QString, act);
+        QFETCH(int, state);
+        QFETCH(QString, told);
+        std::vector<Account> school;
+        const auto privateAgain = qScopeGuard([this] { ::chmod(QFile::encodeName(dir_.path()).constData(), 0700); });
+        if (const QString why = shareSchool(share, 2, &school); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const Account teacher = school[0];
+        const Account classmate = school[1];
+        const auto own = [](const QString& path, const Account& account) {
+            return ::lchown(QFile::encodeName(path).constData(), account.uid, account.gid) == 0;
+        };
+        const QDate monday = now_.date();
+        const QString lunes = QDir(backups_).filePath(QStringLiteral("Lunes"));
+        const QString tmp = QDir(backups_).filePath(QStringLiteral("TMP"));
+        const QString archive = QDir(lunes).filePath(QStringLiteral("020226.zip"));
+        // The teacher's own folder, an empty folder named like a job's and her letter in it,
+        // which nobody else may write.
+        const QString hers = dir_.filePath(QStringLiteral("maestra"));
+        const QString herJobLike = QDir(hers).filePath(QStringLiteral("copia-Ab12Cd"));
+        QVERIFY(QDir().mkpath(herJobLike));
+        makeFile(QStringLiteral("../maestra/carta.odt"), now_);
+        for (const QString& path : {hers, herJobLike, QDir(hers).filePath(QStringLiteral("carta.odt"))})
+            QVERIFY(own(path, teacher));
+        QVERIFY(::chmod(QFile::encodeName(herJobLike).constData(), 0700) == 0);
+        const QStringList herFiles = filesBelow(hers);
+        const auto makeAs = [&](const QString& relative, const QByteArray& content, const Account& account) {
+            QFile file(QDir(backups_).filePath(relative));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+            file.close();
+            QVERIFY(own(file.fileName(), account));
+            QVERIFY(::chmod(QFile::encodeName(file.fileName()).constData(), 0644) == 0);
+        };
+        const auto makeFolderAs = [&](const QString& path, mode_t mode, const Account& account) {
+            QVERIFY(QDir().mkpath(path));
+            QVERIFY(own(path, account));
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
+        };
+        // A folder of the share's owner's on another disk (a plain folder where none can be
+        // mounted here).
+        const QString elsewhere = dir_.filePath(QStringLiteral("disco1"));
+        OtherDisk disk(elsewhere);
+        QVERIFY(QDir().mkpath(elsewhere));
+        struct stat shared{};
+        QVERIFY(::stat(QFile::encodeName(backups_).constData(), &shared) == 0);
+        QVERIFY(::chown(QFile::encodeName(elsewhere).constData(), shared.st_uid, shared.st_gid) == 0);
+        QVERIFY(::chmod(QFile::encodeName(elsewhere).constData(), mode_t(share)) == 0);
+        QString followed; // where the link the act put in place leads
+        QString linked;   // that link
+        if (act == QLatin1String("her own archive") || act == QLatin1String("her archive emptied")) {
+            const ChildBackup first = backupElsewhere(monday, teacher);
+            QVERIFY2(first.state == BackupOutcome::Made, qPrintable(first.box + first.errors));
+            // A classmate cannot empty it.
+            QProcess empty;
+            OtherAccount::RunAs(empty, classmate.uid, classmate.gid, classmate.groups);
+            empty.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral(": > \"$1\""),
+                                                    QStringLiteral("sh"), archive});
+            QVERIFY(empty.waitForFinished(30000));
+            QVERIFY(empty.exitCode() != 0);
+            QVERIFY(WholeDayBackup(archive));
+            // As one was emptied under the modes archives had before.
+            if (act == QLatin1String("her archive emptied"))
+                QVERIFY(QFile::resize(archive, 0));
+        } else if (act.startsWith(QLatin1String("a 7-byte file"))) {
+            // The weekday folder made by an exit the week before: the teacher's, or his.
+            const bool his = act.endsWith(QLatin1String("his folder"));
+            const ChildBackup before = backupElsewhere(monday.addDays(-7), his ? classmate : teacher);
+            QVERIFY2(before.state == BackupOutcome::Made, qPrintable(before.box + before.errors));
+            makeAs(QStringLiteral("Lunes/020226.zip"), "1234567", classmate);
+        } else if (act == QLatin1String("a link to her letter")) {
+            makeFolderAs(lunes, mode_t(share), teacher);
+            QVERIFY(QFile::link(QDir(hers).filePath(QStringLiteral("carta.odt")), archive));
+            QVERIFY(own(archive, classmate));
+        } else if (act.endsWith(QLatin1String("link for Lunes")) || act.endsWith(QLatin1String("link for TMP"))) {
+            const bool his = act.startsWith(QLatin1String("his"));
+            linked = act.endsWith(QLatin1String("Lunes")) ? lunes : tmp;
+            followed = his ? hers : elsewhere;
+            QVERIFY(QFile::link(followed, linked));
+            if (his)
+                QVERIFY(own(linked, classmate));
+        } else if (act == QLatin1String("killed making Lunes")) {
+            // What a classmate's exit killed while making the folder leaves: the folder under
+            // the name it is made under, private to him.
+            makeFolderAs(QDir(backups_).filePath(QStringLiteral(".Lunes-Zx81Qw")), 0700, classmate);
+        } else if (act == QLatin1String("Lunes without its mode")) {
+            makeFolderAs(lunes, 0755, classmate);
+            // His next exit puts it right: then the teacher's may write there.
+            const ChildBackup his = backupElsewhere(monday.addDays(-7), classmate);
+            QVERIFY2(his.state == BackupOutcome::Made, qPrintable(his.box + his.errors));
+            QCOMPARE(modeOf(lunes), mode_t(share));
+        } else if (act == QLatin1String("a wrapped folder")) {
+            // A classmate's folder marked as a killed job's, holding a folder of the teacher's.
+            QString jobFolder;
+            const std::unique_ptr<QProcess> job = startJob(&jobFolder, classmate);
+            QVERIFY(QFileInfo(jobFolder).isDir());
+            OwnChild::signal(*job, SIGKILL);
+            QVERIFY(job->waitForFinished(30000));
+            const QString wrapped = QDir(jobFolder).filePath(QStringLiteral("notas"));
+            QVERIFY(QDir().rename(herJobLike, wrapped));
+            // The super-user's exit (an administrator's) cleans up: it takes nothing of theirs.
+            QCOMPARE(RemoveBackupLeftovers(backups_), QStringList());
+            QVERIFY(QFileInfo(wrapped).isDir());
+            QVERIFY(QDir().rename(wrapped, herJobLike));
+        }
+
+        const ChildBackup exit = backupElsewhere(monday, teacher);
+        QVERIFY2(exit.state == state, qPrintable(QStringLiteral("%1: %2 %3").arg(exit.state).arg(exit.box, exit.errors)));
+        if (told.isEmpty()) {
+            QVERIFY2(exit.box.isEmpty(), qPrintable(exit.box));
+        } else {
+            const QString place = QDir::toNativeSeparators(linked.isEmpty() ? archive : linked);
+            QVERIFY2(exit.box.contains(told.contains(QLatin1String("%1")) ? told.arg(place) : told), qPrintable(exit.box));
+        }
+        // Nothing of the teacher's is touched, whatever was put in the backup folder.
+        QCOMPARE(filesBelow(hers), herFiles);
+        QVERIFY(QFileInfo(herJobLike).isDir());
+        if (state == BackupOutcome::Made) {
+            QVERIFY(!QFileInfo(archive).isSymLink());
+            QVERIFY(WholeDayBackup(archive));
+            QCOMPARE(modeOf(archive), mode_t((share & 0444) | 0200));
+            if (linked == lunes)
+                QVERIFY(QFileInfo::exists(QDir(followed).filePath(QStringLiteral("020226.zip"))));
+            else
+                QCOMPARE(modeOf(lunes), mode_t(share));
+        }
+        if (state == BackupOutcome::AlreadyMade)
+            QVERIFY(WholeDayBackup(archive));
     }
 
     // A job removes only the folder it made, through what it holds of it since: one moved away
@@ -834,30 +1152,60 @@ private slots:
 
     // The user leaves without waiting for the backup of the day (its window's Cancel), whenever
     // he does: nothing of it is left below the backup folder, nothing is said or stamped, the
-    // database goes on, and the next exit makes the backup.
+    // database goes on, and the next exit makes the backup. The archive's copy to another disk
+    // shows its progress and takes the window's input as it goes: a click there (an event the
+    // window handles) stops it midway. Before, that copy handled no event until it ended.
     void aStoppedBackupLeavesNothing_data()
     {
         QTest::addColumn<int>("barAtLeast");
         QTest::addColumn<int>("goOnAnswers");
         QTest::addColumn<int>("stoppedAt"); // where the bar stands once stopped
-        QTest::newRow("as it starts") << 0 << 0 << 1;
-        QTest::newRow("once copied") << 4 << 0 << 4;
-        QTest::newRow("while packing") << 4 << 1 << 4;
-        QTest::newRow("once packed") << 7 << 0 << 7;
+        QTest::addColumn<bool>("acrossDisks"); // the weekday folder on another disk; stopped by a click
+        QTest::newRow("as it starts") << 0 << 0 << 1 << false;
+        QTest::newRow("once copied") << 4 << 0 << 4 << false;
+        QTest::newRow("while packing") << 4 << 1 << 4 << false;
+        QTest::newRow("once packed") << 7 << 0 << 7 << false;
+        QTest::newRow("midway through the copy to another disk") << 8 << 0 << 8 << true;
     }
     void aStoppedBackupLeavesNothing()
     {
         QFETCH(int, barAtLeast);
         QFETCH(int, goOnAnswers);
         QFETCH(int, stoppedAt);
+        QFETCH(bool, acrossDisks);
+        std::optional<OtherDisk> disk;
+        const QString otherDay = dir_.filePath(QStringLiteral("disco1/Lunes"));
+        if (acrossDisks) {
+            disk.emplace(dir_.filePath(QStringLiteral("disco1")));
+            if (!disk->mounted())
+                QSKIP(qPrintable(disk->why()));
+            QVERIFY(QDir().mkpath(otherDay));
+            QVERIFY(QDir().mkpath(backups_));
+            QVERIFY(QFile::link(otherDay, QDir(backups_).filePath(QStringLiteral("Lunes"))));
+            // An archive of several pieces: the copy is stopped between two.
+            cliente_.TancarBD();
+            FixtureDatabase::queryRow(database_, QStringLiteral("CREATE TABLE relleno (x BLOB)"));
+            FixtureDatabase::queryRow(database_, QStringLiteral("INSERT INTO relleno VALUES (randomblob(3500000))"));
+            cliente_.ObrirBD(database_);
+        }
         RecordingPresenter boxes;
         const QString before = stamp();
         QProgressBar bar;
         int asked = 0;
-        const auto stop = [&] { return bar.value() >= barAtLeast && asked++ >= goOnAnswers; };
+        bool clicked = false;
+        // The click comes as an event once the bar shows the copy under way.
+        connect(&bar, &QProgressBar::valueChanged, &bar, [&](int value) {
+            if (acrossDisks && value == barAtLeast)
+                QTimer::singleShot(0, &bar, [&] { clicked = true; });
+        });
+        const auto stop = [&] {
+            return acrossDisks ? clicked : bar.value() >= barAtLeast && asked++ >= goOnAnswers;
+        };
         QCOMPARE(Fer_Copia(cliente_, QString(), true, &bar, backups_, now_, stop).state, BackupOutcome::Stopped);
-        QVERIFY(asked > goOnAnswers);
+        QVERIFY(acrossDisks ? clicked : asked > goOnAnswers);
         QCOMPARE(bar.value(), stoppedAt);
+        if (acrossDisks)
+            QCOMPARE(filesBelow(otherDay), QStringList());
         QDirIterator left(backups_, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         QVERIFY2(!left.hasNext(), qPrintable(left.hasNext() ? left.next() : QString()));
         QVERIFY(!QDir(QDir(backups_).filePath(QStringLiteral("TMP"))).exists());
@@ -1156,7 +1504,8 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         return makeDayBackup(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                              QDate::fromString(QString::fromLatin1(argv[4]), Qt::ISODate),
-                             argc == 6 && qstrcmp(argv[5], RefusedLocksArgument) == 0);
+                             argc == 6 && qstrcmp(argv[5], RefusedLocksArgument) == 0,
+                             argc == 6 && qstrcmp(argv[5], AtOnceArgument) == 0);
     }
     QApplication app(argc, argv);
     // Named once and kept before the mount namespace changes: from there the system may name the

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSet>
@@ -191,6 +192,8 @@ private slots:
     void lastBackupAndTree_data();
     void lastBackupAndTree();
     void clickingADayOffersItsNewestBackup();
+    void theOfferIsTheNewestWholeArchive_data();
+    void theOfferIsTheNewestWholeArchive();
     void weekdayOfferIsTheDatabasesOwn_data();
     void weekdayOfferIsTheDatabasesOwn();
     void restoreOnlyAWholeCopyOfThisDatabase_data();
@@ -363,6 +366,62 @@ void TestBackupScreens::restoreRefusals_data()
                                                            << "está dañado o no es un archivo de este programa";
     QTest::newRow("not an archive") << "roto.zip" << "está dañado o no es un archivo de este programa";
     QTest::newRow("first question answered No") << "bien.zip" << QString::fromUtf8("¿ Está seguro de recuperar");
+}
+
+// The weekday's offer is its newest whole archive: a newer file of the day's name that is no
+// whole archive (7 bytes, a link, an archive emptied or cut short) is passed over and named as
+// damaged on the screen. Beside it, a newest archive that is whole is offered with nothing said.
+// Before, the newest name was offered whatever the file held.
+void TestBackupScreens::theOfferIsTheNewestWholeArchive_data()
+{
+    QTest::addColumn<QString>("newest"); // what the newest name (Lunes/101125.zip) holds
+    QTest::addColumn<bool>("passedOver");
+    QTest::newRow("a whole archive") << "whole" << false;
+    QTest::newRow("seven bytes") << "seven bytes" << true;
+    QTest::newRow("a link to a whole archive") << "link" << true;
+    QTest::newRow("an archive emptied") << "emptied" << true;
+    QTest::newRow("an archive cut short") << "cut" << true;
+}
+
+void TestBackupScreens::theOfferIsTheNewestWholeArchive()
+{
+    QFETCH(QString, newest);
+    QFETCH(bool, passedOver);
+    BackupFixture db;
+    const QByteArray data(200000, 'p');
+    const QString older = QDir(db.backups).filePath(QStringLiteral("Lunes/031125.zip"));
+    const QString newer = QDir(db.backups).filePath(QStringLiteral("Lunes/101125.zip"));
+    makeArchive(older, {{"031125.mdb", data}});
+    writeFile(QDir(db.backups).filePath(QStringLiteral("Lunes/271025.zip")), "x");
+    if (newest == QLatin1String("seven bytes")) {
+        writeFile(newer, "1234567");
+    } else if (newest == QLatin1String("link")) {
+        const QString elsewhere = db.dir.filePath(QStringLiteral("otra/101125.zip"));
+        makeArchive(elsewhere, {{"101125.mdb", data}});
+        QVERIFY(QFile::link(elsewhere, newer));
+    } else {
+        makeArchive(newer, {{"101125.mdb", data}});
+        QFile file(newer);
+        if (newest == QLatin1String("emptied"))
+            QVERIFY(file.resize(0));
+        if (newest == QLatin1String("cut"))
+            QVERIFY(file.resize(file.size() / 2));
+    }
+    const QString offered = passedOver ? older : newer;
+    QCOMPARE(BackupChoices::COPIA_SEGURETAT(2, db.backups, db.path), offered);
+    RecuperarCopia screen;
+    whenModalShown([&] {
+        // Tuesday, then Monday: Monday chosen whatever the last backup's stamp ticked first.
+        screen.oTree->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        screen.oTree->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        QCOMPARE(screen.txtFichero->text(), offered);
+        QCOMPARE(screen.lblDamaged->isVisibleTo(&screen), passedOver);
+        if (passedOver)
+            QVERIFY2(screen.lblDamaged->text().contains(QStringLiteral("«%1» está dañado").arg(QDir::toNativeSeparators(newer))),
+                     qPrintable(screen.lblDamaged->text()));
+        screen.close();
+    });
+    screen.Activar();
 }
 
 // One folder of Monday backups of several weeks and databases: each database is offered its own

@@ -411,7 +411,7 @@ private slots:
         const BackupOutcome made = Fer_Copia(cliente_, QString(), true, nullptr, first, now_.addSecs(3600));
         QCOMPARE(made.state, BackupOutcome::Made);
         QCOMPARE(made.file, Nom_Copia_Diaria(true, now_.date(), first, path_));
-        QCOMPARE(BackupChoices::COPIA_SEGURETAT(BackupChoices::diaCopia(stamp), first, path_), made.file);
+        QCOMPARE(BackupChoices::COPIA_SEGURETAT(BackupChoices::backupDay(stamp), first, path_), made.file);
         QVERIFY(DayBackupMade(cliente_, first, now_));
         QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, first, now_.addSecs(2 * 3600)).state, BackupOutcome::AlreadyMade);
         QCOMPARE(filesBelow(first), QStringList{QDir(first).relativeFilePath(made.file)});
@@ -548,7 +548,7 @@ private slots:
         const QString day = Nom_Copia_Diaria(true, QDate::currentDate(), teachersFolder, path_);
         QCOMPARE(filesBelow(teachersFolder), QStringList{QDir(teachersFolder).relativeFilePath(day)});
         const QString stamp = FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString();
-        QCOMPARE(BackupChoices::COPIA_SEGURETAT(BackupChoices::diaCopia(stamp), teachersFolder, path_), day);
+        QCOMPARE(BackupChoices::COPIA_SEGURETAT(BackupChoices::backupDay(stamp), teachersFolder, path_), day);
     }
 
     // A backup stopped in the middle of a table's rows: the server's copy is given up there (its
