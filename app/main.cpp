@@ -3,7 +3,8 @@
 #include "app/CommandLine.h"
 #include "app/ServerCommands.h"
 #include "app/Startup.h"
-#include "core/HeldDesktopCloses.h"
+#include "app/HeldDesktopCloses.h"
+#include "app/X11LockLamps.h"
 #include "localisation/MessagePresenter.h"
 
 #include <QApplication>
@@ -94,6 +95,8 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     // A window the desktop asks to close while the program waits on the server closes after it.
     HeldDesktopCloses::install();
+    // The lock lamps as the X server shows them, where there is one.
+    X11LockLamps::install();
 
     Startup startup;
     if (!startup.Main())

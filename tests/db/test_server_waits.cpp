@@ -14,7 +14,7 @@
 // - in the server pass: a statement the connection keeps reads its own answer while events let
 //   through during its wait run the same text and more texts than the connection keeps.
 #include "bench/OwnXServer.h"
-#include "core/HeldDesktopCloses.h"
+#include "app/HeldDesktopCloses.h"
 #include "data/FixtureDatabase.h"
 #include "data/PaintingWindow.h"
 #include "data/PassCluster.h"
