@@ -258,8 +258,7 @@ private slots:
         // The server's administrator, on a session of his own.
         const ServerSession admin(schema_);
         const PasswordFile passfile;
-        const auto storePassword = [&](const QByteArray& stored) { QVERIFY(passfile.store(stored)); };
-        storePassword(password);
+        QVERIFY(passfile.store(password));
         SilentLink link(serverPort());
         QVERIFY(link.port() > 0);
         const QString owner = Cliente::Servidor();
@@ -270,7 +269,7 @@ private slots:
         QCOMPARE(count(cliente, QStringLiteral("CLASES")), 1);
         const int workSession = int(cliente.ObrirRecordset(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLongLong());
 
-        storePassword("not-" + password);
+        QVERIFY(passfile.store("not-" + password));
         const int spokenBefore = link.connectionsSpokenOn();
         Statements::Query ended = askAboutTheKey(
             admin.db(), QStringLiteral("SELECT pg_terminate_backend(l.pid) FROM pg_locks l"),
@@ -307,7 +306,7 @@ private slots:
         }
         // The mark's thread has had its look meanwhile, and asks nothing either.
         QTest::qWait(2 * ServerPresence::CheckIntervalMs);
-        storePassword(password);
+        QVERIFY(passfile.store(password));
         QCOMPARE(errorOf(read), DatabaseError::ServerLoginRefused);
         qInfo("failed logins after the sessions ended: %d", link.connectionsSpokenOn() - spokenBefore);
         QCOMPARE(link.connectionsSpokenOn(), spokenBefore + 1);
