@@ -21,7 +21,7 @@
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerSetup.h"
 #include "exercise/ResultSaving.h"
-#include "tests/data/FixtureDatabase.h"
+#include "tests/support/FixtureDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -11,8 +11,8 @@
 // 200-character figure (side by side); the learning screen on an X server: p99 under 1 ms.
 #include "bench/BenchRun.h"
 #include "core/ProgramState.h"
-#include "data/PaintRecorder.h"
-#include "data/ProgramFixture.h"
+#include "support/PaintRecorder.h"
+#include "support/ProgramFixture.h"
 #include "exercise/Aprendizaje.h"
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/MonotonicClock.h"

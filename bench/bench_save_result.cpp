@@ -17,8 +17,8 @@
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
 #include "exercise/ResultSaving.h"
-#include "tests/data/FixtureDatabase.h"
-#include "tests/data/SyncCounter.h"
+#include "tests/support/FixtureDatabase.h"
+#include "tests/support/SyncCounter.h"
 
 #include <QCoreApplication>
 #include <QDir>

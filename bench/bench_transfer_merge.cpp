@@ -10,7 +10,7 @@
 #include "db/Cliente.h"
 #include "db/SettingsFile.h"
 #include "db/Transaction.h"
-#include "tests/data/FixtureDatabase.h"
+#include "tests/support/FixtureDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>

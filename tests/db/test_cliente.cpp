@@ -3,7 +3,7 @@
 #include "db/NameCollation.h"
 #include "db/Transaction.h"
 #include "ErrorOf.h"
-#include "data/FixtureDatabase.h"
+#include "support/FixtureDatabase.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>

@@ -2,8 +2,8 @@
 // shared mark; a job that must be alone takes it exclusively, without waiting; a restore runs
 // only alone, in one transaction.
 #include "core/DatabaseErrorMessage.h"
-#include "data/FixtureDatabase.h"
-#include "data/ServerSession.h"
+#include "support/FixtureDatabase.h"
+#include "support/ServerSession.h"
 #include "db/Cliente.h"
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerPresence.h"
@@ -12,7 +12,7 @@
 #include "localisation/OwnMessages.h"
 #include "MarkComeback.h"
 #include "SilentLink.h"
-#include "data/PasswordFile.h"
+#include "support/PasswordFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>

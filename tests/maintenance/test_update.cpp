@@ -4,7 +4,7 @@
 
 #include "app/MenuActionsScreens.h"
 #include "core/FailureClass.h"
-#include "data/FewDescriptors.h"
+#include "support/FewDescriptors.h"
 #include "core/ZIP.h"
 #include "db/SettingsFile.h"
 #include "maintenance/Actualizar.h"
