@@ -3,7 +3,8 @@
 #include "app/CommandLine.h"
 #include "app/ServerCommands.h"
 #include "app/Startup.h"
-#include "core/HeldDesktopCloses.h"
+#include "app/HeldDesktopCloses.h"
+#include "app/X11LockLamps.h"
 #include "localisation/MessagePresenter.h"
 #include "widgets/FocusReturn.h"
 
@@ -97,6 +98,8 @@ int main(int argc, char* argv[])
     HeldDesktopCloses::install();
     // A screen that closes gives the keyboard back to the window it came from.
     FocusReturn::install();
+    // The lock lamps as the X server shows them, where there is one.
+    X11LockLamps::install();
 
     Startup startup;
     if (!startup.Main())

@@ -5,8 +5,11 @@
 // students as keys (one with letter errors, or one with results), and the sqlite3 shell timing
 // the same statements.
 //
-// The school year is made once per build folder (bench-school-year/ beside data/) by the script
-// named by PULSORIA_SCHOOL_YEAR, else ../shared/tools/school-year.py beside the sources.
+// The school year is made once in the benchmarks' folder (bench-school-year/ in it: kept for the
+// next runs where PULSORIA_BENCH_FOLDER names one, bench/BenchFolder.h) by the script named by
+// PULSORIA_SCHOOL_YEAR_SCRIPT, else ../shared/tools/school-year.py beside the sources.
+#include "bench/BenchFolder.h"
+#include "bench/BenchRun.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
 #include "db/Recordset.h"
@@ -29,11 +32,11 @@ inline QString database()
     if (tried)
         return path;
     tried = true;
-    const QString folder = QStringLiteral(PULSORIA_DATA_DIR "/../bench-school-year");
+    const QString folder = benchFolder() + QStringLiteral("/bench-school-year");
     const QString file = folder + QStringLiteral("/Pulsoria.MDB");
     if (QFileInfo::exists(file))
         return path = file;
-    QString script = qEnvironmentVariable("PULSORIA_SCHOOL_YEAR");
+    QString script = qEnvironmentVariable("PULSORIA_SCHOOL_YEAR_SCRIPT");
     if (script.isEmpty())
         script = QStringLiteral(PULSORIA_SOURCE_DIR "/../shared/tools/school-year.py");
     const QString partial = folder + QStringLiteral("/partial.MDB");
@@ -127,7 +130,7 @@ inline double shellSeconds(const QString& path, const QString& sql)
 #define SCHOOL_YEAR_OR_SKIP(program, ...)                                                            \
     schoolyear::Program program;                                                                     \
     if (!program.open(__VA_ARGS__)) {                                                                           \
-        state.SkipWithError("no school year: set PULSORIA_SCHOOL_YEAR to school-year.py");           \
+        BenchRun::skip(state, "no school year: set PULSORIA_SCHOOL_YEAR_SCRIPT to school-year.py");           \
         return;                                                                                      \
     }
 
@@ -163,7 +166,5 @@ inline void runShell(benchmark::State& state, const QString& sql, const char* ke
             qputenv("QT_QPA_PLATFORM", "offscreen");                                                 \
         QApplication app(argc, argv);                                                                \
         benchmark::Initialize(&argc, argv);                                                          \
-        benchmark::RunSpecifiedBenchmarks();                                                         \
-        benchmark::Shutdown();                                                                       \
-        return 0;                                                                                    \
+        return BenchRun::runSpecified();                                                             \
     }

@@ -2,13 +2,14 @@
 // careful administrator would run by hand on the same file: `sqlite3` compacting it into a copy
 // (VACUUM INTO), then `zip` at the program's level (bench/BackupByHand.h).
 //
-// The database is a school year: set PULSORIA_SCHOOL_YEAR to a copy of a shipped database filled
+// The database is a school year: set PULSORIA_SCHOOL_YEAR_DB to a copy of a shipped database filled
 // by tools/school-year.py (e.g. `--students 920 --results-per-student 327`). It is copied into a
-// folder on the build's disk first, so the run leaves the given file untouched.
+// the benchmarks' folder first (bench/BenchFolder.h), so the run leaves the given file untouched.
 //
 // On a server (inside pg_virtualenv, or PULSORIA_BENCH_SERVER): the same school year loaded into
 // it, the school's backup of the day against the server's own bulk copy of the same tables
 // (psql's COPY … TO STDOUT into nothing), the pace the copy out of the server is measured by.
+#include "bench/BenchRun.h"
 #include "bench/BackupByHand.h"
 #include "bench/BenchFolder.h"
 #include "bench/BenchServer.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-// On the disk the build lives on, not in a memory file system.
+// In the benchmarks' folder (bench/BenchFolder.h).
 QTemporaryDir& folder()
 {
     static QTemporaryDir dir(benchFolder() + QStringLiteral("/bench-backup-XXXXXX"));
@@ -40,7 +41,7 @@ QTemporaryDir& folder()
 QString schoolYear()
 {
     static const QString path = [] {
-        const QString source = qEnvironmentVariable("PULSORIA_SCHOOL_YEAR");
+        const QString source = qEnvironmentVariable("PULSORIA_SCHOOL_YEAR_DB");
         const QString copy = folder().filePath(QStringLiteral("Pulsoria.MDB"));
         if (source.isEmpty() || !QFile::copy(source, copy))
             return QString();
@@ -86,7 +87,7 @@ void BM_BackupOfTheDay(benchmark::State& state)
 {
     const QString database = schoolYear();
     if (database.isEmpty()) {
-        state.SkipWithError("set PULSORIA_SCHOOL_YEAR to a school-year database");
+        BenchRun::skip(state, "set PULSORIA_SCHOOL_YEAR_DB to a school-year database");
         return;
     }
     backupsOfTheDay(state, database, QString(), folder().filePath(QStringLiteral("COPIAS")));
@@ -97,7 +98,7 @@ void BM_SqliteBackupThenZip(benchmark::State& state)
 {
     const QString database = schoolYear();
     if (database.isEmpty()) {
-        state.SkipWithError("set PULSORIA_SCHOOL_YEAR to a school-year database");
+        BenchRun::skip(state, "set PULSORIA_SCHOOL_YEAR_DB to a school-year database");
         return;
     }
     const QString work = folder().filePath(QStringLiteral("yardstick"));
@@ -136,7 +137,7 @@ void BM_ServerBackupOfTheDay(benchmark::State& state)
 {
     const QString database = schoolYearOnServer();
     if (database.isEmpty()) {
-        state.SkipWithError("needs a server (pg_virtualenv) and PULSORIA_SCHOOL_YEAR");
+        BenchRun::skip(state, "needs a server (pg_virtualenv) and PULSORIA_SCHOOL_YEAR_DB");
         return;
     }
     backupsOfTheDay(state, database, benchServer(), folder().filePath(QStringLiteral("COPIAS-SERVIDOR")));
@@ -147,7 +148,7 @@ void BM_ServerBulkCopy(benchmark::State& state)
 {
     const QString database = schoolYearOnServer();
     if (database.isEmpty()) {
-        state.SkipWithError("needs a server (pg_virtualenv) and PULSORIA_SCHOOL_YEAR");
+        BenchRun::skip(state, "needs a server (pg_virtualenv) and PULSORIA_SCHOOL_YEAR_DB");
         return;
     }
     // Every table the backup copies.
@@ -176,7 +177,5 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRun::runSpecified();
 }

@@ -4,6 +4,7 @@
 // once the teacher has confirmed (unpack, check the copy whole, write it into the open database)
 // against `unzip`, `sqlite3` checking the copy's integrity and `sqlite3 .restore`. The goal is to
 // stay within 1.5 times the tools.
+#include "bench/BenchRun.h"
 #include "bench/BackupByHand.h"
 #include "bench/BenchFolder.h"
 #include "core/Backup.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -57,34 +59,68 @@ void run(const QString& program, const QStringList& arguments, const QString& wo
         throw std::runtime_error((program + QStringLiteral(" failed: ") + process.readAllStandardError()).toStdString());
 }
 
-// The shipped database filled with a synthetic school year, made once.
+// The school-year script: the one PULSORIA_SCHOOL_YEAR_SCRIPT names, else shared/tools/ in a
+// folder above the sources; empty when there is none.
+QString schoolYearScript()
+{
+    const QString named = qEnvironmentVariable("PULSORIA_SCHOOL_YEAR_SCRIPT");
+    if (!named.isEmpty())
+        return QFile::exists(named) ? named : QString();
+    for (QDir up(QStringLiteral(PULSORIA_SOURCE_DIR)); up.cdUp();)
+        if (QFile::exists(up.filePath(QStringLiteral("shared/tools/school-year.py"))))
+            return up.filePath(QStringLiteral("shared/tools/school-year.py"));
+    return QString();
+}
+
+// The shipped database filled with a synthetic school year, made once; empty without the
+// script. A script or copy that fails throws (and is tried again by the next benchmark).
 QString schoolYear()
 {
     static const QString path = [] {
+        const QString tool = schoolYearScript();
+        if (tool.isEmpty())
+            return QString();
         const QString target = folder().filePath(QStringLiteral("Pulsoria.MDB"));
-        QFile::copy(QStringLiteral(PULSORIA_DATA_DIR "/Pulsoria.MDB"), target);
-        QString tool;
-        for (QDir up(QStringLiteral(PULSORIA_SOURCE_DIR)); tool.isEmpty() && up.cdUp();)
-            if (QFile::exists(up.filePath(QStringLiteral("shared/tools/school-year.py"))))
-                tool = up.filePath(QStringLiteral("shared/tools/school-year.py"));
+        QFile::remove(target);
+        if (!QFile::copy(QStringLiteral(PULSORIA_DATA_DIR "/Pulsoria.MDB"), target))
+            throw std::runtime_error("build the shipped databases first (target pulsoria_databases)");
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
         run(QStringLiteral("python3"), {tool, target});
         return target;
     }();
     return path;
 }
 
+// Runs `body` on the school year: skipped with a word without the script, a failure (a tool
+// that failed) told on the run's line instead of ending the executable.
+template <typename Body>
+void onTheSchoolYear(benchmark::State& state, Body body)
+{
+    try {
+        if (schoolYear().isEmpty()) {
+            BenchRun::skip(state, "no school year: set PULSORIA_SCHOOL_YEAR_SCRIPT to school-year.py");
+            return;
+        }
+        body();
+    } catch (const std::exception& failure) {
+        state.SkipWithError(failure.what());
+    }
+}
+
 void BM_FerCopia(benchmark::State& state)
 {
-    Cliente cliente;
-    cliente.ObrirBD(schoolYear());
-    const QString backups = folder().filePath(QStringLiteral("ours"));
-    QDir().mkpath(backups);
-    for (auto _ : state) {
-        const BackupOutcome result = Fer_Copia(cliente, QDir(backups).filePath(QStringLiteral("141226.mdb")), true,
-                                               nullptr, backups, QDateTime::currentDateTime());
-        if (!result.made())
-            state.SkipWithError("backup failed");
-    }
+    onTheSchoolYear(state, [&] {
+        Cliente cliente;
+        cliente.ObrirBD(schoolYear());
+        const QString backups = folder().filePath(QStringLiteral("ours"));
+        QDir().mkpath(backups);
+        for (auto _ : state) {
+            const BackupOutcome result = Fer_Copia(cliente, QDir(backups).filePath(QStringLiteral("141226.mdb")), true,
+                                                   nullptr, backups, QDateTime::currentDateTime());
+            if (!result.made())
+                state.SkipWithError("backup failed");
+        }
+    });
 }
 BENCHMARK(BM_FerCopia)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -101,11 +137,13 @@ void backupByHand(const QString& tools)
 
 void BM_SqliteBackupAndZip(benchmark::State& state)
 {
-    const QString tools = folder().filePath(QStringLiteral("tools"));
-    QDir().mkpath(tools);
-    for (auto _ : state) {
-        backupByHand(tools);
-    }
+    onTheSchoolYear(state, [&] {
+        const QString tools = folder().filePath(QStringLiteral("tools"));
+        QDir().mkpath(tools);
+        for (auto _ : state) {
+            backupByHand(tools);
+        }
+    });
 }
 BENCHMARK(BM_SqliteBackupAndZip)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -115,61 +153,65 @@ BENCHMARK(BM_SqliteBackupAndZip)->Unit(benchmark::kMillisecond)->Iterations(3);
 // written into the open database.
 void BM_RestoreScreen(benchmark::State& state)
 {
-    Cliente cliente;
-    cliente.ObrirBD(schoolYear());
-    const QString backups = folder().filePath(QStringLiteral("ours"));
-    QDir().mkpath(backups);
-    const QString archive = QDir(backups).filePath(QStringLiteral("141226.zip"));
-    if (!QFile::exists(archive))
-        Fer_Copia(cliente, QDir(backups).filePath(QStringLiteral("141226.mdb")), true, nullptr, backups,
-                  QDateTime::currentDateTime());
-    if (!QFile::exists(archive)) {
-        state.SkipWithError("the backup to restore could not be made");
-        return;
-    }
-    oCliente = &cliente;
-    cRutaBD = schoolYear();
-    cCarpetaCopia = backups;
-    for (auto _ : state) {
-        RecuperarCopia screen;
-        qint64 restoreNs = 0;
-        bool failed = false;
-        QTimer::singleShot(0, [&] {
-            screen.txtFichero->setText(archive);
-            QElapsedTimer clock;
-            clock.start();
-            screen.cmdAceptar->click();
-            restoreNs = clock.nsecsElapsed();
-            failed = screen.isVisible();
+    onTheSchoolYear(state, [&] {
+        Cliente cliente;
+        cliente.ObrirBD(schoolYear());
+        const QString backups = folder().filePath(QStringLiteral("ours"));
+        QDir().mkpath(backups);
+        const QString archive = QDir(backups).filePath(QStringLiteral("141226.zip"));
+        if (!QFile::exists(archive))
+            Fer_Copia(cliente, QDir(backups).filePath(QStringLiteral("141226.mdb")), true, nullptr, backups,
+                      QDateTime::currentDateTime());
+        if (!QFile::exists(archive)) {
+            state.SkipWithError("the backup to restore could not be made");
+            return;
+        }
+        oCliente = &cliente;
+        const auto reset = qScopeGuard([] { ResetProgramState(); });
+        cRutaBD = schoolYear();
+        cCarpetaCopia = backups;
+        for (auto _ : state) {
+            RecuperarCopia screen;
+            qint64 restoreNs = 0;
+            bool failed = false;
+            QTimer::singleShot(0, [&] {
+                screen.txtFichero->setText(archive);
+                QElapsedTimer clock;
+                clock.start();
+                screen.cmdAceptar->click();
+                restoreNs = clock.nsecsElapsed();
+                failed = screen.isVisible();
+                if (failed)
+                    screen.close();
+            });
+            screen.Activar();
             if (failed)
-                screen.close();
-        });
-        screen.Activar();
-        if (failed)
-            state.SkipWithError(qPrintable(boxes().shown.isEmpty() ? QStringLiteral("the restore failed")
-                                                                   : boxes().shown.last().text));
-        state.SetIterationTime(double(restoreNs) / 1e9);
-    }
-    ResetProgramState();
+                state.SkipWithError(qPrintable(boxes().shown.isEmpty() ? QStringLiteral("the restore failed")
+                                                                       : boxes().shown.last().text));
+            state.SetIterationTime(double(restoreNs) / 1e9);
+        }
+    });
 }
 BENCHMARK(BM_RestoreScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_UnzipAndSqliteRestore(benchmark::State& state)
 {
-    const QString tools = folder().filePath(QStringLiteral("tools"));
-    if (!QFile::exists(QDir(tools).filePath(QStringLiteral("141226.zip")))) {
-        QDir().mkpath(tools);
-        backupByHand(tools);
-    }
-    const QString work = folder().filePath(QStringLiteral("TMP-tools"));
-    QDir().mkpath(work);
-    const QString copy = QDir(work).filePath(QStringLiteral("141226.mdb"));
-    for (auto _ : state) {
-        run(QStringLiteral("unzip"), {QStringLiteral("-o"), QStringLiteral("-q"), QDir(tools).filePath(QStringLiteral("141226.zip")),
-                                      QStringLiteral("-d"), work});
-        run(QStringLiteral("sqlite3"), {copy, QStringLiteral("PRAGMA integrity_check")});
-        run(QStringLiteral("sqlite3"), {schoolYear(), QStringLiteral(".restore '%1'").arg(copy)});
-    }
+    onTheSchoolYear(state, [&] {
+        const QString tools = folder().filePath(QStringLiteral("tools"));
+        if (!QFile::exists(QDir(tools).filePath(QStringLiteral("141226.zip")))) {
+            QDir().mkpath(tools);
+            backupByHand(tools);
+        }
+        const QString work = folder().filePath(QStringLiteral("TMP-tools"));
+        QDir().mkpath(work);
+        const QString copy = QDir(work).filePath(QStringLiteral("141226.mdb"));
+        for (auto _ : state) {
+            run(QStringLiteral("unzip"), {QStringLiteral("-o"), QStringLiteral("-q"), QDir(tools).filePath(QStringLiteral("141226.zip")),
+                                          QStringLiteral("-d"), work});
+            run(QStringLiteral("sqlite3"), {copy, QStringLiteral("PRAGMA integrity_check")});
+            run(QStringLiteral("sqlite3"), {schoolYear(), QStringLiteral(".restore '%1'").arg(copy)});
+        }
+    });
 }
 BENCHMARK(BM_UnzipAndSqliteRestore)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -183,7 +225,5 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     boxes();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRun::runSpecified();
 }

@@ -12,6 +12,7 @@
 // The server runs need one: run this inside pg_virtualenv (libpq's PG* variables, with
 // max_connections of 200: each workstation holds two sessions), or set PULSORIA_BENCH_SERVER to
 // a libpq URI; without one they are skipped.
+#include "bench/BenchRun.h"
 #include "bench/BenchFolder.h"
 #include "bench/BenchServer.h"
 #include "bench/SchoolYearBench.h"
@@ -20,7 +21,7 @@
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerSetup.h"
 #include "exercise/ResultSaving.h"
-#include "tests/data/FixtureDatabase.h"
+#include "tests/support/FixtureDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -166,7 +167,7 @@ void BM_ConcurrentSaves(benchmark::State& state)
     if (server) {
         const QString base = benchServer();
         if (base.isEmpty()) {
-            state.SkipWithError("no server: run inside pg_virtualenv or set PULSORIA_BENCH_SERVER");
+            BenchRun::skip(state, "no server: run inside pg_virtualenv or set PULSORIA_BENCH_SERVER");
             return;
         }
         servidor = base;
@@ -182,7 +183,7 @@ void BM_SavesDuringServerBackup(benchmark::State& state)
 {
     const QString servidor = benchServer();
     if (servidor.isEmpty()) {
-        state.SkipWithError("no server: run inside pg_virtualenv or set PULSORIA_BENCH_SERVER");
+        BenchRun::skip(state, "no server: run inside pg_virtualenv or set PULSORIA_BENCH_SERVER");
         return;
     }
     const QString year = schoolyear::database();
@@ -223,12 +224,12 @@ void BM_SavesRightAfterLoading(benchmark::State& state)
     const bool restore = state.range(0) == 1;
     const QString servidor = benchServer();
     if (servidor.isEmpty()) {
-        state.SkipWithError("no server: run inside pg_virtualenv or set PULSORIA_BENCH_SERVER");
+        BenchRun::skip(state, "no server: run inside pg_virtualenv or set PULSORIA_BENCH_SERVER");
         return;
     }
     const QString year = schoolyear::database();
     if (year.isEmpty()) {
-        state.SkipWithError("no school year to load");
+        BenchRun::skip(state, "no school year to load");
         return;
     }
     const QString run = folder().filePath(QStringLiteral("loaded-%1").arg(state.range(0)));
@@ -292,7 +293,5 @@ int main(int argc, char** argv)
         return worker(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]), atoi(argv[5]),
                       QString::fromLocal8Bit(argv[6]));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRun::runSpecified();
 }

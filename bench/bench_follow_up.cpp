@@ -3,8 +3,10 @@
 // against the sqlite3 shell running the same queries for the same 100 keys (the sum of its
 // .timer, without the process start); and each screen built and filled.
 //
-// The school year is made once per build folder (bench-school-year/ beside data/) by the script
-// named by PULSORIA_SCHOOL_YEAR, else ../shared/tools/school-year.py beside the sources.
+// The school year is made once in the benchmarks' folder (bench-school-year/ in it: kept for the
+// next runs where PULSORIA_BENCH_FOLDER names one, bench/BenchFolder.h) by the script named by
+// PULSORIA_SCHOOL_YEAR_SCRIPT, else ../shared/tools/school-year.py beside the sources.
+#include "bench/BenchRun.h"
 #include "SchoolYearBench.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
@@ -170,7 +172,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRun::runSpecified();
 }

@@ -2,6 +2,7 @@
 // ranking, its heading row bold, filled with a synthetic school's rows (every name its own,
 // courses and lessons repeated, dates and figures of a school year), for a class's listing and
 // for a whole school's.
+#include "bench/BenchRun.h"
 #include "widgets/GridFit.h"
 
 #include <QApplication>
@@ -85,7 +86,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRun::runSpecified();
 }

@@ -3,6 +3,7 @@
 // the shipped database. Goal: under a minute, passwords hashed included. The argument is the
 // number of hashing threads (0: every core); the counters split the time between the hashing and
 // the copy (reading hashes the source's passwords before the write lock is taken).
+#include "bench/BenchRun.h"
 #include "bench/BenchFolder.h"
 #include "maintenance/PreviousVersionImport.h"
 
@@ -78,4 +79,4 @@ void BM_ImportSchoolYear(benchmark::State& state)
 
 BENCHMARK(BM_ImportSchoolYear)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-BENCHMARK_MAIN();
+BENCH_RUN_MAIN()

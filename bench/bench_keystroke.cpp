@@ -9,9 +9,10 @@
 // (x11_bare_), and the pixels a key painted (x11_painted_px_).
 // Goals, for each screen: p99 under 0.5 ms at 20,000 characters, and at most 1.25 times the
 // 200-character figure (side by side); the learning screen on an X server: p99 under 1 ms.
+#include "bench/BenchRun.h"
 #include "core/ProgramState.h"
-#include "data/PaintRecorder.h"
-#include "data/ProgramFixture.h"
+#include "support/PaintRecorder.h"
+#include "support/ProgramFixture.h"
 #include "exercise/Aprendizaje.h"
 #include "exercise/Finestra_Resultats.h"
 #include "exercise/MonotonicClock.h"
@@ -501,8 +502,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = BenchRun::runSpecified();
     xServer().reset();
-    return 0;
+    return status;
 }

@@ -6,8 +6,10 @@
 // PULSORIA_BENCH_NO_STATISTICS measures a database never closed by the program (no planner
 // statistics): then both sides read every result of the course for its lessons.
 //
-// The school year is made once per build folder (bench-school-year/ beside data/) by the script
-// named by PULSORIA_SCHOOL_YEAR, else ../shared/tools/school-year.py beside the sources.
+// The school year is made once in the benchmarks' folder (bench-school-year/ in it: kept for the
+// next runs where PULSORIA_BENCH_FOLDER names one, bench/BenchFolder.h) by the script named by
+// PULSORIA_SCHOOL_YEAR_SCRIPT, else ../shared/tools/school-year.py beside the sources.
+#include "bench/BenchRun.h"
 #include "SchoolYearBench.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
@@ -149,7 +151,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRun::runSpecified();
 }

@@ -2,8 +2,9 @@
 // filled, on a copy of the shipped database filled with a synthetic school year (500 students);
 // against the sqlite3 command-line shell running the same joins (process start included).
 //
-// The school year comes from the script named by PULSORIA_SCHOOL_YEAR (the shared
+// The school year comes from the script named by PULSORIA_SCHOOL_YEAR_SCRIPT (the shared
 // school-year.py); without it the benchmarks are skipped.
+#include "bench/BenchRun.h"
 #include "bench/BenchFolder.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
@@ -42,7 +43,7 @@ QString schoolYear()
     if (tried)
         return path;
     tried = true;
-    const QString script = qEnvironmentVariable("PULSORIA_SCHOOL_YEAR");
+    const QString script = qEnvironmentVariable("PULSORIA_SCHOOL_YEAR_SCRIPT");
     const QString database = dir.filePath(QStringLiteral("Pulsoria.MDB"));
     if (script.isEmpty() || !QFile::copy(QStringLiteral(PULSORIA_DATA_DIR "/Pulsoria.MDB"), database))
         return path;
@@ -76,7 +77,7 @@ void BM_RankingPlain(benchmark::State& state)
 {
     Program program;
     if (!program.open()) {
-        state.SkipWithError("PULSORIA_SCHOOL_YEAR names no usable school-year.py");
+        BenchRun::skip(state, "PULSORIA_SCHOOL_YEAR_SCRIPT names no usable school-year.py");
         return;
     }
     LisRankingPPM listing;
@@ -91,7 +92,7 @@ void BM_RankingGrouped(benchmark::State& state)
 {
     Program program;
     if (!program.open()) {
-        state.SkipWithError("PULSORIA_SCHOOL_YEAR names no usable school-year.py");
+        BenchRun::skip(state, "PULSORIA_SCHOOL_YEAR_SCRIPT names no usable school-year.py");
         return;
     }
     LisRankingPPM listing;
@@ -107,7 +108,7 @@ void BM_StudentListing(benchmark::State& state)
 {
     Program program;
     if (!program.open()) {
-        state.SkipWithError("PULSORIA_SCHOOL_YEAR names no usable school-year.py");
+        BenchRun::skip(state, "PULSORIA_SCHOOL_YEAR_SCRIPT names no usable school-year.py");
         return;
     }
     LisAlumnos listing;
@@ -122,7 +123,7 @@ void runShell(benchmark::State& state, const char* sql)
 {
     const QString path = schoolYear();
     if (path.isEmpty()) {
-        state.SkipWithError("PULSORIA_SCHOOL_YEAR names no usable school-year.py");
+        BenchRun::skip(state, "PULSORIA_SCHOOL_YEAR_SCRIPT names no usable school-year.py");
         return;
     }
     for (auto _ : state) {
@@ -154,7 +155,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRun::runSpecified();
 }

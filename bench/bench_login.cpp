@@ -3,6 +3,7 @@
 // of a new hash as the yardstick. The hashes are made as the program makes new ones; the
 // "moderate" case is a hash stored with libsodium's stronger (slower) limits, which the first
 // good login upgrades.
+#include "bench/BenchRun.h"
 #include "administration/LoginRules.h"
 #include "administration/Passwords.h"
 
@@ -90,7 +91,5 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRun::runSpecified();
 }

@@ -8,8 +8,10 @@
 //                (Cliente::OptimiseDatabase), as a school's database is the next day;
 //   after_restore the program's own connection right after a change of many rows (the school
 //                year restored over the database as the build ships it), no exit since.
-// The school year is made once and kept (bench-school-year-<n>.MDB in the build folder's bench-work/);
-// PULSORIA_SCHOOL_YEAR_TOOL names the tool when it is not in /work/shared/tools.
+// The school year is made once in the benchmarks' folder (bench-school-year-<n>.MDB; kept for the
+// next runs where PULSORIA_BENCH_FOLDER names one, bench/BenchFolder.h); PULSORIA_SCHOOL_YEAR_SCRIPT
+// names the tool when it is not in /work/shared/tools.
+#include "bench/BenchRun.h"
 #include "bench/BenchFolder.h"
 #include "db/Cliente.h"
 
@@ -83,7 +85,7 @@ QList<Query> queries()
 
 QString schoolYearTool()
 {
-    const QString named = qEnvironmentVariable("PULSORIA_SCHOOL_YEAR_TOOL");
+    const QString named = qEnvironmentVariable("PULSORIA_SCHOOL_YEAR_SCRIPT");
     return named.isEmpty() ? QStringLiteral("/work/shared/tools/school-year.py") : named;
 }
 
@@ -199,7 +201,5 @@ int main(int argc, char** argv)
                                          [asShipped, &query](benchmark::State& s) { runAfterRestore(s, asShipped, query); })
                 ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRun::runSpecified();
 }

@@ -8,15 +8,17 @@
 // of it, and in user space alone: the kernel's writing and syncing grow with the disk's load).
 // The goal is to stay within 1.1 times the shell.
 //
-// BM_FortyWriters: 40 processes (this program again, in a child mode) save 2,000 attempts on
-// one database in the same folder at once, as a classroom's workstations on a shared folder:
-// how many were refused (the database busy past the wait) and the slowest save.
+// BM_FortyWriters: 40 processes (this program again, in a child mode), each the workstation of
+// one of the database's 40 students, save 2,000 attempts on one database in the same folder at
+// once, as a classroom's workstations on a shared folder: how many were refused (the database
+// busy past the wait) and the slowest save. A writer that fails otherwise fails the run.
+#include "bench/BenchRun.h"
 #include "bench/BenchFolder.h"
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
 #include "exercise/ResultSaving.h"
-#include "tests/data/FixtureDatabase.h"
-#include "tests/data/SyncCounter.h"
+#include "tests/support/FixtureDatabase.h"
+#include "tests/support/SyncCounter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,7 +39,7 @@
 
 namespace {
 
-// On the disk the build lives on, not in a memory file system.
+// In the benchmarks' folder: name one on a real disk (PULSORIA_BENCH_FOLDER) for the syncs' cost.
 QTemporaryDir& folder()
 {
     static QTemporaryDir dir(benchFolder() + QStringLiteral("/bench-save-XXXXXX"));
@@ -281,6 +283,21 @@ void BM_FortyWriters(benchmark::State& state)
 {
     const QString path = FixtureDatabase::createFixtureDatabase(
         folder().filePath(QStringLiteral("Classroom.MDB")));
+    // A classroom of forty: each writer saves as a student of its own, who is there.
+    for (int student = 1; student <= Writers; ++student)
+        FixtureDatabase::queryRow(path,
+                                  QStringLiteral("INSERT INTO ALUMNOS (CODIGO, Nombre, Clase, Curso, Leccion, Ejercicio) "
+                                                 "SELECT ?, ?, 1, 1, 1, 1 WHERE NOT EXISTS "
+                                                 "(SELECT 1 FROM ALUMNOS WHERE CODIGO = ?)"),
+                                  {student, QStringLiteral("Alumne %1").arg(student), student});
+    if (FixtureDatabase::queryRow(path, QStringLiteral("SELECT COUNT(*) FROM ALUMNOS WHERE CODIGO BETWEEN 1 AND ?"),
+                                  {Writers})
+            .value(0)
+            .toInt()
+        != Writers) {
+        state.SkipWithError("the classroom's students could not be written");
+        return;
+    }
     int refused = 0;
     double slowest = 0;
     std::vector<double> p99s;
@@ -321,7 +338,5 @@ int main(int argc, char** argv)
     if (argc == 5 && qstrcmp(argv[1], WriterArgument) == 0)
         return writer(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt());
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRun::runSpecified();
 }

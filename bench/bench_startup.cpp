@@ -5,6 +5,7 @@
 // program's start-up (a program linked as the program is) against the yardstick as a program
 // of its own on Qt Widgets and Qt Sql only, started in turn; with the resident memory of each
 // at its window.
+#include "bench/BenchRun.h"
 #include "core/ProgramState.h"
 #include "db/SettingsFile.h"
 #include "app/Startup.h"
@@ -146,7 +147,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRun::runSpecified();
 }

@@ -2,6 +2,7 @@
 // with a password of their own: every stored password is a slow hash, so the check is spread
 // over the machine's cores. Goal: under 3 s on 8 cores. The argument is the number of workers
 // (0: every core).
+#include "bench/BenchRun.h"
 #include "administration/Passwords.h"
 #include "administration/TeacherPasswordCheck.h"
 #include "bench/BenchFolder.h"
@@ -21,8 +22,8 @@ namespace {
 
 constexpr int Students = 500;
 
-// A school's passwords: 500 distinct hashes, made once in parallel and kept in the build
-// folder (bench-work/bench-teacher-hashes.txt) for the next runs.
+// A school's passwords: 500 distinct hashes, made once in parallel and kept in the benchmarks'
+// folder (bench-teacher-hashes.txt; for the next runs where PULSORIA_BENCH_FOLDER names one).
 const QStringList& schoolHashes()
 {
     static const QStringList hashes = [] {
@@ -66,4 +67,4 @@ void BM_TeacherPasswordCheck(benchmark::State& state)
 
 BENCHMARK(BM_TeacherPasswordCheck)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-BENCHMARK_MAIN();
+BENCH_RUN_MAIN()

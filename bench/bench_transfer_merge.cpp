@@ -4,12 +4,13 @@
 // later attempt than the workstation's, so each exercise is replaced, letters with it: the most
 // work a merge does. The argument is the number of results (one missed letter each). Goal:
 // 2,000 results within 0.5 s, and the time growing linearly with them.
+#include "bench/BenchRun.h"
 #include "administration/StudentTransfer.h"
 #include "bench/BenchFolder.h"
 #include "db/Cliente.h"
 #include "db/SettingsFile.h"
 #include "db/Transaction.h"
-#include "tests/data/FixtureDatabase.h"
+#include "tests/support/FixtureDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -102,7 +103,5 @@ int main(int argc, char** argv)
     // The workstation's settings (no school key) in the benchmark's own folder.
     SettingsFile::setFolders(folder().filePath(QStringLiteral("installed")), folder().filePath(QStringLiteral("user")));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRun::runSpecified();
 }

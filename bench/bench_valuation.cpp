@@ -2,8 +2,9 @@
 // data path against the same queries in the sqlite3 command-line shell, and the whole screen
 // from its opening to shown (offscreen).
 //
-// The school year comes from the shared tool school-year.py (PULSORIA_SCHOOL_YEAR names it;
+// The school year comes from the shared tool school-year.py (PULSORIA_SCHOOL_YEAR_SCRIPT names it;
 // by default it is looked for beside the source tree).
+#include "bench/BenchRun.h"
 #include "analysis/LessonValuation.h"
 #include "analysis/ModalPresenter.h"
 #include "analysis/Valoracion.h"
@@ -33,7 +34,7 @@ struct Lesson
 
 QString schoolYearTool()
 {
-    const QString given = qEnvironmentVariable("PULSORIA_SCHOOL_YEAR");
+    const QString given = qEnvironmentVariable("PULSORIA_SCHOOL_YEAR_SCRIPT");
     if (!given.isEmpty())
         return given;
     for (const char* relative : {"/../shared/tools/school-year.py", "/../../shared/tools/school-year.py"})
@@ -109,7 +110,7 @@ void BM_ValuationQueries(benchmark::State& state)
 {
     Fixture& f = fixture();
     if (!f.ready) {
-        state.SkipWithError("no school-year database (school-year.py and the shipped database)");
+        BenchRun::skip(state, "no school-year database (school-year.py and the shipped database)");
         return;
     }
     for (auto _ : state)
@@ -121,7 +122,7 @@ void BM_ValuationQueriesSqliteShell(benchmark::State& state)
 {
     Fixture& f = fixture();
     if (!f.ready) {
-        state.SkipWithError("no school-year database (school-year.py and the shipped database)");
+        BenchRun::skip(state, "no school-year database (school-year.py and the shipped database)");
         return;
     }
     constexpr int repeats = 200;
@@ -157,7 +158,7 @@ void BM_ValuationOpenedToShown(benchmark::State& state)
 {
     Fixture& f = fixture();
     if (!f.ready) {
-        state.SkipWithError("no school-year database (school-year.py and the shipped database)");
+        BenchRun::skip(state, "no school-year database (school-year.py and the shipped database)");
         return;
     }
     RecordingModalPresenter presenter;
@@ -186,9 +187,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = BenchRun::runSpecified();
     oCliente = nullptr;
     oIdioma = nullptr;
-    return 0;
+    return status;
 }

@@ -28,10 +28,11 @@ bool roundTrip(const std::function<bool()>& call);
 // made by an event let through while that one waits). Anywhere else, nothing.
 void awaitCallAside();
 
-// Where the platform holds the desktop's request to close a window back with the user's input
-// while a wait lets other events through (X11: core/HeldDesktopCloses), `watch` is called on the
-// window thread as each such wait ends, and the requests the platform gives out afterwards go to
-// closeAfterWait. Empty: nothing is called.
+// The windowing platform's plug-in point, installed by the shell where the platform holds the
+// desktop's request to close a window back with the user's input while a wait lets other events
+// through (X11: app/HeldDesktopCloses): `watch` is called on the window thread as each such wait
+// ends, and the requests the platform gives out afterwards go to closeAfterWait. Empty: nothing
+// is called.
 void setHeldCloseWatch(std::function<void()> watch);
 // `window` (a QWindow or a QWidget) was asked to close during the last wait that let events
 // through: it is closed as a close asked during that wait is.

@@ -1022,12 +1022,18 @@ bool ServerEngine::analyseTables(Cliente& cliente, const QStringList& tables) co
         for (const QString& table : tables)
             names << table.toLower();
         const QSqlDatabase db = Statements::openConnection(cliente.connectionName_);
-        // The names as an array's text ({"a","b"}), bound; NULL for every table.
-        QVariant named;
-        if (!names.isEmpty())
-            named = QStringLiteral("{\"%1\"}").arg(names.join(QStringLiteral("\",\"")));
+        // An array made by the server of the names, each bound on its own; NULL for every table.
+        QString array = QStringLiteral("CAST(? AS text[])");
+        QVariantList named{QVariant()};
+        if (!names.isEmpty()) {
+            array = QStringLiteral("ARRAY[%1]").arg(
+                QStringList(names.size(), QStringLiteral("CAST(? AS text)")).join(QStringLiteral(", ")));
+            named.clear();
+            for (const QString& name : names)
+                named << name;
+        }
         Statements::Query analysed =
-            Statements::run(db, QStringLiteral("SELECT pulsoria_analyse(CAST(? AS text[]))"), {named});
+            Statements::run(db, QStringLiteral("SELECT pulsoria_analyse(%1)").arg(array), named);
         analysed.finish();
         return true;
     } catch (const DatabaseError& e) {

@@ -7,7 +7,7 @@
 #include "db/Cliente.h"
 #include "core/ProgramState.h"
 #include "db/SettingsFile.h"
-#include "data/FixtureDatabase.h"
+#include "support/FixtureDatabase.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
 

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "data/ModalWait.h"
+#include "support/ModalWait.h"
 
 #include <functional>
 

@@ -4,7 +4,7 @@
 // days there as she and the teacher take them.
 #include "KeyDisketteSteps.h"
 #include "TransferFixture.h"
-#include "data/FileStatement.h"
+#include "support/FileStatement.h"
 #include "administration/Importar.h"
 #include "administration/StudentTransfer.h"
 

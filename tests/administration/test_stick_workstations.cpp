@@ -11,7 +11,7 @@
 #include "administration/GuardarDisket.h"
 #include "administration/TransferVolume.h"
 #include "core/StudentGone.h"
-#include "data/OtherWorkstationProcess.h"
+#include "support/OtherWorkstationProcess.h"
 #include "localisation/OwnMessages.h"
 #include "widgets/BotonsBD.h"
 #include "widgets/Botonera.h"

@@ -4,7 +4,7 @@
 #include "administration/Passwords.h"
 #include "administration/TeacherPasswordCheck.h"
 #include "core/ProgramState.h"
-#include "data/FixtureDatabase.h"
+#include "support/FixtureDatabase.h"
 #include "db/Cliente.h"
 
 #include <QProgressDialog>

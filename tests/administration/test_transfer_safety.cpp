@@ -10,7 +10,7 @@
 #include "administration/TransferKey.h"
 #include "administration/TransferVolume.h"
 #include "administration/WorkstationKey.h"
-#include "data/ReadOnlyFolder.h"
+#include "support/ReadOnlyFolder.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>

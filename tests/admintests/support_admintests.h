@@ -1,7 +1,7 @@
 #pragma once
 
 #include "admintests/RandomSource.h"
-#include "data/ProgramFixture.h"
+#include "support/ProgramFixture.h"
 #include "localisation/MessagePresenter.h"
 
 #include <QList>

@@ -2,9 +2,9 @@
 #include "widgets/CourseListIcons.h"
 #include "app/CourseLists.h"
 #include "core/ProgramState.h"
-#include "data/FixtureDatabase.h"
-#include "data/ProgramFixture.h"
-#include "data/RecordingExerciseOpener.h"
+#include "support/FixtureDatabase.h"
+#include "support/ProgramFixture.h"
+#include "support/RecordingExerciseOpener.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
 

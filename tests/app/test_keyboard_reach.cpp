@@ -8,7 +8,7 @@
 #include "app/ResultScreens.h"
 #include "analysis/FollowUpChartOpener.h"
 #include "core/ProgramState.h"
-#include "data/ProgramFixture.h"
+#include "support/ProgramFixture.h"
 #include "exercise/Alfanumerico.h"
 #include "exercise/Aprendizaje.h"
 #include "exercise/AudioPlayer.h"

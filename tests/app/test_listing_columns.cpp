@@ -1,7 +1,7 @@
 // The result listings as they open on a 1024x768 desktop (CTest gives this test one): every
 // column in sight beside the scroll bar, no text of it cut, the window inside the desktop.
 #include "app/MenuActionsScreens.h"
-#include "data/ProgramFixture.h"
+#include "support/ProgramFixture.h"
 
 #include <QApplication>
 #include <QDialog>

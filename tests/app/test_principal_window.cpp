@@ -5,7 +5,7 @@
 #include "app/Principal.h"
 #include "core/ProgramState.h"
 #include "db/SettingsFile.h"
-#include "data/FixtureDatabase.h"
+#include "support/FixtureDatabase.h"
 #include "localisation/CIdioma.h"
 #include "localisation/OwnMessages.h"
 #include "localisation/RecordingPresenter.h"

@@ -14,7 +14,7 @@
 #include "analysis/TargetedPracticeExerciseList.h"
 #include "app/MenuActionsScreens.h"
 #include "app/Principal.h"
-#include "data/ProgramFixture.h"
+#include "support/ProgramFixture.h"
 #include "exercise/Alfanumerico.h"
 #include "exercise/Aprendizaje.h"
 #include "exercise/CargarTexto.h"

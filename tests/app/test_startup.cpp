@@ -5,8 +5,8 @@
 #include "db/SettingsFile.h"
 #include "app/Splash.h"
 #include "app/Startup.h"
-#include "data/FixtureDatabase.h"
-#include "data/ReadOnlyFolder.h"
+#include "support/FixtureDatabase.h"
+#include "support/ReadOnlyFolder.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
 

@@ -3,7 +3,7 @@
 // into a new record where they have an edit bar, and driven by Tab alone.
 #include "app/MenuActionsScreens.h"
 #include "core/ProgramState.h"
-#include "data/ProgramFixture.h"
+#include "support/ProgramFixture.h"
 #include "widgets/Botonera.h"
 #include "widgets/BotonsBD.h"
 #include "widgets/CmbComboBD.h"

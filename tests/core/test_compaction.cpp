@@ -1,8 +1,8 @@
 #include "db/Cliente.h"
 #include "core/Compaction.h"
 #include "db/Transaction.h"
-#include "data/FixtureDatabase.h"
-#include "data/ReadOnlyFolder.h"
+#include "support/FixtureDatabase.h"
+#include "support/ReadOnlyFolder.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
 

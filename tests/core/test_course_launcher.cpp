@@ -2,9 +2,9 @@
 #include "core/CourseLauncher.h"
 #include "core/ExerciseLauncher.h"
 #include "core/ProgramState.h"
-#include "data/FixtureDatabase.h"
-#include "data/ProgramFixture.h"
-#include "data/RecordingExerciseOpener.h"
+#include "support/FixtureDatabase.h"
+#include "support/ProgramFixture.h"
+#include "support/RecordingExerciseOpener.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
 

@@ -1,7 +1,7 @@
 // What a user reads about a database failure: the cause and the remedy in the three languages,
 // never the engine's text; and the engine's codes that lead to those causes.
 #include "core/DatabaseErrorMessage.h"
-#include "data/FixtureDatabase.h"
+#include "support/FixtureDatabase.h"
 #include "db/DatabaseError.h"
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerEngine.h"

@@ -1,6 +1,6 @@
 #include "db/Cliente.h"
 #include "core/ErrorLimits.h"
-#include "data/FixtureDatabase.h"
+#include "support/FixtureDatabase.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

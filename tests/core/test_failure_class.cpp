@@ -1,5 +1,5 @@
 #include "core/FailureClass.h"
-#include "data/ReadOnlyFolder.h"
+#include "support/ReadOnlyFolder.h"
 #include "db/DatabaseError.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "core/KeyHandling.h"
 #include "core/LockKeys.h"
 #include "core/ProgramState.h"
-#include "data/LockKeysDouble.h"
+#include "support/LockKeysDouble.h"
 #include "db/SettingsFile.h"
 
 #include <QDataStream>

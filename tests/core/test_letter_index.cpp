@@ -1,6 +1,6 @@
 #include "db/Cliente.h"
 #include "core/LetterIndex.h"
-#include "data/FixtureDatabase.h"
+#include "support/FixtureDatabase.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "db/Cliente.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
-#include "data/FixtureDatabase.h"
+#include "support/FixtureDatabase.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -1,6 +1,6 @@
 #include "db/Cliente.h"
 #include "core/TextConversion.h"
-#include "data/FixtureDatabase.h"
+#include "support/FixtureDatabase.h"
 #include "keyboard/KeyboardLayoutTable.h"
 
 #include <QTemporaryDir>

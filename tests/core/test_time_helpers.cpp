@@ -1,6 +1,6 @@
 #include "core/Rounding.h"
 #include "core/TimeHelpers.h"
-#include "data/LocalTimeZone.h"
+#include "support/LocalTimeZone.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 // workstation's time zone.
 #include "administration/StudentTransfer.h"
 #include "core/ValueRules.h"
-#include "data/LocalTimeZone.h"
+#include "support/LocalTimeZone.h"
 #include "db/outside/SchemaCheck.h"
 #include "maintenance/ImportTables.h"
 

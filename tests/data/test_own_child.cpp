@@ -1,9 +1,9 @@
-// The tests' one way to signal a process (data/OwnChild.h): only a child of the test's own that
+// The tests' one way to signal a process (support/OwnChild.h): only a child of the test's own that
 // still runs gets the signal; a child that already ended (seen ended or not yet), or a process
 // the test did not start itself, gets none, and neither does the process group the test shares
 // with CTest and the tests beside it. Each case runs in a process group of its own (this
 // executable started again), so a signal to the group reaches nothing beyond it and is counted.
-#include "data/OwnChild.h"
+#include "support/OwnChild.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The databases the build makes: stamped as this program's, every table of the schema, and the
 // fixture the tests build from the same schema file.
 #include "db/Cliente.h"
-#include "data/FixtureDatabase.h"
+#include "support/FixtureDatabase.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -3,8 +3,8 @@
 #include "db/NameCollation.h"
 #include "db/Transaction.h"
 #include "ErrorOf.h"
-#include "data/FixtureDatabase.h"
-#include "data/OrdinaryAccount.h"
+#include "support/FixtureDatabase.h"
+#include "support/OrdinaryAccount.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>

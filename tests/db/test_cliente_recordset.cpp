@@ -1,6 +1,6 @@
 // The recordset contract the screens rely on: moves, EOF/BOF, edits, finds, counts, Null.
-#include "data/DamagedPage.h"
-#include "data/FixtureDatabase.h"
+#include "support/DamagedPage.h"
+#include "support/FixtureDatabase.h"
 #include "db/Cliente.h"
 #include "db/NameCollation.h"
 #include "db/outside/OutsideFile.h"

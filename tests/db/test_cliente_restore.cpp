@@ -1,8 +1,8 @@
 // Restoring a copy into the open database: refusals leave it open and unchanged, what goes
 // in works on the connection the program has open, indexes and all, and a restore cut anywhere
 // leaves no counter behind the live one.
-#include "data/FixtureDatabase.h"
-#include "data/SyncCounter.h"
+#include "support/FixtureDatabase.h"
+#include "support/SyncCounter.h"
 #include "db/Cliente.h"
 #include "db/outside/SchemaCheck.h"
 

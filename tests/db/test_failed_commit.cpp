@@ -3,7 +3,7 @@
 #include "core/DatabaseErrorMessage.h"
 #include "db/Cliente.h"
 #include "db/Transaction.h"
-#include "data/FixtureDatabase.h"
+#include "support/FixtureDatabase.h"
 
 #include <QProcess>
 #include <QSqlDatabase>

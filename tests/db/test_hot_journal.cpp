@@ -6,9 +6,9 @@
 #include "core/DatabaseErrorMessage.h"
 #include "db/Transaction.h"
 #include "ErrorOf.h"
-#include "data/FixtureDatabase.h"
-#include "data/OwnChild.h"
-#include "data/ReadOnlyFolder.h"
+#include "support/FixtureDatabase.h"
+#include "support/OwnChild.h"
+#include "support/ReadOnlyFolder.h"
 
 #include <QCryptographicHash>
 #include <QProcess>

@@ -3,8 +3,8 @@
 // of it, and a workstation starting while another holds a long save is told the database is
 // busy, or opens once the save is done; never that the file was not closed properly.
 #include "core/DatabaseErrorMessage.h"
-#include "data/FixtureDatabase.h"
-#include "data/OtherWorkstationProcess.h"
+#include "support/FixtureDatabase.h"
+#include "support/OtherWorkstationProcess.h"
 #include "db/Cliente.h"
 #include "db/outside/OutsideFile.h"
 #include "db/Transaction.h"

@@ -4,9 +4,9 @@
 #include "ErrorOf.h"
 #include "db/Cliente.h"
 #include "db/Transaction.h"
-#include "data/FixtureDatabase.h"
-#include "data/OtherWorkstationProcess.h"
-#include "data/OwnChild.h"
+#include "support/FixtureDatabase.h"
+#include "support/OtherWorkstationProcess.h"
+#include "support/OwnChild.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

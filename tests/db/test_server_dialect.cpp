@@ -3,8 +3,8 @@
 #include "core/TimeHelpers.h"
 #include "db/Cliente.h"
 #include "db/Transaction.h"
-#include "data/FixtureDatabase.h"
-#include "data/ServerSession.h"
+#include "support/FixtureDatabase.h"
+#include "support/ServerSession.h"
 #include "db/Statements.h"
 #include "ErrorOf.h"
 

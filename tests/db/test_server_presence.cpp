@@ -2,8 +2,8 @@
 // shared mark; a job that must be alone takes it exclusively, without waiting; a restore runs
 // only alone, in one transaction.
 #include "core/DatabaseErrorMessage.h"
-#include "data/FixtureDatabase.h"
-#include "data/ServerSession.h"
+#include "support/FixtureDatabase.h"
+#include "support/ServerSession.h"
 #include "db/Cliente.h"
 #include "db/ConnectionTeardown.h"
 #include "db/server/BoundedSession.h"
@@ -14,7 +14,7 @@
 #include "localisation/OwnMessages.h"
 #include "MarkComeback.h"
 #include "SilentLink.h"
-#include "data/PasswordFile.h"
+#include "support/PasswordFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -263,8 +263,7 @@ private slots:
         // The server's administrator, on a session of his own.
         const ServerSession admin(schema_);
         const PasswordFile passfile;
-        const auto storePassword = [&](const QByteArray& stored) { QVERIFY(passfile.store(stored)); };
-        storePassword(password);
+        QVERIFY(passfile.store(password));
         SilentLink link(serverPort());
         QVERIFY(link.port() > 0);
         const QString owner = Cliente::Servidor();
@@ -275,7 +274,7 @@ private slots:
         QCOMPARE(count(cliente, QStringLiteral("CLASES")), 1);
         const int workSession = int(cliente.ObrirRecordset(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLongLong());
 
-        storePassword("not-" + password);
+        QVERIFY(passfile.store("not-" + password));
         const int spokenBefore = link.connectionsSpokenOn();
         Statements::Query ended = askAboutTheKey(
             admin.db(), QStringLiteral("SELECT pg_terminate_backend(l.pid) FROM pg_locks l"),

@@ -1,9 +1,9 @@
 // The server's schema comes from the file schema by a checked rule, and the two agree; the
 // owner's roads into a schema an earlier release made bring it to this release's before the rows
 // come.
-#include "data/FileStatement.h"
-#include "data/FixtureDatabase.h"
-#include "data/ServerSession.h"
+#include "support/FileStatement.h"
+#include "support/FixtureDatabase.h"
+#include "support/ServerSession.h"
 #include "db/Cliente.h"
 #include "db/ConnectionTeardown.h"
 #include "db/DatabaseError.h"

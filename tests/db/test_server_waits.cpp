@@ -14,11 +14,11 @@
 // - in the server pass: a statement the connection keeps reads its own answer while events let
 //   through during its wait run the same text and more texts than the connection keeps.
 #include "bench/OwnXServer.h"
-#include "core/HeldDesktopCloses.h"
-#include "data/FixtureDatabase.h"
-#include "data/PaintingWindow.h"
-#include "data/PassCluster.h"
-#include "data/ServerSession.h"
+#include "app/HeldDesktopCloses.h"
+#include "support/FixtureDatabase.h"
+#include "support/PaintingWindow.h"
+#include "support/PassCluster.h"
+#include "support/ServerSession.h"
 #include "db/Cliente.h"
 #include "db/Recordset.h"
 #include "db/server/AnswerDeadline.h"

@@ -1,7 +1,7 @@
 // The settings file: the program's own line reader and the profile-string writer.
 #include "db/ProgramFolder.h"
 #include "db/SettingsFile.h"
-#include "data/FewDescriptors.h"
+#include "support/FewDescriptors.h"
 
 #include <QDir>
 #include <QFile>

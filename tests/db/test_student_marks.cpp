@@ -1,10 +1,10 @@
 // Which student each program's user is: another workstation inside as a student is seen by this
 // program until his mark goes (the program left, killed, or its user changed), this program's
 // own student never counts, and on a server his mark comes back with the program's.
-#include "data/FixtureDatabase.h"
-#include "data/OtherWorkstationProcess.h"
-#include "data/OwnChild.h"
-#include "data/ServerSession.h"
+#include "support/FixtureDatabase.h"
+#include "support/OtherWorkstationProcess.h"
+#include "support/OwnChild.h"
+#include "support/ServerSession.h"
 #include "db/Cliente.h"
 #include "db/Presence.h"
 #include "db/server/ServerConnection.h"

@@ -4,8 +4,8 @@
 // key that scrolls a text moves what stays in view and paints only the lines it brings in or
 // changes.
 #include "FakeClock.h"
-#include "data/PaintRecorder.h"
-#include "data/ProgramFixture.h"
+#include "support/PaintRecorder.h"
+#include "support/ProgramFixture.h"
 #include "exercise/Aprendizaje.h"
 #include "exercise/Cronometro.h"
 #include "exercise/Finestra_Resultats.h"

@@ -1,6 +1,6 @@
 // The lock-keys service: a double replaces it, and without X11 the state follows the keys.
 #include "core/LockKeys.h"
-#include "data/LockKeysDouble.h"
+#include "support/LockKeysDouble.h"
 
 #include <QKeyEvent>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "core/LockKeys.h"
-#include "data/LockKeysDouble.h"
+#include "support/LockKeysDouble.h"
 #include "exercise/OnScreenKeyLookup.h"
 #include "exercise/OnScreenKeyboardColours.h"
 #include "exercise/OnScreenKeyboard.h"

@@ -3,7 +3,7 @@
 #include "FakeClock.h"
 
 #include "core/ErrorLimits.h"
-#include "data/FixtureDatabase.h"
+#include "support/FixtureDatabase.h"
 #include "db/Cliente.h"
 #include "exercise/Finestra_Resultats.h"
 

@@ -4,7 +4,7 @@
 // the program's database, and a second connection that plays another workstation.
 
 #include "core/ProgramState.h"
-#include "data/FixtureDatabase.h"
+#include "support/FixtureDatabase.h"
 #include "db/Cliente.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"

@@ -14,7 +14,7 @@
 //   yes no         the answer to the next question
 #include "db/Cliente.h"
 #include "core/ProgramState.h"
-#include "data/FixtureDatabase.h"
+#include "support/FixtureDatabase.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
 #include "widgets/Botonera.h"

@@ -5,7 +5,7 @@
 // date-times for times and dates, yes/no columns, clear passwords. The same tables and rows can be
 // written as the Access (Jet 4) file the previous version kept.
 
-#include "data/JetFile.h"
+#include "support/JetFile.h"
 
 #include <QDir>
 #include <QFile>

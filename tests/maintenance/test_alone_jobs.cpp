@@ -12,7 +12,7 @@
 #include "core/Compaction.h"
 #include "core/FileHelpers.h"
 #include "core/ZIP.h"
-#include "data/OwnChild.h"
+#include "support/OwnChild.h"
 #include "db/SettingsFile.h"
 #include "exercise/ResultSaving.h"
 #include "maintenance/AdministrativeTestPurge.h"

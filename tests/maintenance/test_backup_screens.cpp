@@ -1,15 +1,15 @@
 // The backup and restore screens as a teacher uses them, on a fixture database that stays open:
 // what they offer, what they refuse, and what the database holds afterwards.
 #include "MaintenanceDriver.h"
-#include "data/ModalWait.h"
+#include "support/ModalWait.h"
 #include "maintenance/BackupChoices.h"
 #include "maintenance/CopiaSeg.h"
 #include "maintenance/RecuperarCopia.h"
 #include "core/ZIP.h"
 #include "db/Transaction.h"
-#include "data/FewDescriptors.h"
-#include "data/FullDisk.h"
-#include "data/ReadOnlyFolder.h"
+#include "support/FewDescriptors.h"
+#include "support/FullDisk.h"
+#include "support/ReadOnlyFolder.h"
 #include "db/FreeSpace.h"
 
 #include <QDate>

@@ -6,8 +6,8 @@
 #include "maintenance/ImportValues.h"
 
 #include "core/Plugins.h"
-#include "data/JetFile.h"
-#include "data/LocalTimeZone.h"
+#include "support/JetFile.h"
+#include "support/LocalTimeZone.h"
 #include "plugins/jet/JetRecords.h"
 
 #include <QDir>

@@ -10,10 +10,10 @@
 #include "core/Compaction.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/ZIP.h"
-#include "data/FixtureDatabase.h"
-#include "data/OtherWorkstationProcess.h"
-#include "data/PaintingWindow.h"
-#include "data/ServerSession.h"
+#include "support/FixtureDatabase.h"
+#include "support/OtherWorkstationProcess.h"
+#include "support/PaintingWindow.h"
+#include "support/ServerSession.h"
 #include "db/Cliente.h"
 #include "db/server/DatabaseCopy.h"
 #include "db/server/LongWork.h"
@@ -745,6 +745,36 @@ private slots:
                      .value(0)
                      .toInt(),
                  0);
+    }
+
+    // The tables a job names are the ones analysed, each name bound as it is: a name holding what
+    // an array's text quotes or separates with names no other table and refuses nothing.
+    void theNamedTablesAreAnalysed_data()
+    {
+        QTest::addColumn<QStringList>("named");
+        QTest::addColumn<QString>("analysed");
+        QTest::newRow("two tables") << QStringList{"EJER_LETRAS", "CONFIG"} << QStringLiteral("config,ejer_letras");
+        QTest::newRow("a name holding quotes and a comma")
+            << QStringList{"EJER_LETRAS", "x\",\"config"} << QStringLiteral("ejer_letras");
+        QTest::newRow("a name holding a brace and a backslash")
+            << QStringList{"x}\\", "ALUMNOS"} << QStringLiteral("alumnos");
+    }
+    void theNamedTablesAreAnalysed()
+    {
+        QFETCH(QStringList, named);
+        QFETCH(QString, analysed);
+        // The server's own clock, as its statistics tell the time.
+        const QString before =
+            FixtureDatabase::queryRow(path_, QStringLiteral("SELECT CAST(clock_timestamp() AS text)")).value(0).toString();
+        QVERIFY(cliente_.AnalyseTables(named));
+        QCOMPARE(FixtureDatabase::queryRow(
+                     path_, QStringLiteral("SELECT COALESCE(string_agg(CAST(relname AS text), ',' ORDER BY relname), '') "
+                                           "FROM pg_stat_user_tables WHERE schemaname = 'aula' "
+                                           "AND last_analyze >= CAST(? AS timestamptz)"),
+                     {before})
+                     .value(0)
+                     .toString(),
+                 analysed);
     }
 
     // A schema set up by an earlier release, before every table had a key of its own: under the

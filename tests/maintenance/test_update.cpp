@@ -4,8 +4,8 @@
 
 #include "app/MenuActionsScreens.h"
 #include "core/FailureClass.h"
-#include "data/FewDescriptors.h"
-#include "data/OrdinaryAccount.h"
+#include "support/FewDescriptors.h"
+#include "support/OrdinaryAccount.h"
 #include "core/ZIP.h"
 #include "db/SettingsFile.h"
 #include "maintenance/Actualizar.h"

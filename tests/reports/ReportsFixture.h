@@ -3,7 +3,7 @@
 // The fixture database opened through the program's own Cliente, with the program-wide state
 // the listings read and every message box recorded; files go to the test-mode documents folder.
 #include "core/ProgramState.h"
-#include "data/FixtureDatabase.h"
+#include "support/FixtureDatabase.h"
 #include "db/Cliente.h"
 #include "db/Recordset.h"
 #include "localisation/CIdioma.h"

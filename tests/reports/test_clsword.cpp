@@ -1,5 +1,5 @@
 #include "core/ProgramState.h"
-#include "data/FixtureDatabase.h"
+#include "support/FixtureDatabase.h"
 #include "db/Cliente.h"
 #include "db/Recordset.h"
 #include "db/RecordsetHelpers.h"

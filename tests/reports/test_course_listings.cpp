@@ -1,5 +1,5 @@
 #include "ReportsFixture.h"
-#include "data/ModalWait.h"
+#include "support/ModalWait.h"
 
 #include "app/MenuActionsScreens.h"
 #include "reports/LisCursos.h"

@@ -1,7 +1,7 @@
 #include "ReportsFixture.h"
 
-#include "data/FullDisk.h"
-#include "data/ReadOnlyFolder.h"
+#include "support/FullDisk.h"
+#include "support/ReadOnlyFolder.h"
 
 #include "reports/PdfPrinter.h"
 

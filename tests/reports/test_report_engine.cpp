@@ -2,7 +2,7 @@
 #include "reports/ReportLayout.h"
 #include "reports/ReportPagination.h"
 
-#include "data/ExportReaders.h"
+#include "support/ExportReaders.h"
 #include "db/Recordset.h"
 #include "reports/ReportContents.h"
 

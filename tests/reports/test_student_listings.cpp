@@ -3,7 +3,7 @@
 #include "app/MenuActionsScreens.h"
 #include "reports/LisAlumnos.h"
 #include "reports/LisRankingPPM.h"
-#include "data/ExportReaders.h"
+#include "support/ExportReaders.h"
 #include "reports/Report.h"
 #include "widgets/GridHelpers.h"
 

@@ -2,7 +2,7 @@
 // which order, and where the recordset ends.
 #include "widgets/Botonera.h"
 #include "db/Cliente.h"
-#include "data/FixtureDatabase.h"
+#include "support/FixtureDatabase.h"
 
 #include <QTemporaryDir>
 #include <QToolButton>

@@ -4,7 +4,7 @@
 #include "widgets/BotonsBD.h"
 #include "db/Cliente.h"
 #include "core/ProgramState.h"
-#include "data/FixtureDatabase.h"
+#include "support/FixtureDatabase.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
 

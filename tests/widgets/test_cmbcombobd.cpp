@@ -2,7 +2,7 @@
 // RefrescarDades, and a clear error instead of a crash on a repeated key.
 #include "widgets/CmbComboBD.h"
 #include "db/Cliente.h"
-#include "data/FixtureDatabase.h"
+#include "support/FixtureDatabase.h"
 #include "localisation/RecordingPresenter.h"
 
 #include <QComboBox>

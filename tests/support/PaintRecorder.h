@@ -10,7 +10,7 @@
 
 // The regions painted in one window while the recorder lives: by widget, in each widget's
 // coordinates (`painted`), and all together in the window's (take()). Header-only: a test or a
-// benchmark includes "data/PaintRecorder.h".
+// benchmark includes "support/PaintRecorder.h".
 class PaintRecorder : public QObject
 {
 public:

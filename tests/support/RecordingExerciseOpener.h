@@ -5,7 +5,7 @@
 #include <QList>
 
 // Test double: installed while it lives, records every exercise screen that would be opened
-// instead of showing it. Header-only: any test includes "data/RecordingExerciseOpener.h".
+// instead of showing it. Header-only: any test includes "support/RecordingExerciseOpener.h".
 class RecordingExerciseOpener final : public ExerciseScreenOpener
 {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 
 // Builds test databases from the program's own schema file, so every test works on the same
-// tables the shipped databases have. Header-only: any test includes "data/FixtureDatabase.h".
+// tables the shipped databases have. Header-only: any test includes "support/FixtureDatabase.h".
 //
 // Server pass: with PULSORIA_TEST_SERVER set to a libpq URI (tests/server-pass sets it inside
 // the throw-away server of scripts/test), each test process gets a database of its own on that
@@ -39,7 +39,7 @@ inline QString schemaFile()
 
 inline QString fixtureRowsFile()
 {
-    return QStringLiteral(PULSORIA_SOURCE_DIR "/tests/data/fixture.sql");
+    return QStringLiteral(PULSORIA_SOURCE_DIR "/tests/fixtures/fixture.sql");
 }
 
 // The statements of an SQL file, split as the program splits its schema.
@@ -177,7 +177,7 @@ inline QString createSchemaDatabase(const QString& path)
     return path;
 }
 
-// The small fixture: the schema plus the rows of tests/data/fixture.sql.
+// The small fixture: the schema plus the rows of tests/fixtures/fixture.sql.
 inline QString createFixtureDatabase(const QString& path)
 {
     QFile::remove(path);

@@ -3,7 +3,7 @@
 // Leaves this program `left` descriptors to open for as long as it lives: its limit is lowered
 // to a little above the descriptors it holds and every free one below it but `left` is taken.
 // The limit and the descriptors are given back when it goes. Header-only: any test includes
-// "data/FewDescriptors.h".
+// "support/FewDescriptors.h".
 
 #include <QDir>
 

@@ -9,7 +9,7 @@
 // own account is the ordinary one.
 // Header-only: any test includes "data/OrdinaryAccount.h".
 
-#include "data/OtherAccount.h"
+#include "support/OtherAccount.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -9,12 +9,12 @@
 // A test class derives from it, calls openProgram() in init() after nothing else of the program
 // and closeProgram() in cleanup() after dropping its screens: closing drops the recorder and the
 // lock keys and leaves the program-wide state as a new program has it. Header-only: any test
-// includes "data/ProgramFixture.h".
+// includes "support/ProgramFixture.h".
 
 #include "core/LockKeys.h"
 #include "core/ProgramState.h"
-#include "data/FixtureDatabase.h"
-#include "data/LockKeysDouble.h"
+#include "support/FixtureDatabase.h"
+#include "support/LockKeysDouble.h"
 #include "db/Cliente.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"

@@ -3,7 +3,7 @@
 // Other accounts of this computer, for a test run as the super-user: user and group numbers
 // nobody uses here (no entry in the system's account lists), and a child process started as one
 // of them (QProcess::setChildProcessModifier), with the groups it is given and the usual umask
-// (022). Header-only: any test includes "data/OtherAccount.h".
+// (022). Header-only: any test includes "support/OtherAccount.h".
 
 #include <QProcess>
 #include <QString>

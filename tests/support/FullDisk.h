@@ -2,7 +2,7 @@
 
 // Makes the disk look full for as long as it lives: no file of this process may grow past a
 // few bytes (a write then fails as on a full disk) and every disk reports no free space to the
-// program's look at the place. Header-only: any test includes "data/FullDisk.h".
+// program's look at the place. Header-only: any test includes "support/FullDisk.h".
 
 #include "core/FailureClass.h"
 

@@ -3,9 +3,9 @@
 // A session of a test's own on the test process's server (another program's, or one that
 // watches the server), ended as the program ends its own (tearDownConnection), whatever the
 // test does meanwhile. No QSqlDatabase or query of it may outlive it.
-// Header-only: any test includes "data/ServerSession.h".
+// Header-only: any test includes "support/ServerSession.h".
 
-#include "data/FixtureDatabase.h"
+#include "support/FixtureDatabase.h"
 #include "db/ConnectionTeardown.h"
 #include "db/server/ServerConnection.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The lock keys as a test sets them (all off until set), for LockKeys::setInstance.
-// Header-only: any test includes "data/LockKeysDouble.h".
+// Header-only: any test includes "support/LockKeysDouble.h".
 
 #include "core/LockKeys.h"
 

@@ -3,7 +3,7 @@
 // Another workstation's program in a process of its own: the test executable started again with
 // the database file's path and the server in its environment. The child opens the data and says
 // "inside" (or "error <number>") on its standard output, a line each; the test reads its lines.
-// Header-only: any test includes "data/OtherWorkstationProcess.h".
+// Header-only: any test includes "support/OtherWorkstationProcess.h".
 
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"

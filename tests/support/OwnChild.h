@@ -1,12 +1,12 @@
 #pragma once
 
 // A signal sent only to a process that still runs and is known as one the test may signal: its
-// own child (a QProcess it started), or a process of the pass's server (data/PassCluster.h). A
+// own child (a QProcess it started), or a process of the pass's server (support/PassCluster.h). A
 // number checked no further never gets one: `QProcess::processId()` is 0 once the QProcess has
 // seen its child end, and kill(0, …) signals the sender's whole process group (CTest,
 // scripts/test and every test beside it). The process is held by a descriptor of its own (pidfd)
 // while it is checked and signalled, so its number cannot go to another process in between.
-// Header-only: any test includes "data/OwnChild.h".
+// Header-only: any test includes "support/OwnChild.h".
 
 #include <QByteArray>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 // Makes a folder unwritable for as long as it lives, even for the super-user (whose permission
 // bits are ignored): permissions 0555 and, when running as root, the immutable attribute.
-// Header-only: any test includes "data/ReadOnlyFolder.h".
+// Header-only: any test includes "support/ReadOnlyFolder.h".
 
 #include <QByteArray>
 #include <QFile>

@@ -3,7 +3,7 @@
 // Makes this process see what a folder without lock support shows (a network folder whose
 // locks are refused): from the call on, every open-file-description lock it asks for fails with
 // ENOLCK. A system filter (seccomp) that cannot be undone: only a child process the test starts
-// for that calls it. Header-only: any test includes "data/RefusedLocks.h".
+// for that calls it. Header-only: any test includes "support/RefusedLocks.h".
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "core/HeldDesktopCloses.h"
+#include "app/HeldDesktopCloses.h"
 
 #include "db/server/AnswerWait.h"
 

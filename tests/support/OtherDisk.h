@@ -6,7 +6,7 @@
 // other process and end with the process however it ends, killed included: nothing is left
 // mounted on the host. That needs the super-user and a root whose mounts can be made private,
 // which a chroot whose "/" is not a mount point cannot; elsewhere OtherDisk says why not, and the
-// test skips. Header-only: any test includes "data/OtherDisk.h".
+// test skips. Header-only: any test includes "support/OtherDisk.h".
 
 #include <QByteArray>
 #include <QDir>

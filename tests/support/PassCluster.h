@@ -5,9 +5,9 @@
 // this: `signal` reaches its postmaster and the processes the postmaster started, nothing else
 // (a number the server gives, such as pg_backend_pid(), is another host's or another PID
 // namespace's where the server is not this one). Header-only: any test includes
-// "data/PassCluster.h".
+// "support/PassCluster.h".
 
-#include "data/OwnChild.h"
+#include "support/OwnChild.h"
 
 #include <QByteArray>
 #include <QDir>
