@@ -43,7 +43,6 @@ const ClientLibrary* ClientLibrary::get()
         resolve(calls.getlength, "PQgetlength");
         resolve(calls.cmdStatus, "PQcmdStatus");
         resolve(calls.cmdTuples, "PQcmdTuples");
-        resolve(calls.resultErrorField, "PQresultErrorField");
         resolve(calls.resultErrorMessage, "PQresultErrorMessage");
         resolve(calls.unescapeBytea, "PQunescapeBytea");
     });

@@ -55,7 +55,6 @@ struct ClientLibrary
     decltype(&PQgetlength) getlength;
     decltype(&PQcmdStatus) cmdStatus;
     decltype(&PQcmdTuples) cmdTuples;
-    decltype(&PQresultErrorField) resultErrorField;
     decltype(&PQresultErrorMessage) resultErrorMessage;
     decltype(&PQunescapeBytea) unescapeBytea;
 
