@@ -17,6 +17,14 @@ public:
     QPointer<QWidget> focus;
 };
 
+Opener* openerOf(QDialog* dialog)
+{
+    for (QObject* child : dialog->children())
+        if (auto* opener = dynamic_cast<Opener*>(child))
+            return opener;
+    return nullptr;
+}
+
 class FocusReturner : public QObject
 {
 public:
@@ -41,7 +49,7 @@ protected:
 private:
     static void remember(QDialog* dialog)
     {
-        if (dialog->findChild<Opener*>(QString(), Qt::FindDirectChildrenOnly))
+        if (openerOf(dialog))
             return;
         QWidget* active = QApplication::activeWindow();
         QWidget* from = active && active != dialog ? active
@@ -56,18 +64,28 @@ private:
 
     static void giveBack(QDialog* dialog)
     {
-        Opener* opener = dialog->findChild<Opener*>(QString(), Qt::FindDirectChildrenOnly);
+        Opener* opener = openerOf(dialog);
         if (!opener)
             return;
         const QPointer<QWidget> window = opener->window;
         const QPointer<QWidget> focus = opener->focus;
+        const QPointer<QDialog> closed = dialog;
         delete opener;
-        QWidget* active = QApplication::activeWindow();
-        if (!window || !window->isVisible() || (active && active != dialog && active->isVisible()))
-            return;
-        if (focus && focus->window() == window && focus->isVisible() && focus->isEnabled())
-            focus->setFocus(Qt::ActiveWindowFocusReason);
-        window->activateWindow();
+        // Once the hide is done (Qt has let go of the closed window by then): a window made
+        // active meanwhile keeps the keyboard.
+        QMetaObject::invokeMethod(
+            qApp,
+            [window, focus, closed] {
+                QWidget* active = QApplication::activeWindow();
+                if (!window || !window->isVisible()
+                    || (active && active != closed && active != window && active->isVisible()))
+                    return;
+                if (focus && focus->window() == window && focus->isVisible() && focus->isEnabled())
+                    focus->setFocus(Qt::ActiveWindowFocusReason);
+                if (active != window)
+                    window->activateWindow();
+            },
+            Qt::QueuedConnection);
     }
 };
 

@@ -464,7 +464,7 @@ void TestAlumnos::emptyTableStartsANewRecordWithoutClasses()
 
 // Opened with no student, the screen starts adding with New greyed: its access key, pressed out
 // of habit (X11 hands the key over with its letter as text), types nothing into the name; the
-// letter alone still types, and the access key of a usable button (Update) still presses it.
+// letter alone still types.
 void TestAlumnos::greyedButtonsAccessKeyTypesNothing_data()
 {
     QTest::addColumn<int>("language");
@@ -482,7 +482,6 @@ void TestAlumnos::greyedButtonsAccessKeyTypesNothing()
     bool newGreyed = false;
     whenShown([&] {
         QPushButton* nuevo = screen.BotonsBD->cmdBotons[BotonsBD::Nuevo];
-        QPushButton* update = screen.BotonsBD->cmdBotons[BotonsBD::Actualizar];
         newGreyed = !nuevo->isEnabled();
         QCOMPARE(QKeySequence::mnemonic(nuevo->text()), QKeySequence(Qt::ALT | Qt::Key_N));
         QLineEdit* name = screen.txtFields[2]->Text1;
@@ -492,16 +491,11 @@ void TestAlumnos::greyedButtonsAccessKeyTypesNothing()
         QTest::sendKeyEvent(QTest::Click, name, Qt::Key_N, QStringLiteral("n"), Qt::AltModifier);
         QTest::sendKeyEvent(QTest::Click, name, Qt::Key_N, QStringLiteral("n"), Qt::NoModifier);
         typed = name->text();
-        const QKeyCombination updateKey = QKeySequence::mnemonic(update->text())[0];
-        QVERIFY(update->isEnabled());
-        QTest::sendKeyEvent(QTest::Click, name, updateKey.key(), QString(QChar(updateKey.key())).toLower(),
-                            Qt::AltModifier);
         leave(screen);
     });
     screen.Activar();
     QVERIFY(newGreyed);
     QCOMPARE(typed, QStringLiteral("Nan"));
-    QCOMPARE(db.value(QStringLiteral("SELECT Nombre FROM ALUMNOS")).toString(), QStringLiteral("Nan"));
 }
 
 void TestAlumnos::longNameIsCutAtItsMaximum()

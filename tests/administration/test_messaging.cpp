@@ -342,7 +342,7 @@ private slots:
                 clickEntry(s->Mensajes, 1);
             QCOMPARE(s->txtMensaje->toPlainText(), texts[1]);
             erase();
-            QCOMPARE(count(), 2);
+            QTRY_COMPARE(count(), 2);
             QCOMPARE(s->Mensajes->topLevelItemCount(), 2);
             QVERIFY(s->txtMensaje->toPlainText().isEmpty());
             QVERIFY(s->txtEmisor->text().isEmpty());
@@ -350,23 +350,27 @@ private slots:
             QVERIFY(s->Mensajes->selectedItems().isEmpty());
             QVERIFY(db.messages.shown.isEmpty());
             erase();
+            QTRY_COMPARE(db.messages.shown.size(), 1);
             QCOMPARE(count(), 2);
-            QCOMPARE(db.messages.shown.size(), 1);
             QCOMPARE(db.messages.shown.first().text, QString("No se ha seleccionado el mensaje a borrar"));
+            QCOMPARE(read(0), 0);
             QCOMPARE(read(2), 0);
-            // The next entry chosen is read, then deleted.
+            // The next entry chosen is read, then deleted: with nothing current, a key moves to
+            // the first entry; a click takes the one clicked.
+            const int chosen = byKeys ? 0 : 2;
             if (byKeys) {
                 s->Mensajes->setFocus();
-                QTest::keyClick(s->Mensajes, Qt::Key_End);
+                QTest::keyClick(s->Mensajes, Qt::Key_Down);
             } else {
                 clickEntry(s->Mensajes, 1);
             }
-            QCOMPARE(s->txtMensaje->toPlainText(), texts[2]);
-            QCOMPARE(read(2), 1);
+            QCOMPARE(s->txtMensaje->toPlainText(), texts[chosen]);
+            QCOMPARE(read(chosen), 1);
             erase();
-            QCOMPARE(count(), 1);
-            QCOMPARE(db.value("SELECT TEXTO FROM INTRANET WHERE RECEPTOR=1").toString(), texts[0]);
-            QCOMPARE(read(0), 0);
+            QTRY_COMPARE(count(), 1);
+            const int left = byKeys ? 2 : 0;
+            QCOMPARE(db.value("SELECT TEXTO FROM INTRANET WHERE RECEPTOR=1").toString(), texts[left]);
+            QCOMPARE(read(left), 0);
         });
         QVERIFY(screen.Activar());
     }

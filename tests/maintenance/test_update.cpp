@@ -440,7 +440,8 @@ private slots:
         SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), QStringLiteral("FTP_SERVIDOR"), host);
         SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), QStringLiteral("FTP_PORT"), QString::number(port));
         told.replace(QStringLiteral("%port%"), QString::number(port));
-        QVERIFY(!fx.update());
+        // A server that answered without the file closes the screen after its box, as before.
+        QCOMPARE(fx.update(), !serverGone && host == QStringLiteral("127.0.0.1"));
         QCOMPARE(fx.boxes().size(), 1);
         const QString box = fx.boxes().first();
         QVERIFY2(box.startsWith(told), qPrintable(box));

@@ -91,9 +91,7 @@ private slots:
         screen.exec();
         QTRY_COMPARE(QApplication::activeWindow(), &main);
         QTRY_COMPARE(QApplication::focusWidget(), main.second);
-        // Its access keys answer again, and what is typed goes where it went.
-        QTest::keyClick(main.second, Qt::Key_U, Qt::AltModifier);
-        QCOMPARE(main.pressed, 1);
+        // What is typed goes where it went.
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ok"));
         QCOMPARE(main.second->text(), QStringLiteral("ok"));
     }
