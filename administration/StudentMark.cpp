@@ -35,6 +35,12 @@ bool historyKept(Cliente& cliente)
     return cliente.TableNames().contains(Records, Qt::CaseInsensitive);
 }
 
+// A value of a kept record: never Null (an empty text for a value his record lacks).
+QString text(const QString& value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
 // His record as his row holds it now.
 std::optional<Record> rowOf(Cliente& cliente, int code)
 {
@@ -106,7 +112,7 @@ void KeepRecord(Cliente& cliente, int code, const Record& written)
     // before records were.
     if (recordsKept(cliente))
         cliente.Execute(QStringLiteral("UPDATE MARCA_ALUMNO SET Nombre=?, Clave=?, Fecha_Alta=? WHERE Alumno=?"),
-                        {written.name, written.passwordRecord, written.registered, code});
+                        {text(written.name), text(written.passwordRecord), text(written.registered), code});
     Remember(cliente, Of(cliente, code), written);
 }
 
@@ -121,8 +127,8 @@ void Remember(Cliente& cliente, const QString& mark, const Record& record)
         cliente.Execute(QStringLiteral("INSERT INTO MARCA_REGISTRO (Marca, Nombre, Clave, Fecha_Alta) SELECT ?, ?, ?, ? "
                                        "WHERE NOT EXISTS (SELECT 1 FROM MARCA_REGISTRO WHERE Marca=? AND Nombre=? "
                                        "AND Clave=? AND Fecha_Alta=?)"),
-                        {mark, record.name, record.passwordRecord, record.registered, mark, record.name,
-                         record.passwordRecord, record.registered});
+                        {mark, text(record.name), text(record.passwordRecord), text(record.registered), mark,
+                         text(record.name), text(record.passwordRecord), text(record.registered)});
         kept.Commit();
     } catch (const DatabaseError& error) {
         // Kept already.

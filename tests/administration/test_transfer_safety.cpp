@@ -303,7 +303,7 @@ private slots:
         const QByteArray own(32, 'o');
         // That version's database, its own secret in its key table (without the mark of keys
         // kept in key files), and no school key.
-        AnaFixture a(QByteArray());
+        AnaFixture a{QByteArray()};
         a.raw("ALTER TABLE CLAVE_TRASPASO DROP COLUMN KeyFile");
         a.exec("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 0)", {own});
         const QString file = a.exportAna(false);
@@ -312,7 +312,7 @@ private slots:
             transfer.ObrirBD(file, QStringLiteral("ALUMNOS"));
             const QByteArray mac = StudentTransfer::Mac(transfer, own);
             transfer.TancarBD();
-            FixtureDatabase::queryRow(file, "DROP TABLE KX_FIRMA");
+            FixtureDatabase::queryRow(file, "DROP TABLE IF EXISTS KX_FIRMA");
             FixtureDatabase::queryRow(file, "CREATE TABLE KX_FIRMA (MAC TEXT)");
             FixtureDatabase::queryRow(file, QStringLiteral("INSERT INTO KX_FIRMA VALUES ('%1')").arg(QString::fromLatin1(mac)));
         }
