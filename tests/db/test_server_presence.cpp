@@ -362,7 +362,7 @@ private slots:
               QStringLiteral("GRANT USAGE ON SCHEMA %2 TO %1"),
               QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %2 TO %1"),
               QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA %2 TO %1")})
-            Statements::run(admin.db(), sql.arg(login, schema_)).finish();
+            Statements::run(admin.db(), QString(sql).replace(QLatin1String("%1"), login).replace(QLatin1String("%2"), schema_)).finish();
         // The login as the server takes it now, asked on a connection of the test's own straight
         // to the server: refused by the access rules (the server reloads them in its own time).
         const QString direct = passfile.namedIn(FixtureDatabase::testServer()

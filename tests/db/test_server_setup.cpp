@@ -150,7 +150,7 @@ bool grantWorkstationsLogin(const QString& path, bool earlierGrants)
           QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2"),
           earlierGrants ? QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2")
                         : QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA %1 TO %2")})
-        Statements::run(owner.db(), sql.arg(schema, QLatin1String(WorkstationsLogin))).finish();
+        Statements::run(owner.db(), QString(sql).replace(QLatin1String("%1"), schema).replace(QLatin1String("%2"), QLatin1String(WorkstationsLogin))).finish();
     return true;
 }
 
