@@ -569,23 +569,14 @@ std::optional<Found> findStudent(Cliente& main, const TransferFileHolder::Studen
     return byHisVeryRow(main, inFile, false);
 }
 
-// Whether the password typed opens the record the file's student finds here: his row's hash; or,
-// while his rows are on his stick, a hash his mark keeps (as he left, or a record his mark has
-// gone with since); or, for a file that finds nobody here (or a mark kept before records were),
-// the file's own.
-bool admitted(Cliente& main, const std::optional<Found>& found, const TransferFileHolder::Student& inFile,
-              const Admits& admits)
+// Whether the password typed opens the record the file's student finds here: his row's hash,
+// never the file's, when his row is here; the file's own when it finds nobody here or his rows
+// are on his stick (a password changed on another workstation's database travels in his file).
+bool admitted(const std::optional<Found>& found, const TransferFileHolder::Student& inFile, const Admits& admits)
 {
     if (found && found->rowHere)
         return admits(found->passwordRecord);
-    QStringList kept;
-    if (found)
-        for (const StudentMark::Record& record : StudentMark::RecordsOf(main, found->code))
-            if (!record.passwordRecord.isEmpty())
-                kept << record.passwordRecord;
-    if (kept.isEmpty())
-        return admits(inFile.passwordRecord);
-    return std::any_of(kept.cbegin(), kept.cend(), admits);
+    return admits(inFile.passwordRecord);
 }
 
 // The files of his on the volume whose work goes into the new one. Two names alike in their
@@ -953,9 +944,8 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
             searched.mark.clear();
         std::optional<Found> found = findStudent(main, searched);
         // The password opens the record the file finds here, never merely the file that names
-        // it: his row, or while he is away the record his mark keeps; a file that finds nobody
-        // by its own row.
-        if (admits && !admitted(main, found, result.holder, admits))
+        // it; a file that finds no row here, by its own.
+        if (admits && !admitted(found, result.holder, admits))
             throw Error(NotValidPassword, R::WrongPassword,
                         lines({MsgText(Msg::TransferWrongPassword, name), nothingImported()}));
 

@@ -230,9 +230,8 @@ using Admits = std::function<bool(const QString& passwordRecord)>;
 // added as a new student, given the file's mark or a new one.
 // A file over MaxFileBytes is refused unread; every row is checked (ImportedRows: each value,
 // and every result the one student's) first. With `admits`, the password typed must open the
-// record the file finds here (his row's password; while his rows are on his stick, one his
-// mark keeps), or, for a file that finds nobody here, the file's own (WrongPassword
-// otherwise), before anything is written: a file's own password never opens another's record.
+// record the file finds here (his row's password, never the file's), or, for a file that finds
+// no row here, the file's own (WrongPassword otherwise), before anything is written.
 // `acceptUnverified` is asked when the seal does not verify (missing: refused); an unsealed
 // file is taken without asking where this workstation has no school key either. The file is
 // read from a temporary copy, so a write-protected volume imports too.

@@ -70,8 +70,23 @@ void bringTableUpToDate(Cliente& cliente)
     }
     if (!hasKindColumn(cliente))
         cliente.ExecuteDefinition(QStringLiteral("ALTER TABLE CLAVE_TRASPASO ADD COLUMN Centro INTEGER NOT NULL DEFAULT 0"));
-    if (!hasColumn(cliente, "KeyFile"))
+}
+
+// Marks the table as one whose keys are in key files, in a savepoint of the caller's
+// transaction. Where this login may not change the table (a server's: its schema made by this
+// release has the column already) it stays as it is: false.
+bool markKeyFile(Cliente& cliente)
+{
+    if (hasColumn(cliente, "KeyFile"))
+        return true;
+    try {
+        Transaction marking(cliente);
         cliente.ExecuteDefinition(QStringLiteral("ALTER TABLE CLAVE_TRASPASO ADD COLUMN KeyFile INTEGER"));
+        marking.Commit();
+        return true;
+    } catch (const DatabaseError&) {
+        return false;
+    }
 }
 
 // The value of a row of that kind; a table without Centro has only the own secret.
@@ -143,6 +158,7 @@ void markWithoutKeys(Cliente& cliente)
     try {
         Transaction transaction(cliente);
         bringTableUpToDate(cliente);
+        refused = !markKeyFile(cliente);
         transaction.Commit();
     } catch (const DatabaseError& error) {
         // Another workstation writing: tried again at the next use.
@@ -271,6 +287,7 @@ void MoveOutOfDatabase(Cliente& cliente)
         // Once: the table is marked as one whose keys are in key files, in the same transaction.
         Transaction transaction(cliente);
         bringTableUpToDate(cliente);
+        markKeyFile(cliente);
         if (!school.isEmpty())
             storeCode(cliente, school);
         eraseOldKeys(cliente);

@@ -704,6 +704,8 @@ private slots:
     // another workstation's key file stays empty.
     void anEarlierVersionsKeysMoveOnce()
     {
+        if (!FixtureDatabase::testServer().isEmpty())
+            QSKIP("no version that kept keys in the database made a server schema");
         StickSchool school{QByteArray()};
         school.raw(QStringLiteral("ALTER TABLE CLAVE_TRASPASO DROP COLUMN KeyFile"));
         const QByteArray key = TransferFixture::schoolKey('K');
@@ -726,14 +728,12 @@ private slots:
     }
 
     // A stick the class shares: Jordi's file with Ana's mark copied in, sealed with the school
-    // key (a student can read it in his own key file), finds her record, here or away on her
-    // stick; his own password does not open it, and nothing comes in. Her password opens her
-    // own record.
+    // key (a student can read it in his own key file), finds her record here; his own password
+    // does not open it, and nothing comes in. Her password opens her own record.
     void anotherMarkNeedsHerPassword_data()
     {
         QTest::addColumn<bool>("sheIsHere");
         QTest::newRow("her record here") << true;
-        QTest::newRow("her record away on her stick") << false;
     }
     void anotherMarkNeedsHerPassword()
     {
