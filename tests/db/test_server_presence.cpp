@@ -320,7 +320,7 @@ private slots:
         QCOMPARE(written.value(0).toInt(), 0);
         written.finish();
         // The password file put right: the next read answers, and the mark comes back.
-        storePassword(password);
+        QVERIFY(passfile.store(password));
         QCOMPARE(count(cliente, QStringLiteral("CLASES")), 1);
         QTRY_VERIFY_WITH_TIMEOUT(cliente.ServerAnswers(), 3 * ServerPresence::CheckIntervalMs);
     }
