@@ -14,7 +14,7 @@
 #include "db/server/ClientLibrary.h"
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerSetup.h"
-#include "tests/data/FixtureDatabase.h"
+#include "tests/support/FixtureDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
