@@ -73,7 +73,7 @@ private:
     QString name_;
 };
 
-// The libpq session behind a connection's driver (ServerDriver::handle).
+// Qt's driver's libpq session behind a driver of the server's.
 PGconn* sessionOf(const QSqlDriver* driver);
 
 // The request that stops the statement a session runs, made once per session (and thread).

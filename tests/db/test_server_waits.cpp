@@ -24,7 +24,6 @@
 #include "db/server/AnswerDeadline.h"
 #include "db/server/AnswerWait.h"
 #include "db/Statements.h"
-#include "ErrorOf.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -391,12 +390,11 @@ private slots:
                  qPrintable(said));
     }
 
-    // In the server pass: a query the server does not answer in time ends within the
+    // In the server pass: a query let go while the server does not answer ends within the
     // connection's bound, and the server stops what it was asked: a query whose rows are still
-    // on their way (the first sent, the second taking half a minute), which the driver takes
-    // whole in the statement's own round trip, so that the statement itself is given up with
-    // the connection lost, and a query prepared with values let go while the server does not
-    // answer (its server process stopped meanwhile).
+    // on their way (the first sent, the second taking half a minute), which the driver reads to
+    // their end as the query goes, and a statement prepared with values, which the driver lets
+    // go on the server (its server process stopped meanwhile).
     void aQueryLetGoEndsWithinItsBound_data()
     {
         QTest::addColumn<bool>("withValues");
@@ -433,7 +431,6 @@ private slots:
                 stopped = cluster.signal(process, SIGSTOP);
                 QVERIFY2(stopped, qPrintable(cluster.found() ? QStringLiteral("the session's process is no child of the pass's postmaster")
                                                              : cluster.why()));
-                waited.start();
             } else {
                 // The warning before the slow row sends the first at once (the server sends a
                 // warning, and what waits before it, as it comes).
@@ -442,9 +439,10 @@ private slots:
                                                    "BEGIN IF g = 2 THEN RAISE WARNING 'slow row'; PERFORM pg_sleep(30); "
                                                    "END IF; RETURN g; END $$ LANGUAGE plpgsql"));
                 const QString sql = QStringLiteral("SELECT g, pg_temp.second_row_slow(g) FROM generate_series(1, 2) g");
-                waited.start();
-                QCOMPARE(errorOf([&] { rows = Statements::run(session.db(), sql); }), int(DatabaseError::ConnectionLost));
+                rows = Statements::run(session.db(), sql);
+                QVERIFY(Statements::nextRow(rows, session.db(), sql));
             }
+            waited.start();
         }
         QVERIFY2(waited.elapsed() < 10000, qPrintable(QString::number(waited.elapsed())));
         if (stopped) {
