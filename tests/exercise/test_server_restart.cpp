@@ -565,7 +565,10 @@ private slots:
         // The bound, then a ping of the server (its connect_timeout); the job's hold on the data
         // is then given back within the mark's own bound. With room for a loaded machine.
         QVERIFY2(tookMs < 2000 + 2000 + ServerConnection::AnswerBoundMs + 10000, qPrintable(QString::number(tookMs)));
+        // The holder reads inside its open transaction, where the server keeps the first look
+        // at its sessions for the whole transaction: each look is taken afresh.
         const auto purgeWaiting = [&] {
+            Statements::execute(holder.db(), QStringLiteral("SELECT pg_stat_clear_snapshot()"));
             Statements::Query waiting = Statements::run(
                 holder.db(), QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE state = 'active' "
                                             "AND query ILIKE 'DELETE FROM ALUM_ALB%'"));
