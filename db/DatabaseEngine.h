@@ -77,7 +77,7 @@ public:
     // answer ends within the connection's bound, or within `boundMs` where that is given and
     // shorter, the connection lost past it (AnswerDeadline); a file's connection waits on nobody.
     virtual AnswerDeadline answerDeadline(const QSqlDriver* driver, int boundMs = 0) const = 0;
-    // Runs one call of Qt's driver that sends a statement and takes its whole answer (the caller
+    // Runs one call of the connection's driver that sends a statement and takes its whole answer (the caller
     // has set its deadline): a server's on the window thread keeps the windows alive meanwhile
     // (AnswerWait); a file's runs as it is.
     virtual bool roundTrip(const std::function<bool()>& call) const = 0;

@@ -5,14 +5,14 @@
 class QObject;
 
 // Where the program's windows are, a wait for a server's answer keeps them alive. A round trip
-// with the server (one call of Qt's driver that sends a statement and takes its whole answer)
+// with the server (one call of the connection's driver that sends a statement and takes its whole answer)
 // made on the thread of the program's event loop runs on a helper thread instead, while that
 // thread repaints the windows and answers the desktop: events other than user input, timers and
 // socket notifiers (nothing the user does gets through, unlike a backup with its stop button),
 // and a window's request to close held until the answer has come, then carried out once the
 // caller has had it and the event loop it was called from runs again (after any box the caller
 // shows with its answer). A call that ends within a tenth of a second lets nothing through. (Why
-// Qt's driver may run a call on the helper thread: docs/architecture.md, "Who is inside a
+// the server's driver may run a call on the helper thread: docs/architecture.md, "Who is inside a
 // database".)
 // On any other thread, and for a call made by an event let through meanwhile, the call runs
 // where it is, once the call aside has ended (a connection serves one call at a time).

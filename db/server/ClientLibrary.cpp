@@ -26,9 +26,6 @@ const ClientLibrary* ClientLibrary::get()
         resolve(calls.isBusy, "PQisBusy");
         resolve(calls.getResult, "PQgetResult");
         resolve(calls.setErrorVerbosity, "PQsetErrorVerbosity");
-        resolve(calls.host, "PQhost");
-        resolve(calls.hostaddr, "PQhostaddr");
-        resolve(calls.port, "PQport");
         resolve(calls.getCopyData, "PQgetCopyData");
         resolve(calls.consumeInput, "PQconsumeInput");
         resolve(calls.setNoticeReceiver, "PQsetNoticeReceiver");
@@ -38,5 +35,15 @@ const ClientLibrary* ClientLibrary::get()
         resolve(calls.getCancel, "PQgetCancel");
         resolve(calls.cancel, "PQcancel");
         resolve(calls.freeCancel, "PQfreeCancel");
+        resolve(calls.execParams, "PQexecParams");
+        resolve(calls.nfields, "PQnfields");
+        resolve(calls.fname, "PQfname");
+        resolve(calls.ftype, "PQftype");
+        resolve(calls.getisnull, "PQgetisnull");
+        resolve(calls.getlength, "PQgetlength");
+        resolve(calls.cmdStatus, "PQcmdStatus");
+        resolve(calls.cmdTuples, "PQcmdTuples");
+        resolve(calls.resultErrorMessage, "PQresultErrorMessage");
+        resolve(calls.unescapeBytea, "PQunescapeBytea");
     });
 }

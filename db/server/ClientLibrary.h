@@ -4,7 +4,7 @@
 
 // The few libpq calls the program makes itself, taken from libpq when a server is first named:
 // a program on the shared file never loads libpq and the TLS, Kerberos and LDAP libraries it
-// brings.
+// brings. The program's connections to the server are sessions of these calls too (ServerDriver).
 struct ClientLibrary
 {
     decltype(&PQconninfoParse) conninfoParse;
@@ -31,10 +31,6 @@ struct ClientLibrary
     decltype(&PQgetResult) getResult;
     // A refusal's own code (SQLSTATE) in the message of a connection that failed.
     decltype(&PQsetErrorVerbosity) setErrorVerbosity;
-    // The address a session of its own reached, for Qt's driver to connect to that one.
-    decltype(&PQhost) host;
-    decltype(&PQhostaddr) hostaddr;
-    decltype(&PQport) port;
     // The rows of a backup, as the server's bulk copy gives them.
     decltype(&PQgetCopyData) getCopyData;
     // Whether an idle session of a connection has been ended by the server.
@@ -50,6 +46,17 @@ struct ClientLibrary
     decltype(&PQgetCancel) getCancel;
     decltype(&PQcancel) cancel;
     decltype(&PQfreeCancel) freeCancel;
+    // The statements of a connection (ServerDriver, ServerResult): values bound, rows read.
+    decltype(&PQexecParams) execParams;
+    decltype(&PQnfields) nfields;
+    decltype(&PQfname) fname;
+    decltype(&PQftype) ftype;
+    decltype(&PQgetisnull) getisnull;
+    decltype(&PQgetlength) getlength;
+    decltype(&PQcmdStatus) cmdStatus;
+    decltype(&PQcmdTuples) cmdTuples;
+    decltype(&PQresultErrorMessage) resultErrorMessage;
+    decltype(&PQunescapeBytea) unescapeBytea;
 
     // nullptr when libpq is not installed or lacks one of them.
     static const ClientLibrary* get();

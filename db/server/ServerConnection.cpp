@@ -3,6 +3,7 @@
 #include "db/DatabaseEngine.h"
 #include "db/server/BoundedSession.h"
 #include "db/server/ClientLibrary.h"
+#include "db/server/ServerDriver.h"
 #include "db/Statements.h"
 
 #include <QFileInfo>
@@ -114,7 +115,7 @@ ServerConnection::ServerConnection(const QString& uri) : uri_(uri.trimmed())
                                   "password file (~/.pgpass or PGPASSFILE), not in the settings.");
         fault_ = DatabaseError::ServerAddressPassword;
     }
-    // The whole address as libpq's key=value text: Qt's driver hands that on unchanged.
+    // The whole address as libpq's key=value text, as every session of the program is made with.
     QStringList conninfo;
     for (auto it = given.cbegin(); it != given.cend(); ++it)
         if (it.key() != QLatin1String("password"))
@@ -187,60 +188,38 @@ QSqlDatabase ServerConnection::Open(const QString& connectionName, const QString
 {
     if (!IsValid())
         throw AddressError();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    // The program's own session (within the bound in all however many addresses the name has,
+    // its login sent once and a refusal told by its code) is the connection itself: its
+    // statements go over it through the program's driver, so the connection is that one login.
+    PGconn* made = Connect(budgetMs > 0 ? budgetMs : ConnectSeconds() * 1000);
+    QSqlDatabase db = QSqlDatabase::addDatabase(new ServerDriver(made), connectionName);
     const auto dropUnopened = qScopeGuard([&] {
         if (!db.isOpen()) {
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);
         }
     });
-    if (!db.isValid())
-        throw DatabaseError(DatabaseError::ServerDriverMissing,
-                            QStringLiteral("The PostgreSQL driver of Qt (package libqt6sql6-psql) is not installed."));
-    // A session of libpq's own first: within the bound in all however many addresses the name
-    // has, its login sent once and a refusal told by its code (Qt's driver waits connect_timeout
-    // per address, tells a refusal without its code, and, where the server offers encryption,
-    // sends a refused login once more without it). Qt's driver then connects to the address
-    // that has just let that one in, as long as the rest of the bound, and at least libpq's own
-    // least time (2 s), allows.
-    using Clock = std::chrono::steady_clock;
-    const int bound = budgetMs > 0 ? budgetMs : ConnectSeconds() * 1000;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bound);
-    PGconn* made = Connect(bound);
-    const QByteArray reached = reachedAddress(made);
-    pq().finish(made);
-    const auto leftMs = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    db.setConnectOptions(QString::fromUtf8(Options(int(std::max<qint64>(1, (leftMs + 999) / 1000))) + reached));
     if (!db.open())
         throw DatabaseError(DatabaseError::ServerNotReady,
-                            QStringLiteral("The server %1 let one connection in, then refused the next: %2")
+                            QStringLiteral("The server %1 ended the session it had just let in: %2")
                                 .arg(displayName_, db.lastError().databaseText().trimmed()));
     DatabaseEngine::server().attach(db);
     db.driver()->setProperty(AnswerBoundProperty, answerBoundMs);
     db.driver()->setProperty(OptionsProperty, Options());
     try {
-        Statements::run(db, QStringLiteral("SET search_path TO %1").arg(Statements::quoted(schema)));
-        Statements::run(db, QStringLiteral("SET lock_timeout = %1").arg(qMax(1, lockTimeoutMs)));
-        // The server's notices (what a DROP ... CASCADE took along) are not the user's business.
-        Statements::run(db, QStringLiteral("SET client_min_messages = warning"));
+        // In one round trip: the schema's tables first, lock waits bounded, the server's notices
+        // (what a DROP ... CASCADE took along) kept from the user, and texts and dates in the
+        // forms the driver reads.
+        Statements::run(db, QStringLiteral("SET search_path TO %1; SET lock_timeout = %2; "
+                                           "SET client_min_messages = warning; SET client_encoding = 'UTF8'; "
+                                           "SET DateStyle = ISO")
+                                .arg(Statements::quoted(schema))
+                                .arg(qMax(1, lockTimeoutMs)));
     } catch (...) {
         db.close();
         throw;
     }
     return db;
-}
-
-QByteArray ServerConnection::reachedAddress(const pg_conn* session)
-{
-    // The host as the address names it (the password file's lines and the server's certificate
-    // are looked up by it), its port, and the network address it was reached at (none for a
-    // local socket).
-    QByteArray address = QByteArrayLiteral(" host=") + conninfoValue(QString::fromUtf8(pq().host(session))).toUtf8()
-                         + QByteArrayLiteral(" port=") + conninfoValue(QString::fromUtf8(pq().port(session))).toUtf8();
-    const char* reachedAt = pq().hostaddr(session);
-    if (reachedAt && *reachedAt)
-        address += QByteArrayLiteral(" hostaddr=") + conninfoValue(QString::fromUtf8(reachedAt)).toUtf8();
-    return address;
 }
 
 PGconn* ServerConnection::Connect(int budgetMs, const std::function<bool()>& stop) const

@@ -61,14 +61,11 @@ public:
     // path, lock waits bounded by `lockTimeoutMs` and every wait for an answer by `answerBoundMs`
     // (DatabaseEngine::answerDeadline; 0 is AnswerBoundMs), connecting within `budgetMs` in all
     // (0: the address's connect_timeout), however many addresses the server's name has. Throws
-    // ServerUnreachable (no answer), a refusal of a server that answers by its cause
-    // (ConnectionFailure), ServerAddressUnusable (an address libpq cannot use),
-    // ServerDriverMissing (no Qt driver) or AddressError() for an invalid address; the
-    // description names the server, never the password. It connects as Connect does first (one
-    // login, a refusal told by its code and never sent again), then Qt's driver to the address
-    // that took that session: a wrong stored password is one failed login, with or without
-    // encryption. Only a server that goes silent in between keeps Qt's driver past the budget,
-    // by libpq's least bound (2 s) at most.
+    // as Connect does (ServerUnreachable, a refusal of a server that answers by its cause,
+    // ServerAddressUnusable, AddressError() for an invalid address; the description names the
+    // server, never the password), and ServerNotReady for a session the server ended at once.
+    // The connection is the session Connect makes, under the program's driver (ServerDriver):
+    // one login on the server, a refusal told by its code and never sent again.
     QSqlDatabase Open(const QString& connectionName, const QString& schema, int lockTimeoutMs,
                       int answerBoundMs = AnswerBoundMs, int budgetMs = 0) const;
 
@@ -116,9 +113,6 @@ public:
     DatabaseError ConnectionFailure(const QString& detail, int ping) const;
 
 private:
-    // The address a session reached (its host, port and network address), as key=value items
-    // that name only it, added after the address's own.
-    static QByteArray reachedAddress(const pg_conn* session);
     // A refusal of a server that accepts connections (ConnectionFailure with PQPING_OK).
     DatabaseError refusal(const QString& detail) const;
 

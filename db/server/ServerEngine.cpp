@@ -73,7 +73,7 @@ private:
     QString name_;
 };
 
-// Qt's driver's libpq session behind a driver of the server's.
+// The libpq session behind a connection's driver (ServerDriver::handle).
 PGconn* sessionOf(const QSqlDriver* driver);
 
 // The request that stops the statement a session runs, made once per session (and thread).

@@ -9,6 +9,7 @@
 #include "ErrorOf.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -358,6 +359,48 @@ private slots:
             number = e.Number();
         }
         QCOMPARE(number, DatabaseError::DuplicateKey);
+    }
+
+    // What the server's driver reads, each type as the program takes it, and the values bound
+    // as the server's parameters (a "?" inside a quoted text is no placeholder).
+    void serverTypesReadAsTheProgramTakesThem_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariant>("value");
+        const QByteArray bytes("\0\x01'\\\xff", 5);
+        QTest::newRow("integer") << "SELECT ?::integer" << QVariantList{-42} << int(QMetaType::Int) << QVariant(-42);
+        QTest::newRow("bigint") << "SELECT ?::bigint" << QVariantList{Q_INT64_C(9007199254740993)}
+                                << int(QMetaType::LongLong) << QVariant(Q_INT64_C(9007199254740993));
+        QTest::newRow("text") << "SELECT ?::text" << QVariantList{QStringLiteral("ñ'\"?\\")} << int(QMetaType::QString)
+                              << QVariant(QStringLiteral("ñ'\"?\\"));
+        QTest::newRow("yes/no") << "SELECT ?::boolean" << QVariantList{true} << int(QMetaType::Bool) << QVariant(true);
+        QTest::newRow("date") << "SELECT ?::date" << QVariantList{QDate(2026, 2, 28)} << int(QMetaType::QDate)
+                              << QVariant(QDate(2026, 2, 28));
+        QTest::newRow("timestamp") << "SELECT ?::timestamp" << QVariantList{QDateTime(QDate(2026, 2, 28), QTime(23, 59, 58, 125))}
+                                   << int(QMetaType::QDateTime)
+                                   << QVariant(QDateTime(QDate(2026, 2, 28), QTime(23, 59, 58, 125)));
+        QTest::newRow("bytes") << "SELECT ?::bytea" << QVariantList{bytes} << int(QMetaType::QByteArray) << QVariant(bytes);
+        QTest::newRow("numeric") << "SELECT ?::numeric / 4" << QVariantList{QStringLiteral("50")} << int(QMetaType::Double)
+                                 << QVariant(12.5);
+        QTest::newRow("double") << "SELECT ?::double precision" << QVariantList{0.1} << int(QMetaType::Double)
+                                << QVariant(0.1);
+        QTest::newRow("null") << "SELECT ?::bigint" << QVariantList{QVariant()} << int(QMetaType::UnknownType) << QVariant();
+        QTest::newRow("quoted question mark") << "SELECT '?' || ?::text" << QVariantList{QStringLiteral("!")}
+                                              << int(QMetaType::QString) << QVariant(QStringLiteral("?!"));
+    }
+    void serverTypesReadAsTheProgramTakesThem()
+    {
+        if (!cliente_.ClientServidor())
+            QSKIP("the server's types: server pass only");
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, values);
+        QFETCH(int, type);
+        QFETCH(QVariant, value);
+        const QVariant read = cliente_.ObrirRecordset(sql, values).Fields(0).Value();
+        QCOMPARE(read.typeId(), type);
+        QCOMPARE(read, value);
     }
 };
 

@@ -8,9 +8,9 @@
 //   desktop: on an X server of the test's own, after a box the caller shows too), and a call an
 //   event makes meanwhile waits for the one aside, then runs under its own bound (in the server
 //   pass too);
-// - in the server pass: a query let go while the server still sends its rows ends within the
-//   bound (Qt's driver reads the rest, and lets a statement prepared with values go, as the
-//   query is destroyed), and the server stops the statement;
+// - in the server pass: a query whose rows are still on their way, or one let go while the
+//   server does not answer, ends within the bound (the driver takes an answer whole in the
+//   statement's own round trip), and the server stops the statement;
 // - in the server pass: a statement the connection keeps reads its own answer while events let
 //   through during its wait run the same text and more texts than the connection keeps.
 #include "bench/OwnXServer.h"
@@ -24,6 +24,7 @@
 #include "db/server/AnswerDeadline.h"
 #include "db/server/AnswerWait.h"
 #include "db/Statements.h"
+#include "ErrorOf.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -390,11 +391,12 @@ private slots:
                  qPrintable(said));
     }
 
-    // In the server pass: a query let go while the server does not answer ends within the
+    // In the server pass: a query the server does not answer in time ends within the
     // connection's bound, and the server stops what it was asked: a query whose rows are still
-    // on their way (the first sent, the second taking half a minute), which the driver reads to
-    // their end as the query goes, and a statement prepared with values, which the driver lets
-    // go on the server (its server process stopped meanwhile).
+    // on their way (the first sent, the second taking half a minute), which the driver takes
+    // whole in the statement's own round trip, so that the statement itself is given up with
+    // the connection lost, and a query prepared with values let go while the server does not
+    // answer (its server process stopped meanwhile).
     void aQueryLetGoEndsWithinItsBound_data()
     {
         QTest::addColumn<bool>("withValues");
@@ -431,6 +433,7 @@ private slots:
                 stopped = cluster.signal(process, SIGSTOP);
                 QVERIFY2(stopped, qPrintable(cluster.found() ? QStringLiteral("the session's process is no child of the pass's postmaster")
                                                              : cluster.why()));
+                waited.start();
             } else {
                 // The warning before the slow row sends the first at once (the server sends a
                 // warning, and what waits before it, as it comes).
@@ -439,10 +442,9 @@ private slots:
                                                    "BEGIN IF g = 2 THEN RAISE WARNING 'slow row'; PERFORM pg_sleep(30); "
                                                    "END IF; RETURN g; END $$ LANGUAGE plpgsql"));
                 const QString sql = QStringLiteral("SELECT g, pg_temp.second_row_slow(g) FROM generate_series(1, 2) g");
-                rows = Statements::run(session.db(), sql);
-                QVERIFY(Statements::nextRow(rows, session.db(), sql));
+                waited.start();
+                QCOMPARE(errorOf([&] { rows = Statements::run(session.db(), sql); }), int(DatabaseError::ConnectionLost));
             }
-            waited.start();
         }
         QVERIFY2(waited.elapsed() < 10000, qPrintable(QString::number(waited.elapsed())));
         if (stopped) {

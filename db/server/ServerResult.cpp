@@ -1,0 +1,162 @@
+#include "db/server/ServerResult.h"
+
+#include "db/server/ClientLibrary.h"
+#include "db/server/ServerDriver.h"
+#include "db/server/ServerValues.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include <vector>
+
+ServerResult::ServerResult(const ServerDriver* driver) : QSqlResult(driver) {}
+
+ServerResult::~ServerResult()
+{
+    clear();
+}
+
+QVariant ServerResult::handle() const
+{
+    return QVariant::fromValue(static_cast<void*>(answer_));
+}
+
+void ServerResult::clear()
+{
+    pq().clear(answer_);
+    answer_ = nullptr;
+    rows_ = 0;
+}
+
+PGconn* ServerResult::session()
+{
+    const auto* own = static_cast<const ServerDriver*>(driver());
+    if (own && own->isOpen())
+        return own->session();
+    setLastError(own ? own->errorOf(QStringLiteral("Unable to create query"), QSqlError::ConnectionError, nullptr)
+                     : QSqlError(QStringLiteral("Unable to create query"), QStringLiteral("no connection"),
+                                 QSqlError::ConnectionError));
+    return nullptr;
+}
+
+bool ServerResult::take(PGresult* answer)
+{
+    const ExecStatusType status = pq().resultStatus(answer);
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY) {
+        answer_ = answer;
+        rows_ = status == PGRES_TUPLES_OK ? pq().ntuples(answer) : 0;
+        setSelect(status == PGRES_TUPLES_OK);
+        setActive(true);
+        return true;
+    }
+    const auto* own = static_cast<const ServerDriver*>(driver());
+    setLastError(own->errorOf(QStringLiteral("Unable to create query"), QSqlError::StatementError, answer));
+    pq().clear(answer);
+    return false;
+}
+
+bool ServerResult::reset(const QString& sql)
+{
+    clear();
+    setActive(false);
+    setAt(QSql::BeforeFirstRow);
+    PGconn* on = session();
+    if (!on)
+        return false;
+    return take(pq().exec(on, sql.toUtf8().constData()));
+}
+
+bool ServerResult::prepare(const QString& sql)
+{
+    clear();
+    setActive(false);
+    prepared_ = ServerValues::numberedPlaceholders(sql).toUtf8();
+    return true;
+}
+
+bool ServerResult::exec()
+{
+    clear();
+    setActive(false);
+    setAt(QSql::BeforeFirstRow);
+    PGconn* on = session();
+    if (!on)
+        return false;
+    const QList<QVariant>& values = boundValues();
+    std::vector<ServerValues::Parameter> parameters;
+    parameters.reserve(size_t(values.size()));
+    std::vector<const char*> texts;
+    std::vector<int> lengths, formats;
+    for (const QVariant& value : values) {
+        parameters.push_back(ServerValues::parameter(value));
+        const ServerValues::Parameter& made = parameters.back();
+        texts.push_back(made.null ? nullptr : made.bytes.constData());
+        lengths.push_back(int(made.bytes.size()));
+        formats.push_back(made.binary ? 1 : 0);
+    }
+    return take(pq().execParams(on, prepared_.constData(), int(values.size()), nullptr, texts.data(), lengths.data(),
+                                formats.data(), 0));
+}
+
+QVariant ServerResult::data(int field)
+{
+    const int row = at();
+    if (!answer_ || row < 0 || row >= rows_ || field < 0 || field >= pq().nfields(answer_))
+        return {};
+    const Oid type = pq().ftype(answer_, field);
+    if (pq().getisnull(answer_, row, field))
+        return QVariant(QMetaType(ServerValues::typeOf(type)));
+    return ServerValues::read(pq().getvalue(answer_, row, field), pq().getlength(answer_, row, field), type,
+                              numericalPrecisionPolicy());
+}
+
+bool ServerResult::isNull(int field)
+{
+    const int row = at();
+    return !answer_ || row < 0 || row >= rows_ || field < 0 || field >= pq().nfields(answer_)
+           || pq().getisnull(answer_, row, field);
+}
+
+bool ServerResult::fetch(int row)
+{
+    if (!isActive() || !isSelect() || row < 0 || row >= rows_)
+        return false;
+    setAt(row);
+    return true;
+}
+
+bool ServerResult::fetchFirst()
+{
+    return fetch(0);
+}
+
+bool ServerResult::fetchLast()
+{
+    return fetch(rows_ - 1);
+}
+
+int ServerResult::size()
+{
+    return isActive() && isSelect() ? rows_ : -1;
+}
+
+int ServerResult::numRowsAffected()
+{
+    return answer_ ? QByteArray(pq().cmdTuples(answer_)).toInt() : -1;
+}
+
+QSqlRecord ServerResult::record() const
+{
+    QSqlRecord fields;
+    if (!answer_ || !isActive() || !isSelect())
+        return fields;
+    for (int i = 0; i < pq().nfields(answer_); ++i)
+        fields.append(QSqlField(QString::fromUtf8(pq().fname(answer_, i)),
+                                QMetaType(ServerValues::typeOf(pq().ftype(answer_, i)))));
+    return fields;
+}
+
+// The rows are kept until the statement runs again or goes: a query read to its end keeps
+// nothing of the server's busy.
+void ServerResult::detachFromResultSet() {}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <QByteArray>
+#include <QSqlResult>
+
+class ServerDriver;
+
+// A statement on a connection of ServerDriver and its answer. A statement without values goes
+// to the server as it is (one or more commands, as a script's); one prepared with values goes
+// with them bound as the server's parameters ($1, $2, ... for the "?" in order), never inside
+// its text. Each execution is one round trip that takes the rows whole (no later step waits on
+// the server), read as ServerValues reads them; a failure tells the server's words and code
+// (lastError().nativeErrorCode(), its SQLSTATE).
+class ServerResult final : public QSqlResult
+{
+public:
+    explicit ServerResult(const ServerDriver* driver);
+    ~ServerResult() override;
+    ServerResult(const ServerResult&) = delete;
+    ServerResult& operator=(const ServerResult&) = delete;
+
+    QVariant handle() const override;
+
+protected:
+    bool reset(const QString& sql) override;
+    bool prepare(const QString& sql) override;
+    bool exec() override;
+    QVariant data(int field) override;
+    bool isNull(int field) override;
+    bool fetch(int row) override;
+    bool fetchFirst() override;
+    bool fetchLast() override;
+    int size() override;
+    int numRowsAffected() override;
+    QSqlRecord record() const override;
+    void detachFromResultSet() override;
+
+private:
+    // The connection's session; nullptr (and lastError set) where it is closed.
+    PGconn* session();
+    // Takes the answer: true for rows or a command done.
+    bool take(PGresult* answer);
+    void clear();
+
+    PGresult* answer_ = nullptr;
+    int rows_ = 0;
+    QByteArray prepared_; // the statement with its placeholders numbered
+};
