@@ -33,8 +33,6 @@ QString ServerFailureText(const DatabaseError& error, int idioma, const QString&
         return MsgTextIn(idioma, Msg::ServerAddressUnusable, number);
     case DatabaseError::ServerClientMissing:
         return MsgTextIn(idioma, Msg::ServerPackageMissing, QStringLiteral("libpq5"), number);
-    case DatabaseError::ServerDriverMissing:
-        return MsgTextIn(idioma, Msg::ServerPackageMissing, QStringLiteral("libqt6sql6-psql"), number);
     case DatabaseError::ServerNotOwner:
         if (const auto* refusal = dynamic_cast<const ServerSetup::NotOwner*>(&error))
             return refusal->firstSetup ? MsgTextIn(idioma, Msg::ServerCannotCreate, refusal->login, server, refusal->owner)

@@ -41,7 +41,6 @@ public:
     static constexpr int ServerAddressPassword = 3903; // the server's address holds a password
     static constexpr int ServerAddressUnusable = 3904; // the server's address cannot be read or used
     static constexpr int ServerClientMissing = 3905;   // the server's client library is not installed
-    static constexpr int ServerDriverMissing = 3906;   // Qt's driver for the server is not installed
     static constexpr int ServerNotOwner = 3907;        // the login does not own the server's data
     static constexpr int ConnectionLost = 3908;     // the server's session ended and could not be made again
     static constexpr int ServerNotReady = 3909;     // the server is starting up or shutting down
