@@ -126,14 +126,21 @@ QString workstationData(const QString& servidor)
     return path;
 }
 
+// True (the bench skipped) where the run has no server to count on.
+bool skippedWithoutServer(benchmark::State& state, const QString& servidor, const ServerWatch& watch)
+{
+    if (!servidor.isEmpty() && watch.ok())
+        return false;
+    state.SkipWithError("no server: run inside pg_virtualenv or set PULSORIA_BENCH_SERVER");
+    return true;
+}
+
 void BM_ServerOpen(benchmark::State& state)
 {
     const QString servidor = benchServer();
     ServerWatch watch(servidor);
-    if (servidor.isEmpty() || !watch.ok()) {
-        state.SkipWithError("no server: run inside pg_virtualenv or set PULSORIA_BENCH_SERVER");
+    if (skippedWithoutServer(state, servidor, watch))
         return;
-    }
     const qint64 before = watch.logins();
     const QString name = QStringLiteral("bench-open");
     for (auto _ : state) {
@@ -148,10 +155,8 @@ void BM_WorkstationOpen(benchmark::State& state)
 {
     const QString servidor = benchServer();
     ServerWatch watch(servidor);
-    if (servidor.isEmpty() || !watch.ok()) {
-        state.SkipWithError("no server: run inside pg_virtualenv or set PULSORIA_BENCH_SERVER");
+    if (skippedWithoutServer(state, servidor, watch))
         return;
-    }
     const QString path = workstationData(servidor);
     Cliente::setServidor(servidor);
     const qint64 before = watch.logins();
@@ -169,10 +174,8 @@ void BM_ReconnectAfterSessionEnded(benchmark::State& state)
 {
     const QString servidor = benchServer();
     ServerWatch watch(servidor);
-    if (servidor.isEmpty() || !watch.ok()) {
-        state.SkipWithError("no server: run inside pg_virtualenv or set PULSORIA_BENCH_SERVER");
+    if (skippedWithoutServer(state, servidor, watch))
         return;
-    }
     const QString path = workstationData(servidor);
     Cliente::setServidor(servidor);
     // What the open and close around the reconnections cost, counted once and taken off.

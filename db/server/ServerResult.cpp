@@ -56,12 +56,17 @@ bool ServerResult::take(PGresult* answer)
     return false;
 }
 
-bool ServerResult::reset(const QString& sql)
+PGconn* ServerResult::startStatement()
 {
     clear();
     setActive(false);
     setAt(QSql::BeforeFirstRow);
-    PGconn* on = session();
+    return session();
+}
+
+bool ServerResult::reset(const QString& sql)
+{
+    PGconn* on = startStatement();
     if (!on)
         return false;
     return take(pq().exec(on, sql.toUtf8().constData()));
@@ -77,10 +82,7 @@ bool ServerResult::prepare(const QString& sql)
 
 bool ServerResult::exec()
 {
-    clear();
-    setActive(false);
-    setAt(QSql::BeforeFirstRow);
-    PGconn* on = session();
+    PGconn* on = startStatement();
     if (!on)
         return false;
     const QList<QVariant>& values = boundValues();

@@ -40,6 +40,9 @@ protected:
 private:
     // The connection's session; nullptr (and lastError set) where it is closed.
     PGconn* session();
+    // The last answer let go and the result reset before a statement runs; its session, or
+    // nullptr with lastError set.
+    PGconn* startStatement();
     // Takes the answer: true for rows or a command done.
     bool take(PGresult* answer);
     void clear();
