@@ -750,6 +750,8 @@ void ServerEngine::updateOwnFunctions(const QString& connectionName)
                 "AND a.privilege_type IN ('SELECT', 'UPDATE') LOOP "
                 "EXECUTE pg_catalog.format('REVOKE %s ON SEQUENCE %s FROM %s', r.what, r.counter, r.whom); "
                 "END LOOP; END $trim$"));
+    // And the transfer keys' table takes from the others no row but a check code.
+    Statements::execute(db, ServerSchema::CheckCodesOnly);
 }
 
 void ServerEngine::forget(const QString& connectionName) const

@@ -27,6 +27,7 @@
 #include "db/Transaction.h"
 #include "exercise/ResultSaveRetry.h"
 #include "localisation/OwnMessages.h"
+#include "support/WorkstationsLogin.h"
 
 #include <QFile>
 #include <QtTest>
@@ -108,6 +109,24 @@ bool sealFile(const QString& path, const QByteArray& secret, const QString& code
     }
     return changeFile(path, QStringLiteral("INSERT INTO KX_FIRMA (MAC, CODIGO) VALUES (?, ?)"),
                       {QString::fromLatin1(mac), code});
+}
+
+// The transfer keys' table of a server schema as an earlier release made it: no key file's mark,
+// and no guard of its rows (its owner's next open adds it).
+void makeKeysTableEarlier(TransferFixture& school)
+{
+    school.raw(QStringLiteral("DROP POLICY pulsoria_check_codes ON clave_traspaso"));
+    school.raw(QStringLiteral("ALTER TABLE clave_traspaso DISABLE ROW LEVEL SECURITY"));
+    school.raw(QStringLiteral("ALTER TABLE clave_traspaso DROP COLUMN IF EXISTS KeyFile"));
+}
+
+// The rows of the transfer keys' table as the owner reads them: "Centro Secreto", one a line.
+QString keyRows(TransferFixture& school)
+{
+    return FixtureDatabase::queryRow(school.path, QStringLiteral("SELECT string_agg(Centro || ' ' || encode(Secreto, 'escape'), "
+                                                                 "E'\\n' ORDER BY Centro, Secreto) FROM clave_traspaso"))
+        .value(0)
+        .toString();
 }
 
 // The reason of the import's refusal, if it refused; `asked` tells whether the teacher was asked
@@ -725,6 +744,132 @@ private slots:
         QCOMPARE(WorkstationKey::Read().school, QByteArray());
         QCOMPARE(WorkstationKey::Read().own, QByteArray());
         QCOMPARE(TransferKey::SchoolCode(school.cliente), TransferKey::CheckCode(key));
+    }
+
+    // On a server every workstation's account holds the workstations' login: it writes no key
+    // into the database. A row of CLAVE_TRASPASO that is not the school key's check code is
+    // refused, inserted or made so by an update of the check code, in a schema this release
+    // made and in one an earlier release made (its table without the guard) once its owner has
+    // opened it; the table keeps its check code alone.
+    void theWorkstationsLoginWritesNoKey_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("this release's schema") << false;
+        QTest::newRow("an earlier release's schema after its owner's open") << true;
+    }
+    void theWorkstationsLoginWritesNoKey()
+    {
+        QFETCH(bool, earlier);
+        if (FixtureDatabase::testServer().isEmpty())
+            QSKIP("the server's logins");
+        TransferFixture school;
+        if (earlier)
+            makeKeysTableEarlier(school);
+        if (!grantWorkstationsLogin(school.path))
+            QSKIP("the test server gives no password for a second login");
+        if (earlier) {
+            Cliente owner;
+            owner.ObrirBD(school.path);
+        }
+        const QString code = TransferKey::CheckCode(TransferFixture::schoolKey());
+        QCOMPARE(keyRows(school), QStringLiteral("2 ") + code);
+
+        // A key as a student's database tool writes it: 32 bytes.
+        const struct
+        {
+            const char* name;
+            const char* sql;
+        } plantings[] = {
+            {"a school key inserted", "INSERT INTO clave_traspaso (Secreto, Centro) VALUES (decode(repeat('70', 32), 'hex'), 1)"},
+            {"an own secret inserted", "INSERT INTO clave_traspaso (Secreto, Centro) VALUES (decode(repeat('70', 32), 'hex'), 0)"},
+            {"a key inserted as a check code", "INSERT INTO clave_traspaso (Secreto, Centro) VALUES (decode(repeat('70', 32), 'hex'), 2)"},
+            {"the check code made a school key", "UPDATE clave_traspaso SET Secreto = decode(repeat('70', 32), 'hex'), Centro = 1 "
+                                                 "WHERE Centro = 2"},
+            {"the check code lengthened into a key", "UPDATE clave_traspaso SET Secreto = decode(repeat('70', 32), 'hex') "
+                                                     "WHERE Centro = 2"},
+            {"the check code's Centro changed", "UPDATE clave_traspaso SET Centro = 1 WHERE Centro = 2"},
+        };
+        WorkstationSession workstation(school.path);
+        for (const auto& planting : plantings) {
+            QVERIFY2(workstation.refusal(QString::fromLatin1(planting.sql)) == int(DatabaseError::ReadOnlyDatabase), planting.name);
+            QVERIFY2(keyRows(school) == QStringLiteral("2 ") + code, planting.name);
+        }
+        QCOMPARE(TransferKey::SchoolCode(school.cliente), code);
+    }
+
+    // Beside that guard, the teacher's roads to the table from a workstation, under the
+    // workstations' login: the keys an earlier version left (put there by the owner's import of
+    // that version's file into a table without the key file's mark) move out once, the school
+    // key's check code is stored and changed, and the day's backup and its restore bring the
+    // check code back (a backup holding a key is refused); the guard made with the schema or
+    // added at an earlier release's schema's owner's open.
+    void theTeachersKeyRoadsFromAWorkstation_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("this release's schema") << false;
+        QTest::newRow("an earlier release's schema after its owner's open") << true;
+    }
+    void theTeachersKeyRoadsFromAWorkstation()
+    {
+        QFETCH(bool, earlier);
+        if (FixtureDatabase::testServer().isEmpty())
+            QSKIP("the server's logins");
+        TransferFixture school{0, QByteArray()};
+        if (earlier)
+            makeKeysTableEarlier(school);
+        else
+            school.raw(QStringLiteral("ALTER TABLE clave_traspaso DROP COLUMN IF EXISTS KeyFile"));
+        const QByteArray old = TransferFixture::schoolKey('K');
+        const QByteArray own(32, 'o');
+        school.exec("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 1), (?, 0)", {old, own});
+        if (!grantWorkstationsLogin(school.path))
+            QSKIP("the test server gives no password for a second login");
+        if (earlier) {
+            Cliente owner;
+            owner.ObrirBD(school.path);
+        }
+        QVERIFY(FixtureDatabase::queryRow(school.path, QStringLiteral("SELECT relrowsecurity FROM pg_class "
+                                                                      "WHERE oid = 'clave_traspaso'::regclass"))
+                    .value(0)
+                    .toBool());
+        school.cliente.TancarBD();
+        const QString owner = Cliente::Servidor();
+        const auto back = qScopeGuard([&] { Cliente::setServidor(owner); });
+        Cliente::setServidor(workstationsServer());
+        Cliente workstation;
+        workstation.ObrirBD(school.path);
+
+        TransferKey::MoveOutOfDatabase(workstation);
+        QCOMPARE(WorkstationKey::Read().school, old);
+        QCOMPARE(WorkstationKey::Read().own, own);
+        QCOMPARE(keyRows(school), QStringLiteral("2 ") + TransferKey::CheckCode(old));
+
+        const QByteArray key = TransferFixture::schoolKey('B');
+        TransferKey::Store(workstation, key);
+        QCOMPARE(WorkstationKey::Read().school, key);
+        QCOMPARE(keyRows(school), QStringLiteral("2 ") + TransferKey::CheckCode(key));
+
+        const QString backup = school.dir.filePath(QStringLiteral("copia.mdb"));
+        workstation.CompactarBD(backup);
+        TransferKey::Store(workstation, TransferFixture::schoolKey('C'));
+        workstation.RestoreDatabase(backup);
+        QCOMPARE(keyRows(school), QStringLiteral("2 ") + TransferKey::CheckCode(key));
+        QCOMPARE(TransferKey::SchoolCode(workstation), TransferKey::CheckCode(key));
+
+        // A backup holding a key (an earlier version's, or one put into a school's file) is the
+        // owner's to restore: the workstation's restore is refused, and the data stays as it was.
+        QVERIFY(changeFile(backup, QStringLiteral("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 1)"), {old}));
+        const QByteArray later = TransferFixture::schoolKey('D');
+        TransferKey::Store(workstation, later);
+        int refused = 0;
+        try {
+            workstation.RestoreDatabase(backup);
+        } catch (const DatabaseError& e) {
+            refused = e.Number();
+        }
+        QCOMPARE(refused, int(DatabaseError::ReadOnlyDatabase));
+        QVERIFY(workstation.IsOpen());
+        QCOMPARE(keyRows(school), QStringLiteral("2 ") + TransferKey::CheckCode(later));
     }
 
     // A stick the class shares: Jordi's file with Ana's mark copied in, sealed with the school
