@@ -72,6 +72,10 @@ QString analyseFunctionSource();
 // read, changed and deleted, and a row inserted or changed must be a check code; run where the
 // login owns the table, where it has none yet (ServerEngine::updateOwnFunctions).
 extern const QString CheckCodesOnly;
+// The policy's test of a row, an expression of its columns `centro` and `secreto`: true for a
+// check code. The restore asks it of a backup's rows before it writes any
+// (ServerEngine::restore).
+QString checkCodeRule();
 
 // The statements of the built-in SQLite schema (comments dropped), as the build runs them.
 QStringList fileStatements();

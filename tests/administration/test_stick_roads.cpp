@@ -27,6 +27,8 @@
 #include "db/Transaction.h"
 #include "exercise/ResultSaveRetry.h"
 #include "localisation/OwnMessages.h"
+#include "maintenance/RecuperarCopia.h"
+#include "support/ModalWait.h"
 #include "support/WorkstationsLogin.h"
 
 #include <QFile>
@@ -801,8 +803,10 @@ private slots:
     // workstations' login: the keys an earlier version left (put there by the owner's import of
     // that version's file into a table without the key file's mark) move out once, the school
     // key's check code is stored and changed, and the day's backup and its restore bring the
-    // check code back (a backup holding a key is refused); the guard made with the schema or
-    // added at an earlier release's schema's owner's open.
+    // check code back; the guard made with the schema or added at an earlier release's schema's
+    // owner's open. A backup holding a key (an earlier version's, whatever its Centro or with
+    // none, or one put into the file) is refused from the workstation before a row is written,
+    // told in a sentence; its owner's login restores it.
     void theTeachersKeyRoadsFromAWorkstation_data()
     {
         QTest::addColumn<bool>("earlier");
@@ -857,20 +861,82 @@ private slots:
         QCOMPARE(TransferKey::SchoolCode(workstation), TransferKey::CheckCode(key));
 
         // A backup holding a key (an earlier version's, or one put into a school's file) is the
-        // owner's to restore: the workstation's restore is refused, and the data stays as it was.
-        QVERIFY(changeFile(backup, QStringLiteral("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 1)"), {old}));
+        // owner's to restore: the workstation's restore is refused before a row is written, told
+        // as such, and the data stays as it was.
         const QByteArray later = TransferFixture::schoolKey('D');
         TransferKey::Store(workstation, later);
-        int refused = 0;
-        try {
-            workstation.RestoreDatabase(backup);
-        } catch (const DatabaseError& e) {
-            refused = e.Number();
+        const QString laterRows = QStringLiteral("2 ") + TransferKey::CheckCode(later);
+        const struct
+        {
+            const char* name;
+            QStringList changes;
+            QVariantList values;
+        } plantings[] = {
+            {"an earlier version's school key", {QStringLiteral("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 1)")}, {old}},
+            {"an earlier version's own secret", {QStringLiteral("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 0)")}, {own}},
+            {"a key beside the check code as one", {QStringLiteral("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 2)")}, {old}},
+            {"a check code's text with another Centro",
+             {QStringLiteral("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 1)")},
+             {TransferKey::CheckCode(old).toLatin1()}},
+            {"an earlier version's table without Centro",
+             {QStringLiteral("DROP TABLE CLAVE_TRASPASO"), QStringLiteral("CREATE TABLE CLAVE_TRASPASO (Secreto BLOB NOT NULL)"),
+              QStringLiteral("INSERT INTO CLAVE_TRASPASO (Secreto) VALUES (?)")},
+             {own}},
+        };
+        QStringList planted;
+        for (const auto& planting : plantings) {
+            const QString file = school.dir.filePath(QStringLiteral("copia-%1.mdb").arg(planted.size()));
+            QVERIFY2(QFile::copy(backup, file), planting.name);
+            for (const QString& change : planting.changes)
+                QVERIFY2(changeFile(file, change, change.contains(QLatin1Char('?')) ? planting.values : QVariantList()),
+                         planting.name);
+            planted << file;
+            int refused = 0;
+            try {
+                workstation.RestoreDatabase(file);
+            } catch (const DatabaseError& e) {
+                refused = e.Number();
+            }
+            QVERIFY2(refused == int(DatabaseError::KeysForTheOwner), planting.name);
+            QVERIFY2(workstation.IsOpen(), planting.name);
+            QVERIFY2(keyRows(school) == laterRows, planting.name);
         }
-        QCOMPARE(refused, int(DatabaseError::ReadOnlyDatabase));
-        QVERIFY(workstation.IsOpen());
-        QCOMPARE(keyRows(school), QStringLiteral("2 ") + TransferKey::CheckCode(later));
+
+        // The teacher's restore screen tells it in a sentence.
+        {
+            cCarpetaCopia = school.dir.filePath(QStringLiteral("CopiaSeg"));
+            QDir().mkpath(cCarpetaCopia);
+            oCliente = &workstation;
+            const auto ours = qScopeGuard([&] { oCliente = &school.cliente; });
+            school.messages.answers = {vbYes, vbYes};
+            RecuperarCopia screen;
+            bool stayed = false;
+            whenModalShown([&] {
+                screen.txtFichero->setText(planted.first());
+                QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+                stayed = screen.isVisible();
+                if (stayed)
+                    screen.close();
+            });
+            screen.Activar();
+            QVERIFY(stayed);
+            QVERIFY(!school.messages.shown.isEmpty());
+            QCOMPARE(school.messages.shown.last().text,
+                     MsgText(Msg::RestoreKeysForTheOwner, QDir::toNativeSeparators(planted.first())));
+            QVERIFY(workstation.IsOpen());
+            QCOMPARE(keyRows(school), laterRows);
+        }
+
+        // Beside it, the owner's login restores such a backup, as before.
+        workstation.TancarBD();
+        Cliente::setServidor(owner);
+        Cliente byOwner;
+        byOwner.ObrirBD(school.path);
+        byOwner.RestoreDatabase(planted.first());
+        QCOMPARE(keyRows(school), QStringLiteral("1 ") + QString::fromLatin1(old) + QStringLiteral("\n2 ")
+                                      + TransferKey::CheckCode(key));
     }
+
 
     // A stick the class shares: Jordi's file with Ana's mark copied in, sealed with the school
     // key (a student can read it in his own key file), finds her record here; his own password
