@@ -53,6 +53,7 @@ public:
     static constexpr int ServerUpdateHeld = 3916;   // the owner's one-time update met a table another workstation holds
     static constexpr int ServerDirectoryRefused = 3917; // a directory (LDAP, PAM) refused the login: password or directory
     static constexpr int ServerRefused = 3918;      // the server refused the connection for a cause of its own
+    static constexpr int KeysForTheOwner = 3919;    // a backup holding transfer keys: the server's owner login alone restores it
 
     DatabaseError(int number, const QString& description)
         : std::runtime_error(description.toStdString()), number_(number), description_(description)

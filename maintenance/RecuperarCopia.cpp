@@ -447,6 +447,10 @@ void RecuperarCopia::restore()
         case DatabaseError::DiskFull:
             fail(failedAt(file, FailureClass::DiskFull, cRutaBD), windowTitle());
             break;
+        // A backup holding transfer keys, from a login the server takes none from.
+        case DatabaseError::KeysForTheOwner:
+            fail(MsgText(Msg::RestoreKeysForTheOwner, QDir::toNativeSeparators(file)), windowTitle());
+            break;
         default: {
             // The number, then what failed: the copy itself when it is damaged, this computer
             // when it had no descriptor or memory left (the copy named, nothing wrong with it),

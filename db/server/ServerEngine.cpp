@@ -21,6 +21,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -750,6 +751,8 @@ void ServerEngine::updateOwnFunctions(const QString& connectionName)
                 "AND a.privilege_type IN ('SELECT', 'UPDATE') LOOP "
                 "EXECUTE pg_catalog.format('REVOKE %s ON SEQUENCE %s FROM %s', r.what, r.counter, r.whom); "
                 "END LOOP; END $trim$"));
+    // And the transfer keys' table takes from the others no row but a check code.
+    Statements::execute(db, ServerSchema::CheckCodesOnly);
 }
 
 void ServerEngine::forget(const QString& connectionName) const
@@ -973,11 +976,72 @@ qint64 ServerEngine::freeBytes(const Cliente&) const
     return -1; // the server's disk is the server's to tell (53100 on a write)
 }
 
+namespace {
+
+// Whether the backup on `copyConnection` holds a row of the transfer keys' table that the server
+// takes from this login only as a check code (ServerSchema::CheckCodesOnly): the table's policy
+// binds it (any login but the table's owner, where its owner has made the policy) and a row of
+// the copy is no check code by the policy's own test. A copy's table without Centro is an
+// earlier version's, every row of it a key. Only read: the restore asks it before a row is
+// written.
+bool copyHoldsKeysNotForThisLogin(const QString& copyConnection, const QString& serverConnection)
+{
+    QString table;
+    for (const QString& name : Statements::tables(copyConnection))
+        if (name.compare(QLatin1String("CLAVE_TRASPASO"), Qt::CaseInsensitive) == 0)
+            table = name;
+    if (table.isEmpty())
+        return false;
+    const QSqlDatabase server = Statements::openConnection(serverConnection);
+    {
+        const QString bound = QStringLiteral(
+            "SELECT pg_catalog.row_security_active(k) FROM (SELECT pg_catalog.to_regclass("
+            "pg_catalog.format('%I.clave_traspaso', pg_catalog.current_schema())) AS k) AS keys WHERE k IS NOT NULL");
+        Statements::Query asked = Statements::run(server, bound);
+        const bool binds = Statements::nextRow(asked, server, bound) && asked.value(0).toBool();
+        asked.finish();
+        if (!binds)
+            return false;
+    }
+    bool withKind = false;
+    for (const TableColumn& column : Statements::columns(copyConnection, table))
+        withKind = withKind || column.name.compare(QLatin1String("Centro"), Qt::CaseInsensitive) == 0;
+    const QSqlDatabase copy = Statements::openConnection(copyConnection);
+    // The table's name is the copy's own, checked equal to the program's above.
+    const QString read = QStringLiteral("SELECT Secreto, %1 FROM %2")
+                             .arg(withKind ? QStringLiteral("Centro") : QStringLiteral("NULL"), Statements::quoted(table));
+    const QString test = QStringLiteral("SELECT COALESCE((%1), false) FROM (SELECT CAST(? AS pg_catalog.bytea) AS secreto, "
+                                        "CAST(? AS pg_catalog.int8) AS centro) AS candidate")
+                             .arg(ServerSchema::checkCodeRule());
+    Statements::Query rows = Statements::run(copy, read);
+    while (Statements::nextRow(rows, copy, table)) {
+        Statements::Query answer =
+            Statements::run(server, test, {Statements::normalised(rows.value(0)), Statements::normalised(rows.value(1))});
+        const bool checkCode = Statements::nextRow(answer, server, QStringLiteral("CLAVE_TRASPASO")) && answer.value(0).toBool();
+        answer.finish();
+        if (!checkCode) {
+            rows.finish();
+            return true;
+        }
+    }
+    rows.finish();
+    return false;
+}
+
+} // namespace
+
 // Every table's rows replaced in one transaction, with nobody else inside: no workstation
-// meets half a restore or saves a result into rows about to be replaced.
+// meets half a restore or saves a result into rows about to be replaced. A backup holding a row
+// of the transfer keys' table that the server would refuse from this login halfway (a key an
+// earlier version kept there, or one put into the file) is refused before a row is written: it
+// is the owner's to restore.
 void ServerEngine::restore(Cliente& cliente, const OutsideFile::CheckedCopy& source, const QString&) const
 {
     const ExclusiveUse alone = cliente.TakeExclusiveUse();
+    if (copyHoldsKeysNotForThisLogin(source.connectionName(), cliente.connectionName_))
+        throw DatabaseError(DatabaseError::KeysForTheOwner,
+                            QStringLiteral("'%1' holds transfer keys, which only the server's owner login may restore.")
+                                .arg(QDir::toNativeSeparators(source.file())));
     // Every row deleted and the copy's written: work that grows with both.
     const LongWork work(std::max(longWorkBoundMs(cliente.connectionName_), longWorkBoundFor(source.size())));
     try {

@@ -28,7 +28,8 @@ public:
     // Brings the functions that run with the owner's rights (the counters' trigger, the
     // counters' step, the tables' analysis: ServerSchema::CounterFunction and the others) of a
     // schema made by an earlier release to this release's, and takes back from every other
-    // login any right on the schema's counters but their use; under the login that owns them,
+    // login any right on the schema's counters but their use and any row of the transfer keys'
+    // table but a check code (ServerSchema::CheckCodesOnly); under the login that owns them,
     // under another nothing. Run when the owner opens the data and when the setup fills a schema.
     static void updateOwnFunctions(const QString& connectionName);
     // Makes what later releases added that a schema of an earlier one lacks (the tables, the

@@ -304,6 +304,31 @@ const QString CounterPastFunction = ownerFunction(
     QStringLiteral("pulsoria_counter_past(counter pg_catalog.regclass, past pg_catalog.int8)"),
     QStringLiteral("RETURNS void LANGUAGE plpgsql"), counterPastFunctionSource());
 
+// What a check code is follows TransferKey::CheckCode: eight letters and digits of its alphabet
+// (no I, O, 0 or 1) with a hyphen in the middle, nine bytes.
+QString checkCodeRule()
+{
+    return QStringLiteral("centro OPERATOR(pg_catalog.=) 2 AND pg_catalog.encode(secreto, 'escape') "
+                          "OPERATOR(pg_catalog.~) '^[A-HJ-NP-Z2-9]{4}-[A-HJ-NP-Z2-9]{4}$'");
+}
+
+// Row-level security binds every login but the table's owner (and a superuser), and a policy is
+// kept as the expression it was parsed to: no name in it is looked up again later.
+const QString CheckCodesOnly = QStringLiteral(
+    "DO $guard$ DECLARE keys pg_catalog.regclass := pg_catalog.to_regclass("
+    "pg_catalog.format('%I.clave_traspaso', pg_catalog.current_schema())); "
+    "BEGIN "
+    "IF keys IS NULL OR NOT EXISTS (SELECT FROM pg_catalog.pg_class c WHERE c.oid = keys "
+    "AND pg_catalog.pg_has_role(c.relowner, 'USAGE')) THEN RETURN; END IF; "
+    "IF NOT EXISTS (SELECT FROM pg_catalog.pg_policy p WHERE p.polrelid = keys AND p.polname = 'pulsoria_check_codes') THEN "
+    "EXECUTE pg_catalog.format('CREATE POLICY pulsoria_check_codes ON %s USING (true) WITH CHECK (%s)', keys, "
+    "$check$") + checkCodeRule() + QStringLiteral("$check$); "
+    "END IF; "
+    "IF NOT (SELECT c.relrowsecurity FROM pg_catalog.pg_class c WHERE c.oid = keys) THEN "
+    "EXECUTE pg_catalog.format('ALTER TABLE %s ENABLE ROW LEVEL SECURITY', keys); "
+    "END IF; "
+    "END $guard$");
+
 QStringList statementsOf(const QString& sql)
 {
     QStringList statements;

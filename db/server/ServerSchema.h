@@ -64,6 +64,19 @@ QString counterPastFunctionSource();
 extern const QString AnalyseFunction;
 QString analyseFunctionSource();
 
+// The rows of the transfer keys' table (CLAVE_TRASPASO) that a login other than its owner may
+// write: the school key's check code alone (Centro 2, "ABCD-EFGH"), never a key. Earlier
+// versions kept keys there, and one written by anyone would be taken as the school's by a
+// workstation (TransferKey::MoveOutOfDatabase). The statement gives the table a policy of its
+// rows (the owner's roads, the setup and the import, are not bound by it): every row may be
+// read, changed and deleted, and a row inserted or changed must be a check code; run where the
+// login owns the table, where it has none yet (ServerEngine::updateOwnFunctions).
+extern const QString CheckCodesOnly;
+// The policy's test of a row, an expression of its columns `centro` and `secreto`: true for a
+// check code. The restore asks it of a backup's rows before it writes any
+// (ServerEngine::restore).
+QString checkCodeRule();
+
 // The statements of the built-in SQLite schema (comments dropped), as the build runs them.
 QStringList fileStatements();
 

@@ -27,6 +27,9 @@
 #include "db/Transaction.h"
 #include "exercise/ResultSaveRetry.h"
 #include "localisation/OwnMessages.h"
+#include "maintenance/RecuperarCopia.h"
+#include "support/ModalWait.h"
+#include "support/WorkstationsLogin.h"
 
 #include <QFile>
 #include <QtTest>
@@ -108,6 +111,24 @@ bool sealFile(const QString& path, const QByteArray& secret, const QString& code
     }
     return changeFile(path, QStringLiteral("INSERT INTO KX_FIRMA (MAC, CODIGO) VALUES (?, ?)"),
                       {QString::fromLatin1(mac), code});
+}
+
+// The transfer keys' table of a server schema as an earlier release made it: no key file's mark,
+// and no guard of its rows (its owner's next open adds it).
+void makeKeysTableEarlier(TransferFixture& school)
+{
+    school.raw(QStringLiteral("DROP POLICY pulsoria_check_codes ON clave_traspaso"));
+    school.raw(QStringLiteral("ALTER TABLE clave_traspaso DISABLE ROW LEVEL SECURITY"));
+    school.raw(QStringLiteral("ALTER TABLE clave_traspaso DROP COLUMN IF EXISTS KeyFile"));
+}
+
+// The rows of the transfer keys' table as the owner reads them: "Centro Secreto", one a line.
+QString keyRows(TransferFixture& school)
+{
+    return FixtureDatabase::queryRow(school.path, QStringLiteral("SELECT string_agg(Centro || ' ' || encode(Secreto, 'escape'), "
+                                                                 "E'\\n' ORDER BY Centro, Secreto) FROM clave_traspaso"))
+        .value(0)
+        .toString();
 }
 
 // The reason of the import's refusal, if it refused; `asked` tells whether the teacher was asked
@@ -726,6 +747,196 @@ private slots:
         QCOMPARE(WorkstationKey::Read().own, QByteArray());
         QCOMPARE(TransferKey::SchoolCode(school.cliente), TransferKey::CheckCode(key));
     }
+
+    // On a server every workstation's account holds the workstations' login: it writes no key
+    // into the database. A row of CLAVE_TRASPASO that is not the school key's check code is
+    // refused, inserted or made so by an update of the check code, in a schema this release
+    // made and in one an earlier release made (its table without the guard) once its owner has
+    // opened it; the table keeps its check code alone.
+    void theWorkstationsLoginWritesNoKey_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("this release's schema") << false;
+        QTest::newRow("an earlier release's schema after its owner's open") << true;
+    }
+    void theWorkstationsLoginWritesNoKey()
+    {
+        QFETCH(bool, earlier);
+        if (FixtureDatabase::testServer().isEmpty())
+            QSKIP("the server's logins");
+        TransferFixture school;
+        if (earlier)
+            makeKeysTableEarlier(school);
+        if (!grantWorkstationsLogin(school.path))
+            QSKIP("the test server gives no password for a second login");
+        if (earlier) {
+            Cliente owner;
+            owner.ObrirBD(school.path);
+        }
+        const QString code = TransferKey::CheckCode(TransferFixture::schoolKey());
+        QCOMPARE(keyRows(school), QStringLiteral("2 ") + code);
+
+        // A key as a student's database tool writes it: 32 bytes.
+        const struct
+        {
+            const char* name;
+            const char* sql;
+        } plantings[] = {
+            {"a school key inserted", "INSERT INTO clave_traspaso (Secreto, Centro) VALUES (decode(repeat('70', 32), 'hex'), 1)"},
+            {"an own secret inserted", "INSERT INTO clave_traspaso (Secreto, Centro) VALUES (decode(repeat('70', 32), 'hex'), 0)"},
+            {"a key inserted as a check code", "INSERT INTO clave_traspaso (Secreto, Centro) VALUES (decode(repeat('70', 32), 'hex'), 2)"},
+            {"the check code made a school key", "UPDATE clave_traspaso SET Secreto = decode(repeat('70', 32), 'hex'), Centro = 1 "
+                                                 "WHERE Centro = 2"},
+            {"the check code lengthened into a key", "UPDATE clave_traspaso SET Secreto = decode(repeat('70', 32), 'hex') "
+                                                     "WHERE Centro = 2"},
+            {"the check code's Centro changed", "UPDATE clave_traspaso SET Centro = 1 WHERE Centro = 2"},
+        };
+        WorkstationSession workstation(school.path);
+        for (const auto& planting : plantings) {
+            QVERIFY2(workstation.refusal(QString::fromLatin1(planting.sql)) == int(DatabaseError::ReadOnlyDatabase), planting.name);
+            QVERIFY2(keyRows(school) == QStringLiteral("2 ") + code, planting.name);
+        }
+        QCOMPARE(TransferKey::SchoolCode(school.cliente), code);
+    }
+
+    // Beside that guard, the teacher's roads to the table from a workstation, under the
+    // workstations' login: the keys an earlier version left (put there by the owner's import of
+    // that version's file into a table without the key file's mark) move out once, the school
+    // key's check code is stored and changed, and the day's backup and its restore bring the
+    // check code back; the guard made with the schema or added at an earlier release's schema's
+    // owner's open. A backup holding a key (an earlier version's, whatever its Centro or with
+    // none, or one put into the file) is refused from the workstation before a row is written,
+    // told in a sentence; its owner's login restores it.
+    void theTeachersKeyRoadsFromAWorkstation_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("this release's schema") << false;
+        QTest::newRow("an earlier release's schema after its owner's open") << true;
+    }
+    void theTeachersKeyRoadsFromAWorkstation()
+    {
+        QFETCH(bool, earlier);
+        if (FixtureDatabase::testServer().isEmpty())
+            QSKIP("the server's logins");
+        TransferFixture school{0, QByteArray()};
+        if (earlier)
+            makeKeysTableEarlier(school);
+        else
+            school.raw(QStringLiteral("ALTER TABLE clave_traspaso DROP COLUMN IF EXISTS KeyFile"));
+        const QByteArray old = TransferFixture::schoolKey('K');
+        const QByteArray own(32, 'o');
+        school.exec("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 1), (?, 0)", {old, own});
+        if (!grantWorkstationsLogin(school.path))
+            QSKIP("the test server gives no password for a second login");
+        if (earlier) {
+            Cliente owner;
+            owner.ObrirBD(school.path);
+        }
+        QVERIFY(FixtureDatabase::queryRow(school.path, QStringLiteral("SELECT relrowsecurity FROM pg_class "
+                                                                      "WHERE oid = 'clave_traspaso'::regclass"))
+                    .value(0)
+                    .toBool());
+        school.cliente.TancarBD();
+        const QString owner = Cliente::Servidor();
+        const auto back = qScopeGuard([&] { Cliente::setServidor(owner); });
+        Cliente::setServidor(workstationsServer());
+        Cliente workstation;
+        workstation.ObrirBD(school.path);
+
+        TransferKey::MoveOutOfDatabase(workstation);
+        QCOMPARE(WorkstationKey::Read().school, old);
+        QCOMPARE(WorkstationKey::Read().own, own);
+        QCOMPARE(keyRows(school), QStringLiteral("2 ") + TransferKey::CheckCode(old));
+
+        const QByteArray key = TransferFixture::schoolKey('B');
+        TransferKey::Store(workstation, key);
+        QCOMPARE(WorkstationKey::Read().school, key);
+        QCOMPARE(keyRows(school), QStringLiteral("2 ") + TransferKey::CheckCode(key));
+
+        const QString backup = school.dir.filePath(QStringLiteral("copia.mdb"));
+        workstation.CompactarBD(backup);
+        TransferKey::Store(workstation, TransferFixture::schoolKey('C'));
+        workstation.RestoreDatabase(backup);
+        QCOMPARE(keyRows(school), QStringLiteral("2 ") + TransferKey::CheckCode(key));
+        QCOMPARE(TransferKey::SchoolCode(workstation), TransferKey::CheckCode(key));
+
+        // A backup holding a key (an earlier version's, or one put into a school's file) is the
+        // owner's to restore: the workstation's restore is refused before a row is written, told
+        // as such, and the data stays as it was.
+        const QByteArray later = TransferFixture::schoolKey('D');
+        TransferKey::Store(workstation, later);
+        const QString laterRows = QStringLiteral("2 ") + TransferKey::CheckCode(later);
+        const struct
+        {
+            const char* name;
+            QStringList changes;
+            QVariantList values;
+        } plantings[] = {
+            {"an earlier version's school key", {QStringLiteral("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 1)")}, {old}},
+            {"an earlier version's own secret", {QStringLiteral("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 0)")}, {own}},
+            {"a key beside the check code as one", {QStringLiteral("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 2)")}, {old}},
+            {"a check code's text with another Centro",
+             {QStringLiteral("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 1)")},
+             {TransferKey::CheckCode(old).toLatin1()}},
+            {"an earlier version's table without Centro",
+             {QStringLiteral("DROP TABLE CLAVE_TRASPASO"), QStringLiteral("CREATE TABLE CLAVE_TRASPASO (Secreto BLOB NOT NULL)"),
+              QStringLiteral("INSERT INTO CLAVE_TRASPASO (Secreto) VALUES (?)")},
+             {own}},
+        };
+        QStringList planted;
+        for (const auto& planting : plantings) {
+            const QString file = school.dir.filePath(QStringLiteral("copia-%1.mdb").arg(planted.size()));
+            QVERIFY2(QFile::copy(backup, file), planting.name);
+            for (const QString& change : planting.changes)
+                QVERIFY2(changeFile(file, change, change.contains(QLatin1Char('?')) ? planting.values : QVariantList()),
+                         planting.name);
+            planted << file;
+            int refused = 0;
+            try {
+                workstation.RestoreDatabase(file);
+            } catch (const DatabaseError& e) {
+                refused = e.Number();
+            }
+            QVERIFY2(refused == int(DatabaseError::KeysForTheOwner), planting.name);
+            QVERIFY2(workstation.IsOpen(), planting.name);
+            QVERIFY2(keyRows(school) == laterRows, planting.name);
+        }
+
+        // The teacher's restore screen tells it in a sentence.
+        {
+            cCarpetaCopia = school.dir.filePath(QStringLiteral("CopiaSeg"));
+            QDir().mkpath(cCarpetaCopia);
+            oCliente = &workstation;
+            const auto ours = qScopeGuard([&] { oCliente = &school.cliente; });
+            school.messages.answers = {vbYes, vbYes};
+            RecuperarCopia screen;
+            bool stayed = false;
+            whenModalShown([&] {
+                screen.txtFichero->setText(planted.first());
+                QTest::mouseClick(screen.cmdAceptar, Qt::LeftButton);
+                stayed = screen.isVisible();
+                if (stayed)
+                    screen.close();
+            });
+            screen.Activar();
+            QVERIFY(stayed);
+            QVERIFY(!school.messages.shown.isEmpty());
+            QCOMPARE(school.messages.shown.last().text,
+                     MsgText(Msg::RestoreKeysForTheOwner, QDir::toNativeSeparators(planted.first())));
+            QVERIFY(workstation.IsOpen());
+            QCOMPARE(keyRows(school), laterRows);
+        }
+
+        // Beside it, the owner's login restores such a backup, as before.
+        workstation.TancarBD();
+        Cliente::setServidor(owner);
+        Cliente byOwner;
+        byOwner.ObrirBD(school.path);
+        byOwner.RestoreDatabase(planted.first());
+        QCOMPARE(keyRows(school), QStringLiteral("1 ") + QString::fromLatin1(old) + QStringLiteral("\n2 ")
+                                      + TransferKey::CheckCode(key));
+    }
+
 
     // A stick the class shares: Jordi's file with Ana's mark copied in, sealed with the school
     // key (a student can read it in his own key file), finds her record here; his own password

@@ -4,6 +4,7 @@
 #include "support/FileStatement.h"
 #include "support/FixtureDatabase.h"
 #include "support/ServerSession.h"
+#include "support/WorkstationsLogin.h"
 #include "db/Cliente.h"
 #include "db/ConnectionTeardown.h"
 #include "db/DatabaseError.h"
@@ -130,75 +131,6 @@ const QString EarlierAnalyseFunction = QStringLiteral(
     "END LOOP; "
     "RETURN n; "
     "END $$");
-
-// The workstations' login of the README: the schema's use, its tables' rows and its counters'
-// use (with an earlier README's grants, also reading and setting the counters); its password
-// the test server's own. False where the server gives none.
-constexpr char WorkstationsLogin[] = "pulsoria_workstations";
-bool grantWorkstationsLogin(const QString& path, bool earlierGrants)
-{
-    const QString password = qEnvironmentVariable("PGPASSWORD");
-    if (password.isEmpty())
-        return false;
-    const QString schema = ServerConnection::SchemaFor(path);
-    const ServerSession owner(schema);
-    Statements::run(owner.db(), QStringLiteral("SELECT set_config('pulsoria.password', ?, false)"), {password}).finish();
-    for (const QString& sql :
-         {QStringLiteral("DO $$ BEGIN EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L', '%2', "
-                         "current_setting('pulsoria.password')); EXCEPTION WHEN duplicate_object THEN NULL; END $$"),
-          QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2"),
-          QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2"),
-          earlierGrants ? QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2")
-                        : QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA %1 TO %2")})
-        Statements::run(owner.db(), QString(sql).replace(QLatin1String("%1"), schema).replace(QLatin1String("%2"), QLatin1String(WorkstationsLogin))).finish();
-    return true;
-}
-
-// A session of the workstations' login on the schema of `path`, as a student with a database
-// tool would have it.
-class WorkstationSession
-{
-public:
-    explicit WorkstationSession(const QString& path)
-        : name_(QStringLiteral("workstation-") + QUuid::createUuid().toString(QUuid::Id128))
-    {
-        try {
-            const QString server = FixtureDatabase::testServer();
-            ServerConnection(server + (server.contains(QLatin1Char('?')) ? QStringLiteral("&user=") : QStringLiteral("?user="))
-                             + QLatin1String(WorkstationsLogin))
-                .Open(name_, ServerConnection::SchemaFor(path), 5000);
-        } catch (...) {
-            tearDownConnection(name_);
-            throw;
-        }
-    }
-    ~WorkstationSession() { tearDownConnection(name_); }
-    WorkstationSession(const WorkstationSession&) = delete;
-    WorkstationSession& operator=(const WorkstationSession&) = delete;
-
-    // The first value of the answer to `sql`; throws DatabaseError.
-    QVariant value(const QString& sql)
-    {
-        const QSqlDatabase db = QSqlDatabase::database(name_, false);
-        Statements::Query q = Statements::run(db, sql);
-        const QVariant first = Statements::nextRow(q, db, sql) ? q.value(0) : QVariant();
-        q.finish();
-        return first;
-    }
-    // The number of the error `sql` ends on; 0 when it does not.
-    int refusal(const QString& sql)
-    {
-        try {
-            value(sql);
-        } catch (const DatabaseError& e) {
-            return e.Number();
-        }
-        return 0;
-    }
-
-private:
-    QString name_;
-};
 
 // Where the students' counter of the schema of `path` stands, as its owner reads it.
 qint64 studentsCounter(const QString& path)
