@@ -21,7 +21,9 @@
 // - a row read back after a write meets the server stopped: the box within the bound, Retry
 //   stores once; a job's statement on a stopped server is given up on and, once the server goes
 //   on, stopped there rather than finished behind the user's back;
-// - a process of the server killed: no job runs until the programs inside are back.
+// - a process of the server killed: no job runs until the programs inside are back;
+// - a teacher leaves a moment after the server came back from a long freeze, stop or recovery, or
+//   leaves a healthy server: the program's process ends with its window, within the exit's bound.
 #include "app/CourseLists.h"
 #include "app/MenuActions.h"
 #include "app/Principal.h"
@@ -57,6 +59,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -67,6 +71,7 @@
 #include <thread>
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -270,6 +275,64 @@ public:
     bool exists(const QString&) const override { return false; }
     void open(const ScreenRequest&) override {}
 };
+
+// The program a teacher leaves, for theProcessEndsWithItsWindow: this executable started again
+// with PULSORIA_LEAVING_PROGRAM (the database file's path), PULSORIA_LEAVING_SERVER and
+// PULSORIA_LEAVING_BACKUPS (the backup folder). It opens the data as the teacher, shows the main
+// window and says "shown". A line on its standard input closes the window as its close box does;
+// it says "box <text>" for each box the exit shows and "gone" as the window goes, and then ends
+// as the program does: the event loop returns, and the window, the connection, the application
+// and the statics go.
+int leavingProgram(QApplication& app)
+{
+    QTextStream out(stdout);
+    RecordingPresenter boxes;
+    boxes.whileShown = [&out](const RecordingPresenter::Shown& box) {
+        out << "box " << QString(box.text).replace(QLatin1Char('\n'), QLatin1Char(' ')) << Qt::endl;
+    };
+    auto cliente = std::make_unique<Cliente>();
+    if (!OtherWorkstationProcess::enter(*cliente, out, "PULSORIA_LEAVING_SERVER", "PULSORIA_LEAVING_PROGRAM"))
+        return 1;
+    CIdioma idioma;
+    idioma.setIdioma(0);
+    idioma.setTECLADO(0);
+    LockKeysDouble locks;
+    LockKeys::setInstance(&locks);
+    oIdioma = &idioma;
+    oCliente = cliente.get();
+    nAlumnoActual = 0;
+    lWin2000 = true;
+    nWinXP = 0;
+    cRutaBD = qEnvironmentVariable("PULSORIA_LEAVING_PROGRAM");
+    cCarpetaCopia = qEnvironmentVariable("PULSORIA_LEAVING_BACKUPS");
+    NoScreens screens;
+    auto window = std::make_unique<Principal>();
+    window->setScreenOpener(&screens);
+    // As the program's own: hidden, and the event loop ends when it next runs.
+    window->setUnloadHandler([&] {
+        window->hide();
+        out << "gone" << Qt::endl;
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    });
+    window->Refrescar_usuari();
+    window->show();
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char line[64];
+        if (::read(STDIN_FILENO, line, sizeof line) <= 0)
+            return;
+        input.setEnabled(false);
+        window->close();
+    });
+    out << "shown" << Qt::endl;
+    const int code = app.exec();
+    window.reset();
+    LockKeys::setInstance(nullptr);
+    oCliente = nullptr;
+    cliente.reset();
+    oIdioma = nullptr;
+    return code;
+}
 
 } // namespace
 
@@ -771,6 +834,104 @@ private slots:
             Statements::execute(writer.db(), QStringLiteral("DROP TABLE relleno_salida"));
         }
     }
+
+    // The teacher leaves (the main window's close box) a moment after the server came back from
+    // a long freeze, stop or recovery, which the program's mark met, or leaves a healthy
+    // server: the program's own process (another process, ending as the program does) is gone
+    // within the exit's bound on a server that answers, and outlives its window by no more than a
+    // loaded machine's moment; the backup of the day is made, no box is shown, and nothing of the
+    // program stays inside.
+    void theProcessEndsWithItsWindow_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("a healthy server") << QStringLiteral("healthy");
+        QTest::newRow("the server frozen for a long while, then going on") << QStringLiteral("frozen");
+        QTest::newRow("the server stopped for a long while, then started") << QStringLiteral("stopped");
+        QTest::newRow("a server process killed, a long recovery") << QStringLiteral("killed");
+    }
+    void theProcessEndsWithItsWindow()
+    {
+        QFETCH(QString, road);
+        // Longer than the mark's silent session takes to be given up (10 s without a word, 10 s
+        // more for an answer) and made again: the program has met the server gone and back.
+        constexpr int awayMs = 40000;
+        // The README's bound on leaving (a server that does not answer is left after 3.5 s), and a
+        // loaded machine's moments, as closingWithTheServerGoneEndsWithinSeconds allows.
+        constexpr int exitBoundMs = 3500;
+        constexpr int marginMs = 3000;
+        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("salida.MDB")));
+        const QString backups = dir_.filePath(QStringLiteral("CopiaSalida"));
+        QDir(backups).removeRecursively();
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PULSORIA_LEAVING_PROGRAM"), path);
+        environment.insert(QStringLiteral("PULSORIA_LEAVING_SERVER"), Cliente::Servidor());
+        environment.insert(QStringLiteral("PULSORIA_LEAVING_BACKUPS"), backups);
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(program.waitForStarted());
+        const auto endAtEnd = qScopeGuard([&] {
+            if (program.state() != QProcess::NotRunning) {
+                program.kill();
+                program.waitForFinished();
+            }
+        });
+        QCOMPARE(answerOf(program), QStringLiteral("inside"));
+        QCOMPARE(answerOf(program), QStringLiteral("shown"));
+
+        if (road == QLatin1String("frozen")) {
+            StoppedServer stopped(cluster_);
+            QVERIFY(stopped.stopped());
+            QTest::qWait(awayMs);
+        } else if (road == QLatin1String("stopped")) {
+            QVERIFY(cluster_.does(QStringLiteral("stop")));
+            QTest::qWait(awayMs);
+            QVERIFY(cluster_.does(QStringLiteral("start")));
+        } else if (road == QLatin1String("killed")) {
+            {
+                // Enough to replay that the recovery's checkpointer is there before it ends.
+                const ServerSession writer(QStringLiteral("public"));
+                Statements::execute(writer.db(), QStringLiteral("CREATE TABLE relleno_fin AS SELECT g, repeat('x', 200) "
+                                                                "AS t FROM generate_series(1, 300000) AS g"));
+            }
+            const bool recovered = killAServerProcess(cluster_, awayMs);
+            {
+                const ServerSession writer(QStringLiteral("public"));
+                Statements::execute(writer.db(), QStringLiteral("DROP TABLE relleno_fin"));
+            }
+            QVERIFY(recovered);
+        }
+        if (road != QLatin1String("healthy")) {
+            // A moment after the server accepts connections again.
+            constexpr int acceptsConnections = 0; // libpq's PQPING_OK
+            QTRY_VERIFY_WITH_TIMEOUT(ServerConnection(Cliente::Servidor()).Ping(2) == acceptsConnections, 60000);
+            QTest::qWait(350);
+        }
+
+        QElapsedTimer leaving;
+        leaving.start();
+        program.write("leave\n");
+        QStringList boxes;
+        QString line;
+        while (!(line = answerOf(program)).isEmpty() && line != QLatin1String("gone"))
+            boxes << line;
+        QCOMPARE(line, QStringLiteral("gone"));
+        const qint64 goneMs = leaving.elapsed();
+        QVERIFY(program.waitForFinished(60000));
+        const qint64 endedMs = leaving.elapsed();
+        qInfo("the window went after %lld ms, the process %lld ms after it", goneMs, endedMs - goneMs);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
+        // The README's time for leaving, whatever the server did; nothing after the window waits
+        // on the server.
+        QVERIFY2(endedMs < exitBoundMs + marginMs, qPrintable(QString::number(endedMs)));
+        QVERIFY2(endedMs - goneMs < marginMs, qPrintable(QString::number(endedMs - goneMs)));
+        QVERIFY(QFileInfo::exists(Nom_Copia_Diaria(true, QDate::currentDate(), backups, path)));
+        QTRY_VERIFY_WITH_TIMEOUT(!somebodyInside(ServerConnection::SchemaFor(path)), 30000);
+    }
 };
 
 int main(int argc, char* argv[])
@@ -781,6 +942,8 @@ int main(int argc, char* argv[])
     }
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (qEnvironmentVariableIsSet("PULSORIA_LEAVING_PROGRAM"))
+        return leavingProgram(app);
     TestServerRestart test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
