@@ -37,6 +37,11 @@ std::recursive_mutex& marksMutex()
     return mutex;
 }
 
+// ServerPresence::SilenceAskedAfterMs and SilenceBoundMs as the mark's keeper uses them
+// (ServerPresence::setSilenceBoundsMs).
+std::atomic<int> silenceAskedAfterMs{ServerPresence::SilenceAskedAfterMs};
+std::atomic<int> silenceBoundMs{ServerPresence::SilenceBoundMs};
+
 // The shared mark, taken on a session of the mark's own.
 constexpr char TakeShared[] = "SELECT pg_try_advisory_lock_shared($1::int4, $2::int4)";
 // The exclusive one, for a job: not before the server has been up the time ($3 seconds) the
@@ -348,9 +353,8 @@ void ServerMark::watch()
             Hold hold(marksMutex(), std::try_to_lock);
             if (hold.owns_lock() && busy_ == Busy::No) {
                 try {
-                    if (stands(hold)
-                        && Clock::now() - lastAnswer_ >= std::chrono::milliseconds(ServerPresence::SilenceAskedAfterMs))
-                        askWhetherItAnswers(hold, Busy::LookingAtSilence, ServerPresence::SilenceBoundMs);
+                    if (stands(hold) && Clock::now() - lastAnswer_ >= std::chrono::milliseconds(silenceAskedAfterMs.load()))
+                        askWhetherItAnswers(hold, Busy::LookingAtSilence, silenceBoundMs.load());
                     if (lost_ && !stopping_ && Clock::now() >= nextTry_) {
                         remake(hold);
                         if (toldLost_)
@@ -672,6 +676,12 @@ private:
 } // namespace
 
 namespace ServerPresence {
+
+void setSilenceBoundsMs(int askedAfterMs, int boundMs)
+{
+    silenceAskedAfterMs = askedAfterMs > 0 ? askedAfterMs : SilenceAskedAfterMs;
+    silenceBoundMs = boundMs > 0 ? boundMs : SilenceBoundMs;
+}
 
 Key KeyOf(const QString& schema)
 {

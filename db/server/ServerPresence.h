@@ -65,9 +65,12 @@ constexpr char LastStartSql[] =
     "(SELECT s.pg_control_last_modified + interval '1 second' FROM pg_control_system() s, "
     "pg_control_checkpoint() c WHERE c.checkpoint_lsn = c.redo_lsn))";
 // A mark's session the server has said nothing on for this long is asked whether it still
-// answers, and given up when it does not answer within SilenceBoundMs.
+// answers, and given up when it does not answer within SilenceBoundMs. A test may shorten both
+// for the looks from then on (setSilenceBoundsMs; 0 puts each back), so that a road through a
+// silent server takes seconds rather than the program's twenty.
 constexpr int SilenceAskedAfterMs = 10000;
 constexpr int SilenceBoundMs = 10000;
+void setSilenceBoundsMs(int askedAfterMs, int boundMs);
 
 // A key of the server's advisory locks in their two-number form: the space it belongs to, then
 // what it names in that space.

@@ -276,16 +276,23 @@ public:
     void open(const ScreenRequest&) override {}
 };
 
+// The leaving program's bounds on its mark's silent session (ServerPresence::setSilenceBoundsMs):
+// asked after a second without a word, given up two seconds later, so that it meets a long
+// freeze within seconds rather than the program's twenty.
+constexpr int LeavingSilenceAskedAfterMs = 1000;
+constexpr int LeavingSilenceBoundMs = 2000;
+
 // The program a teacher leaves, for theProcessEndsWithItsWindow: this executable started again
 // with PULSORIA_LEAVING_PROGRAM (the database file's path), PULSORIA_LEAVING_SERVER and
-// PULSORIA_LEAVING_BACKUPS (the backup folder). It opens the data as the teacher, shows the main
-// window and says "shown". A line on its standard input closes the window as its close box does;
+// PULSORIA_LEAVING_BACKUPS (the backup folder), its mark's silence bounds shortened. It opens the
+// data as the teacher, shows the main window and says "shown". A line on its standard input closes the window as its close box does;
 // it says "box <text>" for each box the exit shows and "gone" as the window goes, and then ends
 // as the program does: the event loop returns, and the window, the connection, the application
 // and the statics go.
 int leavingProgram(QApplication& app)
 {
     QTextStream out(stdout);
+    ServerPresence::setSilenceBoundsMs(LeavingSilenceAskedAfterMs, LeavingSilenceBoundMs);
     RecordingPresenter boxes;
     boxes.whileShown = [&out](const RecordingPresenter::Shown& box) {
         out << "box " << QString(box.text).replace(QLatin1Char('\n'), QLatin1Char(' ')) << Qt::endl;
@@ -852,9 +859,12 @@ private slots:
     void theProcessEndsWithItsWindow()
     {
         QFETCH(QString, road);
-        // Longer than the mark's silent session takes to be given up (10 s without a word, 10 s
-        // more for an answer) and made again: the program has met the server gone and back.
-        constexpr int awayMs = 40000;
+        // Twice what the leaving program's mark takes to find its session silent and give it up
+        // (its shortened bounds), look again and make the session again within the budget: the
+        // program has met the server gone, tried to come back, and met it back.
+        constexpr int awayMs = 2
+                               * (LeavingSilenceAskedAfterMs + LeavingSilenceBoundMs + ServerPresence::CheckIntervalMs
+                                  + ServerConnection::ReconnectBudgetMs);
         // The README's bound on leaving (a server that does not answer is left after 3.5 s), and a
         // loaded machine's moments, as closingWithTheServerGoneEndsWithinSeconds allows.
         constexpr int exitBoundMs = 3500;
