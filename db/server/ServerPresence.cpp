@@ -11,6 +11,7 @@
 #include <QList>
 #include <QTextStream>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -41,6 +42,8 @@ std::recursive_mutex& marksMutex()
 // (ServerPresence::setSilenceBoundsMs).
 std::atomic<int> silenceAskedAfterMs{ServerPresence::SilenceAskedAfterMs};
 std::atomic<int> silenceBoundMs{ServerPresence::SilenceBoundMs};
+// ServerPresence::ComebackSeconds as this program asks and waits by it (setComebackSeconds).
+std::atomic<int> comebackSecondsNow{ServerPresence::ComebackSeconds};
 
 // The shared mark, taken on a session of the mark's own.
 constexpr char TakeShared[] = "SELECT pg_try_advisory_lock_shared($1::int4, $2::int4)";
@@ -546,7 +549,7 @@ std::optional<bool> ServerMark::studentInsideElsewhere(int code)
         return std::nullopt;
     const std::optional<QByteArray> answer =
         askLettingGo(hold, HeldElsewhere.constData(),
-                     studentValues(schema_, code, true) << QByteArray::number(ServerPresence::ComebackSeconds),
+                     studentValues(schema_, code, true) << QByteArray::number(ServerPresence::comebackSeconds()),
                      int(leftMs));
     if (!answer || *answer == "starting")
         return std::nullopt;
@@ -555,14 +558,14 @@ std::optional<bool> ServerMark::studentInsideElsewhere(int code)
 
 void ServerMark::takeExclusive(PGconn* session)
 {
-    const QByteArray answer =
-        ask(session, TakeAloneSql.constData(), QByteArray::number(ServerPresence::ComebackSeconds));
+    const int comeback = ServerPresence::comebackSeconds();
+    const QByteArray answer = ask(session, TakeAloneSql.constData(), QByteArray::number(comeback));
     if (answer == "starting")
         throw DatabaseError(DatabaseError::ServerStarting,
                             QStringLiteral("The server %1 started less than %2 s ago: the programs that were "
                                            "inside take their places again first.")
                                 .arg(server_.DisplayName())
-                                .arg(ServerPresence::ComebackSeconds));
+                                .arg(comeback));
     if (answer != "t")
         throw somebodyInside(session, QStringLiteral("is inside"));
 }
@@ -681,6 +684,17 @@ void setSilenceBoundsMs(int askedAfterMs, int boundMs)
 {
     silenceAskedAfterMs = askedAfterMs > 0 ? askedAfterMs : SilenceAskedAfterMs;
     silenceBoundMs = boundMs > 0 ? boundMs : SilenceBoundMs;
+}
+
+int comebackSeconds()
+{
+    return comebackSecondsNow.load();
+}
+
+void setComebackSeconds(int seconds)
+{
+    // The marks' pauses while the server starts stay within half of it.
+    comebackSecondsNow = seconds > 0 ? std::max(seconds, StartingRetryMostMs * 2 / 1000 + 1) : ComebackSeconds;
 }
 
 Key KeyOf(const QString& schema)

@@ -47,9 +47,13 @@ constexpr int CheckIntervalMs = 1000;
 constexpr int StartingRetryFirstMs = 2000;
 constexpr int StartingRetryMostMs = 8000;
 // For how long after the server has started no job that must be alone runs (ServerStarting):
-// the programs inside before the restart take their marks again meanwhile.
+// the programs inside before the restart take their marks again meanwhile. A test may shorten it
+// for this program's own questions and waits (setComebackSeconds; 0 puts it back), never to
+// twice StartingRetryMostMs or less, so that a road through a restart takes seconds less.
 constexpr int ComebackSeconds = 30;
 static_assert(StartingRetryMostMs < ComebackSeconds * 1000 / 2);
+int comebackSeconds();
+void setComebackSeconds(int seconds);
 // When the server last began to accept connections, as SQL, for any login. A crash of one of
 // its processes restarts every session without a new postmaster, and its shared statistics are
 // reset as its recovery begins; the recovery (replay, then a checkpoint, which a slow disk may

@@ -92,7 +92,7 @@ void awaitReturningPrograms(const QSqlDatabase& server)
     const QVariantList left = firstRow(server,
                                        QStringLiteral("SELECT CEIL(GREATEST(0, ? - EXTRACT(EPOCH FROM now() - %1)))")
                                            .arg(QLatin1String(ServerPresence::LastStartSql)),
-                                       {ServerPresence::ComebackSeconds});
+                                       {ServerPresence::comebackSeconds()});
     if (const int seconds = left.value(0).toInt(); seconds > 0)
         std::this_thread::sleep_for(std::chrono::seconds(seconds) + std::chrono::milliseconds(200));
 }

@@ -347,6 +347,10 @@ class TestServerRestart : public QObject
 {
     Q_OBJECT
 
+    // The program's time for coming back after a restart, as short as the marks' pauses while the
+    // server starts allow (ServerPresence::setComebackSeconds).
+    static constexpr int ComebackSeconds = ServerPresence::StartingRetryMostMs * 2 / 1000 + 4;
+
     QTemporaryDir dir_;
     PassCluster cluster_;
 
@@ -362,7 +366,12 @@ private slots:
         // (the machine's own cluster on 5432 among them), nor does it use one before it knows.
         cluster_ = PassCluster::find();
         QVERIFY2(cluster_.found(), qPrintable(cluster_.why()));
+        // The time programs have to come back after a restart, shortened for this test's own
+        // questions and waits (its fixtures' loads wait it out after every restart).
+        ServerPresence::setComebackSeconds(ComebackSeconds);
     }
+
+    void cleanupTestCase() { ServerPresence::setComebackSeconds(0); }
 
     void cleanup()
     {
@@ -433,7 +442,9 @@ private slots:
         QTest::addColumn<int>("recoveryMs");
         QTest::newRow("the server restarted") << false << 0;
         QTest::newRow("a server process killed") << true << 0;
-        QTest::newRow("a server process killed, a long recovery, the workstation stopped across it") << true << 35000;
+        // Longer than the time the programs have to come back, which counts from its end.
+        QTest::newRow("a server process killed, a long recovery, the workstation stopped across it")
+            << true << (ComebackSeconds + 5) * 1000;
     }
     void anIdleProgramIsInsideAgainBeforeAJobRuns()
     {
@@ -477,15 +488,15 @@ private slots:
         // Throughout the time the programs have to come back (said as the server starting),
         // and after it (she is inside).
         int tries = 0;
-        for (double age = serverAge(path); age < ServerPresence::ComebackSeconds + 4; age = serverAge(path)) {
+        for (double age = serverAge(path); age < ComebackSeconds + 4; age = serverAge(path)) {
             const int refused = errorOf([&] { const ExclusiveUse alone = teacher.TakeExclusiveUse(); });
             const std::optional<bool> herInside = teacher.StudentInsideElsewhere(1);
             const std::optional<bool> nobodysInside = teacher.StudentInsideElsewhere(2);
-            if (age < ServerPresence::ComebackSeconds - 1) {
+            if (age < ComebackSeconds - 1) {
                 QCOMPARE(refused, DatabaseError::ServerStarting);
                 QVERIFY(herInside.value_or(true));
                 QVERIFY(!nobodysInside.has_value());
-            } else if (age > ServerPresence::ComebackSeconds + 1) {
+            } else if (age > ComebackSeconds + 1) {
                 QCOMPARE(refused, DatabaseError::DatabaseInUse);
                 QCOMPARE(herInside, std::optional<bool>(true));
                 QCOMPARE(nobodysInside, std::optional<bool>(false));
