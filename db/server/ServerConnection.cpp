@@ -236,7 +236,8 @@ PGconn* ServerConnection::Connect(int budgetMs, const std::function<bool()>& sto
     bool timedOut = false;
     if (PGconn* made = BoundedSession::connect(Options(), leftMs(), addressMs, &detail, &timedOut, stop))
         return made;
-    // A refusal of the server is told by its code, and never tried again. Without the server's
+    // A refusal of the server is told by its code, and not tried again here (a later connect's
+    // part: BoundedSession::connect). Without the server's
     // word, where there is time for one, a ping tells whether it answers now (a connection that
     // failed at once met a server that answers, or an address that refuses), and a server that
     // accepts connections now gets one more try: its refusal was its last moment of starting up.

@@ -65,18 +65,18 @@ public:
     // ServerAddressUnusable, AddressError() for an invalid address; the description names the
     // server, never the password), and ServerNotReady for a session the server ended at once.
     // The connection is the session Connect makes, under the program's driver (ServerDriver):
-    // one login on the server, a refusal told by its code and never sent again.
+    // one login on the server, a refusal told by its code (when a refused login is sent again:
+    // BoundedSession::connect).
     QSqlDatabase Open(const QString& connectionName, const QString& schema, int lockTimeoutMs,
                       int answerBoundMs = AnswerBoundMs, int budgetMs = 0) const;
 
     // A session of libpq's own (BoundedSession::connect, `stop` looked at between its steps)
     // within `budgetMs` in all, each address but the last given at most ReconnectSeconds to let
     // it in; throws as Open does. A refusal of the server is told by the code of that first
-    // refusal and never tried again, by this call or any later one of the process to the same
-    // address: one wrong stored password is one failed login on the server
-    // (which may count it toward locking the account), and every later connection fails at once
-    // with that refusal. A connection that got no word of the server is tried once more where a
-    // ping then finds the server accepting connections.
+    // refusal and not tried again by this call; which refusals a later call meets without
+    // sending anything, and for how long, is BoundedSession::connect's rule. A connection that
+    // got no word of the server is tried once more where a ping then finds the server accepting
+    // connections.
     pg_conn* Connect(int budgetMs, const std::function<bool()>& stop = {}) const;
     // The address's own bound on making a connection: its connect_timeout (2 at least, as libpq
     // takes it), or the program's default where it sets none or one of 0 or less (which libpq

@@ -854,8 +854,8 @@ void ServerEngine::reconnect(Cliente& cliente)
     const ServerConnection server(Cliente::Servidor());
     // A server restarting is back within seconds: tries, the first at once, for a few seconds in
     // all, each connection bounded by what is left of them, however many addresses the server's
-    // name has, so no window waits on a server that is not there. A refused login is not tried
-    // again (ServerConnection::Connect): it is told at once.
+    // name has, so no window waits on a server that is not there. A refusal is told at once, not
+    // tried again by these tries (when a refused login is sent again: BoundedSession::connect).
     using Clock = std::chrono::steady_clock;
     const int budgetMs = cliente.reconnectBudgetMs_ > 0 ? cliente.reconnectBudgetMs_ : ServerConnection::ReconnectBudgetMs;
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(budgetMs);

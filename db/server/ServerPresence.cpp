@@ -261,10 +261,10 @@ void ServerMark::awaitIdle(Hold& hold)
 void ServerMark::scheduleNextTry(const std::optional<DatabaseError>& failure)
 {
     const int number = failure ? failure->Number() : 0;
-    // A refused password is tried at the ordinary pause too, but sends nothing until the password
-    // file changes or a few minutes have passed (BoundedSession::connect keeps it): a server
-    // checking logins against a directory may lock the account after a few. Every other refusal
-    // is the school's to put right while the program runs (an access rule, a role's login).
+    // A refused login is tried at the ordinary pause too: BoundedSession::connect decides whether
+    // anything is sent (a refused password, which a directory may count toward locking the
+    // account, is kept there for a while; every other refusal is the school's to put right while
+    // the program runs).
     // Every connection a starting server refuses is a line of its log, from every workstation.
     if (number != DatabaseError::ServerNotReady)
         startingPauseMs_ = 0;

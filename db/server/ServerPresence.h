@@ -21,8 +21,8 @@
 // nothing; a session on which the server has sent, unasked, the error that ends it is given up
 // at that look, whether or not its close has arrived, and only one that sent something else is
 // asked whether it still answers), and makes both again as soon as the server lets it (less
-// often while the server says it is starting; a refused password is sent again only once the
-// password file changes, or after BoundedSession::PasswordRefusalKeptMs); retakeBeforeWrite does
+// often while the server says it is starting; a refused password is sent again only as
+// BoundedSession::connect lets it); retakeBeforeWrite does
 // the same before every write, which is refused while another program has the data alone. A
 // link that goes silent without ending (something in between answering for the server) is
 // noticed too: a session that has said nothing for SilenceAskedAfterMs is asked a question, and
