@@ -19,7 +19,7 @@ inline void whenShown(const std::function<void()>& actions)
 }
 
 // `action` runs on the first modal dialog of type T as soon as it is shown (its exec() loop is
-// running).
+// running). A check of `action` that fails ends the dialog (endModalsOnceFailed).
 template <typename T>
 void onModal(std::function<void(T*)> action)
 {
@@ -31,6 +31,7 @@ void onModal(std::function<void(T*)> action)
             return;
         timer->stop();
         timer->deleteLater();
+        const ModalsEndedOnFailure ending;
         action(screen);
     });
     timer->start();

@@ -480,6 +480,7 @@ void TestConfiguracion::locateModeAsksOnlyForTheFile()
         Configuracion screen;
         screen.Inicial = true;
         QTimer::singleShot(0, [&] {
+            const ModalsEndedOnFailure ending;
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Buscar archivo PULSORIA.MDB"));

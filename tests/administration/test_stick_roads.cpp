@@ -360,10 +360,10 @@ private slots:
         const auto newPassword = [&] {
             school.exec("UPDATE ALUMNOS SET Clave=? WHERE CODIGO=?", {AdminFixture::hashOf(QStringLiteral("nueva")), ana});
         };
+        // Her exit to her stick: saved, her rows gone from the school (checked at each call).
         const auto leaves = [&] {
             school.messages.shown.clear();
-            QVERIFY(Guardar_Disket());
-            QCOMPARE(school.count("ALUMNOS", ana), 0);
+            return Guardar_Disket() && school.count("ALUMNOS", ana) == 0;
         };
         QString readFrom = school.stick;
         bool teacherImports = false;
@@ -373,7 +373,7 @@ private slots:
             QCOMPARE(school.logIn(), ana);
             doExercise(11);
             ++results;
-            leaves();
+            QVERIFY(leaves());
             break;
         case Between::PasswordOnly:
         case Between::SecondStick: {
@@ -383,7 +383,7 @@ private slots:
             if (between == Between::SecondStick)
                 rename();
             newPassword();
-            leaves();
+            QVERIFY(leaves());
             break;
         }
         case Between::RestoreAfterBoth: {
@@ -391,10 +391,10 @@ private slots:
             QVERIFY(school.cliente.CompactarBD(backup));
             QCOMPARE(school.logIn(), ana);
             rename();
-            leaves();
+            QVERIFY(leaves());
             QCOMPARE(school.logInFrom(school.stick), ana);
             newPassword();
-            leaves();
+            QVERIFY(leaves());
             school.cliente.RestoreDatabase(backup);
             QCOMPARE(school.count("MARCA_ALUMNO", ana), 1);
             break;

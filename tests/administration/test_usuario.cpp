@@ -8,6 +8,7 @@
 #include "widgets/Botonera.h"
 #include "widgets/BotonsBD.h"
 #include "widgets/TxtBoxDB.h"
+#include "support/ModalWait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,10 +37,14 @@ struct FakeDisplay : LoginDisplay
     }
 };
 
-// Runs `actions` once the screen's modal loop has started.
+// Runs `actions` once the screen's modal loop has started; a check of theirs that fails ends
+// the screen.
 void whenShown(const std::function<void()>& actions)
 {
-    QTimer::singleShot(0, actions);
+    QTimer::singleShot(0, [actions] {
+        const ModalsEndedOnFailure ending;
+        actions();
+    });
 }
 
 void choose(QComboBox* list, const QString& text)
@@ -356,6 +361,7 @@ void TestUsuario::newStudentLogsIn()
     Usuario screen;
     whenShown([&] {
         QTimer::singleShot(0, [] {
+            const ModalsEndedOnFailure ending;
             auto* students = qobject_cast<Alumnos*>(QApplication::activeModalWidget());
             QVERIFY(students);
             QApplication::setActiveWindow(students);

@@ -6,6 +6,7 @@
 #include "localisation/RecordingPresenter.h"
 
 #include "reports/PdfPrinter.h"
+#include "support/ModalWait.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -269,6 +270,7 @@ private slots:
         const QString pdf = dir_.filePath(QStringLiteral("zoom.pdf"));
         for (const QString& answer : {QString(), pdf}) {
             QTimer::singleShot(0, [&, answer] {
+                const ModalsEndedOnFailure ending;
                 auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
                 QVERIFY(dialog);
                 proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();

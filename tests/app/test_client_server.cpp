@@ -8,6 +8,7 @@
 #include "app/Startup.h"
 #include "core/ProgramState.h"
 #include "support/FixtureDatabase.h"
+#include "support/ModalWait.h"
 #include "support/PasswordFile.h"
 #include "db/Cliente.h"
 #include "db/ConnectionTeardown.h"
@@ -187,6 +188,7 @@ void acceptServerDialogs(int times, int looks = 3000)
     if (looks <= 0)
         return;
     QTimer::singleShot(10, [times, looks] {
+        const ModalsEndedOnFailure ending;
         auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible()) {
             acceptServerDialogs(times, looks - 1);
@@ -819,10 +821,12 @@ private slots:
         const PasswordFile passfile;
         QVERIFY(passfile.store("not-" + password));
         RecordingPresenter presenter;
-        // The teacher corrects the file while the box is shown the second time.
+        // The teacher corrects the file while the box is shown the second time (checked once the
+        // start is over: a check here would end the box's callback alone).
+        bool corrected = false;
         presenter.whileShown = [&](const RecordingPresenter::Shown&) {
             if (presenter.shown.size() == 2)
-                QVERIFY(passfile.store(password));
+                corrected = passfile.store(password);
         };
         ResetProgramState();
         const auto restore = qScopeGuard([&] {
@@ -835,7 +839,9 @@ private slots:
         acceptServerDialogs(2);
         Startup startup;
         startup.setSplashMilliseconds(0);
-        QVERIFY(startup.Main());
+        const bool started = startup.Main();
+        QVERIFY(corrected);
+        QVERIFY(started);
         QVERIFY(oCliente->IsOpen());
         QCOMPARE(presenter.shown.size(), 2);
         const QString refused = MsgText(Msg::ServerLoginRefused, ServerConnection(address).DisplayName(),

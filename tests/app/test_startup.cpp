@@ -6,6 +6,7 @@
 #include "app/Splash.h"
 #include "app/Startup.h"
 #include "support/FixtureDatabase.h"
+#include "support/ModalWait.h"
 #include "support/ReadOnlyFolder.h"
 #include "localisation/CIdioma.h"
 #include "localisation/RecordingPresenter.h"
@@ -28,6 +29,7 @@ const QString CR(QChar(13));
 void answerFileDialog(const QString& path)
 {
     QTimer::singleShot(0, [path] {
+        const ModalsEndedOnFailure ending;
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) {
             answerFileDialog(path); // not open yet: try again on the next turn of the loop
@@ -51,6 +53,7 @@ void answerFileDialog(const QString& path)
 void answerServerDialog(const QString& address, const QStringList& then = {})
 {
     QTimer::singleShot(0, [address, then] {
+        const ModalsEndedOnFailure ending;
         auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible()) {
             answerServerDialog(address, then);

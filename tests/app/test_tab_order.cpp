@@ -3,6 +3,7 @@
 // into a new record where they have an edit bar, and driven by Tab alone.
 #include "app/MenuActionsScreens.h"
 #include "core/ProgramState.h"
+#include "support/ModalWait.h"
 #include "support/ProgramFixture.h"
 #include "widgets/Botonera.h"
 #include "widgets/BotonsBD.h"
@@ -87,6 +88,7 @@ private slots:
         QFETCH(QStringList, round);
         QStringList reached;
         QTimer::singleShot(0, [&] {
+            const ModalsEndedOnFailure ending;
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             QApplication::setActiveWindow(dialog);

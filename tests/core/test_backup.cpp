@@ -814,18 +814,16 @@ private slots:
             QVERIFY(own(path, teacher));
         QVERIFY(::chmod(QFile::encodeName(herJobLike).constData(), 0700) == 0);
         const QStringList herFiles = filesBelow(hers);
+        // Each says whether it made what it was asked (checked at each call).
         const auto makeAs = [&](const QString& relative, const QByteArray& content, const Account& account) {
             QFile file(QDir(backups_).filePath(relative));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(content);
+            if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush())
+                return false;
             file.close();
-            QVERIFY(own(file.fileName(), account));
-            QVERIFY(::chmod(QFile::encodeName(file.fileName()).constData(), 0644) == 0);
+            return own(file.fileName(), account) && ::chmod(QFile::encodeName(file.fileName()).constData(), 0644) == 0;
         };
         const auto makeFolderAs = [&](const QString& path, mode_t mode, const Account& account) {
-            QVERIFY(QDir().mkpath(path));
-            QVERIFY(own(path, account));
-            QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
+            return QDir().mkpath(path) && own(path, account) && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
         };
         // A folder of the share's owner's on another disk (a plain folder where none can be
         // mounted here).
@@ -857,9 +855,9 @@ private slots:
             const bool his = act.endsWith(QLatin1String("his folder"));
             const ChildBackup before = backupElsewhere(monday.addDays(-7), his ? classmate : teacher);
             QVERIFY2(before.state == BackupOutcome::Made, qPrintable(before.box + before.errors));
-            makeAs(QStringLiteral("Lunes/020226.zip"), "1234567", classmate);
+            QVERIFY(makeAs(QStringLiteral("Lunes/020226.zip"), "1234567", classmate));
         } else if (act == QLatin1String("a link to her letter")) {
-            makeFolderAs(lunes, mode_t(share), teacher);
+            QVERIFY(makeFolderAs(lunes, mode_t(share), teacher));
             QVERIFY(QFile::link(QDir(hers).filePath(QStringLiteral("carta.odt")), archive));
             QVERIFY(own(archive, classmate));
         } else if (act.endsWith(QLatin1String("link for Lunes")) || act.endsWith(QLatin1String("link for TMP"))) {
@@ -872,9 +870,9 @@ private slots:
         } else if (act == QLatin1String("killed making Lunes")) {
             // What a classmate's exit killed while making the folder leaves: the folder under
             // the name it is made under, private to him.
-            makeFolderAs(QDir(backups_).filePath(QStringLiteral(".Lunes-Zx81Qw")), 0700, classmate);
+            QVERIFY(makeFolderAs(QDir(backups_).filePath(QStringLiteral(".Lunes-Zx81Qw")), 0700, classmate));
         } else if (act == QLatin1String("Lunes without its mode")) {
-            makeFolderAs(lunes, 0755, classmate);
+            QVERIFY(makeFolderAs(lunes, 0755, classmate));
             // His next exit puts it right: then the teacher's may write there.
             const ChildBackup his = backupElsewhere(monday.addDays(-7), classmate);
             QVERIFY2(his.state == BackupOutcome::Made, qPrintable(his.box + his.errors));

@@ -1,4 +1,5 @@
 #include "localisation/QMessageBoxPresenter.h"
+#include "support/ModalWait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -43,6 +44,7 @@ struct SeenBox
 void whenTheBoxShows(SeenBox& seen, std::function<void(QMessageBox*)> act)
 {
     QTimer::singleShot(0, [&seen, act] {
+        const ModalsEndedOnFailure ending;
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(box);
         seen.text = box->text();
@@ -145,6 +147,7 @@ void TestQMessageBoxPresenter::buttonsReadInTheLanguageAskedFor()
     QStringList captions;
     const auto noteAndPress = [&captions](QMessageBox::StandardButton press) {
         QTimer::singleShot(0, [&captions, press] {
+            const ModalsEndedOnFailure ending;
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             QVERIFY(box);
             for (QAbstractButton* button : box->buttons())

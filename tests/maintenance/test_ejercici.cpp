@@ -7,6 +7,7 @@
 #include "reports/ImpInforme.h"
 #include "reports/Report.h"
 #include "reports/clsWord.h"
+#include "support/ModalWait.h"
 
 #include <QDate>
 #include <QPlainTextEdit>
@@ -370,6 +371,7 @@ void TestEjercici::printButtonOpensTheOutputDialog()
     QString title;
     whenShown([&] {
         QTimer::singleShot(0, [&] {
+            const ModalsEndedOnFailure ending;
             if (auto* dialog = qobject_cast<ImpInforme*>(QApplication::activeModalWidget())) {
                 title = dialog->windowTitle();
                 QCOMPARE(dialog->data1().RecordCount(), 1);

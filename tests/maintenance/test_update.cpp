@@ -5,6 +5,7 @@
 #include "app/MenuActionsScreens.h"
 #include "core/FailureClass.h"
 #include "support/FewDescriptors.h"
+#include "support/ModalWait.h"
 #include "support/OrdinaryAccount.h"
 #include "core/ZIP.h"
 #include "db/SettingsFile.h"
@@ -526,6 +527,7 @@ private slots:
         bool closed = false;
         whenShown([&] {
             QTimer::singleShot(800, &screen, [&] {
+                const ModalsEndedOnFailure ending;
                 QVERIFY(!screen.cmdActualizar->isEnabled());
                 QVERIFY(!screen.cmdCancelar->isEnabled());
                 screen.close();

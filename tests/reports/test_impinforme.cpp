@@ -1,6 +1,7 @@
 #include "ReportsFixture.h"
 
 #include "support/FullDisk.h"
+#include "support/ModalWait.h"
 #include "support/ReadOnlyFolder.h"
 
 #include "reports/PdfPrinter.h"
@@ -63,6 +64,7 @@ public:
 void answerPdfDialog(const QString& fileName)
 {
     QTimer::singleShot(0, [fileName] {
+        const ModalsEndedOnFailure ending;
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         QCOMPARE(dialog->objectName(), QStringLiteral("PdfDialog"));

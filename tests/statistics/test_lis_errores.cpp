@@ -16,6 +16,7 @@
 #include <QApplication>
 
 #include "widgets/GridHelpers.h"
+#include "support/ModalWait.h"
 
 class TestLisErrores : public QObject
 {
@@ -224,6 +225,7 @@ private slots:
         ListingScreen::setDialogHook({});
         // The registry's own opener: the values land in the screen, a disabled chart button stays so.
         QTimer::singleShot(0, [&shown] {
+            const ModalsEndedOnFailure ending;
             auto* screen = qobject_cast<LisErrores*>(QApplication::activeModalWidget());
             QVERIFY(screen);
             QCOMPARE(screen->Curso, 5);

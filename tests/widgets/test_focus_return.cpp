@@ -3,6 +3,7 @@
 // screen's box went (what a screen closing itself right after a box meets), and whether the
 // screen accepts, rejects or closes; a window made active meanwhile keeps the keyboard.
 #include "widgets/FocusReturn.h"
+#include "support/ModalWait.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -70,6 +71,7 @@ private slots:
         QDialog screen(&main);
         auto* field = new QLineEdit(&screen);
         QTimer::singleShot(0, &screen, [&] {
+            const ModalsEndedOnFailure ending;
             QVERIFY(QTest::qWaitForWindowActive(&screen));
             field->setFocus();
             // The box the screen shows before it closes itself.
@@ -107,6 +109,7 @@ private slots:
         next.setWindowTitle(QStringLiteral("next"));
         QDialog screen(&main);
         QTimer::singleShot(0, &screen, [&] {
+            const ModalsEndedOnFailure ending;
             QVERIFY(QTest::qWaitForWindowActive(&screen));
             next.show();
             QApplication::setActiveWindow(&next);
