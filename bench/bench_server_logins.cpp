@@ -5,10 +5,14 @@
 // (pg_terminate_backend, as a server restart or an administrator does); and the time of each.
 //
 // Needs a server: run inside pg_virtualenv (libpq's PG* variables), or set
-// PULSORIA_BENCH_SERVER to a libpq URI; without one they are skipped.
+// PULSORIA_BENCH_SERVER to a libpq URI; without one they are skipped. A run that fails (a
+// connection refused, a count the server never settles) ends the executable with a failing
+// status (bench/BenchRun.h).
 #include "bench/BenchFolder.h"
+#include "bench/BenchRun.h"
 #include "bench/BenchServer.h"
 #include "db/Cliente.h"
+#include "db/DatabaseError.h"
 #include "db/ConnectionTeardown.h"
 #include "db/server/BoundedSession.h"
 #include "db/server/ClientLibrary.h"
@@ -22,6 +26,8 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -72,7 +78,8 @@ public:
     }
 
     // The server's count of logins to this database, once no other session of it is left and
-    // the count has stood still for a moment (an ending session adds its figures as it goes).
+    // the count has stood still for a moment (an ending session adds its figures as it goes);
+    // throws when it never does.
     qint64 logins()
     {
         qint64 last = -1;
@@ -89,10 +96,10 @@ public:
             last = alone ? now : -1;
             QThread::msleep(100);
         }
-        return last;
+        throw std::runtime_error("the server's count of logins did not settle within 10 s");
     }
 
-    // Ends the server's session `process` and waits until it has gone.
+    // Ends the server's session `process` and waits until it has gone; throws when it stays.
     void end(const QString& process)
     {
         texts("SELECT pg_terminate_backend($1::int)", process.toUtf8());
@@ -101,6 +108,7 @@ public:
                 return;
             QThread::msleep(20);
         }
+        throw std::runtime_error("the server did not end the session it was asked to end");
     }
 
 private:
@@ -126,82 +134,90 @@ QString workstationData(const QString& servidor)
     return path;
 }
 
-// True (the bench skipped) where the run has no server to count on.
-bool skippedWithoutServer(benchmark::State& state, const QString& servidor, const ServerWatch& watch)
+// Runs `body` with the server and the benchmark's watch on it: skipped with a word where the
+// run names no server; a failure (the watch's session not made, a connection or statement that
+// failed, a count that did not settle) told on the run's line, which fails the executable.
+template <typename Body>
+void onTheServer(benchmark::State& state, Body body)
 {
-    if (!servidor.isEmpty() && watch.ok())
-        return false;
-    state.SkipWithError("no server: run inside pg_virtualenv or set PULSORIA_BENCH_SERVER");
-    return true;
+    const QString servidor = benchServer();
+    if (servidor.isEmpty()) {
+        BenchRun::skip(state, "no server: run inside pg_virtualenv or set PULSORIA_BENCH_SERVER");
+        return;
+    }
+    try {
+        ServerWatch watch(servidor);
+        if (!watch.ok())
+            throw std::runtime_error("the benchmark's own session on the server could not be made");
+        body(servidor, watch);
+    } catch (const DatabaseError& failure) {
+        state.SkipWithError(failure.Description().toStdString().c_str());
+    } catch (const std::exception& failure) {
+        state.SkipWithError(failure.what());
+    }
+    Cliente::setServidor(QString());
 }
 
 void BM_ServerOpen(benchmark::State& state)
 {
-    const QString servidor = benchServer();
-    ServerWatch watch(servidor);
-    if (skippedWithoutServer(state, servidor, watch))
-        return;
-    const qint64 before = watch.logins();
-    const QString name = QStringLiteral("bench-open");
-    for (auto _ : state) {
-        ServerConnection(servidor).Open(name, QStringLiteral("public"), 5000);
-        tearDownConnection(name);
-    }
-    countLogins(state, watch, before);
+    onTheServer(state, [&](const QString& servidor, ServerWatch& watch) {
+        const qint64 before = watch.logins();
+        const QString name = QStringLiteral("bench-open");
+        for (auto _ : state) {
+            ServerConnection(servidor).Open(name, QStringLiteral("public"), 5000);
+            tearDownConnection(name);
+        }
+        countLogins(state, watch, before);
+    });
 }
 BENCHMARK(BM_ServerOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 void BM_WorkstationOpen(benchmark::State& state)
 {
-    const QString servidor = benchServer();
-    ServerWatch watch(servidor);
-    if (skippedWithoutServer(state, servidor, watch))
-        return;
-    const QString path = workstationData(servidor);
-    Cliente::setServidor(servidor);
-    const qint64 before = watch.logins();
-    for (auto _ : state) {
-        Cliente cliente;
-        cliente.ObrirBD(path);
-        cliente.TancarBD();
-    }
-    countLogins(state, watch, before);
-    Cliente::setServidor(QString());
+    onTheServer(state, [&](const QString& servidor, ServerWatch& watch) {
+        const QString path = workstationData(servidor);
+        Cliente::setServidor(servidor);
+        const qint64 before = watch.logins();
+        for (auto _ : state) {
+            Cliente cliente;
+            cliente.ObrirBD(path);
+            cliente.TancarBD();
+        }
+        countLogins(state, watch, before);
+    });
 }
 BENCHMARK(BM_WorkstationOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 void BM_ReconnectAfterSessionEnded(benchmark::State& state)
 {
-    const QString servidor = benchServer();
-    ServerWatch watch(servidor);
-    if (skippedWithoutServer(state, servidor, watch))
-        return;
-    const QString path = workstationData(servidor);
-    Cliente::setServidor(servidor);
-    // What the open and close around the reconnections cost, counted once and taken off.
-    const qint64 before = watch.logins();
-    {
-        Cliente cliente;
-        cliente.ObrirBD(path);
-        cliente.TancarBD();
-    }
-    const qint64 opened = watch.logins();
-    {
-        Cliente cliente;
-        cliente.ObrirBD(path);
-        for (auto _ : state) {
-            state.PauseTiming();
-            const QString process = cliente.ObrirRecordset(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toString();
-            watch.end(process);
-            QThread::msleep(200);
-            state.ResumeTiming();
-            // The next statement finds the session ended and makes it again.
-            cliente.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM CLASES"));
+    onTheServer(state, [&](const QString& servidor, ServerWatch& watch) {
+        const QString path = workstationData(servidor);
+        Cliente::setServidor(servidor);
+        // What the open and close around the reconnections cost, counted once and taken off.
+        const qint64 before = watch.logins();
+        {
+            Cliente cliente;
+            cliente.ObrirBD(path);
+            cliente.TancarBD();
         }
-        cliente.TancarBD();
-    }
-    Cliente::setServidor(QString());
-    countLogins(state, watch, opened + (opened - before));
+        const qint64 opened = watch.logins();
+        {
+            Cliente cliente;
+            cliente.ObrirBD(path);
+            for (auto _ : state) {
+                state.PauseTiming();
+                const QString process =
+                    cliente.ObrirRecordset(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toString();
+                watch.end(process);
+                QThread::msleep(200);
+                state.ResumeTiming();
+                // The next statement finds the session ended and makes it again.
+                cliente.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM CLASES"));
+            }
+            cliente.TancarBD();
+        }
+        countLogins(state, watch, opened + (opened - before));
+    });
 }
 BENCHMARK(BM_ReconnectAfterSessionEnded)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
@@ -211,7 +227,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    return BenchRun::runSpecified();
 }
