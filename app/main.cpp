@@ -3,10 +3,10 @@
 #include "app/CommandLine.h"
 #include "app/ServerCommands.h"
 #include "app/Startup.h"
+#include "app/FocusReturn.h"
 #include "app/HeldDesktopCloses.h"
 #include "app/X11LockLamps.h"
 #include "localisation/MessagePresenter.h"
-#include "widgets/FocusReturn.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -130,8 +130,9 @@ private slots:
         QFETCH(QString, detail);
         QFETCH(int, number);
         if (ping < 0) {
-            const QSqlError error(QStringLiteral("QPSQL: Unable to create query"), detail,
-                                  QSqlError::StatementError, state);
+            // A statement's failure as the program's driver gives it (ServerResult): its own
+            // words, the server's, the server's code.
+            const QSqlError error(QStringLiteral("Unable to create query"), detail, QSqlError::StatementError, state);
             QCOMPARE(ServerEngine::postgresErrorFrom(error, QStringLiteral("SELECT 1")).Number(), number);
             return;
         }

@@ -1,13 +1,13 @@
 #pragma once
 
 // For a test run as the super-user, whom no permission bit stops: while it lives, the test process
-// is an ordinary account's, a user and group number nobody uses here (data/OtherAccount.h), as
+// is an ordinary account's, a user and group number nobody uses here (support/OtherAccount.h), as
 // its real and effective user and group and its only group, so that a file or folder that account
 // owns is closed to it by its permission bits as to any user (access() included, which asks as the
 // real user). The super-user is kept as the saved user and taken back when it ends, a failed
 // check of the test included. For a test not run as the super-user it changes nothing: the test's
 // own account is the ordinary one.
-// Header-only: any test includes "data/OrdinaryAccount.h".
+// Header-only: any test includes "support/OrdinaryAccount.h".
 
 #include "support/OtherAccount.h"
 

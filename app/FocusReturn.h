@@ -5,7 +5,7 @@
 // manager, which gives the focus to the window the closing one belongs to; a screen that closes
 // itself right after a box (the box going, then the screen) may leave it with no window at all,
 // the main window drawn inactive and its access keys dead until Alt+Tab. Covers every dialog of
-// the application once installed (main does it); a window made active meanwhile by anything else
+// the application once installed (app/main.cpp does it); a window made active meanwhile by anything else
 // keeps the keyboard.
 namespace FocusReturn {
 

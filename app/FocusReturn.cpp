@@ -1,4 +1,4 @@
-#include "widgets/FocusReturn.h"
+#include "app/FocusReturn.h"
 
 #include <QApplication>
 #include <QDialog>

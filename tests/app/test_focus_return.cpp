@@ -2,7 +2,7 @@
 // focus on the control that had it, also when the window manager left no window active as the
 // screen's box went (what a screen closing itself right after a box meets), and whether the
 // screen accepts, rejects or closes; a window made active meanwhile keeps the keyboard.
-#include "widgets/FocusReturn.h"
+#include "app/FocusReturn.h"
 #include "support/ModalWait.h"
 
 #include <QApplication>
