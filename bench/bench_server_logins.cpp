@@ -17,8 +17,6 @@
 #include "db/server/BoundedSession.h"
 #include "db/server/ClientLibrary.h"
 #include "db/server/ServerConnection.h"
-#include "db/server/ServerSetup.h"
-#include "tests/support/FixtureDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -122,40 +120,17 @@ void countLogins(benchmark::State& state, ServerWatch& watch, qint64 before)
     state.counters["logins_per_connection"] = double(after - before) / double(state.iterations());
 }
 
-// A workstation's database loaded onto the server once.
-QString workstationData(const QString& servidor)
-{
-    static const QString path = [&] {
-        const QString file = folder().filePath(QStringLiteral("Pulsoria.MDB"));
-        FixtureDatabase::createFixtureDatabase(file);
-        ServerSetup::Load(servidor, {{file, ServerConnection::SchemaFor(file)}}, true);
-        return file;
-    }();
-    return path;
-}
-
-// Runs `body` with the server and the benchmark's watch on it: skipped with a word where the
-// run names no server; a failure (the watch's session not made, a connection or statement that
-// failed, a count that did not settle) told on the run's line, which fails the executable.
+// Runs `body` with the server and the benchmark's watch on it (onTheBenchServer); the watch's
+// session not made, or a count that did not settle, fails the run too.
 template <typename Body>
 void onTheServer(benchmark::State& state, Body body)
 {
-    const QString servidor = benchServer();
-    if (servidor.isEmpty()) {
-        BenchRun::skip(state, "no server: run inside pg_virtualenv or set PULSORIA_BENCH_SERVER");
-        return;
-    }
-    try {
+    onTheBenchServer(state, [&](const QString& servidor) {
         ServerWatch watch(servidor);
         if (!watch.ok())
             throw std::runtime_error("the benchmark's own session on the server could not be made");
         body(servidor, watch);
-    } catch (const DatabaseError& failure) {
-        state.SkipWithError(failure.Description().toStdString().c_str());
-    } catch (const std::exception& failure) {
-        state.SkipWithError(failure.what());
-    }
-    Cliente::setServidor(QString());
+    });
 }
 
 void BM_ServerOpen(benchmark::State& state)
@@ -175,7 +150,7 @@ BENCHMARK(BM_ServerOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 void BM_WorkstationOpen(benchmark::State& state)
 {
     onTheServer(state, [&](const QString& servidor, ServerWatch& watch) {
-        const QString path = workstationData(servidor);
+        const QString path = benchWorkstationData(servidor, folder().path());
         Cliente::setServidor(servidor);
         const qint64 before = watch.logins();
         for (auto _ : state) {
@@ -191,7 +166,7 @@ BENCHMARK(BM_WorkstationOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 void BM_ReconnectAfterSessionEnded(benchmark::State& state)
 {
     onTheServer(state, [&](const QString& servidor, ServerWatch& watch) {
-        const QString path = workstationData(servidor);
+        const QString path = benchWorkstationData(servidor, folder().path());
         Cliente::setServidor(servidor);
         // What the open and close around the reconnections cost, counted once and taken off.
         const qint64 before = watch.logins();
@@ -227,7 +202,5 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     return BenchRun::runSpecified();
 }

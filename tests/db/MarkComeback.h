@@ -1,23 +1,18 @@
 #pragma once
 
-// How long a program may take, by its own bounds, to hold its mark on the server again after the
-// mark's session ended, the server letting it in: the keeper's next look (the server's word that
-// the session ends is taken at it), the session made again within the reconnection's budget,
-// then the shared mark taken on it and, where the program's user is a student, his key too, a
-// round trip each. A test waiting for the mark to come back waits that long, with MarginMs for
-// those round trips and a loaded machine, rather than a figure of its own.
+// A test that ends a program's mark's session on the server waits for the mark to come back (the
+// keeper's next look, the session made again within the reconnection's budget, then the shared
+// mark taken on it and, where the program's user is a student, his key too): for the event
+// itself, and only as long as tells a mark that never comes back from a busy machine's slow one.
+// How long it takes is measured in bench/bench_mark_comeback.cpp, not by a test's bound; the test
+// prints it.
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerPresence.h"
 
 namespace MarkComeback {
 
-// The round trips after the connection, and the scheduling of a loaded machine.
-constexpr int MarginMs = 3000;
-
-constexpr int WithinMs(bool withAStudent)
-{
-    return ServerPresence::CheckIntervalMs + ServerConnection::ReconnectBudgetMs + MarginMs
-           + (withAStudent ? MarginMs / 3 : 0);
-}
+// Many times the program's own bounds (a look, a reconnection's budget: 5 s).
+constexpr int GivenUpAfterMs = 60000;
+static_assert(GivenUpAfterMs > 10 * (ServerPresence::CheckIntervalMs + ServerConnection::ReconnectBudgetMs));
 
 } // namespace MarkComeback

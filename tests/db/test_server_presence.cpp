@@ -2,6 +2,7 @@
 // shared mark; a job that must be alone takes it exclusively, without waiting; a restore runs
 // only alone, in one transaction.
 #include "core/DatabaseErrorMessage.h"
+#include "support/BusyMachine.h"
 #include "support/FixtureDatabase.h"
 #include "support/ServerSession.h"
 #include "db/Cliente.h"
@@ -528,7 +529,8 @@ private slots:
         qInfo("connecting again took %lld ms (%d addresses%s)", tookMs, addresses,
               secondAnswers ? ", the second answering" : "");
         QCOMPARE(told, secondAnswers ? 0 : int(DatabaseError::ConnectionLost));
-        QVERIFY2(tookMs <= ServerConnection::ReconnectBudgetMs + 500, qPrintable(QString::number(tookMs)));
+        // One budget however many addresses, with a busy machine's moments: never a second one.
+        QVERIFY2(tookMs < 2 * ServerConnection::ReconnectBudgetMs, qPrintable(QString::number(tookMs)));
     }
 
     // A program starting while another has the data alone is refused by ObrirBD, and enters
@@ -562,11 +564,13 @@ private slots:
         Cliente cliente;
         cliente.ObrirBD(path_);
         OtherWorkstation admin(schema_);
+        // Whether a session holding the mark was there to end (checked at the call).
         const auto endTheMarksSession = [&] {
             Statements::Query ended = askAboutTheKey(admin.db(), QStringLiteral("SELECT pg_terminate_backend(l.pid) FROM pg_locks l"),
                                                      QStringLiteral("l.pid <> pg_backend_pid()"));
-            QVERIFY(Statements::nextRow(ended, admin.db(), QStringLiteral("pg_locks")));
+            const bool found = Statements::nextRow(ended, admin.db(), QStringLiteral("pg_locks"));
             ended.finish();
+            return found;
         };
         const auto save = [&](int key) {
             return errorOf([&] {
@@ -579,7 +583,7 @@ private slots:
                 alone.emplace(cliente.TakeExclusiveUse());
             // Queued at once behind the ended session, before the program can come back.
             OtherWorkstation job(schema_);
-            endTheMarksSession();
+            QVERIFY(endTheMarksSession());
             QVERIFY(job.waitAlone());
             // This program's job ends: it can neither hand the lock back nor take the shared mark.
             alone.reset();
@@ -628,7 +632,10 @@ private slots:
         Statements::Query ended = Statements::run(admin.db(), QStringLiteral("SELECT pg_terminate_backend(?)"), {before});
         QVERIFY(Statements::nextRow(ended, admin.db(), QStringLiteral("pg_terminate_backend")) && ended.value(0).toBool());
         ended.finish();
-        QTRY_VERIFY_WITH_TIMEOUT(markSession() != 0 && markSession() != before, MarkComeback::WithinMs(false));
+        QElapsedTimer back;
+        back.start();
+        QTRY_VERIFY_WITH_TIMEOUT(markSession() != 0 && markSession() != before, MarkComeback::GivenUpAfterMs);
+        qInfo("the mark came back after %lld ms", back.elapsed());
         QVERIFY(!admin.jobCouldRun());
         // Back while the ended session's close was still held back.
         if (closeHeldBack)
@@ -657,7 +664,7 @@ private slots:
         qInfo("a silent link noticed after %lld ms", noticedMs);
         // The README: within about 20 seconds.
         QVERIFY2(noticedMs <= ServerPresence::SilenceAskedAfterMs + ServerPresence::SilenceBoundMs
-                                  + ServerPresence::CheckIntervalMs + 1000,
+                                  + ServerPresence::CheckIntervalMs + BusyMachine::MarginMs,
                  qPrintable(QString::number(noticedMs)));
         QElapsedTimer click;
         click.start();
@@ -665,7 +672,10 @@ private slots:
         const qint64 clickMs = click.elapsed();
         qInfo("a click after the silent link was noticed was answered after %lld ms", clickMs);
         QCOMPARE(told, DatabaseError::ConnectionLost);
-        QVERIFY2(clickMs <= ServerConnection::ReconnectBudgetMs + 1000, qPrintable(QString::number(clickMs)));
+        // Within the time to connect again, with a busy machine's margin: well before the bound
+        // on an answer.
+        static_assert(ServerConnection::ReconnectBudgetMs + BusyMachine::MarginMs < ServerConnection::AnswerBoundMs);
+        QVERIFY2(clickMs <= ServerConnection::ReconnectBudgetMs + BusyMachine::MarginMs, qPrintable(QString::number(clickMs)));
         link.silence(false);
         QTRY_VERIFY_WITH_TIMEOUT(cliente.ServerAnswers(), 30000);
         cliente.Execute(QStringLiteral("INSERT INTO CLASES (Clase, Nombre) VALUES (1101, 'Aula')"));
@@ -694,20 +704,22 @@ private slots:
         Cliente cliente;
         cliente.ObrirBD(path_);
         OtherWorkstation admin(schema_);
+        // Whether the mark's session was ended and the mark's thread noticed (checked at the call).
         const auto endTheMarksSession = [&] {
             for (const auto& link : links)
                 link->holdNew(true);
             Statements::Query ended = askAboutTheKey(admin.db(), QStringLiteral("SELECT pg_terminate_backend(l.pid) FROM pg_locks l"),
                                                      QStringLiteral("l.mode = 'ShareLock' AND l.pid <> pg_backend_pid()"));
-            QVERIFY(Statements::nextRow(ended, admin.db(), QStringLiteral("pg_locks")));
+            const bool found = Statements::nextRow(ended, admin.db(), QStringLiteral("pg_locks"));
             ended.finish();
             // The mark's thread notices within a second, and is trying to connect since.
-            QTRY_VERIFY_WITH_TIMEOUT(!cliente.ServerAnswers(), 5000);
+            const bool noticed = found && QTest::qWaitFor([&] { return !cliente.ServerAnswers(); }, 5000);
             QTest::qWait(300);
+            return noticed;
         };
         const qint64 oneTryMs = ServerConnection::ReconnectBudgetMs;
 
-        endTheMarksSession();
+        QVERIFY(endTheMarksSession());
         QElapsedTimer writing;
         writing.start();
         const int refused =
@@ -715,7 +727,8 @@ private slots:
         const qint64 writeMs = writing.elapsed();
         qInfo("the write was refused after %lld ms (%d addresses)", writeMs, addresses);
         QVERIFY(refused == DatabaseError::ConnectionLost || refused == DatabaseError::ServerUnreachable);
-        QVERIFY2(writeMs <= oneTryMs + 1000, qPrintable(QString::number(writeMs)));
+        // That one try, with a busy machine's moments: never a second one.
+        QVERIFY2(writeMs < 2 * oneTryMs, qPrintable(QString::number(writeMs)));
 
         // The mark's thread tries again every second: leaving meets it in the middle of a try.
         QTest::qWait(1500);

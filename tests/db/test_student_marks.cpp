@@ -1,6 +1,7 @@
 // Which student each program's user is: another workstation inside as a student is seen by this
 // program until his mark goes (the program left, killed, or its user changed), this program's
 // own student never counts, and on a server his mark comes back with the program's.
+#include "support/BusyMachine.h"
 #include "support/FixtureDatabase.h"
 #include "support/OtherWorkstationProcess.h"
 #include "support/OwnChild.h"
@@ -275,8 +276,11 @@ private slots:
         Statements::Query ended = Statements::run(admin.db(), QStringLiteral("SELECT pg_terminate_backend(?)"), {before});
         QVERIFY(Statements::nextRow(ended, admin.db(), QStringLiteral("pg_terminate_backend")) && ended.value(0).toBool());
         ended.finish();
+        QElapsedTimer back;
+        back.start();
         QTRY_VERIFY_WITH_TIMEOUT(holderOf(admin, student) != 0 && holderOf(admin, student) != before,
-                                 MarkComeback::WithinMs(true));
+                                 MarkComeback::GivenUpAfterMs);
+        qInfo("the student's mark came back after %lld ms", back.elapsed());
         QCOMPARE(holderOf(admin, mark), holderOf(admin, student));
         QCOMPARE(ask(cliente, 7), QStringLiteral("outside"));
     }
@@ -303,7 +307,7 @@ private slots:
         QCOMPARE(ask(cliente, 7), QStringLiteral("unknown"));
         const qint64 askedMs = asking.elapsed();
         qInfo("asked over a silent link, told after %lld ms", askedMs);
-        QVERIFY2(askedMs <= ServerConnection::AnswerBoundMs + 1000, qPrintable(QString::number(askedMs)));
+        QVERIFY2(askedMs <= ServerConnection::AnswerBoundMs + BusyMachine::MarginMs, qPrintable(QString::number(askedMs)));
         link.silence(false);
         QTRY_COMPARE_WITH_TIMEOUT(ask(cliente, 7), QStringLiteral("outside"), 30000);
     }

@@ -29,6 +29,7 @@
 #include "app/Principal.h"
 #include "core/Backup.h"
 #include "core/ProgramState.h"
+#include "support/BusyMachine.h"
 #include "support/FixtureDatabase.h"
 #include "support/OtherWorkstationProcess.h"
 #include "support/OwnChild.h"
@@ -555,7 +556,7 @@ private slots:
         QVERIFY(saved);
         QCOMPARE(presenter.shown.size(), 1);
         // The README's bound on an answer, with room for a loaded machine.
-        QVERIFY2(boxAfterMs >= 0 && boxAfterMs < ServerConnection::AnswerBoundMs + 3000,
+        QVERIFY2(boxAfterMs >= 0 && boxAfterMs < ServerConnection::AnswerBoundMs + BusyMachine::MarginMs,
                  qPrintable(QString::number(boxAfterMs)));
         QVERIFY2(paintsBeforeBox > 20, qPrintable(QString::number(paintsBeforeBox)));
         const QString text = presenter.shown.first().text;
@@ -606,7 +607,7 @@ private slots:
         QVERIFY(stopped && stopped->stopped());
         QVERIFY(saved);
         QCOMPARE(presenter.shown.size(), 1);
-        QVERIFY2(boxAfterMs >= 0 && boxAfterMs < ServerConnection::AnswerBoundMs + 3000,
+        QVERIFY2(boxAfterMs >= 0 && boxAfterMs < ServerConnection::AnswerBoundMs + BusyMachine::MarginMs,
                  qPrintable(QString::number(boxAfterMs)));
         QVERIFY2(presenter.shown.first().text.contains(QStringLiteral("(error %1)").arg(DatabaseError::ConnectionLost)),
                  qPrintable(presenter.shown.first().text));
@@ -793,7 +794,7 @@ private slots:
             // The README's time for leaving a server gone, with room for a loaded machine: far
             // from the more than half a minute the exit took when each of its steps waited on the
             // server for itself.
-            QVERIFY2(tookMs < 3500 + 3000, qPrintable(QString::number(tookMs)));
+            QVERIFY2(tookMs < 3500 + BusyMachine::MarginMs, qPrintable(QString::number(tookMs)));
             // One box, which says that the program closes without the server and what its exit
             // could not do (the backup of the day only where the exit makes it, the teacher's);
             // never that it will connect again by itself.
@@ -876,10 +877,12 @@ private slots:
         constexpr int awayMs = 2
                                * (LeavingSilenceAskedAfterMs + LeavingSilenceBoundMs + ServerPresence::CheckIntervalMs
                                   + ServerConnection::ReconnectBudgetMs);
-        // The README's bound on leaving (a server that does not answer is left after 3.5 s), and a
-        // loaded machine's moments, as closingWithTheServerGoneEndsWithinSeconds allows.
+        // The README's bound on leaving (a server that does not answer is left after 3.5 s), with
+        // a busy machine's margin, as closingWithTheServerGoneEndsWithinSeconds allows; and the
+        // moment the process may outlive its window, below that bound so that a wait on the server
+        // after the window shows.
         constexpr int exitBoundMs = 3500;
-        constexpr int marginMs = 3000;
+        constexpr int afterWindowMs = 3000;
         const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("salida.MDB")));
         const QString backups = dir_.filePath(QStringLiteral("CopiaSalida"));
         QDir(backups).removeRecursively();
@@ -948,8 +951,8 @@ private slots:
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
         // The README's time for leaving, whatever the server did; nothing after the window waits
         // on the server.
-        QVERIFY2(endedMs < exitBoundMs + marginMs, qPrintable(QString::number(endedMs)));
-        QVERIFY2(endedMs - goneMs < marginMs, qPrintable(QString::number(endedMs - goneMs)));
+        QVERIFY2(endedMs < exitBoundMs + BusyMachine::MarginMs, qPrintable(QString::number(endedMs)));
+        QVERIFY2(endedMs - goneMs < afterWindowMs, qPrintable(QString::number(endedMs - goneMs)));
         QVERIFY(QFileInfo::exists(Nom_Copia_Diaria(true, QDate::currentDate(), backups, path)));
         QTRY_VERIFY_WITH_TIMEOUT(!somebodyInside(ServerConnection::SchemaFor(path)), 30000);
     }
