@@ -445,13 +445,13 @@ private slots:
         QTest::newRow("password, Spanish") << "0" << password
             << "La dirección del servidor de datos aula:5433/pulsoria (la línea SERVIDOR del archivo Pulsoria.INI) lleva una contraseña, y la contraseña no se guarda en la configuración.";
         QTest::newRow("password, Catalan") << "1" << password
-            << "L'adreça del servidor de dades aula:5433/pulsoria (la línia SERVIDOR del fitxer Pulsoria.INI) porta una contrasenya, i la contrasenya no es desa a la configuració.";
+            << "L'adreça del servidor de dades aula:5433/pulsoria (la línia SERVIDOR de l'arxiu Pulsoria.INI) porta una contrasenya, i la contrasenya no es desa a la configuració.";
         QTest::newRow("password, English") << "2" << password
             << "The address of the data server aula:5433/pulsoria (the SERVIDOR line of the Pulsoria.INI file) holds a password, and a password is not kept in the settings.";
         QTest::newRow("malformed, Spanish") << "0" << malformed
             << "La dirección del servidor de datos (la línea SERVIDOR del archivo Pulsoria.INI) no es válida.";
         QTest::newRow("malformed, Catalan") << "1" << malformed
-            << "L'adreça del servidor de dades (la línia SERVIDOR del fitxer Pulsoria.INI) no és vàlida.";
+            << "L'adreça del servidor de dades (la línia SERVIDOR de l'arxiu Pulsoria.INI) no és vàlida.";
         QTest::newRow("malformed, English") << "2" << malformed
             << "The address of the data server (the SERVIDOR line of the Pulsoria.INI file) is not valid.";
         // A typo that libpq cannot read, in an address that holds a password besides.
