@@ -1,5 +1,6 @@
 #include "db/DatabaseError.h"
 #include "core/DatabaseErrorMessage.h"
+#include "app/AltChords.h"
 #include "app/CommandLine.h"
 #include "app/ServerCommands.h"
 #include "app/Startup.h"
@@ -100,6 +101,8 @@ int main(int argc, char* argv[])
     FocusReturn::install();
     // The lock lamps as the X server shows them, where there is one.
     X11LockLamps::install();
+    // An Alt+letter no access key took types nothing into a field.
+    AltChords::install();
 
     Startup startup;
     if (!startup.Main())
