@@ -2,6 +2,7 @@
 #include "core/DatabaseErrorMessage.h"
 #include "app/AltChords.h"
 #include "app/CommandLine.h"
+#include "app/ListRows.h"
 #include "app/ServerCommands.h"
 #include "app/Startup.h"
 #include "app/HeldDesktopCloses.h"
@@ -103,6 +104,8 @@ int main(int argc, char* argv[])
     X11LockLamps::install();
     // An Alt+letter no access key took types nothing into a field.
     AltChords::install();
+    // The rows of lists and trees show the accents of capitals whole.
+    ListRows::install();
 
     Startup startup;
     if (!startup.Main())
