@@ -897,11 +897,21 @@ Exported Export(Cliente& main, const ExportRequest& request)
     writeOnVolume(main, folder, target, rows, mark, key, step);
     Exported done;
     done.file = {folder, fileNameOf(target), me};
-    if (former)
-        removeFormerFile(folder, target, *former);
-    advance(step, 5);
-    if (request.removeRows)
-        removeRows(main, code, rows.counts, written, done);
+    // From here on his file holds his work whatever fails: the failure says so.
+    try {
+        if (former)
+            removeFormerFile(folder, target, *former);
+        advance(step, 5);
+        if (request.removeRows)
+            removeRows(main, code, rows.counts, written, done);
+    } catch (Error& failure) {
+        failure.setWritten(done.file);
+        throw;
+    } catch (const DatabaseError& error) {
+        Error failure = fromMainDatabase(error, rowsStay());
+        failure.setWritten(done.file);
+        throw failure;
+    }
     return done;
 }
 

@@ -76,6 +76,10 @@ public:
     Kind kind() const { return kind_; }
     // For a VolumeFault: how the volume failed.
     FailureClass failureClass() const { return failureClass_; }
+    // For an export that failed once its file was written whole on its volume (his rows could
+    // not go, or the file he came from could not be removed): that file, which holds his work.
+    const std::optional<TransferFileHolder::HeldFile>& written() const { return written_; }
+    void setWritten(const TransferFileHolder::HeldFile& file) { written_ = file; }
 
 private:
     int number_;
@@ -83,6 +87,7 @@ private:
     QString description_;
     Kind kind_;
     FailureClass failureClass_;
+    std::optional<TransferFileHolder::HeldFile> written_;
 };
 
 // Error numbers, as users know them.
@@ -184,7 +189,8 @@ struct Exported
 // workstation has the key), which `replaceAnother` replaces without taking anything of it. `cameFrom` is his file whatever was changed in his record since; when his name
 // now gives another file name and that file is in the same folder, the new file takes in what
 // it holds, and it is then removed (when it is still as it was read), so that one file of his
-// stays there.
+// stays there. A failure once the file is in place (the file he came from not removed, his rows
+// not deleted) names it (Error::written): his work is there, and here too.
 Exported Export(Cliente& main, const ExportRequest& request);
 
 // How a transfer file's seal compares with this workstation's keys (TransferSeal).

@@ -7,11 +7,11 @@
 // test's result, his attendance) is his again. A restore older than his first exit brings his
 // record back without his mark: his stick finds that very record, or the one his mark had then,
 // which takes his mark, his name and his password. A day on another database of the school
-// leaves her one student, and of two passwords the one set later holds. A student deleted while
-// inside is told the truth. Without a school key, a file finds a record by its mark only when it
-// is that student's file, whether her record is here or away on her stick: another's mark copied
-// into one's own file takes nothing of hers. Run on the shared file and, in the server pass, on a
-// server.
+// leaves her one student, and of two passwords the one set later holds. An exit whose rows stay,
+// and a student deleted while inside, are told the truth. Without a school key, a file finds a
+// record by its mark only when it is that student's file, whether her record is here or away on
+// her stick: another's mark copied into one's own file takes nothing of hers. Run on the shared
+// file and, in the server pass, on a server.
 #include "StickSchool.h"
 #include "admintests/DataEntryResult.h"
 #include "administration/Alumnos.h"
@@ -846,6 +846,60 @@ private slots:
         QVERIFY(school.nothingOfHersHere());
         QVERIFY(Passwords::Verify(holds, onFile(school.file(school.stick), QStringLiteral("SELECT Clave FROM ALUMNOS")).toString()));
         QCOMPARE(school.exercisesOn(school.stick), QStringLiteral("1,2,3,11,12"));
+    }
+
+    // Ana's exit writes her file, then her rows cannot go: the teacher saved her record while it
+    // wrote, or the program's database fails at that moment. She is told the truth: her work is
+    // on her stick, in her file, and here too, and her next exit saves it again; no other disk
+    // is offered, and nobody says it is on no disk. Her next day takes it all in once.
+    void anExitWhoseRowsStayTellsWhereHerWorkIs_data()
+    {
+        QTest::addColumn<bool>("teacherSaves");
+        QTest::newRow("the teacher saves her record meanwhile") << true;
+        QTest::newRow("her rows cannot be deleted") << false;
+    }
+    void anExitWhoseRowsStayTellsWhereHerWorkIs()
+    {
+        QFETCH(bool, teacherSaves);
+        StickSchool school;
+        const int ana = school.logIn();
+        QVERIFY(ana >= 1);
+        doExercise(11);
+        bool saved = false;
+        if (teacherSaves) {
+            TransferVolume::setFaultForTests([&](TransferVolume::Step at, const QString& path) {
+                if (at == TransferVolume::Step::Write && path.startsWith(school.stick) && !saved) {
+                    saved = true;
+                    school.exec("UPDATE ALUMNOS SET Clave=?, PasswordSet=? WHERE CODIGO=?",
+                                {AdminFixture::hashOf(QStringLiteral("profe")), passwordSetNow(), ana});
+                }
+                return 0;
+            });
+        } else {
+            cutRemovals(school, true);
+        }
+        school.messages.answers = {vbOK, vbNo};
+        const bool left = Guardar_Disket();
+        TransferVolume::setFaultForTests({});
+        if (!teacherSaves)
+            cutRemovals(school, false);
+        QVERIFY(!left);
+        QCOMPARE(school.messages.shown.size(), 2);
+        QCOMPARE(school.messages.shown.last().text, MsgText(Msg::TransferSavedRowsStay, QStringLiteral("stick"), AnasFile));
+        QCOMPARE(school.exercisesOn(school.stick), QStringLiteral("1,2,3,11"));
+        QCOMPARE(school.count("EJER_ALUM", ana), 4);
+
+        school.cliente.MarkStudent(0);
+        nAlumnoActual = -1;
+        school.messages.shown.clear();
+        QCOMPARE(school.logIn(), ana);
+        QVERIFY(Guardar_Disket());
+        QVERIFY(school.messages.shown.isEmpty());
+        QVERIFY(school.nothingOfHersHere());
+        QCOMPARE(school.exercisesOn(school.stick), QStringLiteral("1,2,3,11"));
+        if (teacherSaves)
+            QVERIFY(Passwords::Verify(QStringLiteral("profe"),
+                                      onFile(school.file(school.stick), QStringLiteral("SELECT Clave FROM ALUMNOS")).toString()));
     }
 
     // A school without a transfer key. Jordi, a classmate whose record is here, exports his work
