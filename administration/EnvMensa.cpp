@@ -12,6 +12,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -93,6 +94,9 @@ EnvMensa::EnvMensa(QWidget* parent) : QDialog(parent)
     connect(lstDisponibles, &QListWidget::itemDoubleClicked, this,
             [this] { moveSelected(lstDisponibles, lstEnviar); });
     connect(lstEnviar, &QListWidget::itemDoubleClicked, this, [this] { moveSelected(lstEnviar, lstDisponibles); });
+    // Return on an entry moves it as its double click does: the keyboard's road to one recipient.
+    lstDisponibles->installEventFilter(this);
+    lstEnviar->installEventFilter(this);
     connect(cmdEnviar, &QPushButton::clicked, this, &EnvMensa::cmdEnviar_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -146,6 +150,26 @@ void EnvMensa::moveSelected(QListWidget* from, QListWidget* to)
     if (!item || !item->isSelected())
         return;
     to->addItem(from->takeItem(from->row(item)));
+    // The entry that takes its place is the chosen one, so that Return goes on down the list.
+    if (QListWidgetItem* next = from->currentItem())
+        next->setSelected(true);
+}
+
+bool EnvMensa::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == lstDisponibles || watched == lstEnviar)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            auto* from = static_cast<QListWidget*>(watched);
+            // The entry the keyboard is on, shown with its frame, is the one Return moves.
+            if (QListWidgetItem* current = from->currentItem())
+                current->setSelected(true);
+            moveSelected(from, from == lstDisponibles ? lstEnviar : lstDisponibles);
+            // Taken here even on an empty list: Return on a list never presses a button.
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void EnvMensa::cmdEnviar_Click()

@@ -31,6 +31,9 @@ public:
     QPushButton* cmdNuevo;
     QPushButton* cmdSalir;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Traduccio();
     void fill();

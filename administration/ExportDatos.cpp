@@ -117,9 +117,9 @@ ExportDatos::ExportDatos(QWidget* parent)
         }
         running_ = false;
         replaceAnother_ = false;
-        // The error's number, a blank, and what happened (the import's refusal reads the same way).
+        // The error's number and what happened, as the import's refusal reads.
         if (Automatic || !replaceable || ownUnsealed)
-            MsgBox(QString::number(error.Number()) + QLatin1Char(' ') + error.UserText(), vbOKOnly, windowTitle());
+            MsgBox(NumberedText(error.Number(), error.UserText()), vbOKOnly, windowTitle());
         if (Automatic) {
             // Nothing more the user can do here; the rows stay in the database.
             QDialog::reject();

@@ -125,7 +125,7 @@ Importar::Importar(QWidget* parent)
         if (error.reason() == StudentTransfer::Reason::WrongPassword)
             oIdioma->MessageBox(QStringLiteral("La clave no es correcta"), 16, windowTitle(), 1);
         else
-            MsgBox(QString::number(error.Number()) + QStringLiteral(" - ") + error.UserText(), 48, windowTitle());
+            MsgBox(NumberedText(error.Number(), error.UserText()), 48, windowTitle());
         if (Automatic) {
             QDialog::reject();
             return;

@@ -46,7 +46,7 @@ QString schemaText(int idioma, const SchemaMismatch& mismatch, const QString& fi
         problem.object = oddName(idioma, problem.object);
     if (problem.kind == K::MissingColumn || problem.kind == K::UnknownColumn || problem.kind == K::ChangedColumn)
         problem.detail = oddName(idioma, problem.detail);
-    return MsgTextIn(idioma, Msg::ServerNotOurSchema, QDir::toNativeSeparators(file), SchemaProblemText(problem));
+    return MsgTextIn(idioma, Msg::ServerNotOurSchema, QDir::toNativeSeparators(file), SchemaProblemText(problem, idioma));
 }
 
 QString failureText(const DatabaseError& e, int idioma, const QString& server, const QString& file)

@@ -1,6 +1,8 @@
 #include "db/DatabaseError.h"
 #include "core/DatabaseErrorMessage.h"
+#include "app/AltChords.h"
 #include "app/CommandLine.h"
+#include "app/ListRows.h"
 #include "app/ServerCommands.h"
 #include "app/Startup.h"
 #include "app/HeldDesktopCloses.h"
@@ -100,6 +102,10 @@ int main(int argc, char* argv[])
     FocusReturn::install();
     // The lock lamps as the X server shows them, where there is one.
     X11LockLamps::install();
+    // An Alt+letter no access key took types nothing into a field.
+    AltChords::install();
+    // The rows of lists and trees show the accents of capitals whole.
+    ListRows::install();
 
     Startup startup;
     if (!startup.Main())

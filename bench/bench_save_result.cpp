@@ -9,16 +9,23 @@
 // The goal is to stay within 1.1 times the shell.
 //
 // BM_FortyWriters: 40 processes (this program again, in a child mode), each the workstation of
-// one of the database's 40 students, save 2,000 attempts on one database in the same folder at
-// once, as a classroom's workstations on a shared folder: how many were refused (the database
-// busy past the wait) and the slowest save. A writer that fails otherwise fails the run.
+// one of the 40 students seated in the database, save 2,000 attempts at once, each going round
+// five exercises as repeats do, as a classroom's workstations on a shared folder (its file in the
+// benchmarks' folder) or on a PostgreSQL server (bench/RoomSaves.h, bench/BenchServer.h): saves
+// per second, p50/p99/max of one save (ms), how many were refused (the data locked past the wait)
+// and results lost. A writer that fails otherwise fails the run, with its reason.
 #include "bench/BenchRun.h"
 #include "bench/BenchFolder.h"
+#include "bench/BenchServer.h"
+#include "bench/RoomSaves.h"
 #include "db/Cliente.h"
 #include "db/DatabaseError.h"
+#include "db/server/ServerConnection.h"
+#include "db/server/ServerSetup.h"
 #include "exercise/ResultSaving.h"
-#include "tests/support/FixtureDatabase.h"
-#include "tests/support/SyncCounter.h"
+#include "support/Classroom.h"
+#include "support/FixtureDatabase.h"
+#include "support/SyncCounter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,30 +53,6 @@ QTemporaryDir& folder()
     return dir;
 }
 
-ExerciseResult attempt(int student = 1, int exercise = 1)
-{
-    ExerciseResult r;
-    r.fecha = QDate::currentDate();
-    r.Alumno = student;
-    r.Curso = 3;
-    r.Leccion = 1;
-    r.Ejercicio = exercise;
-    r.Texto = QStringLiteral("El veloz murciélago hindú comía feliz cardillo y kiwi.");
-    r.tiempo = QStringLiteral("00:01:00");
-    r.PPM = 240;
-    r.PPM_BRUTAS = 240;
-    r.PPM_NETAS = 228;
-    r.Errores = 12;
-    r.Coef = 5;
-    for (const char* name : {"a", "s", "d", "_DRET", "\r"}) {
-        tError e;
-        e.Definicio(QString::fromUtf8(name), 3, 1, 1, 0);
-        e.inc_error();
-        r.letras << e;
-    }
-    return r;
-}
-
 double cpuMs()
 {
     timespec t{};
@@ -90,12 +73,6 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double at(std::vector<double> v, double q)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[std::size_t(q * double(v.size() - 1))];
 }
 
 // The attempt's columns of EJER_ALUM, as the program writes them.
@@ -206,7 +183,7 @@ void BM_SaveAgainstShell(benchmark::State& state)
     Cliente cliente;
     cliente.Iniciar(0);
     cliente.ObrirBD(path);
-    const ExerciseResult r = attempt();
+    const ExerciseResult r = Classroom::typedAttempt(1, 1);
     saveExerciseResult(cliente, r, 1); // the row exists: each save rewrites it, as a repeat does
 
     const QString shellPath = folder().filePath(QStringLiteral("Shell.MDB"));
@@ -247,96 +224,40 @@ void BM_SaveAgainstShell(benchmark::State& state)
 }
 BENCHMARK(BM_SaveAgainstShell)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(400);
 
-const char* const WriterArgument = "--writer";
 constexpr int Writers = 40;
 constexpr int SavesEach = 50;
-
-// A child: `saves` attempts of its own student, each timed; prints "refused slowest p99" (ms).
-int writer(const QString& path, int student, int saves)
-{
-    Cliente cliente;
-    try {
-        cliente.ObrirBD(path);
-    } catch (const DatabaseError& error) {
-        // Not even opened: every save of this workstation counts as refused.
-        std::fprintf(stderr, "writer %d: %s\n", student, qPrintable(error.Description()));
-        std::printf("%d 0 0\n", saves);
-        return 0;
-    }
-    std::vector<double> times;
-    int refused = 0;
-    for (int i = 0; i < saves; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        try {
-            saveExerciseResult(cliente, attempt(student, 1 + i % 5), student);
-        } catch (const DatabaseError&) {
-            ++refused;
-        }
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    std::printf("%d %.3f %.3f\n", refused, at(times, 1.0), at(times, 0.99));
-    return 0;
-}
+constexpr int ExercisesEach = 5;
 
 void BM_FortyWriters(benchmark::State& state)
 {
-    const QString path = FixtureDatabase::createFixtureDatabase(
-        folder().filePath(QStringLiteral("Classroom.MDB")));
-    // A classroom of forty: each writer saves as a student of its own, who is there.
-    for (int student = 1; student <= Writers; ++student)
-        FixtureDatabase::queryRow(path,
-                                  QStringLiteral("INSERT INTO ALUMNOS (CODIGO, Nombre, Clase, Curso, Leccion, Ejercicio) "
-                                                 "SELECT ?, ?, 1, 1, 1, 1 WHERE NOT EXISTS "
-                                                 "(SELECT 1 FROM ALUMNOS WHERE CODIGO = ?)"),
-                                  {student, QStringLiteral("Alumne %1").arg(student), student});
-    if (FixtureDatabase::queryRow(path, QStringLiteral("SELECT COUNT(*) FROM ALUMNOS WHERE CODIGO BETWEEN 1 AND ?"),
-                                  {Writers})
-            .value(0)
-            .toInt()
-        != Writers) {
-        state.SkipWithError("the classroom's students could not be written");
+    const bool server = state.range(0) == 1;
+    const QString servidor = server ? benchServer() : QString();
+    if (server && servidor.isEmpty()) {
+        BenchRun::skip(state, "no server: run inside pg_virtualenv or set PULSORIA_BENCH_SERVER");
         return;
     }
-    int refused = 0;
-    double slowest = 0;
-    std::vector<double> p99s;
-    for (auto _ : state) {
-        std::vector<QProcess*> children;
-        for (int k = 0; k < Writers; ++k) {
-            auto* child = new QProcess;
-            child->start(QCoreApplication::applicationFilePath(),
-                         {QLatin1String(WriterArgument), path, QString::number(k + 1), QString::number(SavesEach)});
-            children.push_back(child);
-        }
-        for (QProcess* child : children) {
-            if (!child->waitForFinished(600000) || child->exitStatus() != QProcess::NormalExit
-                || child->exitCode() != 0) {
-                std::fprintf(stderr, "writer: %s\n", child->readAllStandardError().constData());
-                state.SkipWithError("a writer failed");
-            } else {
-                const QList<QByteArray> figures = child->readAllStandardOutput().trimmed().split(' ');
-                refused += figures.value(0).toInt();
-                slowest = std::max(slowest, figures.value(1).toDouble());
-                p99s.push_back(figures.value(2).toDouble());
-            }
-            delete child;
-        }
-    }
-    state.counters["saves"] = Writers * SavesEach;
-    state.counters["refused"] = refused;
-    state.counters["slowest_ms"] = slowest;
-    state.counters["worst_writer_p99_ms"] = p99s.empty() ? 0 : *std::max_element(p99s.begin(), p99s.end());
+    const QString path = FixtureDatabase::createFixtureDatabase(
+        folder().filePath(QStringLiteral("classroom-%1/Classroom.MDB").arg(state.range(0))));
+    // A classroom of forty: each writer saves as a student of its own, who is there.
+    const RoomSaves::Room room{servidor, path, Classroom::seatStudents(path, Writers), SavesEach, ExercisesEach};
+    if (server)
+        ServerSetup::Load(servidor, {{path, ServerConnection::SchemaFor(path)}}, true);
+    RoomSaves::Figures figures;
+    for (auto _ : state)
+        figures = RoomSaves::burst(room);
+    RoomSaves::report(state, figures);
 }
-BENCHMARK(BM_FortyWriters)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_FortyWriters)->ArgName("server")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 5 && qstrcmp(argv[1], WriterArgument) == 0)
-        return writer(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt());
+    if (RoomSaves::isWorkstation(argc, argv))
+        return RoomSaves::workstation(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     return BenchRun::runSpecified();
 }

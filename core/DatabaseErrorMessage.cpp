@@ -89,25 +89,30 @@ QString CaughtErrorText(const std::exception& error)
     return DatabaseErrorText(DatabaseError(DatabaseError::EngineError, QString::fromLocal8Bit(error.what())));
 }
 
-QString SchemaProblemText(const SchemaProblem& problem)
+QString SchemaProblemText(const SchemaProblem& problem, int idioma)
 {
     using K = SchemaProblem::Kind;
     switch (problem.kind) {
-    case K::MissingTable: return MsgText(Msg::SchemaMissingTable, problem.object);
-    case K::NotATable: return MsgText(Msg::SchemaNotATable, problem.object);
-    case K::MissingColumn: return MsgText(Msg::SchemaMissingColumn, problem.object, problem.detail);
-    case K::UnknownColumn: return MsgText(Msg::SchemaUnknownColumn, problem.object, problem.detail);
-    case K::View: return MsgText(Msg::SchemaView, problem.object);
-    case K::Trigger: return MsgText(Msg::SchemaTrigger, problem.object);
-    case K::ChangedColumn: return MsgText(Msg::SchemaChangedColumn, problem.object, problem.detail);
-    case K::ChangedTable: return MsgText(Msg::SchemaChangedTable, problem.object);
-    case K::ChangedIndex: return MsgText(Msg::SchemaChangedIndex, problem.object);
-    case K::CounterAtEnd: return MsgText(Msg::SchemaCounterAtEnd, problem.object, problem.detail);
-    case K::TextEncoding: return MsgText(Msg::SchemaTextEncoding, problem.detail);
-    case K::TooManyObjects: return MsgText(Msg::SchemaTooManyObjects, problem.detail);
+    case K::MissingTable: return MsgTextIn(idioma, Msg::SchemaMissingTable, problem.object);
+    case K::NotATable: return MsgTextIn(idioma, Msg::SchemaNotATable, problem.object);
+    case K::MissingColumn: return MsgTextIn(idioma, Msg::SchemaMissingColumn, problem.object, problem.detail);
+    case K::UnknownColumn: return MsgTextIn(idioma, Msg::SchemaUnknownColumn, problem.object, problem.detail);
+    case K::View: return MsgTextIn(idioma, Msg::SchemaView, problem.object);
+    case K::Trigger: return MsgTextIn(idioma, Msg::SchemaTrigger, problem.object);
+    case K::ChangedColumn: return MsgTextIn(idioma, Msg::SchemaChangedColumn, problem.object, problem.detail);
+    case K::ChangedTable: return MsgTextIn(idioma, Msg::SchemaChangedTable, problem.object);
+    case K::ChangedIndex: return MsgTextIn(idioma, Msg::SchemaChangedIndex, problem.object);
+    case K::CounterAtEnd: return MsgTextIn(idioma, Msg::SchemaCounterAtEnd, problem.object, problem.detail);
+    case K::TextEncoding: return MsgTextIn(idioma, Msg::SchemaTextEncoding, problem.detail);
+    case K::TooManyObjects: return MsgTextIn(idioma, Msg::SchemaTooManyObjects, problem.detail);
     case K::OtherObject: break;
     }
-    return MsgText(Msg::SchemaOtherObject, problem.object);
+    return MsgTextIn(idioma, Msg::SchemaOtherObject, problem.object);
+}
+
+QString SchemaProblemText(const SchemaProblem& problem)
+{
+    return SchemaProblemText(problem, runningLanguage());
 }
 
 void LogDatabaseError(const DatabaseError& error)

@@ -20,8 +20,10 @@ QString ServerWords(const DatabaseError& error);
 // The same for any failure caught: a DatabaseError as above, anything else as the database's
 // unknown failure, its own text written to standard error.
 QString CaughtErrorText(const std::exception& error);
-// What a file from outside holds against the program's schema (SchemaCheck), one sentence in the
-// language of the running program.
+// What a file from outside holds against the program's schema (SchemaCheck), one sentence in
+// `idioma` (as DatabaseErrorText), so that it reads in the language of the sentence around it.
+QString SchemaProblemText(const SchemaProblem& problem, int idioma);
+// The same in the language of the running program.
 QString SchemaProblemText(const SchemaProblem& problem);
 // Writes the error's number and the engine's detail to standard error.
 void LogDatabaseError(const DatabaseError& error);

@@ -158,11 +158,11 @@ bool folderReadable(const QString& folder)
 namespace {
 
 // A database file as the engine sees it, through a read-only engine connection of its own that
-// reads no page and takes no lock: its header and the engine's own test of a writer. Closing a
-// descriptor of the file drops every record lock the process holds on it; the engine keeps its
-// descriptors open while any of its connections in the process holds a lock on the file, so
-// this never drops a lock of the program's other connections, as a file opened and closed
-// beside the engine would.
+// reads no page: its header and size, and the engine's own test of a writer. It takes no lock
+// but the engine's shared one, and that only when asked. Closing a descriptor of the file drops
+// every record lock the process holds on it; the engine keeps its descriptors open while any of
+// its connections in the process holds a lock on the file, so this never drops a lock of the
+// program's other connections, as a file opened and closed beside the engine would.
 class EngineFile
 {
 public:
@@ -175,23 +175,63 @@ public:
             || !file_ || !file_->pMethods)
             file_ = nullptr;
     }
-    ~EngineFile() { sqlite3_close(db_); }
+    ~EngineFile()
+    {
+        if (shared_)
+            file_->pMethods->xUnlock(file_, SQLITE_LOCK_NONE);
+        sqlite3_close(db_);
+    }
     EngineFile(const EngineFile&) = delete;
     EngineFile& operator=(const EngineFile&) = delete;
 
     bool isOpen() const { return file_ != nullptr; }
 
-    // Up to `bytes` bytes from the start of the file (fewer when it is shorter; none on a
-    // failed read).
-    QByteArray start(int bytes) const
+    // The first `bytes` bytes of the file (fewer when it is shorter; none on a failed read) and
+    // then its size (-1 when it cannot be told). Without the shared lock another workstation's
+    // save may change the file between the two.
+    struct Look
     {
+        QByteArray start;
+        qint64 size = -1;
+    };
+    Look look(int bytes) const
+    {
+        Look seen;
         sqlite3_int64 size = 0;
         if (!file_ || file_->pMethods->xFileSize(file_, &size) != SQLITE_OK)
-            return {};
+            return seen;
         QByteArray read(int(std::min<sqlite3_int64>(size, bytes)), '\0');
         if (!read.isEmpty() && file_->pMethods->xRead(file_, read.data(), int(read.size()), 0) != SQLITE_OK)
-            return {};
-        return read;
+            return seen;
+        // The size the header is held against is the one after it was read.
+        if (file_->pMethods->xFileSize(file_, &size) != SQLITE_OK)
+            return seen;
+        seen.start = read;
+        seen.size = size;
+        return seen;
+    }
+
+    // Takes the engine's shared lock, the one every reader of the database holds: while it is
+    // held no save writes into the file, so what look() reads belongs to one moment (a save cut
+    // short by a crash aside, whose journal tells it). A save being written into the file keeps
+    // it out; waits for that as a connection does, up to `timeoutMs`. False when the lock could
+    // not be had then; a file system that keeps no locks keeps none here either, and is looked
+    // at as it is.
+    bool lockShared(int timeoutMs)
+    {
+        if (!file_)
+            return false;
+        for (int tries = 0;; ++tries) {
+            const int result = file_->pMethods->xLock(file_, SQLITE_LOCK_SHARED);
+            if (result == SQLITE_OK) {
+                shared_ = true;
+                return true;
+            }
+            if (result != SQLITE_BUSY)
+                return true;
+            if (!waitForLock(reinterpret_cast<void*>(std::intptr_t(timeoutMs)), tries))
+                return false;
+        }
     }
 
     // Whether a connection, of this program or another, holds the write lock a save keeps
@@ -207,6 +247,7 @@ public:
 private:
     sqlite3* db_ = nullptr;
     sqlite3_file* file_ = nullptr;
+    bool shared_ = false;
 };
 
 // The journal's identity and whether it holds a change: SQLite deletes the journal or zeroes
@@ -301,10 +342,28 @@ QString notOursMessage(const QString& path)
     return QStringLiteral("'%1' is not a Pulsoria database.").arg(QDir::toNativeSeparators(path));
 }
 
-// What can be told without the engine: the folder, the file, its header (the SQLite magic text
-// and, at offset 68, this program's application id) and whether it can be written. A foreign
-// file is refused here, before SQLite could leave a journal or anything else beside it.
-int checkFileOnDisk(const QString& path, Cliente::Access access, bool* writable, QString* message)
+// A file shorter than its header says (the page count at offset 28, valid where the number at 92
+// matches the change counter at 24) is a cut copy, unless its journal holds a save not finished,
+// cut short or in progress (the first page is written before the pages it adds).
+bool cutShort(const QString& path, const QByteArray& header, qint64 size)
+{
+    const bool sizeValid = qFromBigEndian<quint32>(header.constData() + 92)
+                           == qFromBigEndian<quint32>(header.constData() + 24);
+    const quint64 pages = qFromBigEndian<quint32>(header.constData() + 28);
+    return sizeValid && quint64(std::max<qint64>(size, 0)) < pages * pageSizeOf(header) && !journalHoldsChange(path);
+}
+
+bool programsHeader(const QByteArray& header)
+{
+    return header.size() >= 100 && header.startsWith(QByteArrayLiteral("SQLite format 3\0"))
+           && qFromBigEndian<qint32>(header.constData() + 68) == Cliente::ApplicationId;
+}
+
+// What can be told without the engine's reading a page: the folder, the file, its header (the
+// SQLite magic text and, at offset 68, this program's application id), its length against its
+// header and whether it can be written. A foreign file is refused here, before SQLite could leave
+// a journal or anything else beside it.
+int checkFileOnDisk(const QString& path, Cliente::Access access, bool* writable, QString* message, int busyTimeoutMs)
 {
     const QFileInfo file(path);
     const QString folder = file.absolutePath();
@@ -317,20 +376,26 @@ int checkFileOnDisk(const QString& path, Cliente::Access access, bool* writable,
     if (!file.isFile())
         return fail(DatabaseError::NotThisProgramsDatabase, notOursMessage(path), message);
     // Read through the engine: the file opened and closed here would drop the locks of the
-    // program's connections to it.
-    const QByteArray header = EngineFile(path).start(100);
-    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0"))
-        || qFromBigEndian<qint32>(header.constData() + 68) != Cliente::ApplicationId)
+    // program's other connections to it. The magic text and the application id never change;
+    // the length and the page count change with every save that grows or shrinks the file.
+    EngineFile engine(path);
+    EngineFile::Look seen = engine.look(100);
+    if (!programsHeader(seen.start))
         return fail(DatabaseError::NotThisProgramsDatabase, notOursMessage(path), message);
-    // A file shorter than its header says is a cut copy, unless its journal holds a save not
-    // finished, cut short or in progress (the first page is written before the pages it adds).
-    const quint32 pageSize = pageSizeOf(header);
-    const bool sizeValid = qFromBigEndian<quint32>(header.constData() + 92)
-                           == qFromBigEndian<quint32>(header.constData() + 24);
-    const quint64 pages = qFromBigEndian<quint32>(header.constData() + 28);
-    if (sizeValid && quint64(file.size()) < pages * pageSize && !journalHoldsChange(path))
-        return fail(DatabaseError::NotThisProgramsDatabase,
-                    notOursMessage(path) + QStringLiteral(" The file is cut short."), message);
+    if (cutShort(path, seen.start, seen.size)) {
+        // Other workstations save into a shared file at any moment: the two reads may straddle a
+        // save. Looked at again where no save can be written meanwhile, and only a file that
+        // stays short is refused.
+        if (!engine.lockShared(busyTimeoutMs))
+            return fail(DatabaseError::RecordLocked,
+                        QStringLiteral("The data is locked by another workstation: '%1' could not be read.")
+                            .arg(QDir::toNativeSeparators(path)),
+                        message);
+        seen = engine.look(100);
+        if (!programsHeader(seen.start) || cutShort(path, seen.start, seen.size))
+            return fail(DatabaseError::NotThisProgramsDatabase,
+                        notOursMessage(path) + QStringLiteral(" The file is cut short."), message);
+    }
 
     // SQLite writes its journal beside the file: both the folder and the file must be writable.
     *writable = canWrite(folder) && canWrite(path);

@@ -65,10 +65,14 @@ quint32 pageSizeOf(const QByteArray& header);
 // A database made before the language marks gets the one its file name gives.
 void markLanguageFromName(const QSqlDatabase& db, const QString& path);
 
-// The checks of Cliente::CheckDatabaseFile: what can be told without the engine (folder, file,
-// header, rights), then the kind of database on the connection that will be used (rolling a
-// save cut short back on a read-write one). 0 or the DatabaseError number.
-int checkFileOnDisk(const QString& path, Cliente::Access access, bool* writable, QString* message);
+// The checks of Cliente::CheckDatabaseFile: what can be told without the engine's reading a page
+// (folder, file, header, length, rights), then the kind of database on the connection that will
+// be used (rolling a save cut short back on a read-write one). 0 or the DatabaseError number.
+// Other workstations' saves meanwhile never make a healthy file look cut short; the engine's
+// shared lock, where it must be taken to tell, is waited for up to `busyTimeoutMs`
+// (RecordLocked past it).
+int checkFileOnDisk(const QString& path, Cliente::Access access, bool* writable, QString* message,
+                    int busyTimeoutMs = Cliente::BusyTimeoutMs);
 int checkConnection(const QSqlDatabase& db, const QString& path, const QString& requiredTable, QString* message);
 
 // The built-in schema for a new SQLite file (for CreateDatabase, without its own BEGIN and COMMIT).

@@ -367,7 +367,7 @@ void SqliteEngine::open(Cliente& cliente, const QString& path, const QString& re
 {
     QString message;
     bool writable = false;
-    if (const int number = checkFileOnDisk(path, Cliente::Access::ReadWrite, &writable, &message))
+    if (const int number = checkFileOnDisk(path, Cliente::Access::ReadWrite, &writable, &message, cliente.busyTimeoutMs_))
         throw DatabaseError(number, message);
     std::shared_ptr<Presence> presence;
     if (Cliente::isProgramDatabase(requiredTable))

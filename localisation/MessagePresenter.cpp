@@ -33,3 +33,8 @@ int MsgBoxIn(int language, const QString& text, int style, const QString& title)
 {
     return MessagePresenter::current().showWithButtonsIn(language, text, style, title);
 }
+
+QString NumberedText(int number, const QString& text)
+{
+    return QString::number(number) + QStringLiteral(" - ") + text;
+}

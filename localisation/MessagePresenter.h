@@ -29,3 +29,6 @@ public:
 int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = QString());
 // The plain message box with its buttons in `language`.
 int MsgBoxIn(int language, const QString& text, int style = vbOKOnly, const QString& title = QString());
+// A failure's number before what happened, in the one form every plain box gives it:
+// "3343 - El archivo ...".
+QString NumberedText(int number, const QString& text);

@@ -462,7 +462,7 @@ void RecuperarCopia::restore()
             const QString what = server && !aboutCopy ? MsgText(Msg::RestoreFailed, QDir::toNativeSeparators(file))
                                                             + QStringLiteral("\r\r") + DatabaseErrorText(error)
                                                       : failedAt(file, failureClass, aboutCopy ? file : cRutaBD);
-            fail(QString::number(error.Number()) + QLatin1Char(' ') + what, cTituloPrograma);
+            fail(NumberedText(error.Number(), what), cTituloPrograma);
             break;
         }
         }

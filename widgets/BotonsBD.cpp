@@ -2,7 +2,6 @@
 #include "core/DatabaseErrorMessage.h"
 
 #include "widgets/Botonera.h"
-#include "widgets/DisabledAccessKeys.h"
 #include "db/Cliente.h"
 #include "core/ProgramState.h"
 #include "db/Transaction.h"
@@ -67,10 +66,6 @@ BotonsBD::BotonsBD(QWidget* parent) : QWidget(parent)
     }
     // The bar keeps its size whatever room the screen gives it.
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // Every maintenance screen has this bar: a greyed button's access key, there or anywhere
-    // else on the screen, types nothing into its fields.
-    if (parent)
-        SwallowDisabledAccessKeys(parent->window());
 }
 
 void BotonsBD::setTraduccio(CIdioma* oIdioma)

@@ -15,6 +15,7 @@
 #include <QLineSeries>
 #include <QObject>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -319,7 +320,17 @@ private:
             categories->setLabelsAngle(angle);
             if (onLeastHeightChanged)
                 onLeastHeightChanged();
+            // A view made taller for upright labels is resized inside this layout pass, which
+            // leaves its chart and the part that shows it at the old height (the rest of the view
+            // empty, the labels and the axis title cut): the view takes its resize again after.
+            QMetaObject::invokeMethod(m_view, [this] { fitChartToView(); }, Qt::QueuedConnection);
         }
+    }
+
+    void fitChartToView()
+    {
+        QResizeEvent resize(m_view->size(), chart()->size().toSize());
+        QCoreApplication::sendEvent(m_view, &resize);
     }
 
     // The values beside the points of a line chart, rounded as the data table shows them, each

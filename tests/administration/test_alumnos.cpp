@@ -4,6 +4,7 @@
 #include "ModalHelper.h"
 #include "administration/Alumnos.h"
 #include "administration/LimitForm.h"
+#include "app/AltChords.h"
 #include "widgets/Botonera.h"
 #include "widgets/BotonsBD.h"
 #include "widgets/CmbComboBD.h"
@@ -475,6 +476,8 @@ void TestAlumnos::greyedButtonsAccessKeyTypesNothing_data()
 void TestAlumnos::greyedButtonsAccessKeyTypesNothing()
 {
     QFETCH(int, language);
+    // As the program runs: its shell keeps an Alt chord from typing.
+    AltChords::install();
     AdminFixture db(language);
     db.addConfig(QStringLiteral("Mestre"));
     Alumnos screen;

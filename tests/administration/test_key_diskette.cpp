@@ -362,8 +362,8 @@ private slots:
         TransferVolume::setFaultForTests({});
         QCOMPARE(saved, another);
         QCOMPARE(asked, another ? 2 : 1);
-        // The error's number, a blank, and what happened: the disk is full.
-        QVERIFY(db.messages.shown[0].text.startsWith(QStringLiteral("61 No se ha podido grabar el archivo «KX-ANA_P.MDB»")));
+        // The error's number and what happened: the disk is full.
+        QVERIFY(db.messages.shown[0].text.startsWith(QStringLiteral("61 - No se ha podido grabar el archivo «KX-ANA_P.MDB»")));
         QVERIFY(db.messages.shown[1].text.startsWith(QStringLiteral("¿Desea guardar sus ejercicios en otro disco?")));
         QCOMPARE(QFile::exists(QDir(second).filePath("KX-ANA_P.MDB")), another);
         QVERIFY(!db.exported());
@@ -546,7 +546,7 @@ private slots:
         QCOMPARE(db.count("ALUMNOS", code), 1);
         QCOMPARE(db.count("EJER_ALUM", code), 4);
         const QString said = db.messages.shown.first().text;
-        QVERIFY2(said.startsWith(QStringLiteral("58 En este disco, el archivo «KX-JORDI.MDB» guarda los datos de otro "
+        QVERIFY2(said.startsWith(QStringLiteral("58 - En este disco, el archivo «KX-JORDI.MDB» guarda los datos de otro "
                                                 "alumno: Jordi Vila.")),
                  qPrintable(said));
     }
@@ -569,7 +569,7 @@ private slots:
         TransferVolume::setFaultForTests({});
         QVERIFY(!savedWithTheFault);
         QVERIFY2(db.messages.shown.first().text.startsWith(QStringLiteral(
-                     "57 El archivo «KX-BERTA.MDB» se ha grabado en el disco, pero no se ha podido borrar el archivo "
+                     "57 - El archivo «KX-BERTA.MDB» se ha grabado en el disco, pero no se ha podido borrar el archivo "
                      "anterior del alumno, «KX-ANA_P.MDB».")),
                  qPrintable(db.messages.shown.first().text));
         // Then where her work is: in her new file, and here too; no other disk offered.
@@ -612,7 +612,7 @@ private slots:
         acceptDrive();
         QVERIFY(!Guardar_Disket());
         const QString said = db.messages.shown.first().text;
-        QCOMPARE(said, QStringLiteral("58 En este disco, el archivo «KX-ANA_P.MDB» guarda los datos de otro alumno con el "
+        QCOMPARE(said, QStringLiteral("58 - En este disco, el archivo «KX-ANA_P.MDB» guarda los datos de otro alumno con el "
                                       "mismo nombre.\rLos datos del alumno siguen en este puesto de trabajo; no se ha "
                                       "borrado nada."));
         QCOMPARE(hashOf(onStick), firstAnas);
@@ -704,7 +704,7 @@ private slots:
         if (!replace) {
             QVERIFY(db.messages.shown.size() >= 2);
             const QString refusal = db.messages.shown[1].text;
-            QVERIFY2(refusal.startsWith(QStringLiteral("58 En este disco")), qPrintable(refusal));
+            QVERIFY2(refusal.startsWith(QStringLiteral("58 - En este disco")), qPrintable(refusal));
             QVERIFY2(refusal.contains(QStringLiteral("El profesor puede importarlo (Importar datos del alumno)")),
                      qPrintable(refusal));
             QCOMPARE(db.count("EJER_ALUM", 5), 3);

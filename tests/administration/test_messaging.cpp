@@ -117,6 +117,51 @@ private slots:
         QCOMPARE(texts(screen.lstDisponibles).last(), QString("CARLA=3"));
     }
 
+    // Return on an entry of either list moves it, as its double click does, and the entry that
+    // takes its place is next: by keys alone a message goes to one recipient, not to everyone.
+    void returnMovesOneRecipient_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    }
+    void returnMovesOneRecipient()
+    {
+        QFETCH(int, key);
+        MessagingFixture db;
+        nAlumnoActual = -1;
+        EnvMensa screen;
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        // On an empty list it moves nothing and presses no button.
+        screen.lstEnviar->setFocus();
+        QTest::keyClick(screen.lstEnviar, Qt::Key(key));
+        QVERIFY(db.messages.shown.isEmpty());
+        QVERIFY(screen.isVisible());
+        screen.lstDisponibles->setFocus();
+        QTest::keyClick(screen.lstDisponibles, Qt::Key_Down);
+        QTest::keyClick(screen.lstDisponibles, Qt::Key(key));
+        QCOMPARE(texts(screen.lstEnviar), QStringList{"BERNAT=2"});
+        QTest::keyClick(screen.lstDisponibles, Qt::Key(key));
+        QCOMPARE(texts(screen.lstEnviar), QStringList({"BERNAT=2", "CARLA=3"}));
+        QCOMPARE(texts(screen.lstDisponibles), QStringList({"ANA PUIG=1", "PROFESOR=-1"}));
+        // Back from the other list: the entry the keyboard is on as the list takes the focus.
+        screen.lstEnviar->setFocus();
+        QTest::keyClick(screen.lstEnviar, Qt::Key(key));
+        QCOMPARE(texts(screen.lstEnviar), QStringList{"CARLA=3"});
+        QCOMPARE(texts(screen.lstDisponibles), QStringList({"ANA PUIG=1", "PROFESOR=-1", "BERNAT=2"}));
+        QVERIFY(db.messages.shown.isEmpty());
+        // Written and sent by keys: one row, to that student.
+        QTest::keyClick(&screen, Qt::Key_M, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), screen.txtMensaje);
+        QTest::keyClicks(screen.txtMensaje, QStringLiteral("Hola"));
+        QTest::keyClick(&screen, Qt::Key_E, Qt::AltModifier);
+        QTRY_COMPARE(db.messages.shown.size(), 1);
+        QCOMPARE(db.value("SELECT COUNT(*) FROM INTRANET").toInt(), 1);
+        QCOMPARE(db.value("SELECT RECEPTOR FROM INTRANET WHERE TEXTO='Hola'").toInt(), 3);
+    }
+
     void send_data()
     {
         QTest::addColumn<QString>("text");

@@ -684,7 +684,7 @@ private slots:
         QVERIFY(!screen.Exportado());
         QCOMPARE(db.messages.shown.size(), 1);
         const QString text = db.messages.shown.first().text;
-        QVERIFY2(text.startsWith(QStringLiteral("61 The file “KX-ANA_P.MDB” could not be written")), qPrintable(text));
+        QVERIFY2(text.startsWith(QStringLiteral("61 - The file “KX-ANA_P.MDB” could not be written")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("There is no space left on the disk")));
         QVERIFY(text.contains(QStringLiteral("still on this workstation")));
         QVERIFY(db.allRowsHere());

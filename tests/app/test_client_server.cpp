@@ -82,6 +82,20 @@ int fileRows(const QString& file, const QString& table)
     return rows;
 }
 
+// One statement on a database file itself, never the server's copy of it that the server pass
+// keeps for the fixture's files.
+void onFile(const QString& file, const QString& sql)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("on-file"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("on-file"));
+}
+
 // A statement on the test server as its superuser, on the database `uri` names; the first
 // value of its first row.
 QVariant onServer(const QString& uri, const QString& sql)
@@ -431,13 +445,13 @@ private slots:
         QTest::newRow("password, Spanish") << "0" << password
             << "La dirección del servidor de datos aula:5433/pulsoria (la línea SERVIDOR del archivo Pulsoria.INI) lleva una contraseña, y la contraseña no se guarda en la configuración.";
         QTest::newRow("password, Catalan") << "1" << password
-            << "L'adreça del servidor de dades aula:5433/pulsoria (la línia SERVIDOR del fitxer Pulsoria.INI) porta una contrasenya, i la contrasenya no es desa a la configuració.";
+            << "L'adreça del servidor de dades aula:5433/pulsoria (la línia SERVIDOR de l'arxiu Pulsoria.INI) porta una contrasenya, i la contrasenya no es desa a la configuració.";
         QTest::newRow("password, English") << "2" << password
             << "The address of the data server aula:5433/pulsoria (the SERVIDOR line of the Pulsoria.INI file) holds a password, and a password is not kept in the settings.";
         QTest::newRow("malformed, Spanish") << "0" << malformed
             << "La dirección del servidor de datos (la línea SERVIDOR del archivo Pulsoria.INI) no es válida.";
         QTest::newRow("malformed, Catalan") << "1" << malformed
-            << "L'adreça del servidor de dades (la línia SERVIDOR del fitxer Pulsoria.INI) no és vàlida.";
+            << "L'adreça del servidor de dades (la línia SERVIDOR de l'arxiu Pulsoria.INI) no és vàlida.";
         QTest::newRow("malformed, English") << "2" << malformed
             << "The address of the data server (the SERVIDOR line of the Pulsoria.INI file) is not valid.";
         // A typo that libpq cannot read, in an address that holds a password besides.
@@ -591,14 +605,7 @@ private slots:
         const QString odd = dir_.filePath(QStringLiteral("odd/Pulsoria.MDB"));
         QVERIFY(QFile::copy(school, odd));
         const QString oddName = QStringLiteral("x\");DROP TABLE pulsoria.config;--");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("odd-file"));
-            db.setDatabaseName(odd);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("ALTER TABLE ALUMNOS ADD COLUMN \"x\"\");DROP TABLE pulsoria.config;--\" TEXT")));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("odd-file"));
+        onFile(odd, QStringLiteral("ALTER TABLE ALUMNOS ADD COLUMN \"x\"\");DROP TABLE pulsoria.config;--\" TEXT"));
         run = command({QStringLiteral("--server-import"), odd, QStringLiteral("--replace")});
         QCOMPARE(run.code, 1);
         QVERIFY2(run.err.contains(QStringLiteral("no tiene la estructura de una base de datos de Pulsoria, y no se ha importado")),
@@ -618,6 +625,42 @@ private slots:
         QCOMPARE(run.code, 1);
         QCOMPARE(serverRows(school, QStringLiteral("ALUMNOS")), 2);
     }
+    // A school's file refused for its structure is told in the settings' language, its cause
+    // too (the program's own language is Spanish here): one sentence, one language.
+    void refusedStructureInOneLanguage_data()
+    {
+        QTest::addColumn<QString>("idioma");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("Spanish") << "0" << "no tiene la estructura de una base de datos de Pulsoria, y no se ha importado"
+                                 << "La tabla «ALUMNOS» tiene una columna, «NOTAS», que este programa no conoce.";
+        QTest::newRow("Catalan") << "1" << "no té l'estructura d'una base de dades de Pulsoria, i no s'ha importat"
+                                 << "La taula «ALUMNOS» té una columna, «NOTAS», que aquest programa no coneix.";
+        QTest::newRow("English") << "2" << "does not have the structure of a Pulsoria database, and it has not been imported"
+                                 << "The table “ALUMNOS” has a column, “NOTAS”, that this program does not know.";
+    }
+    void refusedStructureInOneLanguage()
+    {
+        QFETCH(QString, idioma);
+        QFETCH(QString, refused);
+        QFETCH(QString, cause);
+        if (FixtureDatabase::testServer().isEmpty())
+            QSKIP("no test server (scripts/test runs this inside one)");
+        QVERIFY(SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), QStringLiteral("IDIOMA"), idioma));
+        const auto spanishAgain = qScopeGuard(
+            [] { SettingsFile::WriteUser(QStringLiteral("PROPIEDADES"), QStringLiteral("IDIOMA"), QStringLiteral("0")); });
+        setServer(FixtureDatabase::testServer());
+        const QString file = dir_.filePath(QStringLiteral("structure-%1/Pulsoria.MDB").arg(idioma));
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QVERIFY(QFile::copy(FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("structure-made/fixture.MDB"))),
+                            file));
+        onFile(file, QStringLiteral("ALTER TABLE ALUMNOS ADD COLUMN NOTAS TEXT"));
+        const Run run = command({QStringLiteral("--server-import"), file, QStringLiteral("--replace")});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(refused), qPrintable(run.err));
+        QVERIFY2(run.err.contains(cause), qPrintable(run.err));
+    }
+
     // Only the owner of the data sets it up or replaces it: a login that may change every row
     // (the workstations') is refused both jobs, told who the owner is, and the server's rows stay
     // as they were; on a database where it may not create the data, a first setup is refused

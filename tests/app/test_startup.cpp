@@ -270,14 +270,14 @@ private slots:
         QTest::newRow("password, Spanish") << "0" << password
             << "La dirección del servidor de datos aula-server:5433/pulsoria (la línea SERVIDOR del archivo Pulsoria.INI) lleva una contraseña";
         QTest::newRow("password, Catalan") << "1" << password
-            << "L'adreça del servidor de dades aula-server:5433/pulsoria (la línia SERVIDOR del fitxer Pulsoria.INI) porta una contrasenya";
+            << "L'adreça del servidor de dades aula-server:5433/pulsoria (la línia SERVIDOR de l'arxiu Pulsoria.INI) porta una contrasenya";
         QTest::newRow("password, English") << "2" << password
             << "The address of the data server aula-server:5433/pulsoria (the SERVIDOR line of the Pulsoria.INI file) holds a password";
         QTest::newRow("malformed, Spanish") << "0" << malformed
             << "La dirección del servidor de datos (la línea SERVIDOR del archivo Pulsoria.INI) no es válida." + CR
                    + "Escríbala como postgresql://usuario@servidor/base_de_datos, sin contraseña. (error 3904)";
         QTest::newRow("malformed, Catalan") << "1" << malformed
-            << "L'adreça del servidor de dades (la línia SERVIDOR del fitxer Pulsoria.INI) no és vàlida." + CR;
+            << "L'adreça del servidor de dades (la línia SERVIDOR de l'arxiu Pulsoria.INI) no és vàlida." + CR;
         QTest::newRow("malformed, English") << "2" << malformed
             << "The address of the data server (the SERVIDOR line of the Pulsoria.INI file) is not valid." + CR;
     }

@@ -3,6 +3,7 @@
 #include "core/DatabaseErrorMessage.h"
 #include "support/FixtureDatabase.h"
 #include "db/DatabaseError.h"
+#include "db/outside/SchemaCheck.h"
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerEngine.h"
 #include "db/Statements.h"
@@ -78,6 +79,23 @@ private slots:
         QVERIFY(text.endsWith(QStringLiteral("(error %1)").arg(number)));
         QVERIFY(!text.contains(QLatin1String("SELECT")));
         QVERIFY(!text.contains(QLatin1String("file is not a database")));
+    }
+
+    // What a file holds against the schema, in the language asked whatever the program's own
+    // (Spanish here): the sentence it ends is in that language.
+    void schemaProblemInTheLanguageAsked_data()
+    {
+        QTest::addColumn<int>("idioma");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Spanish") << 0 << "La tabla ALUMNOS tiene una columna, NOTAS, que este programa no conoce.";
+        QTest::newRow("Catalan") << 1 << "La taula ALUMNOS té una columna, NOTAS, que aquest programa no coneix.";
+        QTest::newRow("English") << 2 << "The table ALUMNOS has a column, NOTAS, that this program does not know.";
+    }
+    void schemaProblemInTheLanguageAsked()
+    {
+        QFETCH(int, idioma);
+        const SchemaProblem problem{SchemaProblem::Kind::UnknownColumn, QStringLiteral("ALUMNOS"), QStringLiteral("NOTAS")};
+        QTEST(SchemaProblemText(problem, idioma), "text");
     }
 
     // A server refusing while it starts up or shuts down is one that answers in a moment, never

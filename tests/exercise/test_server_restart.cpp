@@ -29,6 +29,7 @@
 #include "app/Principal.h"
 #include "core/Backup.h"
 #include "core/ProgramState.h"
+#include "support/Classroom.h"
 #include "support/FixtureDatabase.h"
 #include "support/OtherWorkstationProcess.h"
 #include "support/OwnChild.h"
@@ -77,24 +78,7 @@ namespace {
 
 ExerciseResult attempt(int exercise)
 {
-    ExerciseResult r;
-    r.fecha = QDate(2026, 12, 15);
-    r.Alumno = 1;
-    r.Curso = 3;
-    r.Leccion = 1;
-    r.Ejercicio = exercise;
-    r.Texto = QStringLiteral("asdf jklñ");
-    r.tiempo = QStringLiteral("00:01:00");
-    r.PPM = 90;
-    r.PPM_BRUTAS = 90;
-    r.PPM_NETAS = 80;
-    r.Errores = 1;
-    r.Coef = 1.1;
-    tError e;
-    e.Definicio(QStringLiteral("ñ"), 3, 1, 1, 0);
-    e.inc_error();
-    r.letras = {e};
-    return r;
+    return Classroom::typedAttempt(1, exercise);
 }
 
 // Every process of the cluster stopped by a StoppedServer and not yet let go on: cleanup() lets

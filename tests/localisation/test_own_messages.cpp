@@ -23,6 +23,7 @@ private slots:
     void numberedMessagesHaveCatalanAndEnglish();
     void oneKindOfQuotationMarksAndTheFormalCatalan();
     void oneProductNameAndNoHiAfterOn();
+    void catalanCallsAFileAsTheCatalogueDoes();
     void catalanNeedsNoElisionBeforeAnInsert();
     void countingMessagesSayOneApart_data();
     void countingMessagesSayOneApart();
@@ -154,6 +155,17 @@ void TestOwnMessages::oneProductNameAndNoHiAfterOn()
             if (language == 1)
                 QVERIFY2(!hiAfterOn.match(text).hasMatch(), where);
         }
+    }
+}
+
+// The catalogue's Catalan calls a file "arxiu"; a sentence that said "fitxer" beside "l'arxiu
+// de contrasenyes" read as two things.
+void TestOwnMessages::catalanCallsAFileAsTheCatalogueDoes()
+{
+    static const QRegularExpression fitxer(QStringLiteral(R"(\bfitxers?\b)"), QRegularExpression::CaseInsensitiveOption);
+    for (const OwnMessage& message : ownMessages()) {
+        const QString catalan = QString::fromUtf8(message.text[1]);
+        QVERIFY2(!fitxer.match(catalan).hasMatch(), message.key);
     }
 }
 

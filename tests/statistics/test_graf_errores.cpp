@@ -19,12 +19,15 @@
 #include <QCheckBox>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 
 namespace {
@@ -218,20 +221,24 @@ private slots:
         QCOMPARE(screen.GrafErrors->labels().first(), QStringLiteral("E-3"));
     }
 
-    // Shown whole on a 1024x768 desktop, no point label of either chart is cut short by Qt Charts
-    // ("Anul. D..."): a label without the room is turned upright. Short labels stay level.
-    void pointLabelsAreNeverCut_data()
+    // Shown on a 1024x768 desktop (the test's screen), the screen fits it without scrolling and
+    // each chart fills its view: no point label is cut short by Qt Charts ("Anul. D...") or by
+    // the chart's edge, the axes' titles show whole, and nothing overlaps. A label without the
+    // room is turned upright, and the chart grows for it; short labels stay level.
+    void chartsShowWholeOnTheDesktop_data()
     {
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("ringRight");
-        QTest::newRow("Spanish") << 0 << "Anu. Der";
-        QTest::newRow("Catalan") << 1 << "Anul. Dret";
-        QTest::newRow("English") << 2 << "Ring Right";
+        QTest::addColumn<QString>("fingersAxis");
+        QTest::newRow("Spanish") << 0 << "Anu. Der" << "";
+        QTest::newRow("Catalan") << 1 << "Anul. Dret" << "Dits";
+        QTest::newRow("English") << 2 << "Ring Right" << "Fingers";
     }
-    void pointLabelsAreNeverCut()
+    void chartsShowWholeOnTheDesktop()
     {
         QFETCH(int, language);
         QFETCH(QString, ringRight);
+        QFETCH(QString, fingersAxis);
         StatisticsFixture f(language);
         f.result(1, 1, 2, 3, "00:01:00", 100, 2);
         GrafErrores screen;
@@ -239,27 +246,44 @@ private slots:
         screen.Curso = 1;
         screen.Leccion = 2;
         QVERIFY(screen.Iniciar());
-        screen.resize(1024, 768 - 30);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         QCOMPARE(screen.GrafDits->labels().at(8), ringRight);
+        QCOMPARE(screen.GrafDits->categoryAxisTitle(), fingersAxis);
+        const auto settled = [](ChartWidget* chart) {
+            auto* view = chart->findChild<QGraphicsView*>();
+            return view && chart->chart() && !chart->chart()->plotArea().isEmpty()
+                   && chart->chart()->size().toSize() == view->size() && view->viewport()->size() == view->size();
+        };
+        // Each chart fills its view: no empty band below it, nothing drawn past its view.
+        QTRY_VERIFY(settled(screen.GrafDits) && settled(screen.GrafErrors));
+        QTest::qWait(50);
+        QVERIFY(settled(screen.GrafDits) && settled(screen.GrafErrors));
+        QVERIFY(screen.screen()->availableGeometry().contains(screen.frameGeometry()));
+        QCOMPARE(screen.findChild<QScrollArea*>()->verticalScrollBar()->maximum(), 0);
         for (ChartWidget* chart : {screen.GrafDits, screen.GrafErrors}) {
-            QTRY_VERIFY(chart->chart() && !chart->chart()->plotArea().isEmpty());
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            QCoreApplication::processEvents();
-            QStringList shown;
+            const QRectF whole = chart->chart()->rect();
+            QList<std::pair<QString, QRectF>> shown;
             for (QGraphicsItem* item : chart->chart()->scene()->items()) {
                 auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item);
-                if (text && text->isVisible())
-                    shown << text->toPlainText();
+                if (text && text->isVisible() && !text->toPlainText().remove(QChar(0x200B)).isEmpty())
+                    shown.append({text->toPlainText(), text->sceneBoundingRect()});
             }
-            for (const QString& label : chart->labels()) {
-                if (label.isEmpty())
+            QStringList wanted = chart->labels();
+            wanted << chart->categoryAxisTitle() << chart->valueAxisTitle() << chart->title();
+            for (const QString& text : std::as_const(wanted)) {
+                if (text.isEmpty())
                     continue;
-                QVERIFY2(shown.contains(label), qPrintable(label + QStringLiteral(" among ") + shown.join(QLatin1Char('|'))));
+                const auto at = std::find_if(shown.cbegin(), shown.cend(), [&](const auto& s) { return s.first == text; });
+                QVERIFY2(at != shown.cend(), qPrintable(text + QStringLiteral(" not shown whole in ") + chart->objectName()));
+                QVERIFY2(whole.contains(at->second), qPrintable(text + QStringLiteral(" leaves the chart")));
             }
-            for (const QString& text : shown)
+            for (const auto& [text, place] : std::as_const(shown))
                 QVERIFY2(!text.contains(QStringLiteral("...")) && !text.contains(QChar(0x2026)), qPrintable(text));
+            for (qsizetype i = 0; i < shown.size(); ++i)
+                for (qsizetype j = i + 1; j < shown.size(); ++j)
+                    QVERIFY2(!shown[i].second.intersects(shown[j].second),
+                             qPrintable(shown[i].first + QStringLiteral(" over ") + shown[j].first));
         }
         // The exercises' short labels ("E-3") have room side by side.
         const auto axes = screen.GrafErrors->chart()->axes(Qt::Horizontal);
