@@ -73,12 +73,18 @@ ExportDatos::ExportDatos(QWidget* parent)
 
     retry_->job = [this] {
         startGauge();
+        writtenRowsStayed_.reset();
         // In a key-diskette session, the file he came from is his whatever changed in his record.
         const std::optional<TransferFileHolder::HeldFile> origin = TransferOrigin::Of(nAlumnoActual);
-        outcome_ = StudentTransfer::Export(*oCliente, {nAlumnoActual, cNombreAlumno, VolumeList::selectedRoot(Unitat),
-                                                       chBorrar->isChecked(),
-                                                       [this] { Gauge->setValue(Gauge->value() + 1); },
-                                                       replaceAnother_, origin});
+        try {
+            outcome_ = StudentTransfer::Export(*oCliente, {nAlumnoActual, cNombreAlumno, VolumeList::selectedRoot(Unitat),
+                                                           chBorrar->isChecked(),
+                                                           [this] { Gauge->setValue(Gauge->value() + 1); },
+                                                           replaceAnother_, origin});
+        } catch (const StudentTransfer::Error& error) {
+            writtenRowsStayed_ = error.written();
+            throw;
+        }
         // His saves go on to the file the exit wrote, or to his file where it stands when an
         // export from the File menu wrote it there (his own stick); any other is a copy, and the
         // stick he came from stays the one his exit goes back to.

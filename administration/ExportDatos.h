@@ -42,6 +42,9 @@ public:
     bool DatosConservados() const { return rowsKept_; }
     // Whether they stayed since it could not be told now whether he is inside elsewhere.
     bool InsideElsewhereUnknown() const { return insideElsewhereUnknown_; }
+    // The file the last export wrote whole before it failed (his rows could not go, told why):
+    // his work is there, and here too.
+    const std::optional<TransferFileHolder::HeldFile>& WrittenRowsStayed() const { return writtenRowsStayed_; }
 
     QLabel* Label1;
     QLabel* Label2;
@@ -64,6 +67,7 @@ private:
     bool rowsRemoved_ = false;
     bool rowsKept_ = false;
     bool insideElsewhereUnknown_ = false;
+    std::optional<TransferFileHolder::HeldFile> writtenRowsStayed_;
     StudentTransfer::Exported outcome_;
     bool replaceAnother_ = false;
     bool running_ = false;

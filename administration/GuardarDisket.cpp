@@ -90,6 +90,13 @@ bool Guardar_Disket(QWidget* parent)
                        vbInformation, Caption);
             return true;
         }
+        // His file is on his disk, whole; only his rows could not go (the export said why): he is
+        // told where his work is, and another disk would only hold a copy.
+        if (const std::optional<TransferFileHolder::HeldFile>& written = exportDatos.WrittenRowsStayed()) {
+            MsgBox(MsgText(Msg::TransferSavedRowsStay, QFileInfo(written->root).fileName(), written->name), vbExclamation,
+                   Caption);
+            return false;
+        }
         // The export said why (a full disk, another student's file of the same name): another
         // drive may do, or the work stays here, and he is told so.
         if (MsgBox(MsgText(Msg::TransferSaveElsewhere), vbYesNo + vbQuestion, Caption) != vbYes)

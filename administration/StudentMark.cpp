@@ -143,7 +143,15 @@ QList<Record> RecordsOf(Cliente& cliente, int code)
     if (const std::optional<Record> kept = RecordOf(cliente, code))
         records << *kept;
     const QString mark = Of(cliente, code);
-    if (mark.isEmpty() || !historyKept(cliente))
+    if (!mark.isEmpty())
+        records << RecordsOfMark(cliente, mark);
+    return records;
+}
+
+QList<Record> RecordsOfMark(Cliente& cliente, const QString& mark)
+{
+    QList<Record> records;
+    if (!IsWellFormed(mark) || !historyKept(cliente))
         return records;
     for (Recordset rs = cliente.ObrirRecordset(QStringLiteral("SELECT Nombre, Clave, Fecha_Alta FROM MARCA_REGISTRO "
                                                               "WHERE Marca=?"),

@@ -15,8 +15,9 @@ class Cliente;
 // (128 bits), never made from what is typed, so two students, namesakes registered on one day
 // included, never share one. Beside it the database keeps his record as it was when the mark
 // was made and when he last left for his stick (his name, password hash and registration date),
-// and every record a file of his was written or taken in with since, so that a file carrying
-// his mark can be told his or not whatever his name and password became since. A
+// and every record a file of his was written or taken in with since (and those his file carried
+// from the database that wrote it), so that a file carrying his mark can be told his or not
+// whatever his name and password became since, here or on another database of the school. A
 // database that keeps no marks (a server schema of an earlier release, until its owner opens it)
 // has none: files are then told apart as before.
 namespace StudentMark {
@@ -27,6 +28,9 @@ struct Record
     QString name;
     QString passwordRecord; // his password hash
     QString registered;     // his registration date as his record holds it
+
+    // The same record, each value as written.
+    bool operator==(const Record&) const = default;
 };
 
 // A new mark.
@@ -62,6 +66,10 @@ void Remember(Cliente& cliente, const QString& mark, const Record& record);
 // Every record kept of the student whose code it is: the one beside his mark and every one his
 // mark has gone with since it was made. Empty when none is kept.
 QList<Record> RecordsOf(Cliente& cliente, int code);
+// The records the mark has gone with (a file of his written or taken in with each), whether a
+// student here bears the mark or not: a restore older than his first exit brings his record back
+// without it, and keeps these. Empty when none is kept.
+QList<Record> RecordsOfMark(Cliente& cliente, const QString& mark);
 // The student's mark, made and kept when he has none; empty where no marks are kept.
 QString Ensure(Cliente& cliente, int code);
 // The student is deleted: his mark goes with him (his stick then makes a new student).

@@ -5,6 +5,8 @@
 #include "administration/StudentMark.h"
 #include "db/Cliente.h"
 
+#include <QDateTime>
+
 namespace StudentRecord {
 
 const std::array<const char*, 9> AccessColumns = {
@@ -143,8 +145,13 @@ void Write(Recordset& alumnos, const StudentFields& f, bool adding, const QDate&
 {
     for (const auto& [column, value] : typedValues(f, locale))
         alumnos.Fields(column) = value;
-    if (adding || !f.clave.trimmed().isEmpty())
+    if (adding || !f.clave.trimmed().isEmpty()) {
         alumnos.Fields(QStringLiteral("Clave")) = Passwords::Hash(f.clave);
+        // Of his passwords on two databases of the school, the one set later holds (a server
+        // schema of an earlier release keeps no date until its owner opens it).
+        if (alumnos.FieldNames().contains(QStringLiteral("PasswordSet"), Qt::CaseInsensitive))
+            alumnos.Fields(QStringLiteral("PasswordSet")) = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    }
     if (adding)
         alumnos.Fields(QStringLiteral("Fecha_Alta")) = today.toString(Qt::ISODate);
 }

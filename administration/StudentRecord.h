@@ -67,7 +67,8 @@ StudentFields NewRecord(int accAutomat);
 QString BlankIfEmpty(const QString& text);
 
 // Writes the fields into the row being added (`adding`) or edited. The registration date is
-// set only when adding; a typed password is stored as its hash, and an empty one keeps the
+// set only when adding; a typed password is stored as its hash, with the moment it was set
+// (PasswordSet, where the table has it), and an empty one keeps the
 // stored password when editing (a new student gets the hash of the empty password, so he
 // logs in with an empty box). Fields the user may not change are locked by the screen, so
 // they carry the values shown.

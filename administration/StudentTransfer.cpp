@@ -3,6 +3,7 @@
 #include "administration/ImportedRows.h"
 #include "administration/StudentMark.h"
 #include "administration/TransferFileHolder.h"
+#include "administration/TransferIdentity.h"
 #include "administration/TransferKey.h"
 #include "administration/TransferMerge.h"
 #include "administration/TransferRecords.h"
@@ -38,6 +39,11 @@ using TransferRecords::Tables;
 // The transfer file's table holding the mark of who its student is (StudentMark), one row; the
 // files of earlier releases, and the teacher's, have none. The seal covers it.
 const QString MarkTable = QStringLiteral("KX_MARCA");
+// The transfer file's table of the records his mark had gone with on the database that wrote it
+// (StudentMark::RecordsOf), so that another database of the school knows his file for his
+// whatever his name and password became there; in a file with a mark. The seal covers it.
+const QString RecordsTable = QStringLiteral("KX_REGISTRO");
+const QStringList RecordColumns = {QStringLiteral("Nombre"), QStringLiteral("Clave"), QStringLiteral("Fecha_Alta")};
 
 using TransferMerge::TableRows;
 
@@ -137,10 +143,14 @@ QList<Column> columnsOf(Cliente& cliente, const QString& table)
     return columns;
 }
 
-// What the seal covers: the three tables, and the mark's where the file has one.
+// What the seal covers: the three tables, and the mark's and the records' where the file has them.
 QStringList sealedTables(Cliente& transfer)
 {
-    return hasTable(transfer, MarkTable) ? Tables + QStringList{MarkTable} : Tables;
+    QStringList tables = Tables;
+    for (const QString& table : {MarkTable, RecordsTable})
+        if (hasTable(transfer, table))
+            tables << table;
+    return tables;
 }
 
 // What the file's seal says under the main database's keys; `fileCode` gets the check code the
@@ -190,6 +200,7 @@ struct StudentRows
 {
     QList<TableRows> tables;
     QList<int> counts;
+    QList<StudentMark::Record> records; // those his mark has gone with, which his file carries
 
     TransferMerge::Results results() const { return {tables[1], tables[2]}; }
     void setResults(const TransferMerge::Results& results)
@@ -298,11 +309,12 @@ QString transferTable(const QString& table, const QList<Column>& columns)
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(table, definitions.join(QStringLiteral(", ")));
 }
 
-// The mark's table.
+// The mark's table, and the records'.
 const QString MarkTableStatement = QStringLiteral("CREATE TABLE KX_MARCA (Marca TEXT)");
+const QString RecordsTableStatement = QStringLiteral("CREATE TABLE KX_REGISTRO (Nombre TEXT, Clave TEXT, Fecha_Alta TEXT)");
 
-// Writes the transfer file at `path` (an empty file just made): the student's rows, his mark
-// (none: no mark table) and the seal of `key` (none: no seal).
+// Writes the transfer file at `path` (an empty file just made): the student's rows, his mark with
+// the records it has gone with (none: neither table) and the seal of `key` (none: no seal).
 void writeFile(Cliente& main, const QString& path, const StudentRows& rows, const QString& mark, const QByteArray& key,
                const Step& step)
 {
@@ -310,7 +322,7 @@ void writeFile(Cliente& main, const QString& path, const StudentRows& rows, cons
     for (const QString& table : Tables)
         statements << transferTable(table, columnsOf(main, table));
     if (!mark.isEmpty())
-        statements << MarkTableStatement;
+        statements << MarkTableStatement << RecordsTableStatement;
     if (!key.isEmpty())
         statements << TransferSeal::TableStatement;
     Cliente::CreateDatabase(path, statements);
@@ -325,8 +337,12 @@ void writeFile(Cliente& main, const QString& path, const StudentRows& rows, cons
         advance(step);
     }
     // Table names come from the program's own constants above, never from a file.
-    if (!mark.isEmpty())
+    if (!mark.isEmpty()) {
         transfer.Execute(QStringLiteral("INSERT INTO %1 (Marca) VALUES (?)").arg(MarkTable), {mark});
+        for (const StudentMark::Record& record : rows.records)
+            transfer.Execute(QStringLiteral("INSERT INTO %1 (Nombre, Clave, Fecha_Alta) VALUES (?, ?, ?)").arg(RecordsTable),
+                             {record.name, record.passwordRecord, record.registered});
+    }
     if (!key.isEmpty())
         TransferSeal::Write(transfer, sealedTables(transfer), key);
     transaction.Commit();
@@ -367,6 +383,26 @@ std::optional<ImportedRows::Rejection> refusedRow(QList<Recordset>& sources)
         }
         if (rs.RecordCount() > 0)
             rs.MoveFirst();
+    }
+    return std::nullopt;
+}
+
+// The records the file carries beside its mark (none in a file without them), in file order, each
+// value under the rules of the records kept beside the marks; the first one refused, if any.
+std::optional<ImportedRows::Rejection> carriedRecords(Cliente& transfer, QList<StudentMark::Record>* records)
+{
+    if (!hasTable(transfer, RecordsTable))
+        return std::nullopt;
+    qint64 row = 0;
+    // RecordsTable is the program's own constant.
+    for (Recordset rs = transfer.ObrirRecordset(QStringLiteral("SELECT Nombre, Clave, Fecha_Alta FROM %1 ORDER BY rowid").arg(RecordsTable));
+         !rs.Eof(); rs.MoveNext()) {
+        const QVariantList values = {rs.Fields(0).Value(), rs.Fields(1).Value(), rs.Fields(2).Value()};
+        if (auto rejection = ImportedRows::Check(QStringLiteral("MARCA_REGISTRO"), RecordColumns, values, ++row)) {
+            rejection->table = RecordsTable;
+            return rejection;
+        }
+        records->append({values[0].toString(), values[1].toString(), values[2].toString()});
     }
     return std::nullopt;
 }
@@ -437,7 +473,8 @@ HisFile readHisFile(Cliente& main, const QString& path)
             const bool keyHere = !TransferKey::School(main).isEmpty();
             const bool taken = seal == Seal::Verified || (seal == Seal::Unsealed && !keyHere);
             QList<Recordset> sources = openTables(transfer, path);
-            const bool refused = refusedRow(sources).has_value();
+            QList<StudentMark::Record> carried;
+            const bool refused = refusedRow(sources).has_value() || carriedRecords(transfer, &carried).has_value();
             writtenBeforeTheKey = !taken && !refused && seal == Seal::Unsealed;
             if (!taken || refused)
                 throw unreadable;
@@ -478,7 +515,7 @@ void removeFormerFile(const QString& folder, const QString& written, const HisFi
 // export stops before anything of the student's goes: CheckFailed, or BadRow saying which value
 // the import would refuse.
 void checkReadBack(Cliente& main, const QString& path, const QString& target, const QList<int>& counts,
-                   const QString& mark, bool sealed)
+                   const QString& mark, qsizetype records, bool sealed)
 {
     const Error failed(DeviceError, R::CheckFailed, lines({MsgText(Msg::TransferCheckFailed, fileNameOf(target)), rowsStay()}));
     std::optional<ImportedRows::Rejection> refused;
@@ -489,9 +526,12 @@ void checkReadBack(Cliente& main, const QString& path, const QString& target, co
         for (int t = 0; good && t < Tables.size(); ++t)
             good = sources[t].RecordCount() == counts[t];
         good = good && MarkOf(transfer, path) == mark;
-        if (!good)
-            throw failed;
+        QList<StudentMark::Record> carried;
         refused = refusedRow(sources);
+        if (!refused)
+            refused = carriedRecords(transfer, &carried);
+        if (!good || (!refused && carried.size() != records))
+            throw failed;
     });
     if (refused) {
         const QStringList at = whereAndWhy(*refused);
@@ -501,82 +541,6 @@ void checkReadBack(Cliente& main, const QString& path, const QString& target, co
                     lines({MsgText(Msg::TransferWrittenRefused, fileNameOf(target), at[0], at[1], at[2], at[3]),
                            MsgText(inRecord ? Msg::TransferFixInRecord : Msg::TransferResultCannotTravel), rowsStay()}));
     }
-}
-
-// Without a seal nobody vouches for a file's mark: it finds a record here only when the file's
-// student is that record's student too (TransferFileHolder::IsHisRecord), so that a file with
-// only another's mark copied in never takes her record. Whether the file's mark names another
-// student here: told by her record here, by her record as her mark keeps it (as she last left),
-// and by every record her mark has gone with since it was made (a file of hers written before
-// a new name and a new password is hers still). A mark kept before records were kept beside the
-// marks, of a student away since, has nothing to tell her by: her file brings her back.
-bool markOfAnother(Cliente& main, const TransferFileHolder::Student& inFile, bool vouched)
-{
-    if (vouched || inFile.mark.isEmpty())
-        return false;
-    const std::optional<int> code = StudentMark::StudentOf(main, inFile.mark);
-    if (!code)
-        return false;
-    QList<StudentMark::Record> records = StudentMark::RecordsOf(main, *code);
-    Recordset row = main.ObrirRecordset(QStringLiteral("SELECT Nombre, Clave, Fecha_Alta FROM ALUMNOS WHERE CODIGO=?"), {*code});
-    if (!row.Eof())
-        records.prepend({row.Fields(0).toString(), row.Fields(1).toString(), row.Fields(2).toString()});
-    if (records.isEmpty())
-        return false;
-    return std::none_of(records.cbegin(), records.cend(), [&](const StudentMark::Record& record) {
-        return TransferFileHolder::IsHisRecord(inFile, {record.name, *code, record.passwordRecord, record.registered, inFile.mark});
-    });
-}
-
-// The database's student a file's student is: by the mark his file carries, or, in a file of
-// an earlier release without one, by his very row (name, registration date and password hash,
-// whose salt is his alone; the first such student when earlier imports left several). A mark
-// the database does not know (a restore older than his first exit brought his record back
-// without it) finds his very row too, when that record carries no mark: another's never.
-struct Found
-{
-    int code = 0;
-    bool rowHere = false;   // his student row is here (not only his mark: his rows went to his stick)
-    QString passwordRecord; // his record's password hash here
-};
-
-std::optional<Found> byHisVeryRow(Cliente& main, const TransferFileHolder::Student& inFile, bool unmarkedOnly)
-{
-    if (inFile.passwordRecord.isEmpty())
-        return std::nullopt;
-    const bool marksKept = unmarkedOnly && StudentMark::Kept(main);
-    for (Recordset rs = main.ObrirRecordset(marksKept ? QStringLiteral("SELECT CODIGO, Nombre, Fecha_Alta FROM ALUMNOS WHERE Clave=? "
-                                                                       "AND CODIGO NOT IN (SELECT Alumno FROM MARCA_ALUMNO) "
-                                                                       "ORDER BY CODIGO")
-                                                      : QStringLiteral("SELECT CODIGO, Nombre, Fecha_Alta FROM ALUMNOS WHERE Clave=? "
-                                                                       "ORDER BY CODIGO"),
-                                            {inFile.passwordRecord});
-         !rs.Eof(); rs.MoveNext())
-        if (rs.Fields(1).toString() == inFile.name && rs.Fields(2).toString() == inFile.registered)
-            return Found{rs.Fields(0).toInt(), true, inFile.passwordRecord};
-    return std::nullopt;
-}
-
-std::optional<Found> findStudent(Cliente& main, const TransferFileHolder::Student& inFile)
-{
-    if (!inFile.mark.isEmpty()) {
-        const std::optional<int> code = StudentMark::StudentOf(main, inFile.mark);
-        if (!code)
-            return byHisVeryRow(main, inFile, true);
-        Recordset row = main.ObrirRecordset(QStringLiteral("SELECT Clave FROM ALUMNOS WHERE CODIGO=?"), {*code});
-        return Found{*code, !row.Eof(), row.Eof() ? QString() : row.Fields(0).toString()};
-    }
-    return byHisVeryRow(main, inFile, false);
-}
-
-// Whether the password typed opens the record the file's student finds here: his row's hash,
-// never the file's, when his row is here; the file's own when it finds nobody here or his rows
-// are on his stick (a password changed on another workstation's database travels in his file).
-bool admitted(const std::optional<Found>& found, const TransferFileHolder::Student& inFile, const Admits& admits)
-{
-    if (found && found->rowHere)
-        return admits(found->passwordRecord);
-    return admits(inFile.passwordRecord);
 }
 
 // The files of his on the volume whose work goes into the new one. Two names alike in their
@@ -630,6 +594,39 @@ void takeIn(StudentRows& rows, const QList<HisFile>& his, int code)
     rows.setResults(results);
 }
 
+// A password set later than his row's (on another database of the school) that a file of his on
+// the volume holds: his row takes it here, while it still holds the one read (a change the teacher
+// saves meanwhile is later still), and so does the file written. A file that is not his by his
+// registration date and his name or password hash gives none. Whether his row took one.
+bool takeNewerPassword(Cliente& main, int code, StudentRows& rows, const QList<HisFile>& his,
+                       const TransferFileHolder::Student& me)
+{
+    TableRows& row = rows.tables[0];
+    const int hash = row.indexOf(QStringLiteral("Clave"));
+    const int set = row.indexOf(QStringLiteral("PasswordSet"));
+    if (code < 1 || row.rows.isEmpty() || hash < 0 || set < 0)
+        return false;
+    bool taken = false;
+    for (const HisFile& file : his) {
+        const TableRows& fileRow = file.tables[0];
+        const QString fileHash = fileRow.value(0, QStringLiteral("Clave")).toString();
+        const QVariant fileSet = fileRow.value(0, QStringLiteral("PasswordSet"));
+        const TransferFileHolder::Student inFile{fileRow.value(0, QStringLiteral("Nombre")).toString(), QVariant(), fileHash,
+                                                 fileRow.value(0, QStringLiteral("Fecha_Alta")).toString(), QString()};
+        if (fileHash.isEmpty() || fileHash == row.rows[0][hash].toString() || !TransferMerge::Later(fileSet, row.rows[0][set])
+            || !TransferFileHolder::IsHisRecord(inFile, me))
+            continue;
+        if (main.Execute(QStringLiteral("UPDATE ALUMNOS SET Clave=?, PasswordSet=? WHERE CODIGO=? AND Clave=?"),
+                         {fileHash, fileSet, code, row.rows[0][hash]})
+            > 0) {
+            row.rows[0][hash] = fileHash;
+            row.rows[0][set] = fileSet;
+            taken = true;
+        }
+    }
+    return taken;
+}
+
 // The volume's part of an export: the work files an export cut short left go; the file is
 // written beside `target` under a temporary name (his rows, his mark, the seal of `key`: none
 // without one), synced, read back from the volume and checked whole as the import takes it
@@ -668,7 +665,7 @@ void writeOnVolume(Cliente& main, const QString& folder, const QString& target, 
         QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (const int error = TransferVolume::SyncFile(temporary))
             throw volumeError(error, folder, target);
-        checkReadBack(main, temporary, target, written, mark, !key.isEmpty());
+        checkReadBack(main, temporary, target, written, mark, mark.isEmpty() ? 0 : rows.records.size(), !key.isEmpty());
     } catch (const DatabaseError& error) {
         throw volumeError(error, folder, target);
     }
@@ -721,12 +718,16 @@ const ExpectedSchema& FileSchema()
                 columns.append({own->columns[i], own->columnTypes.value(i)});
             statements << transferTable(table, columns);
         }
-        statements << TransferSeal::TableStatement << MarkTableStatement;
+        statements << TransferSeal::TableStatement << MarkTableStatement << RecordsTableStatement;
         ExpectedSchema expected = SchemaCheck::fromStatements(statements);
+        // The files of earlier releases lack what later ones added to the main tables.
+        for (const QString& table : Tables)
+            expected.table(table)->optionalColumns = SchemaCheck::program().table(table)->optionalColumns;
         ExpectedSchema::Table* seal = expected.table(TransferSeal::Table);
         seal->optional = true;
         seal->optionalColumns << QStringLiteral("CODIGO");
         expected.table(MarkTable)->optional = true;
+        expected.table(RecordsTable)->optional = true;
         return expected;
     }();
     return schema;
@@ -861,35 +862,56 @@ Exported Export(Cliente& main, const ExportRequest& request)
     if (code >= 1 && rows.counts[0] == 0)
         throw Error(NoCurrentRecord, R::StudentMissing, MsgText(Msg::TransferStudentMissing));
     // His name as his row holds it now: the teacher may have changed it during his session.
-    const TransferFileHolder::Student me = himself(rows, code, request.cNombreAlumno, mark);
-    // His record as his file holds it is one his mark goes with from now on, before the file
-    // is there to be read.
-    const StudentMark::Record written = writtenRecord(rows);
-    if (!mark.isEmpty()) {
-        try {
-            StudentMark::Remember(main, mark, written);
-        } catch (const DatabaseError& error) {
-            throw fromMainDatabase(error, rowsStay());
-        }
-    }
+    TransferFileHolder::Student me = himself(rows, code, request.cNombreAlumno, mark);
     const QString target = QDir(folder).filePath(FileName(me.name));
     if (QFileInfo(target).absolutePath() != folder)
         throw volumeError(FailureClass::Other, folder, target);
 
     // What a file of his on the volume holds goes into the new one with what this workstation
     // holds, each exercise once (his later attempt): a file that holds work this session never
-    // saw (another workstation's, a save that left rows here) is never replaced by less.
+    // saw (another workstation's, a save that left rows here) is never replaced by less, nor
+    // a password he set later elsewhere by the one here.
     std::optional<HisFile> former;
     const QList<HisFile> his = hisFiles(main, request, folder, target, me, &former);
     takeIn(rows, his, code);
+    try {
+        if (takeNewerPassword(main, code, rows, his, me))
+            me = himself(rows, code, request.cNombreAlumno, mark);
+    } catch (const DatabaseError& error) {
+        throw fromMainDatabase(error, rowsStay());
+    }
+    // His record as his file holds it is one his mark goes with from now on, before the file
+    // is there to be read.
+    const StudentMark::Record written = writtenRecord(rows);
+    if (!mark.isEmpty()) {
+        try {
+            StudentMark::Remember(main, mark, written);
+            // They travel with his file: another database of the school knows it for his by them.
+            for (const StudentMark::Record& record : StudentMark::RecordsOf(main, code))
+                if (!rows.records.contains(record))
+                    rows.records << record;
+        } catch (const DatabaseError& error) {
+            throw fromMainDatabase(error, rowsStay());
+        }
+    }
     writeOnVolume(main, folder, target, rows, mark, key, step);
     Exported done;
     done.file = {folder, fileNameOf(target), me};
-    if (former)
-        removeFormerFile(folder, target, *former);
-    advance(step, 5);
-    if (request.removeRows)
-        removeRows(main, code, rows.counts, written, done);
+    // From here on his file holds his work whatever fails: the failure says so.
+    try {
+        if (former)
+            removeFormerFile(folder, target, *former);
+        advance(step, 5);
+        if (request.removeRows)
+            removeRows(main, code, rows.counts, written, done);
+    } catch (Error& failure) {
+        failure.setWritten(done.file);
+        throw;
+    } catch (const DatabaseError& error) {
+        Error failure = fromMainDatabase(error, rowsStay());
+        failure.setWritten(done.file);
+        throw failure;
+    }
     return done;
 }
 
@@ -924,7 +946,11 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
             throw Error(NotATransferFile, R::SeveralStudentsInFile,
                         lines({MsgText(Msg::TransferSeveralStudents, name, QString::number(sources[0].RecordCount())),
                                nothingImported()}));
-        if (const auto rejection = refusedRow(sources)) {
+        TransferIdentity::InFile inFile;
+        std::optional<ImportedRows::Rejection> rejection = refusedRow(sources);
+        if (!rejection)
+            rejection = carriedRecords(transfer, &inFile.carried);
+        if (rejection) {
             const QStringList at = whereAndWhy(*rejection);
             throw Error(NotATransferFile, R::BadRow,
                         lines({MsgText(Msg::TransferBadRow, name, at[0], at[1], at[2], at[3]), nothingImported()}));
@@ -934,18 +960,18 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
         result.holder = {sources[0].Fields(QStringLiteral("Nombre")).toString(), sources[0].Fields(QStringLiteral("CODIGO")).Value(),
                          sources[0].Fields(QStringLiteral("Clave")).toString(),
                          sources[0].Fields(QStringLiteral("Fecha_Alta")).toString(), fileMark};
+        // Files of earlier releases do not tell when their password was set.
+        if (sources[0].FieldNames().contains(QStringLiteral("PasswordSet"), Qt::CaseInsensitive))
+            inFile.passwordSet = sources[0].Fields(QStringLiteral("PasswordSet")).Value();
         QString fileCode;
         result.seal = checkSeal(main, transfer, &fileCode);
         result.verified = result.seal == Seal::Verified;
-        // A mark that names another student here is no mark of his: the file's student is
-        // looked for by his row alone, and comes in as himself, never as her.
-        TransferFileHolder::Student searched = result.holder;
-        if (markOfAnother(main, searched, result.verified))
-            searched.mark.clear();
-        std::optional<Found> found = findStudent(main, searched);
-        // The password opens the record the file finds here, never merely the file that names
-        // it; a file that finds no row here, by its own.
-        if (admits && !admitted(found, result.holder, admits))
+        inFile.student = result.holder;
+        inFile.vouched = result.verified;
+        TransferIdentity::Match match = TransferIdentity::Find(main, inFile);
+        // The password opens the record the file finds here as it will be once the file is in,
+        // never merely the file that names it; a file that finds no row here, by its own.
+        if (admits && !admits(match.found ? match.found->passwordRecord : result.holder.passwordRecord))
             throw Error(NotValidPassword, R::WrongPassword,
                         lines({MsgText(Msg::TransferWrongPassword, name), nothingImported()}));
 
@@ -962,8 +988,9 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
             rows << TransferRecords::RowsOf(rs);
         sources.clear();
         transfer.TancarBD();
-        const TransferRecords::FileRows incoming{rows, searched.mark};
         for (int attempt = 0;; ++attempt) {
+            const std::optional<TransferIdentity::Found>& found = match.found;
+            const TransferRecords::FileRows incoming{rows, match.mark};
             try {
                 Transaction transaction(main);
                 if (found && found->rowHere) {
@@ -973,10 +1000,7 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
                     result.code = TransferRecords::AddStudent(main, incoming, found ? found->code : 0);
                     result.added = int(rows[1].rows.size());
                 }
-                // His file's record is one his mark has gone with.
-                if (!searched.mark.isEmpty() && StudentMark::Of(main, result.code) == searched.mark)
-                    StudentMark::Remember(main, searched.mark,
-                                          {result.holder.name, result.holder.passwordRecord, result.holder.registered});
+                TransferIdentity::Keep(main, result.code, match.mark, found, inFile);
                 transaction.Commit();
                 break;
             } catch (const DatabaseError& error) {
@@ -984,12 +1008,12 @@ Import ImportFile(Cliente& main, const QString& file, const AcceptUnverified& ac
                 // now, and the file goes into his rows.
                 if (error.Number() != DatabaseError::DuplicateKey || attempt > 0)
                     throw;
-                found = findStudent(main, searched);
-                if (!found)
+                match = TransferIdentity::Find(main, inFile);
+                if (!match.found)
                     throw;
             }
         }
-        result.known = found && found->rowHere;
+        result.known = match.found && match.found->rowHere;
         advance(step, 7);
         return result;
     } catch (const DatabaseError& error) {

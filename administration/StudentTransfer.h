@@ -76,6 +76,10 @@ public:
     Kind kind() const { return kind_; }
     // For a VolumeFault: how the volume failed.
     FailureClass failureClass() const { return failureClass_; }
+    // For an export that failed once its file was written whole on its volume (his rows could
+    // not go, or the file he came from could not be removed): that file, which holds his work.
+    const std::optional<TransferFileHolder::HeldFile>& written() const { return written_; }
+    void setWritten(const TransferFileHolder::HeldFile& file) { written_ = file; }
 
 private:
     int number_;
@@ -83,6 +87,7 @@ private:
     QString description_;
     Kind kind_;
     FailureClass failureClass_;
+    std::optional<TransferFileHolder::HeldFile> written_;
 };
 
 // Error numbers, as users know them.
@@ -115,8 +120,10 @@ QStringList TransferFiles(const QString& root);
 QStringList FilesEndingIn(const QString& root, const QString& suffix);
 
 // What a transfer file holds, definition for definition: its three tables with the main
-// tables' columns and declared types and nothing else, and the seal (none in the files of the
-// earliest versions, no check code in those of later ones).
+// tables' columns and declared types and nothing else (the columns later releases added may be
+// missing), the seal (none in the files of the earliest versions, no check code in those of
+// later ones), the mark and the records it has gone with (none in the files of earlier
+// releases).
 const ExpectedSchema& FileSchema();
 
 // A transfer file through the gate (OutsideFile::CheckedCopy): its private copy, a save into it
@@ -165,8 +172,10 @@ struct Exported
 // ALUMNOS row is refused before the volume is touched) and his mark made when he has none
 // (StudentMark); a file of his already on the volume is read whole, so that the new file holds
 // what it held together with what the workstation holds, each exercise once (TransferMerge: his
-// later attempt); work files an export cut short left on the volume go; the file is written
-// beside the old one under a temporary name, with his mark, sealed where this workstation has
+// later attempt), and its password where it was set later than his row's (taken into his row
+// here too); work files an export cut short left on the volume go; the file is written
+// beside the old one under a temporary name, with his mark and the records it has gone with
+// (StudentMark::RecordsOf), sealed where this workstation has
 // the school's key, synced, read back from the volume and checked whole as the import takes it
 // (seal, mark, row counts, every value under the rules of ImportedRows: BadRow otherwise),
 // renamed over the target and its folder synced; last the rows go, in one transaction that
@@ -180,7 +189,8 @@ struct Exported
 // workstation has the key), which `replaceAnother` replaces without taking anything of it. `cameFrom` is his file whatever was changed in his record since; when his name
 // now gives another file name and that file is in the same folder, the new file takes in what
 // it holds, and it is then removed (when it is still as it was read), so that one file of his
-// stays there.
+// stays there. A failure once the file is in place (the file he came from not removed, his rows
+// not deleted) names it (Error::written): his work is there, and here too.
 Exported Export(Cliente& main, const ExportRequest& request);
 
 // How a transfer file's seal compares with this workstation's keys (TransferSeal).
@@ -215,23 +225,24 @@ using AcceptUnverified = std::function<bool(const Error& refusal)>;
 using Admits = std::function<bool(const QString& passwordRecord)>;
 
 // Takes the transfer file's student in with his results, in one transaction. A student the
-// database holds already is not added again: found by the mark his file carries (StudentMark;
-// where the seal does not vouch for it, only when the file's student is that record's student
-// too, TransferFileHolder::IsHisRecord, by her record here, the record her mark keeps or any
-// record her mark has gone with: a mark of another being no mark of his), or, in a file without
-// one (of an earlier release) or with one the database does not know (a restore older than his
-// first exit), by his row exactly as the file holds it (name, registration date, password hash;
-// for a file with a mark, a record that carries none, which takes his), he goes on under his own
-// code, with the exercises of the file that the database lacks or holds an earlier attempt of
-// (TransferMerge), and his place in the courses from the file when the file's latest attempt is
-// the latest of all. A
-// student whose mark the database keeps but whose row went (to his stick, at a key-diskette
-// exit) comes back under the same code, so his rows left behind are his again. Anybody else is
-// added as a new student, given the file's mark or a new one.
+// database holds already is not added again: found as TransferIdentity::Find tells (by the mark
+// his file carries, where the seal does not vouch for it only when one of the file's records,
+// its own or one it carries, is the student of a record kept of her; in a file without a mark,
+// by his row exactly as the file holds it; with a mark the database does not know, after a
+// restore older than his first exit, by the unmarked row one of those records describes), he
+// goes on under his own code, with the exercises of the file that the database lacks or holds
+// an earlier attempt of (TransferMerge), his place in the courses from the file when the file's
+// latest attempt is the latest of all, and his file's password where it was set later than his
+// row's (his file's name too where his row is older than his first exit). A student whose mark
+// the database keeps but whose row went (to his stick, at a key-diskette exit) comes back under
+// the same code, so his rows left behind are his again. Anybody else is added as a new student,
+// given the file's mark or a new one.
 // A file over MaxFileBytes is refused unread; every row is checked (ImportedRows: each value,
-// and every result the one student's) first. With `admits`, the password typed must open the
-// record the file finds here (his row's password, never the file's), or, for a file that finds
-// no row here, the file's own (WrongPassword otherwise), before anything is written.
+// and every result the one student's; the records the file carries by the rules of those kept
+// beside the marks) first. With `admits`, the password typed must open the record the file
+// finds here as it will be (his row's password, or his file's where that one holds), or, for a
+// file that finds no row here, the file's own (WrongPassword otherwise), before anything is
+// written.
 // `acceptUnverified` is asked when the seal does not verify (missing: refused); an unsealed
 // file is taken without asking where this workstation has no school key either. The file is
 // read from a temporary copy, so a write-protected volume imports too.

@@ -16,7 +16,7 @@ std::vector<ImportTable> makeTables()
           {"Ejercicio"}, {"Acc_Apren"}, {"Acc_Alfa"}, {"Acc_Velo"}, {"Acc_Dicta"}, {"Acc_Editor"},
           {"Acc_Control"}, {"Acc_Base"}, {"Acc_Alba"}, {"Acc_Numer"}, {"acc_Automat"}, {"err_apren"},
           {"err_alfa"}, {"err_velo"}, {"err_dicta"}, {"pen_apren"}, {"pen_alfa"}, {"pen_velo"},
-          {"pen_dicta"}, {"foto", K::Picture}}},
+          {"pen_dicta"}, {"foto", K::Picture}, {"PasswordSet"}}},
         {"Aulas", false, {{"Aula"}, {"Nombre"}}},
         {"Clases", false, {{"Clase"}, {"Nombre"}}},
         {"Config", false,

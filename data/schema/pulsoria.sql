@@ -92,7 +92,10 @@ CREATE TABLE ALUMNOS (
     pen_alfa     INTEGER,
     pen_velo     INTEGER,
     pen_dicta    INTEGER,
-    foto         BLOB
+    foto         BLOB,
+    -- When his password was set, ISO 8601 UTC date and time (Null: before it was kept): of his
+    -- passwords on two databases of the school, the one set later holds.
+    PasswordSet  TEXT
 );
 
 -- Who a student is, whatever changes in his record: a random mark made at his first export
@@ -112,8 +115,9 @@ CREATE TABLE MARCA_ALUMNO (
 CREATE UNIQUE INDEX MARCA_ALUMNO_Marca ON MARCA_ALUMNO (Marca);
 
 -- Every record a student's mark has gone with since it was made: his name, password hash and
--- registration date as a file of his was written with them, or taken in here as his. A file
--- carrying his mark is told his by any of them, whatever his name and password became since.
+-- registration date as a file of his was written with them, or taken in here as his (with those
+-- his file carried from the database that wrote it; his file carries them too). A file carrying
+-- his mark is told his by any of them, whatever his name and password became since.
 -- The rows go with his mark; a restore keeps the rows the database held beside those of the
 -- backup, as it keeps the counters forward.
 CREATE TABLE MARCA_REGISTRO (

@@ -23,8 +23,9 @@ namespace {
 // needs it: the language mark (made at the database's open by the language mark's own code),
 // the table of transfer keys with its Centro and KeyFile columns (made when a key is first
 // stored or the keys an earlier version kept there move out), the
-// students' marks, the record kept beside each and the records each mark has gone with (made
-// at the open with the program's indexes, addMissingObjects). A copy without them is still whole.
+// students' marks, the record kept beside each, the records each mark has gone with and the
+// moment each student's password was set (made at the open with the program's indexes,
+// addMissingObjects). A copy without them is still whole.
 struct LaterAddition
 {
     const char* table;
@@ -41,6 +42,7 @@ constexpr LaterAddition LaterAdditions[] = {
     {"MARCA_ALUMNO", "Clave", true},
     {"MARCA_ALUMNO", "Fecha_Alta", true},
     {"MARCA_REGISTRO", nullptr, true},
+    {"ALUMNOS", "PasswordSet", true},
 };
 
 // The program's own CREATE TABLE text of `table` (data/schema/pulsoria.sql), or empty.

@@ -588,9 +588,14 @@ QStringList ServerEngine::laterColumnStatements(const QString& connectionName)
     for (const SchemaCheck::LaterColumn& later : SchemaCheck::columnsMadeAtOpen()) {
         if (!Statements::hasTable(connectionName, later.table))
             continue;
-        bool there = false;
-        for (const TableColumn& column : Statements::columns(connectionName, later.table))
-            there = there || column.name.compare(later.column, Qt::CaseInsensitive) == 0;
+        // From the catalogue's rows alone, which take no lock of the table: a table another
+        // session holds (the students' table during another's long work) does not hold up the open.
+        Statements::Query present = Statements::run(
+            db, QStringLiteral("SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass(quote_ident(lower(?))) "
+                               "AND attname = lower(?) AND attnum > 0 AND NOT attisdropped"),
+            {later.table, later.column});
+        const bool there = Statements::nextRow(present, db, QStringLiteral("pg_attribute"));
+        present.finish();
         if (there)
             continue;
         // Only the table's owner may change it; the other logins use it as it is until he opens.

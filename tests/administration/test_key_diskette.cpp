@@ -20,6 +20,7 @@
 #include "app/Principal.h"
 #include "app/StartAndExit.h"
 #include "exercise/ResultSaving.h"
+#include "localisation/OwnMessages.h"
 #include "widgets/BotonsBD.h"
 #include "widgets/CmdSalir.h"
 #include "widgets/TxtBoxDB.h"
@@ -551,7 +552,7 @@ private slots:
     }
 
     // The file he came from cannot be deleted once his new one is written: his rows stay here and
-    // he is told; the next save finishes the work.
+    // he is told why and where his work is; the next save finishes the work.
     void formerFileThatStaysKeepsTheRows()
     {
         DisketFixture db(true);
@@ -571,6 +572,10 @@ private slots:
                      "57 - El archivo «KX-BERTA.MDB» se ha grabado en el disco, pero no se ha podido borrar el archivo "
                      "anterior del alumno, «KX-ANA_P.MDB».")),
                  qPrintable(db.messages.shown.first().text));
+        // Then where her work is: in her new file, and here too; no other disk offered.
+        QCOMPARE(db.messages.shown.size(), 2);
+        QCOMPARE(db.messages.shown.last().text,
+                 MsgText(Msg::TransferSavedRowsStay, QStringLiteral("stick"), QStringLiteral("KX-BERTA.MDB")));
         QCOMPARE(db.count("EJER_ALUM", code), 3);
         QCOMPARE(filesOf(db.root),
                  (QStringList{QStringLiteral("KX-ANA_P.MDB"), QStringLiteral("KX-BERTA.MDB"), QStringLiteral("KX-JORDI.MDB")}));

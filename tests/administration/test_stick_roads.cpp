@@ -5,11 +5,13 @@
 // its end, the next "Leer disco" included, and counted: the database never holds him twice, his
 // stick ends with every exercise he saved, each once, and what he left on the workstation (a
 // test's result, his attendance) is his again. A restore older than his first exit brings his
-// record back without his mark: his stick finds that very record, which takes his mark. A
-// student deleted while inside is told the truth. Without a school key, a file finds a record by
-// its mark only when it is that student's file, whether her record is here or away on her
-// stick: another's mark copied into one's own file takes nothing of hers. Run on the shared file
-// and, in the server pass, on a server.
+// record back without his mark: his stick finds that very record, or the one his mark had then,
+// which takes his mark, his name and his password. A day on another database of the school
+// leaves her one student, and of two passwords the one set later holds. An exit whose rows stay,
+// and a student deleted while inside, are told the truth. Without a school key, a file finds a
+// record by its mark only when it is that student's file, whether her record is here or away on
+// her stick: another's mark copied into one's own file takes nothing of hers. Run on the shared
+// file and, in the server pass, on a server.
 #include "StickSchool.h"
 #include "admintests/DataEntryResult.h"
 #include "administration/Alumnos.h"
@@ -18,6 +20,7 @@
 #include "administration/StudentMark.h"
 #include "administration/StudentRecord.h"
 #include "administration/StudentTransfer.h"
+#include "administration/TransferFileChoice.h"
 #include "administration/TransferKey.h"
 #include "administration/TransferSeal.h"
 #include "administration/TransferVolume.h"
@@ -57,6 +60,31 @@ enum class Restores {
     BackupMadeRightAfterOneRestored,
 };
 
+// His session from his stick between his first exit and the restore, if any, and what was
+// changed in his record during it.
+enum class LaterSession {
+    None,
+    NothingChanged,
+    NameCorrected, // by the teacher
+    NewPassword,   // his own
+    Both,
+};
+
+// Where Ana's record is when a classmate's file with her mark copied in comes.
+enum class SheIs {
+    Here,
+    Away,                   // on her stick, her mark kept
+    RestoredWithoutHerMark, // here, from a backup older than her first exit
+};
+
+// How Ana comes back from a day on another database of the school.
+enum class Back {
+    LeerDisco,
+    SharedStick, // her file among a classmate's, her password typed
+    FromTheList, // her record chosen in the login list, her password here typed
+    TeacherImports,
+};
+
 // What comes between a file of hers and the record it meets (her name and her password both
 // changed in between, unless said otherwise).
 enum class Between {
@@ -79,6 +107,65 @@ const QString Pau = QStringLiteral("Pau Roig");
 constexpr int PauCode = 6;
 const QString Jordi = QStringLiteral("Jordi Vila");
 constexpr int JordiCode = 7;
+
+// A moment after every other, as his records screen stamps a password set then.
+QString passwordSetNow()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+// Another database of the school (another language's on the school's server, another room's
+// file): rows of its own, and a key file of its own on its workstations.
+struct AnotherDatabase
+{
+    QTemporaryDir dir;
+    QString path;
+    Cliente cliente;
+
+    AnotherDatabase(StickSchool& school, const QByteArray& key)
+    {
+        path = FixtureDatabase::createSchemaDatabase(dir.filePath(QStringLiteral("CATALA.MDB")));
+        cliente.Iniciar();
+        cliente.ObrirBD(path);
+        cliente.Execute(QStringLiteral("INSERT INTO CONFIG (Nombre, PENALIZA, COEFERROR, disket) VALUES ('Academia Sol', 1, 0, 1)"));
+        if (!key.isEmpty())
+            at(school, [&] { TransferKey::Store(cliente, key); });
+    }
+
+    // Work done there, with its workstation's key file; then back at the school's first database.
+    void at(StickSchool& school, const std::function<void()>& work)
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("installed"));
+        QDir(dir.path()).mkpath(QStringLiteral("user"));
+        SettingsFile::setFolders(dir.filePath(QStringLiteral("installed")), dir.filePath(QStringLiteral("user")));
+        work();
+        SettingsFile::setFolders(school.dir.filePath(QStringLiteral("installed")), school.dir.filePath(QStringLiteral("user")));
+    }
+
+    // Ana's day there: the teacher takes her stick's file in, her record is changed (a new
+    // password set, and a new name where given), she does exercise 11 and leaves for her stick,
+    // her file of her new name replacing the one she came with.
+    bool anasDay(StickSchool& school, const QString& newName, const QString& newPassword)
+    {
+        bool done = false;
+        at(school, [&] {
+            const QString file = school.file(school.stick);
+            const auto held = TransferFileHolder::Students(file);
+            if (!held || held->size() != 1)
+                return;
+            const int code = StudentTransfer::ImportFile(cliente, file, [](const StudentTransfer::Error&) { return true; }).code;
+            const QString name = newName.isEmpty() ? Ana : newName;
+            cliente.Execute(QStringLiteral("UPDATE ALUMNOS SET Nombre=?, Clave=?, PasswordSet=? WHERE CODIGO=?"),
+                            {name, AdminFixture::hashOf(newPassword), passwordSetNow(), code});
+            cliente.Execute(QStringLiteral("INSERT INTO EJER_ALUM (fecha, Alumno, Curso, Leccion, Ejercicio, PPM) "
+                                           "VALUES ('2026-11-21', ?, 1, 2, 11, 120)"),
+                            {code});
+            const TransferFileHolder::HeldFile cameFrom{school.stick, AnasFile, held->first()};
+            done = StudentTransfer::Export(cliente, {code, name, school.stick, true, {}, false, cameFrom}).rowsRemoved;
+        });
+        return done;
+    }
+};
 
 // A program killed after the student's file is written and before his rows go: every delete of a
 // student's row fails, on either engine.
@@ -498,27 +585,48 @@ private slots:
     }
 
     // Pau saves two results; the backups of Sunday and Monday are made; his first exit takes him
-    // to his stick, his mark made then; the teacher restores. His record is back, without a mark,
-    // and his file's mark is unknown here: his very record (name, registration date, password
-    // hash) is his, and takes his mark, at his "Leer disco" or at the teacher's import of his
-    // stick. From then on his mark finds him.
+    // to his stick, his mark made then; maybe a later session from his stick follows, in which
+    // the teacher corrects his name or he sets a new password, or both, and he leaves again; the
+    // teacher restores. His record is back as it was before his first exit, without a mark, and
+    // his file's mark is unknown here: his very record, or the record his mark had when the backup
+    // was made (kept through the restore), is his, and takes his mark and his file's name and
+    // password, at his "Leer disco" or at the teacher's import of his stick. From then on his mark
+    // finds him, and his exit goes to his own stick. With and without a school key.
     void hisRecordRestoredWithoutHisMarkIsStillHis_data()
     {
         QTest::addColumn<bool>("fromTheLogin");
         QTest::addColumn<Restores>("restores");
+        QTest::addColumn<LaterSession>("later");
+        QTest::addColumn<bool>("sealed");
+        const struct
+        {
+            const char* name;
+            LaterSession later;
+        } sessions[] = {
+            {"nothing changed", LaterSession::NothingChanged},
+            {"his name corrected", LaterSession::NameCorrected},
+            {"a new password", LaterSession::NewPassword},
+            {"his name and password", LaterSession::Both},
+        };
         for (const bool login : {true, false}) {
             const char* road = login ? "Leer disco" : "the teacher's import";
-            QTest::addRow("%s, Monday's backup restored", road) << login << Restores::One;
-            QTest::addRow("%s, Monday's then Sunday's restored", road) << login << Restores::TwoTheSecondOlder;
+            QTest::addRow("%s, Monday's backup restored", road) << login << Restores::One << LaterSession::None << true;
+            QTest::addRow("%s, Monday's then Sunday's restored", road) << login << Restores::TwoTheSecondOlder << LaterSession::None << true;
             QTest::addRow("%s, a backup made right after Monday's restore, restored", road)
-                << login << Restores::BackupMadeRightAfterOneRestored;
+                << login << Restores::BackupMadeRightAfterOneRestored << LaterSession::None << true;
+            for (const bool sealed : {true, false})
+                for (const auto& session : sessions)
+                    QTest::addRow("%s, a later session, %s, %s", road, session.name, sealed ? "a school key" : "no school key")
+                        << login << Restores::One << session.later << sealed;
         }
     }
     void hisRecordRestoredWithoutHisMarkIsStillHis()
     {
         QFETCH(bool, fromTheLogin);
         QFETCH(Restores, restores);
-        StickSchool school;
+        QFETCH(LaterSession, later);
+        QFETCH(bool, sealed);
+        StickSchool school{sealed ? TransferFixture::schoolKey() : QByteArray()};
         school.addStudent(PauCode, Pau, QStringLiteral("pau"), QVariant());
         school.exec("UPDATE ALUMNOS SET Fecha_Alta='2026-09-15' WHERE CODIGO=?", {PauCode});
         school.addResults(PauCode, 2);
@@ -530,6 +638,22 @@ private slots:
         const QString file = StudentTransfer::Export(school.cliente, {PauCode, Pau, sticks, true}).path();
         const QString mark = onFile(file, QStringLiteral("SELECT Marca FROM KX_MARCA")).toString();
         QVERIFY(StudentMark::IsWellFormed(mark));
+        int results = 2;
+        if (later != LaterSession::None) {
+            QCOMPARE(school.logInFrom(sticks), PauCode);
+            if (later == LaterSession::NameCorrected || later == LaterSession::Both)
+                school.exec("UPDATE ALUMNOS SET Nombre='Pau Roig Pons' WHERE CODIGO=?", {PauCode});
+            if (later == LaterSession::NewPassword || later == LaterSession::Both)
+                school.exec("UPDATE ALUMNOS SET Clave=?, PasswordSet=? WHERE CODIGO=?",
+                            {AdminFixture::hashOf(QStringLiteral("nova")), passwordSetNow(), PauCode});
+            doExercise(11);
+            ++results;
+            QVERIFY(Guardar_Disket());
+            QCOMPARE(school.count("ALUMNOS", PauCode), 0);
+        }
+        // His record as his stick holds it.
+        const QString name = onFile(file, QStringLiteral("SELECT Nombre FROM ALUMNOS")).toString();
+        const QString hash = onFile(file, QStringLiteral("SELECT Clave FROM ALUMNOS")).toString();
 
         school.cliente.RestoreDatabase(monday);
         if (restores == Restores::TwoTheSecondOlder) {
@@ -542,57 +666,274 @@ private slots:
         QCOMPARE(school.count("ALUMNOS", PauCode), 1);
         QCOMPARE(school.count("MARCA_ALUMNO", PauCode), 0);
 
-        const auto paus = [&] { return school.value("SELECT COUNT(*) FROM ALUMNOS WHERE Nombre=?", {Pau}).toInt(); };
+        // Ana is on her stick: every student here is Pau.
+        const auto students = [&] { return school.value("SELECT COUNT(*) FROM ALUMNOS").toInt(); };
         if (fromTheLogin) {
             QCOMPARE(school.logInFrom(sticks), PauCode);
         } else {
             school.teacherImports(sticks);
             QVERIFY(!school.messages.shown.isEmpty());
-            QVERIFY2(school.messages.shown.last().text.startsWith(QStringLiteral("Pau Roig ya estaba en el programa")),
+            QVERIFY2(school.messages.shown.last().text.startsWith(name + QStringLiteral(" ya estaba en el programa")),
                      qPrintable(school.messages.shown.last().text));
         }
-        QCOMPARE(paus(), 1);
+        QCOMPARE(students(), 1);
         QCOMPARE(school.value("SELECT Marca FROM MARCA_ALUMNO WHERE Alumno=?", {PauCode}).toString(), mark);
-        QCOMPARE(school.count("EJER_ALUM", PauCode), 2);
+        QCOMPARE(school.count("EJER_ALUM", PauCode), results);
+        QCOMPARE(school.value("SELECT Nombre FROM ALUMNOS WHERE CODIGO=?", {PauCode}).toString(), name);
+        QCOMPARE(school.value("SELECT Clave FROM ALUMNOS WHERE CODIGO=?", {PauCode}).toString(), hash);
 
         if (fromTheLogin) {
-            doExercise(11);
+            doExercise(12);
             QVERIFY(Guardar_Disket());
             QCOMPARE(school.count("ALUMNOS", PauCode), 0);
+            QCOMPARE(filesOf(sticks), QStringList{QFileInfo(file).fileName()});
             QCOMPARE(school.logInFrom(sticks), PauCode);
-            QCOMPARE(school.count("EJER_ALUM", PauCode), 3);
+            QCOMPARE(school.count("EJER_ALUM", PauCode), results + 1);
         } else {
             school.teacherImports(sticks);
         }
-        QCOMPARE(paus(), 1);
+        QCOMPARE(students(), 1);
         QCOMPARE(school.value("SELECT COUNT(*) FROM MARCA_ALUMNO").toInt(), 2);
+    }
+
+    // Ana, away on her stick, left a test's result and three days of attendance here. A day on
+    // another database of the school gives her a new name and a new password there; her file
+    // written there carries the records her mark had gone with there. Back here she is Ana under
+    // her own code, with her new name and password, her test and her days hers again: without a
+    // school key, with two databases of two keys (the teacher's import, asked), with one key.
+    void herNewNameAndPasswordOnAnotherDatabaseKeepHerOneStudent_data()
+    {
+        QTest::addColumn<QByteArray>("keyHere");
+        QTest::addColumn<QByteArray>("keyThere");
+        QTest::addColumn<Back>("back");
+        const QByteArray none, a = TransferFixture::schoolKey('A'), b = TransferFixture::schoolKey('B');
+        QTest::newRow("no school key, her Leer disco") << none << none << Back::LeerDisco;
+        QTest::newRow("no school key, the teacher's import") << none << none << Back::TeacherImports;
+        QTest::newRow("two school keys, the teacher's import") << a << b << Back::TeacherImports;
+        QTest::newRow("one school key, her Leer disco") << a << a << Back::LeerDisco;
+    }
+    void herNewNameAndPasswordOnAnotherDatabaseKeepHerOneStudent()
+    {
+        QFETCH(QByteArray, keyHere);
+        QFETCH(QByteArray, keyThere);
+        QFETCH(Back, back);
+        StickSchool school{keyHere};
+        const int ana = 5;
+        const QString mark = onFile(school.file(school.stick), QStringLiteral("SELECT Marca FROM KX_MARCA")).toString();
+        QCOMPARE(school.logIn(), ana);
+        DataEntryResult test;
+        test.end = QDateTime(QDate(2026, 11, 18), QTime(10, 0));
+        test.alumno = ana;
+        test.temps = QStringLiteral("00:01:00");
+        appendDataEntryResult(school.cliente, QStringLiteral("ALUM_BD"), QStringLiteral("dd/MM/yy h:mm"), test);
+        school.exec("INSERT INTO Asistencia (Alumno, fecha) VALUES (?, '16/11/26'), (?, '17/11/26')", {ana, ana});
+        QVERIFY(Guardar_Disket());
+        QVERIFY(school.nothingOfHersHere());
+
+        AnotherDatabase other(school, keyThere);
+        QVERIFY(other.anasDay(school, QStringLiteral("Anna Puig"), QStringLiteral("nova")));
+        // Her file of her new name replaces the one she came with, which the other key's
+        // database cannot read whole, and leaves.
+        const QString hers = QDir(school.stick).filePath(QStringLiteral("KX-ANNA_.MDB"));
+        const bool otherKey = keyThere != keyHere;
+        QStringList onHerStick{QFileInfo(hers).fileName()};
+        if (otherKey)
+            onHerStick.prepend(AnasFile);
+        QCOMPARE(filesOf(school.stick), onHerStick);
+
+        if (back == Back::LeerDisco) {
+            QCOMPARE(school.logInFrom(school.stick), ana);
+        } else {
+            if (otherKey)
+                onModal<TransferFileChoice>([](TransferFileChoice* choice) {
+                    for (int i = 0; i < choice->lstAlumnos->count(); ++i)
+                        if (choice->lstAlumnos->item(i)->text() == QLatin1String("ANNA PUIG"))
+                            choice->lstAlumnos->setCurrentRow(i);
+                    QTest::mouseClick(choice->cmdAceptar, Qt::LeftButton);
+                });
+            // Sealed with another key, she is taken in at the teacher's word.
+            school.messages.answers = {vbYes};
+            school.teacherImports();
+        }
+        QCOMPARE(school.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 1);
+        QCOMPARE(school.value("SELECT Nombre FROM ALUMNOS WHERE CODIGO=?", {ana}).toString(), QStringLiteral("Anna Puig"));
+        QVERIFY(Passwords::Verify(QStringLiteral("nova"), school.value("SELECT Clave FROM ALUMNOS WHERE CODIGO=?", {ana}).toString()));
+        QCOMPARE(school.value("SELECT COUNT(*) FROM MARCA_ALUMNO").toInt(), 1);
+        QCOMPARE(school.value("SELECT Alumno FROM MARCA_ALUMNO WHERE Marca=?", {mark}).toInt(), ana);
+        QCOMPARE(school.count("EJER_ALUM", ana), 4);
+        QCOMPARE(school.count("ALUM_BD", ana), 1);
+        QVERIFY(school.count("Asistencia", ana) >= 3);
+        if (back == Back::LeerDisco) {
+            doExercise(12);
+            QVERIFY(Guardar_Disket());
+            QCOMPARE(onFile(hers, QStringLiteral("SELECT group_concat(Ejercicio) FROM (SELECT Ejercicio FROM EJER_ALUM "
+                                                 "ORDER BY Ejercicio)"))
+                         .toString(),
+                     QStringLiteral("1,2,3,11,12"));
+            QCOMPARE(school.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 0);
+        }
+    }
+
+    // Ana's record is here too (the teacher took her stick in) when she sets a new password on
+    // another database of the school. Back here, of the two passwords the one set later opens
+    // her, whatever road she comes by, and her exit writes it to her stick: hers from there, or
+    // the teacher's set here after it. Her old password no longer opens her file.
+    void thePasswordSetLaterHolds_data()
+    {
+        QTest::addColumn<Back>("back");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("resetHereAfter");
+        QTest::addColumn<bool>("in");
+        QTest::newRow("her Leer disco") << Back::LeerDisco << "" << false << true;
+        QTest::newRow("a shared stick, her new password") << Back::SharedStick << "nova" << false << true;
+        QTest::newRow("a shared stick, her old password") << Back::SharedStick << "ana" << false << false;
+        QTest::newRow("the login list, her password here") << Back::FromTheList << "ana" << false << true;
+        QTest::newRow("the teacher's new password here after hers, her Leer disco") << Back::LeerDisco << "" << true << true;
+        QTest::newRow("the teacher's new password here after hers, a shared stick") << Back::SharedStick << "profe" << true << true;
+    }
+    void thePasswordSetLaterHolds()
+    {
+        QFETCH(Back, back);
+        QFETCH(QString, typed);
+        QFETCH(bool, resetHereAfter);
+        QFETCH(bool, in);
+        StickSchool school;
+        const int ana = 5;
+        school.teacherImports();
+        QCOMPARE(school.count("ALUMNOS", ana), 1);
+        AnotherDatabase other(school, TransferFixture::schoolKey());
+        QVERIFY(other.anasDay(school, QString(), QStringLiteral("nova")));
+        QString holds = QStringLiteral("nova");
+        if (resetHereAfter) {
+            school.exec("UPDATE ALUMNOS SET Clave=?, PasswordSet=? WHERE CODIGO=?",
+                        {AdminFixture::hashOf(QStringLiteral("profe")), passwordSetNow(), ana});
+            holds = QStringLiteral("profe");
+        }
+        if (back == Back::SharedStick) {
+            school.addStudent(JordiCode, Jordi, QStringLiteral("j"), QVariant());
+            StudentTransfer::Export(school.cliente, {JordiCode, Jordi, school.stick, true});
+        }
+        const QString before = school.value("SELECT Clave FROM ALUMNOS WHERE CODIGO=?", {ana}).toString();
+
+        int cameIn = 0;
+        switch (back) {
+        case Back::LeerDisco:
+            cameIn = school.logInFrom(school.stick);
+            break;
+        case Back::SharedStick:
+            cameIn = loginFromSharedStick(school.display, QStringLiteral("ANA PUIG"), typed) == Usuario::LoggedIn ? nAlumnoActual : 0;
+            break;
+        case Back::FromTheList:
+            cameIn = school.logInFromTheList(ana);
+            break;
+        case Back::TeacherImports:
+            break;
+        }
+        if (!in) {
+            QCOMPARE(cameIn, 0);
+            QCOMPARE(school.value("SELECT Clave FROM ALUMNOS WHERE CODIGO=?", {ana}).toString(), before);
+            QCOMPARE(school.count("EJER_ALUM", ana), 3);
+            return;
+        }
+        QCOMPARE(cameIn, ana);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM ALUMNOS WHERE Nombre=?", {Ana}).toInt(), 1);
+        if (back != Back::FromTheList)
+            QVERIFY(Passwords::Verify(holds, school.value("SELECT Clave FROM ALUMNOS WHERE CODIGO=?", {ana}).toString()));
+        doExercise(12);
+        if (back == Back::FromTheList)
+            acceptDrive();
+        QVERIFY(Guardar_Disket());
+        QVERIFY(school.nothingOfHersHere());
+        QVERIFY(Passwords::Verify(holds, onFile(school.file(school.stick), QStringLiteral("SELECT Clave FROM ALUMNOS")).toString()));
+        QCOMPARE(school.exercisesOn(school.stick), QStringLiteral("1,2,3,11,12"));
+    }
+
+    // Ana's exit writes her file, then her rows cannot go: the teacher saved her record while it
+    // wrote, or the program's database fails at that moment. She is told the truth: her work is
+    // on her stick, in her file, and here too, and her next exit saves it again; no other disk
+    // is offered, and nobody says it is on no disk. Her next day takes it all in once.
+    void anExitWhoseRowsStayTellsWhereHerWorkIs_data()
+    {
+        QTest::addColumn<bool>("teacherSaves");
+        QTest::newRow("the teacher saves her record meanwhile") << true;
+        QTest::newRow("her rows cannot be deleted") << false;
+    }
+    void anExitWhoseRowsStayTellsWhereHerWorkIs()
+    {
+        QFETCH(bool, teacherSaves);
+        StickSchool school;
+        const int ana = school.logIn();
+        QVERIFY(ana >= 1);
+        doExercise(11);
+        bool saved = false;
+        if (teacherSaves) {
+            TransferVolume::setFaultForTests([&](TransferVolume::Step at, const QString& path) {
+                if (at == TransferVolume::Step::Write && path.startsWith(school.stick) && !saved) {
+                    saved = true;
+                    school.exec("UPDATE ALUMNOS SET Clave=?, PasswordSet=? WHERE CODIGO=?",
+                                {AdminFixture::hashOf(QStringLiteral("profe")), passwordSetNow(), ana});
+                }
+                return 0;
+            });
+        } else {
+            cutRemovals(school, true);
+        }
+        school.messages.answers = {vbOK, vbNo};
+        const bool left = Guardar_Disket();
+        TransferVolume::setFaultForTests({});
+        if (!teacherSaves)
+            cutRemovals(school, false);
+        QVERIFY(!left);
+        QCOMPARE(school.messages.shown.size(), 2);
+        QCOMPARE(school.messages.shown.last().text, MsgText(Msg::TransferSavedRowsStay, QStringLiteral("stick"), AnasFile));
+        QCOMPARE(school.exercisesOn(school.stick), QStringLiteral("1,2,3,11"));
+        QCOMPARE(school.count("EJER_ALUM", ana), 4);
+
+        school.cliente.MarkStudent(0);
+        nAlumnoActual = -1;
+        school.messages.shown.clear();
+        QCOMPARE(school.logIn(), ana);
+        QVERIFY(Guardar_Disket());
+        QVERIFY(school.messages.shown.isEmpty());
+        QVERIFY(school.nothingOfHersHere());
+        QCOMPARE(school.exercisesOn(school.stick), QStringLiteral("1,2,3,11"));
+        if (teacherSaves)
+            QVERIFY(Passwords::Verify(QStringLiteral("profe"),
+                                      onFile(school.file(school.stick), QStringLiteral("SELECT Clave FROM ALUMNOS")).toString()));
     }
 
     // A school without a transfer key. Jordi, a classmate whose record is here, exports his work
     // from the File menu and copies into his file, with an SQLite editor, Ana's mark alone, or
     // her mark, her name and her registration date; then he logs in from it, or the teacher
-    // imports it, while Ana is inside (her record here) or away on her stick (her record gone,
-    // her mark kept). Whether she is here or away, the same rule tells whose file it is: with her
-    // mark alone it is his own file, which comes in as Jordi and takes nothing of hers (her code,
-    // her mark, her attendance, her results); with her name and date too it names her, and is
-    // taken as hers either way.
+    // imports it, while Ana is inside (her record here), away on her stick (her record gone,
+    // her mark kept), or here as a restore older than her first exit brought her record back
+    // (without her mark, the records it had gone with kept). Wherever she is, the same rule
+    // tells whose file it is: with her mark alone it is his own file, which comes in as Jordi and
+    // takes nothing of hers (her code, her mark, her attendance, her results); with her name and
+    // date too it names her, and is taken as hers.
     void aClassmatesFileWithHerMarkIsTakenAlikeWhereverSheIs_data()
     {
         QTest::addColumn<Copied>("copied");
-        QTest::addColumn<bool>("sheIsHere");
+        QTest::addColumn<SheIs>("sheIs");
         QTest::addColumn<bool>("fromTheLogin");
+        const struct
+        {
+            const char* name;
+            SheIs where;
+        } places[] = {{"here", SheIs::Here}, {"away", SheIs::Away}, {"restored without her mark", SheIs::RestoredWithoutHerMark}};
         for (const Copied copied : {Copied::HerMark, Copied::HerMarkNameAndDate})
-            for (const bool here : {true, false})
+            for (const auto& place : places)
                 for (const bool login : {true, false})
                     QTest::addRow("%s, she is %s, %s", copied == Copied::HerMark ? "her mark alone" : "her mark, name and date",
-                                  here ? "here" : "away", login ? "his Leer disco" : "the teacher's import")
-                        << copied << here << login;
+                                  place.name, login ? "his Leer disco" : "the teacher's import")
+                        << copied << place.where << login;
     }
     void aClassmatesFileWithHerMarkIsTakenAlikeWhereverSheIs()
     {
         QFETCH(Copied, copied);
-        QFETCH(bool, sheIsHere);
+        QFETCH(SheIs, sheIs);
         QFETCH(bool, fromTheLogin);
+        const bool sheIsHere = sheIs != SheIs::Away;
         StickSchool school{QByteArray()};
         const int ana = 5;
         const QString mark = onFile(school.file(school.stick), QStringLiteral("SELECT Marca FROM KX_MARCA")).toString();
@@ -604,6 +945,10 @@ private slots:
             school.cliente.MarkStudent(0);
             nAlumnoActual = -1;
         }
+        // As the restore of a backup older than her first exit leaves her: her record as it was
+        // then, unmarked, and the records her mark has gone with.
+        if (sheIs == SheIs::RestoredWithoutHerMark)
+            school.exec("DELETE FROM MARCA_ALUMNO WHERE Alumno=?", {ana});
         const int attendance = school.count("Asistencia", ana);
 
         school.addStudent(JordiCode, Jordi, QStringLiteral("j"), QVariant());
@@ -626,8 +971,10 @@ private slots:
             school.teacherImports(volume);
             cameInAs = school.value("SELECT Alumno FROM EJER_ALUM WHERE PPM=7").toInt();
         }
-        // Her mark stays hers, his his; Jordi keeps his own record.
-        QCOMPARE(school.value("SELECT Alumno FROM MARCA_ALUMNO WHERE Marca=?", {mark}).toInt(), ana);
+        // Her mark stays hers (nobody's, restored without it, until a file of hers comes), his
+        // his; Jordi keeps his own record.
+        const bool markedYet = sheIs != SheIs::RestoredWithoutHerMark || copied == Copied::HerMarkNameAndDate;
+        QCOMPARE(school.value("SELECT Alumno FROM MARCA_ALUMNO WHERE Marca=?", {mark}).toInt(), markedYet ? ana : 0);
         QCOMPARE(StudentMark::Of(school.cliente, JordiCode), jordisMark);
         QCOMPARE(school.value("SELECT Nombre FROM ALUMNOS WHERE CODIGO=?", {JordiCode}).toString(), Jordi);
         if (copied == Copied::HerMarkNameAndDate) {
@@ -640,11 +987,12 @@ private slots:
         QCOMPARE(school.count("ALUMNOS", ana), sheIsHere ? 1 : 0);
         QCOMPARE(school.count("Asistencia", ana), attendance);
         QCOMPARE(school.value("SELECT COUNT(*) FROM EJER_ALUM WHERE Alumno=?", {ana}).toInt(), sheIsHere ? 3 : 0);
-        // Her next "Leer disco": herself, with her own results only.
-        if (!sheIsHere)
+        // Her next "Leer disco": herself, with her own results only, and her mark.
+        if (sheIs != SheIs::Here)
             QCOMPARE(school.logIn(), ana);
         QCOMPARE(school.value("SELECT Nombre FROM ALUMNOS WHERE CODIGO=?", {ana}).toString(), Ana);
         QCOMPARE(school.value("SELECT SUM(PPM) FROM EJER_ALUM WHERE Alumno=?", {ana}).toInt(), 3 * 150);
+        QCOMPARE(school.value("SELECT Alumno FROM MARCA_ALUMNO WHERE Marca=?", {mark}).toInt(), ana);
     }
 
     // Her file holds her marks and her password hash: on a shared disk no other account reads
@@ -939,8 +1287,9 @@ private slots:
 
 
     // A stick the class shares: Jordi's file with Ana's mark copied in, sealed with the school
-    // key (a student can read it in his own key file), finds her record here; his own password
-    // does not open it, and nothing comes in. Her password opens her own record.
+    // key (a student can read it in his own key file), finds her record here; his own password,
+    // set later than hers as his file tells, does not open it, and nothing comes in. Her password
+    // opens her own record.
     void anotherMarkNeedsHerPassword_data()
     {
         QTest::addColumn<bool>("sheIsHere");
@@ -959,6 +1308,8 @@ private slots:
         const QString jordis = StudentTransfer::Export(school.cliente, {JordiCode, Jordi, school.stick, true}).path();
         QVERIFY(changeFile(jordis, QStringLiteral("UPDATE KX_MARCA SET Marca=?"), {mark}));
         QVERIFY(changeFile(jordis, QStringLiteral("UPDATE EJER_ALUM SET PPM=7")));
+        // His password set later than hers, his file says: it is still not hers.
+        QVERIFY(changeFile(jordis, QStringLiteral("UPDATE ALUMNOS SET PasswordSet='2099-01-01T00:00:00.000Z'")));
         QVERIFY(sealFile(jordis, TransferFixture::schoolKey(), TransferKey::CheckCode(TransferFixture::schoolKey())));
         const QByteArray hersBefore = hashOf(school.file(school.stick));
 

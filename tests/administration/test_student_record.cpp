@@ -4,6 +4,7 @@
 #include "administration/LimitForm.h"
 #include "administration/Passwords.h"
 #include "administration/StudentRecord.h"
+#include "core/ValueRules.h"
 
 #include <QtTest>
 
@@ -165,6 +166,10 @@ void TestStudentRecord::writeAndShow()
     QCOMPARE(row.value(12).toDouble(), 7.5);
     QCOMPARE(row.value(13).toDouble(), 100.0);
     QCOMPARE(row.value(14).toInt(), 2);
+    // When the password was set goes with it, as the value rules take it.
+    const QVariant set = FixtureDatabase::queryRow(db.path, QStringLiteral("SELECT PasswordSet FROM ALUMNOS")).value(0);
+    QVERIFY(qAbs(QDateTime::fromString(set.toString(), Qt::ISODateWithMs).secsTo(QDateTime::currentDateTimeUtc())) < 60);
+    QVERIFY(!ValueRules::Check(QStringLiteral("ALUMNOS"), {QStringLiteral("PasswordSet")}, {set}));
 
     rs = db.cliente.ObrirRecordset(QStringLiteral("ALUMNOS"));
     const StudentRecord::StudentFields shown = StudentRecord::Show(rs, spanish);
@@ -181,8 +186,9 @@ void TestStudentRecord::writeAndShow()
 void TestStudentRecord::editKeepsRegistrationDateAndPassword()
 {
     AdminFixture db;
-    db.exec(QStringLiteral("INSERT INTO ALUMNOS (CODIGO, Nombre, Fecha_Alta, Clave) VALUES (4, 'Ana', '2025-09-01', ?)"),
-            {Passwords::Hash(QStringLiteral("vella"))});
+    const QString set = QStringLiteral("2025-09-01T08:00:00.000Z");
+    db.exec(QStringLiteral("INSERT INTO ALUMNOS (CODIGO, Nombre, Fecha_Alta, Clave, PasswordSet) VALUES (4, 'Ana', '2025-09-01', ?, ?)"),
+            {Passwords::Hash(QStringLiteral("vella")), set});
     Recordset rs = db.cliente.ObrirRecordset(QStringLiteral("ALUMNOS"));
     StudentRecord::StudentFields f = StudentRecord::Show(rs, spanish);
     f.nombre = QStringLiteral("Ana Puig");
@@ -190,10 +196,20 @@ void TestStudentRecord::editKeepsRegistrationDateAndPassword()
     StudentRecord::Write(rs, f, false, QDate(2026, 12, 14), spanish);
     rs.Update();
     const QVariantList row =
-        FixtureDatabase::queryRow(db.path, QStringLiteral("SELECT Nombre, Fecha_Alta, Clave FROM ALUMNOS"));
+        FixtureDatabase::queryRow(db.path, QStringLiteral("SELECT Nombre, Fecha_Alta, Clave, PasswordSet FROM ALUMNOS"));
     QCOMPARE(row.value(0).toString(), QStringLiteral("Ana Puig"));
     QCOMPARE(row.value(1).toString(), QStringLiteral("2025-09-01"));
     QVERIFY(Passwords::Verify(QStringLiteral("vella"), row.value(2).toString()));
+    QCOMPARE(row.value(3).toString(), set);
+
+    // A new password typed: set now.
+    rs = db.cliente.ObrirRecordset(QStringLiteral("ALUMNOS"));
+    f = StudentRecord::Show(rs, spanish);
+    f.clave = QStringLiteral("nova");
+    rs.Edit();
+    StudentRecord::Write(rs, f, false, QDate(2026, 12, 14), spanish);
+    rs.Update();
+    QVERIFY(FixtureDatabase::queryRow(db.path, QStringLiteral("SELECT PasswordSet FROM ALUMNOS")).value(0).toString() > set);
 }
 
 void TestStudentRecord::teacherPasswordCheck()

@@ -25,9 +25,9 @@ QString exportAna(TransferFixture& db, const QString& root, bool removeRows)
     return StudentTransfer::Export(db.cliente, {5, Ana, root, removeRows}).path();
 }
 
-QVariantList inFile(const QString& file, const QString& sql)
+QVariantList inFile(const QString& file, const QString& sql, const QVariantList& values = {})
 {
-    return FixtureDatabase::queryRow(file, sql);
+    return FixtureDatabase::queryRow(file, sql, values);
 }
 
 } // namespace
@@ -263,6 +263,48 @@ private slots:
 
     // Without the school's key (a fresh installation, or a database whose key table is missing)
     // the file goes unsealed: its three tables alone, taken back as they are.
+    // A file as the previous release wrote it (no moment its password was set, no records beside
+    // its mark), sealed with the school key, or unsealed where there is none, still brings its
+    // student back under his own code: into his record here, or as himself where he is away.
+    void aFileOfThePreviousReleaseComesIn_data()
+    {
+        QTest::addColumn<bool>("sealed");
+        QTest::addColumn<bool>("rowsHere");
+        QTest::newRow("sealed, his rows away") << true << false;
+        QTest::newRow("sealed, his rows here") << true << true;
+        QTest::newRow("unsealed, his rows away") << false << false;
+    }
+    void aFileOfThePreviousReleaseComesIn()
+    {
+        QFETCH(bool, sealed);
+        QFETCH(bool, rowsHere);
+        const QByteArray key = sealed ? TransferFixture::schoolKey() : QByteArray();
+        TransferFixture db(0, key);
+        const QString root = db.mount("stick");
+        db.addStudent(5, Ana, "clau", 2);
+        db.addResults(5);
+        const QString file = exportAna(db, root, !rowsHere);
+        inFile(file, "DROP TABLE KX_REGISTRO");
+        inFile(file, "ALTER TABLE ALUMNOS DROP COLUMN PasswordSet");
+        if (sealed) {
+            QByteArray mac;
+            {
+                Cliente transfer;
+                transfer.ObrirBD(file, QStringLiteral("ALUMNOS"));
+                mac = StudentTransfer::Mac(transfer, key);
+                transfer.TancarBD();
+            }
+            inFile(file, "DELETE FROM KX_FIRMA");
+            inFile(file, "INSERT INTO KX_FIRMA (MAC, CODIGO) VALUES (?, ?)", {QString::fromLatin1(mac), TransferKey::CheckCode(key)});
+        }
+        const StudentTransfer::Import imported = StudentTransfer::ImportFile(db.cliente, file, {});
+        QCOMPARE(imported.code, 5);
+        QCOMPARE(imported.verified, sealed);
+        QCOMPARE(imported.known, rowsHere);
+        QCOMPARE(db.value("SELECT COUNT(*) FROM ALUMNOS").toInt(), 1);
+        QCOMPARE(db.count("EJER_ALUM", 5), 3);
+    }
+
     void withoutTheSchoolKeyTheFileGoesUnsealed_data()
     {
         QTest::addColumn<bool>("dropTable");
@@ -283,7 +325,7 @@ private slots:
         QCOMPARE(QDir(root).entryList(QDir::Files | QDir::Hidden), (QStringList{"KX-ANA_P.MDB", "KX-OTRO.MDB"}));
         QCOMPARE(inFile(file, "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid)")
                      .value(0).toString(),
-                 QString("ALUMNOS EJER_ALUM EJER_LETRAS KX_MARCA"));
+                 QString("ALUMNOS EJER_ALUM EJER_LETRAS KX_MARCA KX_REGISTRO"));
         QCOMPARE(db.count("ALUMNOS", 5), 0);
         const auto imported = StudentTransfer::ImportFile(db.cliente, file, {});
         QCOMPARE(imported.seal, StudentTransfer::Seal::Unsealed);

@@ -318,23 +318,25 @@ private slots:
         QCOMPARE(number, DatabaseError::DuplicateKey);
     }
 
-    // A marks' table made before it kept the student's record beside each mark (a file, or a
-    // server schema): the program's open adds those columns, on a server under the login that
-    // owns the data; the marks kept stay, with no record beside them, and the database is the
-    // program's own again: a backup of it passes the gate, definition for definition, and
-    // restores.
+    // A marks' table made before it kept the student's record beside each mark, and a students'
+    // table made before it kept when each password was set (a file, or a server schema): the
+    // program's open adds those columns, on a server under the login that owns the data; the
+    // marks kept stay, with no record beside them, and the database is the program's own again:
+    // a backup of it passes the gate, definition for definition, and restores.
     void anEarlierMarksTableGetsTheRecordBesideEachMarkAtOpen()
     {
         const QString path = cliente_.Path();
         cliente_.TancarBD();
         for (const char* column : {"Nombre", "Clave", "Fecha_Alta"})
             FixtureDatabase::queryRow(path, QStringLiteral("ALTER TABLE MARCA_ALUMNO DROP COLUMN %1").arg(QLatin1String(column)));
+        FixtureDatabase::queryRow(path, QStringLiteral("ALTER TABLE ALUMNOS DROP COLUMN PasswordSet"));
         FixtureDatabase::queryRow(path, QStringLiteral("INSERT INTO MARCA_ALUMNO (Alumno, Marca) VALUES (9, 'b')"));
         cliente_.ObrirBD(path);
         QStringList columns;
         for (const TableColumn& column : cliente_.ColumnsOf(QStringLiteral("MARCA_ALUMNO")))
             columns << column.name.toLower();
         QCOMPARE(columns, (QStringList{"alumno", "marca", "nombre", "clave", "fecha_alta"}));
+        QCOMPARE(cliente_.ColumnsOf(QStringLiteral("ALUMNOS")).last().name.toLower(), QStringLiteral("passwordset"));
         QCOMPARE(rowsOf(cliente_.ObrirRecordset(QStringLiteral("SELECT Marca, Nombre, Clave, Fecha_Alta FROM MARCA_ALUMNO "
                                                                 "WHERE Alumno=9"))),
                  QStringLiteral("b|NULL|NULL|NULL"));

@@ -383,6 +383,9 @@ void TestOutsideFiles::refusedWholeRowsUnchanged_data()
         << QStringList{"ALTER TABLE MARCA_ALUMNO DROP COLUMN Nombre", "ALTER TABLE MARCA_ALUMNO DROP COLUMN Clave",
                        "ALTER TABLE MARCA_ALUMNO DROP COLUMN Fecha_Alta"}
         << none << "" << false << "";
+    // A copy made before the students' table kept when each password was set.
+    QTest::newRow("restore: students without the moment of their password")
+        << "restore" << QStringList{"ALTER TABLE ALUMNOS DROP COLUMN PasswordSet"} << none << "" << false << "";
     QStringList noIndexes;
     for (const ExpectedSchema::Index& index : SchemaCheck::program().indexes)
         noIndexes << QStringLiteral("DROP INDEX %1").arg(index.name);
@@ -406,17 +409,17 @@ void TestOutsideFiles::refusedWholeRowsUnchanged_data()
         << "El índice EJER_ALUM_Alumno no está definido";
     QTest::newRow("restore: one student a class")
         << "restore" << QStringList{"UPDATE ALUMNOS SET Clase = CODIGO"}
-        << QStringList{"ALUMNOS", "foto         BLOB", "foto         BLOB, UNIQUE(Clase)"} << "" << true
+        << QStringList{"ALUMNOS", "PasswordSet  TEXT\n)", "PasswordSet  TEXT, UNIQUE(Clase)\n)"} << "" << true
         << "La tabla ALUMNOS no está definida";
     QTest::newRow("restore: a CHECK on the name")
         << "restore" << none << QStringList{"ALUMNOS", "Nombre       TEXT COLLATE NOCASE", "Nombre TEXT COLLATE NOCASE CHECK (length(Nombre) < 9)"}
         << "" << true << "La columna Nombre de la tabla ALUMNOS no está definida";
     QTest::newRow("restore: STRICT with a type changed")
-        << "restore" << none << QStringList{"ALUMNOS", "Fecha_Alta   TEXT", "Fecha_Alta ANY", "BLOB\n)", "BLOB\n) STRICT"} << ""
+        << "restore" << none << QStringList{"ALUMNOS", "Fecha_Alta   TEXT", "Fecha_Alta ANY", "TEXT\n)", "TEXT\n) STRICT"} << ""
         << true << "ALUMNOS no está definida";
     QTest::newRow("restore: WITHOUT ROWID behind a comment")
         << "restore" << none
-        << QStringList{"ALUMNOS", "INTEGER PRIMARY KEY AUTOINCREMENT", "INTEGER PRIMARY KEY", "BLOB\n)", "BLOB\n) WITHOUT/**/ROWID"}
+        << QStringList{"ALUMNOS", "INTEGER PRIMARY KEY AUTOINCREMENT", "INTEGER PRIMARY KEY", "TEXT\n)", "TEXT\n) WITHOUT/**/ROWID"}
         << "" << true << "ALUMNOS no está definida";
     QTest::newRow("restore: the students' counter at its end")
         << "restore"
