@@ -42,6 +42,7 @@ const Cause Causes[] = {
     {{DatabaseError::ServerStarting}, Msg::DatabaseServerStarting},
     {{DatabaseError::ServerKeysMissing}, Msg::DatabaseServerKeysMissing},
     {{DatabaseError::ServerUpdateHeld}, Msg::DatabaseServerUpdateHeld},
+    {{DatabaseError::CounterAtEnd}, Msg::DatabaseCounterAtEnd},
     {{DatabaseError::DuplicateKey}, Msg::DatabaseDuplicateKey},
     {{}, Msg::DatabaseOther},
 };
