@@ -356,27 +356,39 @@ private slots:
         QFETCH(QString, planted);
         if (FixtureDatabase::testServer().isEmpty())
             QSKIP("a server's schema");
-        static int made = 0;
-        ++made;
-        // A school's three languages (one alone for this release's schema).
+        // A schema of this release's own for each row; the previous release's school (its three
+        // languages, the workstations' login granted as that release's README said) made once
+        // for its rows in turn, its first language opened once by its owner. Each row's plants
+        // last only as long as its session.
         QStringList school;
-        for (int l = 0; l < (earlier ? 3 : 1); ++l)
-            school << FixtureDatabase::createFixtureDatabase(
-                dir_.filePath(QStringLiteral("rights/FENCE%1_%2.MDB").arg(made).arg(l)));
+        if (earlier) {
+            static QStringList previous;
+            static bool granted = false;
+            if (previous.isEmpty()) {
+                for (int l = 0; l < 3; ++l)
+                    previous << FixtureDatabase::createFixtureDatabase(
+                        dir_.filePath(QStringLiteral("rights/PREVIOUS_%1.MDB").arg(l)));
+                granted = true;
+                for (const QString& each : std::as_const(previous)) {
+                    PreviousServerRelease::make(each);
+                    granted = grantWorkstationsLogin(each, true) && granted;
+                }
+                if (granted) {
+                    Cliente owner;
+                    owner.ObrirBD(previous.first());
+                }
+            }
+            if (!granted)
+                QSKIP("the test server gives no password for a second login");
+            school = previous;
+        } else {
+            static int made = 0;
+            school << FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("rights/FENCE%1.MDB").arg(++made)));
+            if (!grantWorkstationsLogin(school.first()))
+                QSKIP("the test server gives no password for a second login");
+        }
         const QString path = school.at(language);
         const QString schema = ServerConnection::SchemaFor(path);
-        bool granted = true;
-        for (const QString& each : std::as_const(school)) {
-            if (earlier)
-                PreviousServerRelease::make(each);
-            granted = granted && grantWorkstationsLogin(each, earlier);
-        }
-        if (!granted)
-            QSKIP("the test server gives no password for a second login");
-        if (earlier) {
-            Cliente owner;
-            owner.ObrirBD(school.first());
-        }
         const int tables = FixtureDatabase::queryRow(path, QStringLiteral("SELECT count(*) FROM pg_class WHERE relkind = 'r' "
                                                                           "AND relnamespace = current_schema()::regnamespace"))
                                .value(0)
