@@ -163,8 +163,9 @@ void markWithoutKeys(Cliente& cliente)
         refused = !markKeyFile(cliente);
         transaction.Commit();
     } catch (const DatabaseError& error) {
-        // Another workstation writing: tried again at the next use.
-        refused = error.Number() != DatabaseError::RecordLocked && error.Number() != DatabaseError::DatabaseInUse;
+        // Another workstation writing, or a session holding the table: tried again at the next use.
+        refused = error.Number() != DatabaseError::RecordLocked && error.Number() != DatabaseError::DatabaseInUse
+                  && error.Number() != DatabaseError::LockHeldOutside;
     }
 }
 

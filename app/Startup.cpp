@@ -281,8 +281,10 @@ bool Startup::openDatabase()
                 continue;
             }
             // A server starting up or shutting down answers in a moment, and one with no
-            // connection left lets one in as another workstation leaves: the user tries again.
-            if ((e.Number() == DatabaseError::ServerNotReady || e.Number() == DatabaseError::ServerFull)
+            // connection left lets one in as another workstation leaves: the user tries again. So
+            // does one whose key a session outside the program holds, once its owner ended it.
+            if ((e.Number() == DatabaseError::ServerNotReady || e.Number() == DatabaseError::ServerFull
+                 || e.Number() == DatabaseError::LockHeldOutside)
                 && !servidor.isEmpty()) {
                 LogDatabaseError(e);
                 if (MsgBox(ServerFailureText(e, oIdioma->Idioma(), ServerConnection(servidor).DisplayName()),

@@ -29,6 +29,7 @@ const Cause Causes[] = {
     {{DatabaseError::DiskIoError}, Msg::DatabaseIoError},
     {{DatabaseError::OutOfResources}, Msg::DatabaseOutOfResources},
     {{DatabaseError::DatabaseInUse, DatabaseError::RecordLocked}, Msg::DatabaseInUse},
+    {{DatabaseError::LockHeldOutside}, Msg::DatabaseLockHeldOutside},
     {{DatabaseError::LockFileUnusable}, Msg::DatabaseLockFileUnusable},
     {{DatabaseError::ServerUnreachable}, Msg::DatabaseServerUnreachable},
     {{DatabaseError::ServerLoginRefused}, Msg::DatabaseServerLoginRefused},

@@ -281,6 +281,9 @@ public:
     // this component asks first, and no other is begun.
     enum class CommitOutcome { Kept, NotKept };
     CommitOutcome LastCommitOutcome();
+    // Whether a COMMIT got no answer and the server has not yet been asked about it (whether it
+    // was kept is unknown); asks nothing.
+    bool CommitUnanswered() const { return !unansweredCommit_.isEmpty(); }
 
     // Checks that a file is an SQLite database of this program (header, application id and
     // `requiredTable`) without keeping it open. Returns 0 when it is, else the DatabaseError

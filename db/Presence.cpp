@@ -28,6 +28,11 @@ std::optional<bool> Presence::studentInsideElsewhere(int)
     return std::nullopt;
 }
 
+QString Presence::locksHeldOutside()
+{
+    return {};
+}
+
 ExclusiveUse::ExclusiveUse(std::shared_ptr<Presence> presence) : presence_(std::move(presence))
 {
     if (presence_)
@@ -89,6 +94,12 @@ bool Presence::unansweredFor(const QString& connectionName)
 {
     const std::shared_ptr<Presence> presence = guarding(connectionName);
     return presence && presence->unanswered();
+}
+
+QString Presence::locksHeldOutsideFor(const QString& connectionName)
+{
+    const std::shared_ptr<Presence> presence = guarding(connectionName);
+    return presence ? presence->locksHeldOutside() : QString();
 }
 
 namespace {

@@ -61,6 +61,11 @@ public:
     // counts); std::nullopt when that cannot be told now (a server that does not answer in time,
     // or that started too lately for every program inside before to have marked its student again).
     virtual std::optional<bool> studentInsideElsewhere(int code);
+    // The sessions, as the engine names them, that hold a lock on the data that no program's
+    // everyday work takes (a table locked whole by a database tool), so that a wait for it that
+    // ran out is told as theirs, not another workstation's; empty when there are none or that
+    // cannot be told now. Empty by default.
+    virtual QString locksHeldOutside();
 
     // The writes of the connection `connectionName` are guarded by `presence`: every change on
     // it first calls retakeBeforeWrite (Statements::runChange, Transaction). Until
@@ -71,6 +76,8 @@ public:
     static void beforeWrite(const QString& connectionName);
     // Whether the mark guarding `connectionName` is unanswered (false without one).
     static bool unansweredFor(const QString& connectionName);
+    // locksHeldOutside of the mark guarding `connectionName` (empty without one).
+    static QString locksHeldOutsideFor(const QString& connectionName);
 };
 
 // While alive, this program has the database alone; the mark is shared again when it goes,

@@ -323,6 +323,15 @@ DatabaseError ServerEngine::errorFrom(const QSqlDatabase& db, const QSqlError& e
         return DatabaseError(DatabaseError::ConnectionLost,
                              QStringLiteral("The connection to the server was lost: %1").arg(error.text()));
     }
+    // A lock waited for past the bound: held by a session that is no workstation's (a table
+    // locked whole by a database tool) is told as such, asked on the mark's session, since this
+    // one may be in a transaction that failed.
+    if (error.nativeErrorCode() == QLatin1String("55P03"))
+        if (const QString holders = Presence::locksHeldOutsideFor(db.connectionName()); !holders.isEmpty())
+            return DatabaseError(DatabaseError::LockHeldOutside,
+                                 QStringLiteral("The data is locked by a session of the server that is no "
+                                                "workstation's (%1): %2")
+                                     .arg(holders, error.databaseText()));
     return postgresErrorFrom(error, context);
 }
 
@@ -961,9 +970,11 @@ void ServerEngine::reconnect(Cliente& cliente)
             server.Open(name, ServerConnection::SchemaFor(cliente.path_), cliente.busyTimeoutMs_, cliente.answerBoundMs_,
                         int(std::max<qint64>(1, left)));
         } catch (const DatabaseError& e) {
+            // A server that said it is starting up (or in recovery) is told so whatever a later try
+            // met: a try timed out meanwhile does not make it unreachable.
             if (e.Number() == DatabaseError::ServerNotReady)
                 failure = e;
-            else if (e.Number() == DatabaseError::ServerUnreachable)
+            else if (e.Number() == DatabaseError::ServerUnreachable && failure.Number() != DatabaseError::ServerNotReady)
                 failure = DatabaseError(DatabaseError::ConnectionLost,
                                         QStringLiteral("The connection to the server was lost and cannot be made "
                                                        "again: %1")
