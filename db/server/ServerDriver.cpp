@@ -5,7 +5,10 @@
 
 #include <QSqlError>
 
-ServerDriver::ServerDriver(PGconn* session) : session_(session) {}
+ServerDriver::ServerDriver(PGconn* session)
+    : session_(session), connected_(session && pq().status(session) == CONNECTION_OK)
+{
+}
 
 ServerDriver::~ServerDriver()
 {
@@ -31,14 +34,16 @@ void ServerDriver::close()
         pq().finish(session_);
         session_ = nullptr;
     }
+    connected_.store(false);
     setOpen(false);
     setOpenError(false);
 }
 
-// As libpq tells it: a session the server ended, or one shut by an answer's bound, is closed.
+// As libpq told after the last call: a session the server ended, or one shut by an answer's
+// bound, is closed from the call that found it so.
 bool ServerDriver::isOpen() const
 {
-    return session_ && pq().status(session_) == CONNECTION_OK;
+    return connected_.load();
 }
 
 bool ServerDriver::hasFeature(DriverFeature feature) const
@@ -94,10 +99,51 @@ QString ServerDriver::escapeIdentifier(const QString& identifier, IdentifierType
 QSqlError ServerDriver::errorOf(const QString& what, QSqlError::ErrorType type, const PGresult* result) const
 {
     QString said = result ? QString::fromUtf8(pq().resultErrorMessage(result)).trimmed() : QString();
+    if (said.isEmpty() && !lossWords_.isEmpty() && !isOpen())
+        said = lossWords_;
     if (said.isEmpty())
         said = session_ ? QString::fromUtf8(pq().errorMessage(session_)).trimmed() : QStringLiteral("no session");
     const char* code = result ? pq().resultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     return QSqlError(what, said, type, code ? QString::fromLatin1(code) : QString());
+}
+
+QString ServerDriver::lossWords() const
+{
+    return isOpen() ? QString() : lossWords_;
+}
+
+QSqlError ServerDriver::settle(const PGresult* answer, bool commit, const QString& what, QSqlError::ErrorType type) const
+{
+    const ExecStatusType status = pq().resultStatus(answer);
+    QSqlError failure;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY)
+        failure = errorOf(what, type, answer);
+    else if (commit && qstrcmp(pq().cmdStatus(const_cast<PGresult*>(answer)), "ROLLBACK") == 0)
+        failure = transactionFailure_.isValid()
+                      ? QSqlError(what, transactionFailure_.databaseText(), type, transactionFailure_.nativeErrorCode())
+                      : QSqlError(what, QStringLiteral("The transaction had failed; the server rolled it back"), type,
+                                  QStringLiteral("25P02"));
+    noteSession(failure);
+    return failure;
+}
+
+void ServerDriver::noteSession() const
+{
+    noteSession(QSqlError());
+}
+
+void ServerDriver::noteSession(const QSqlError& failure) const
+{
+    const bool connected = session_ && pq().status(session_) == CONNECTION_OK;
+    if (!connected && session_ && connected_.load())
+        lossWords_ = QString::fromUtf8(pq().errorMessage(session_)).trimmed();
+    connected_.store(connected);
+    // Inside a transaction that failed, every statement fails until it ends: the first failure
+    // is the one that tells why.
+    if (!connected || pq().transactionStatus(session_) != PQTRANS_INERROR)
+        transactionFailure_ = QSqlError();
+    else if (!transactionFailure_.isValid())
+        transactionFailure_ = failure;
 }
 
 bool ServerDriver::command(const char* sql, const QString& what)
@@ -107,11 +153,9 @@ bool ServerDriver::command(const char* sql, const QString& what)
         return false;
     }
     PGresult* result = pq().exec(session_, sql);
-    // A COMMIT of a transaction that had failed is its rollback.
-    const bool done = pq().resultStatus(result) == PGRES_COMMAND_OK
-                      && !(qstrcmp(sql, "COMMIT") == 0 && qstrcmp(pq().cmdStatus(result), "ROLLBACK") == 0);
-    if (!done)
-        setLastError(errorOf(what, QSqlError::TransactionError, result));
+    const QSqlError failure = settle(result, qstrcmp(sql, "COMMIT") == 0, what, QSqlError::TransactionError);
+    if (failure.isValid())
+        setLastError(failure);
     pq().clear(result);
-    return done;
+    return !failure.isValid();
 }

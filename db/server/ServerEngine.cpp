@@ -14,8 +14,10 @@
 #include "db/server/DatabaseCopy.h"
 #include "db/server/LongWork.h"
 #include "db/server/ServerConnection.h"
+#include "db/server/ServerDriver.h"
 #include "db/server/ServerPresence.h"
 #include "db/server/ServerSchema.h"
+#include "db/server/ServerValues.h"
 #include "db/SqliteEngine.h"
 #include "db/Transaction.h"
 
@@ -146,6 +148,14 @@ int longWorkBoundFor(qint64 bytes)
     return int(std::min<qint64>(bound, std::numeric_limits<int>::max()));
 }
 
+// What libpq said when the connection's session was found lost.
+QString lossWordsOf(const QSqlDriver* driver)
+{
+    const auto* own = dynamic_cast<const ServerDriver*>(driver);
+    const QString words = own ? own->lossWords() : QString();
+    return words.isEmpty() ? QStringLiteral("the session is closed") : words;
+}
+
 PGconn* sessionOf(const QSqlDriver* driver)
 {
     if (!driver)
@@ -258,10 +268,11 @@ QString ServerEngine::engineSql(const QSqlDatabase& db, const QString& sql) cons
     return text;
 }
 
-// The driver would send these typed: sent as the file keeps them instead.
+// The driver would send these typed: sent as the file keeps them instead. A null value (a
+// QString(), an invalid date as well) is Null, as on the file.
 QVariant ServerEngine::bindable(const QVariant& value) const
 {
-    if (value.isNull())
+    if (ServerValues::isNull(value))
         return QVariant();
     switch (value.typeId()) {
     case QMetaType::Bool:
@@ -320,8 +331,12 @@ DatabaseError ServerEngine::errorFrom(const QSqlDatabase& db, const QSqlError& e
         case AnswerDeadline::GivenUp::No:
             break;
         }
+        // Qt refuses a statement on a closed connection without a word: libpq's, kept when the
+        // session was found lost, tell why.
+        const QString said = error.text().trimmed();
         return DatabaseError(DatabaseError::ConnectionLost,
-                             QStringLiteral("The connection to the server was lost: %1").arg(error.text()));
+                             QStringLiteral("The connection to the server was lost: %1")
+                                 .arg(said.isEmpty() ? lossWordsOf(db.driver()) : said));
     }
     // A lock waited for past the bound: held by a session that is no workstation's (a table
     // locked whole by a database tool) is told as such, asked on the mark's session, since this
@@ -332,7 +347,14 @@ DatabaseError ServerEngine::errorFrom(const QSqlDatabase& db, const QSqlError& e
                                  QStringLiteral("The data is locked by a session of the server that is no "
                                                 "workstation's (%1): %2")
                                      .arg(holders, error.databaseText()));
-    return postgresErrorFrom(error, context);
+    DatabaseError told = postgresErrorFrom(error, context);
+    // Only a session that ended is lost: a failure the server told on a session that stands (a
+    // protocol violation of a statement's values) is the statement's.
+    if (told.Number() == DatabaseError::ConnectionLost && db.isOpen())
+        return DatabaseError(DatabaseError::EngineError,
+                             QStringLiteral("%1 [%2]").arg(error.databaseText().isEmpty() ? error.text() : error.databaseText(),
+                                                           context.simplified()));
+    return told;
 }
 
 // A session the server ended while it sat idle (a restart, a terminated session) has the
@@ -342,7 +364,14 @@ void ServerEngine::noticeEndedSession(const QSqlDatabase& db) const
 {
     PGconn* session = sessionOf(db.driver());
     const ClientLibrary* pq = ClientLibrary::get();
-    if (!session || !pq || pq->status(session) != CONNECTION_OK)
+    const auto* own = dynamic_cast<const ServerDriver*>(db.driver());
+    if (!session || !pq || !own)
+        return;
+    // What happened to the session since its last statement (a copy's calls on it) is noted,
+    // and so is what the reads below find.
+    own->noteSession();
+    const auto noted = qScopeGuard([own] { own->noteSession(); });
+    if (pq->status(session) != CONNECTION_OK)
         return;
     // The program's mark on this server got no answer (a link gone silent, a server gone): the
     // session is not waited on for a statement's whole bound, but shut, so that it is made again

@@ -8,7 +8,18 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
-#include <vector>
+namespace {
+
+// A COMMIT (or its other name, END), which a server ends as a ROLLBACK where its transaction
+// had failed.
+bool endsTransaction(const QString& sql)
+{
+    const QString first = sql.trimmed().section(QLatin1Char(' '), 0, 0).section(QLatin1Char(';'), 0, 0);
+    return first.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0
+           || first.compare(QLatin1String("END"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
 
 ServerResult::ServerResult(const ServerDriver* driver) : QSqlResult(driver) {}
 
@@ -40,18 +51,19 @@ PGconn* ServerResult::session()
     return nullptr;
 }
 
-bool ServerResult::take(PGresult* answer)
+bool ServerResult::take(PGresult* answer, bool commit)
 {
-    const ExecStatusType status = pq().resultStatus(answer);
-    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY) {
+    const auto* own = static_cast<const ServerDriver*>(driver());
+    const QSqlError failure = own->settle(answer, commit, QStringLiteral("Unable to create query"), QSqlError::StatementError);
+    if (!failure.isValid()) {
+        const bool rows = pq().resultStatus(answer) == PGRES_TUPLES_OK;
         answer_ = answer;
-        rows_ = status == PGRES_TUPLES_OK ? pq().ntuples(answer) : 0;
-        setSelect(status == PGRES_TUPLES_OK);
+        rows_ = rows ? pq().ntuples(answer) : 0;
+        setSelect(rows);
         setActive(true);
         return true;
     }
-    const auto* own = static_cast<const ServerDriver*>(driver());
-    setLastError(own->errorOf(QStringLiteral("Unable to create query"), QSqlError::StatementError, answer));
+    setLastError(failure);
     pq().clear(answer);
     return false;
 }
@@ -69,14 +81,14 @@ bool ServerResult::reset(const QString& sql)
     PGconn* on = startStatement();
     if (!on)
         return false;
-    return take(pq().exec(on, sql.toUtf8().constData()));
+    return take(pq().exec(on, sql.toUtf8().constData()), endsTransaction(sql));
 }
 
 bool ServerResult::prepare(const QString& sql)
 {
     clear();
     setActive(false);
-    prepared_ = ServerValues::numberedPlaceholders(sql).toUtf8();
+    prepared_ = ServerValues::numberedPlaceholders(sql, &placeholders_).toUtf8();
     return true;
 }
 
@@ -85,20 +97,13 @@ bool ServerResult::exec()
     PGconn* on = startStatement();
     if (!on)
         return false;
-    const QList<QVariant>& values = boundValues();
-    std::vector<ServerValues::Parameter> parameters;
-    parameters.reserve(size_t(values.size()));
-    std::vector<const char*> texts;
-    std::vector<int> lengths, formats;
-    for (const QVariant& value : values) {
-        parameters.push_back(ServerValues::parameter(value));
-        const ServerValues::Parameter& made = parameters.back();
-        texts.push_back(made.null ? nullptr : made.bytes.constData());
-        lengths.push_back(int(made.bytes.size()));
-        formats.push_back(made.binary ? 1 : 0);
+    const ServerValues::Parameters parameters = ServerValues::parameters(boundValues(), placeholders_);
+    if (!parameters.refusal.isEmpty()) {
+        setLastError(QSqlError(QStringLiteral("Unable to bind values"), parameters.refusal, QSqlError::StatementError));
+        return false;
     }
-    return take(pq().execParams(on, prepared_.constData(), int(values.size()), nullptr, texts.data(), lengths.data(),
-                                formats.data(), 0));
+    return take(pq().execParams(on, prepared_.constData(), placeholders_, parameters.types.data(),
+                                parameters.values.data(), parameters.lengths.data(), parameters.formats.data(), 0));
 }
 
 QVariant ServerResult::data(int field)

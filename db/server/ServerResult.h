@@ -10,9 +10,18 @@ class ServerDriver;
 // A statement on a connection of ServerDriver and its answer. A statement without values goes
 // to the server as it is (one or more commands, as a script's); one prepared with values goes
 // with them bound as the server's parameters ($1, $2, ... for the "?" in order), never inside
-// its text. Each execution is one round trip that takes the rows whole (no later step waits on
-// the server), read as ServerValues reads them; a failure tells the server's words and code
-// (lastError().nativeErrorCode(), its SQLSTATE).
+// its text, a bytea as a bytea and a null value (ServerValues::isNull) as Null. Values that
+// cannot go (their number not the placeholders', a text holding a NUL) are refused before
+// anything is sent, the session untouched. Each execution is one round trip that takes the rows
+// whole (no later step waits on the server), read as ServerValues reads them; a failure tells
+// the server's words and code (lastError().nativeErrorCode(), its SQLSTATE); a COMMIT the server
+// ended as a ROLLBACK fails with the transaction's first failure.
+//
+// Placeholders: the program binds "?" only, by position. A "?" is one outside '...' and "..."
+// (ServerValues::numberedPlaceholders tells what else it misreads). A ":name" reaches the driver
+// as Qt turns it into a "?" before preparing, except inside [...], which Qt takes for a quoted
+// name on a driver of a kind it does not know: such a statement has a placeholder fewer and is
+// refused.
 class ServerResult final : public QSqlResult
 {
 public:
@@ -43,11 +52,13 @@ private:
     // The last answer let go and the result reset before a statement runs; its session, or
     // nullptr with lastError set.
     PGconn* startStatement();
-    // Takes the answer: true for rows or a command done.
-    bool take(PGresult* answer);
+    // Takes the answer: true for rows or a command done (not a COMMIT, `commit`, that the
+    // server ended as a ROLLBACK).
+    bool take(PGresult* answer, bool commit = false);
     void clear();
 
     PGresult* answer_ = nullptr;
     int rows_ = 0;
     QByteArray prepared_; // the statement with its placeholders numbered
+    int placeholders_ = 0;
 };

@@ -136,10 +136,30 @@ QVariant read(const char* text, int length, Oid type, QSql::NumericalPrecisionPo
     }
 }
 
+bool isNull(const QVariant& value)
+{
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString().isNull();
+    case QMetaType::QByteArray:
+        return value.toByteArray().isNull();
+    case QMetaType::QDate:
+        return !value.toDate().isValid();
+    case QMetaType::QTime:
+        return !value.toTime().isValid();
+    case QMetaType::QDateTime:
+        return !value.toDateTime().isValid();
+    default:
+        return false;
+    }
+}
+
 Parameter parameter(const QVariant& value)
 {
     Parameter made;
-    if (value.isNull()) {
+    if (isNull(value)) {
         made.null = true;
         return made;
     }
@@ -147,6 +167,7 @@ Parameter parameter(const QVariant& value)
     case QMetaType::QByteArray:
         made.bytes = value.toByteArray();
         made.binary = true;
+        made.type = ByteaOid;
         break;
     case QMetaType::Bool:
         made.bytes = value.toBool() ? "true" : "false";
@@ -178,7 +199,37 @@ Parameter parameter(const QVariant& value)
     return made;
 }
 
-QString numberedPlaceholders(const QString& sql)
+Parameters parameters(const QList<QVariant>& values, int placeholders)
+{
+    Parameters all;
+    if (values.size() != placeholders) {
+        all.refusal = QStringLiteral("The statement has %1 placeholders and was given %2 values").arg(placeholders).arg(values.size());
+        return all;
+    }
+    const size_t count = size_t(values.size());
+    all.made.reserve(count);
+    all.values.reserve(count);
+    all.lengths.reserve(count);
+    all.formats.reserve(count);
+    all.types.reserve(count);
+    for (const QVariant& value : values) {
+        all.made.push_back(parameter(value));
+        const Parameter& made = all.made.back();
+        // A text goes as a C string: libpq would end it at the first NUL.
+        if (!made.binary && made.bytes.contains('\0')) {
+            all.refusal = QStringLiteral("Value %1 is a text holding a NUL character, which the server's texts cannot hold")
+                              .arg(all.made.size());
+            return all;
+        }
+        all.values.push_back(made.null ? nullptr : made.bytes.constData());
+        all.lengths.push_back(int(made.bytes.size()));
+        all.formats.push_back(made.binary ? 1 : 0);
+        all.types.push_back(made.type);
+    }
+    return all;
+}
+
+QString numberedPlaceholders(const QString& sql, int* count)
 {
     QString out;
     out.reserve(sql.size() + 16);
@@ -196,6 +247,8 @@ QString numberedPlaceholders(const QString& sql)
         }
         out += c;
     }
+    if (count)
+        *count = number;
     return out;
 }
 
