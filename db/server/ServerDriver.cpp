@@ -1,5 +1,6 @@
 #include "db/server/ServerDriver.h"
 
+#include "db/server/ArrivingAnswer.h"
 #include "db/server/ClientLibrary.h"
 #include "db/server/ServerResult.h"
 
@@ -30,6 +31,7 @@ void ServerDriver::close()
     if (session_) {
         pq().finish(session_);
         session_ = nullptr;
+        statements_.letAllGo();
     }
     setOpen(false);
     setOpenError(false);
@@ -106,7 +108,7 @@ bool ServerDriver::command(const char* sql, const QString& what)
         setLastError(errorOf(what, QSqlError::ConnectionError, nullptr));
         return false;
     }
-    PGresult* result = pq().exec(session_, sql);
+    PGresult* result = pq().sendQuery(session_, sql) ? ArrivingAnswer::last(session_) : nullptr;
     // A COMMIT of a transaction that had failed is its rollback.
     const bool done = pq().resultStatus(result) == PGRES_COMMAND_OK
                       && !(qstrcmp(sql, "COMMIT") == 0 && qstrcmp(pq().cmdStatus(result), "ROLLBACK") == 0);

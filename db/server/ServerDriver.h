@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/server/SessionStatements.h"
+
 #include <libpq-fe.h>
 
 #include <QMetaType>
@@ -11,7 +13,8 @@
 // the connection's statements go over that very session, so a connection is one login on the
 // server. It serves `Cliente` and `Recordset` as any Qt driver does (ServerResult: values
 // bound as the server's parameters, rows read whole); its handle() is the session (PGconn*),
-// whose socket the answer bounds watch (AnswerDeadline).
+// whose socket the answer bounds watch (AnswerDeadline). It keeps the session's prepared
+// statements (SessionStatements), which go with the session.
 class ServerDriver final : public QSqlDriver
 {
 public:
@@ -37,6 +40,8 @@ public:
 
     // The session; nullptr once closed.
     PGconn* session() const { return session_; }
+    // The statements the session keeps prepared (its results' own, on the thread that runs them).
+    SessionStatements& statements() const { return statements_; }
     // The error of `result` (the server's words and code), or of the session where there is
     // none, for the driver's or a result's lastError.
     QSqlError errorOf(const QString& what, QSqlError::ErrorType type, const PGresult* result) const;
@@ -46,6 +51,7 @@ private:
     bool command(const char* sql, const QString& what);
 
     PGconn* session_;
+    mutable SessionStatements statements_;
 };
 
 Q_DECLARE_OPAQUE_POINTER(PGconn*)

@@ -10,9 +10,10 @@ class ServerDriver;
 // A statement on a connection of ServerDriver and its answer. A statement without values goes
 // to the server as it is (one or more commands, as a script's); one prepared with values goes
 // with them bound as the server's parameters ($1, $2, ... for the "?" in order), never inside
-// its text. Each execution is one round trip that takes the rows whole (no later step waits on
-// the server), read as ServerValues reads them; a failure tells the server's words and code
-// (lastError().nativeErrorCode(), its SQLSTATE).
+// its text, and, run again on the session, prepared there once and kept (SessionStatements).
+// Each execution is one round trip that takes the rows whole (no later step waits on the
+// server), read as they arrive (ArrivingAnswer) and as ServerValues reads them; a failure tells
+// the server's words and code (lastError().nativeErrorCode(), its SQLSTATE).
 class ServerResult final : public QSqlResult
 {
 public:
@@ -45,6 +46,10 @@ private:
     PGconn* startStatement();
     // Takes the answer: true for rows or a command done.
     bool take(PGresult* answer);
+    // The statement of `key` prepared on the session and kept; its name, or empty where it is
+    // run unnamed this time (the session keeps as many as it may). False, with lastError set,
+    // where the server refused to prepare it.
+    bool prepareKept(PGconn* on, const QByteArray& key, int count, const Oid* types, QByteArray* name);
     void clear();
 
     PGresult* answer_ = nullptr;
