@@ -36,10 +36,12 @@
 class ThrottledLink
 {
 public:
-    // What the program sent: a text run at once ('Q'), parsed ('P', under `name`), or the
-    // statement parsed under `name` executed ('B': its text, and its values as sent).
+    // What the program sent on the link's `connection`-th connection: a text run at once ('Q'),
+    // parsed ('P', under `name`), or the statement parsed under `name` executed ('B': its text,
+    // and its values as sent).
     struct Sent
     {
+        int connection;
         char kind;
         QByteArray name;
         QByteArray text;
@@ -168,7 +170,8 @@ private:
             auto pair = std::make_unique<Pair>();
             pair->program = program;
             pair->server = server;
-            pair->up = std::thread([this, program, server] { carryUp(program, server); });
+            const int connection = int(pairs_.size());
+            pair->up = std::thread([this, program, server, connection] { carryUp(program, server, connection); });
             pair->down = std::thread([this, program, server] { carryDown(server, program); });
             const std::lock_guard<std::mutex> hold(mutex_);
             pairs_.push_back(std::move(pair));
@@ -176,7 +179,7 @@ private:
     }
 
     // The program's messages, passed on as they come and read on the way.
-    void carryUp(int program, int server)
+    void carryUp(int program, int server, int connection)
     {
         QHash<QByteArray, QByteArray> parsed; // by name ("" the unnamed statement)
         QByteArray pending;
@@ -201,7 +204,7 @@ private:
                     std::memcpy(&code, pending.constData() + 4, 4);
                     started = ntohl(code) == 196608; // protocol 3.0: the start-up message itself
                 } else {
-                    note(pending.at(0), pending.mid(5, length - 4), parsed);
+                    note(connection, pending.at(0), pending.mid(5, length - 4), parsed);
                 }
                 pending.remove(0, head + length);
             }
@@ -209,9 +212,9 @@ private:
         ::shutdown(server, SHUT_WR);
     }
 
-    void note(char kind, const QByteArray& body, QHash<QByteArray, QByteArray>& parsed)
+    void note(int connection, char kind, const QByteArray& body, QHash<QByteArray, QByteArray>& parsed)
     {
-        Sent sent{kind, {}, {}, {}};
+        Sent sent{connection, kind, {}, {}, {}};
         if (kind == 'Q') {
             sent.text = body.left(body.indexOf('\0'));
         } else if (kind == 'P') {

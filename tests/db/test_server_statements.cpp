@@ -227,14 +227,15 @@ private slots:
         const ServerThrough through(link);
         Cliente cliente;
         cliente.ObrirBD(path_);
-        // Each question: a text run at once, or a parsed one executed with its values.
+        // Each question of a session (the work's, the presence mark's): a text run at once, or a
+        // parsed one executed with its values.
         QHash<QByteArray, int> asked;
         for (const ThrottledLink::Sent& sent : link.sent())
             if (sent.kind != 'P')
-                ++asked[sent.text + '\0' + sent.values];
+                ++asked[QByteArray::number(sent.connection) + '\0' + sent.text + '\0' + sent.values];
         QVERIFY(!asked.isEmpty());
         for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
-            const QByteArray text = it.key().left(it.key().indexOf('\0'));
+            const QByteArray text = it.key().split('\0').value(1);
             QVERIFY2(it.value() == 1 || text == "BEGIN" || text == "COMMIT",
                      qPrintable(QStringLiteral("%1 times: %2").arg(it.value()).arg(QString::fromUtf8(text))));
         }
