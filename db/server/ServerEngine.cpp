@@ -8,6 +8,8 @@
 #include "db/outside/SchemaCheck.h"
 #include "db/Presence.h"
 #include "db/SamePlace.h"
+#include "db/TablesKept.h"
+#include "db/server/AnswerHeard.h"
 #include "db/server/AnswerWait.h"
 #include "db/server/BoundedSession.h"
 #include "db/server/ClientLibrary.h"
@@ -318,6 +320,13 @@ DatabaseError ServerEngine::errorFrom(const QSqlDatabase& db, const QSqlError& e
     if (error.nativeErrorCode().isEmpty() && !db.isOpen()) {
         switch (AnswerDeadline::givenUpInThisThread()) {
         case AnswerDeadline::GivenUp::Overrun:
+            // Outside long work: an answer that kept arriving past the whole bound of one.
+            if (LongWork::currentBoundMs() <= 0)
+                return DatabaseError(DatabaseError::ServerBusy,
+                                     QStringLiteral("The server's answer was still arriving after %1 min; the "
+                                                    "connection was dropped [%2]")
+                                         .arg(AnswerHeard::WholeBoundMs / 60000)
+                                         .arg(context.simplified()));
             return DatabaseError(DatabaseError::ServerBusy,
                                  QStringLiteral("The server was still working past the job's bound of %1 min; the "
                                                 "statement was stopped [%2]")
@@ -904,6 +913,8 @@ void ServerEngine::open(Cliente& cliente, const QString& path, const QString& re
     // Marked inside first: a program starting while another has the data alone stays out.
     std::shared_ptr<Presence> presence = ServerPresence::Enter(Cliente::Servidor(), schema);
     server.Open(cliente.connectionName_, schema, cliente.busyTimeoutMs_, cliente.answerBoundMs_);
+    // Each step of the open asks whether a table is there: the server is asked once.
+    const Statements::TablesKept tablesKept(cliente.connectionName_);
     bool ready = false;
     QStringList updated;
     try {
