@@ -1,5 +1,6 @@
 #include "core/Backup.h"
 #include "core/BackupWorkFolder.h"
+#include "core/DayArchive.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/FailureClass.h"
 #include "core/FileHelpers.h"
@@ -11,6 +12,7 @@
 #include "db/DatabaseError.h"
 #include "db/LanguageMark.h"
 #include "db/SamePlace.h"
+#include "db/Transaction.h"
 #include "db/server/DatabaseCopy.h"
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerPresence.h"
@@ -24,6 +26,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -152,8 +155,11 @@ private:
     QElapsedTimer sinceShown_;
 };
 
-void stamp(Cliente& cliente, const QDateTime& now)
+// CONFIG `copia` stamped, and the print of the day's archive this job put in place recorded
+// with it.
+void stamp(Cliente& cliente, const QDateTime& now, const std::optional<DayArchivePrint>& placed = std::nullopt)
 {
+    Transaction transaction(cliente);
     Recordset config = cliente.ObrirRecordset(QStringLiteral("CONFIG"));
     if (config.RecordCount() > 0) {
         config.Edit();
@@ -162,7 +168,79 @@ void stamp(Cliente& cliente, const QDateTime& now)
         config.Update();
     }
     config.Close();
+    if (placed)
+        RecordDayArchive(cliente, *placed, now);
+    transaction.Commit();
 }
+
+// Whether the day's archive `archive` is in place as one the school's data records: nothing
+// there is told by its name alone, and only then are the records read and the archive looked at.
+bool dayArchiveMade(Cliente& cliente, const QString& archive)
+{
+    struct stat there{};
+    if (::lstat(QFile::encodeName(archive).constData(), &there) != 0)
+        return false;
+    return IsRecordedDayArchive(archive, RecordedDayArchives(cliente, QFileInfo(archive).fileName()));
+}
+
+// The same after a failure: false when it cannot be told (the database's own trouble).
+bool madeAfterAll(Cliente& cliente, const QString& archive)
+{
+    try {
+        return cliente.IsOpen() && dayArchiveMade(cliente, archive);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// How long an exit on a shared file waits for the turn another program of the school holds
+// while its exit makes the day's backup (a large school's copy across a slow share included),
+// and how often it looks whether that turn is free or the archive is there.
+constexpr int DayBackupTurnWaitMs = 120000;
+constexpr int DayBackupTurnLookMs = 100;
+
+// This program's turn at the day's backup of a shared file (Cliente::TryDayBackupTurn): one
+// exit of the school copies and packs at a time, so exits at one moment need the room of one
+// copy, not one each, and the others find the archive made. Given back when it goes.
+class FileTurn
+{
+public:
+    explicit FileTurn(Cliente& cliente) : cliente_(cliente) {}
+    ~FileTurn()
+    {
+        if (taken_)
+            cliente_.GiveDayBackupTurnBack();
+    }
+    FileTurn(const FileTurn&) = delete;
+    FileTurn& operator=(const FileTurn&) = delete;
+
+    // Waits while another program holds the turn, the window repainting, at most
+    // DayBackupTurnWaitMs: true once this program may make the archive (the turn taken, or none
+    // kept where the file is), false when the archive appeared meanwhile. Throws when the turn is
+    // still held at the bound and no archive came.
+    bool await(const QString& archive, Progress& progress)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            const Presence::Turn turn = cliente_.TryDayBackupTurn();
+            taken_ = turn == Presence::Turn::Taken;
+            if (turn != Presence::Turn::Held)
+                return true;
+            if (dayArchiveMade(cliente_, archive))
+                return false;
+            if (waited.elapsed() >= DayBackupTurnWaitMs)
+                throw FaultAt(FailureClass::InUse, archive, QStringLiteral("another program kept the turn"),
+                              MsgText(Msg::BackupDayTurnHeld, QString::number(DayBackupTurnWaitMs / 1000)));
+            progress.show(0);
+            QThread::msleep(DayBackupTurnLookMs);
+        }
+    }
+
+private:
+    Cliente& cliente_;
+    bool taken_ = false;
+};
 
 // The live database's own trouble (in use, damaged), or its server's: told as the database
 // tells it, wherever the copy was going.
@@ -203,11 +281,19 @@ void inWorkFolder(const BackupWorkFolder& work, Step step)
 // and moves the archive into place, whatever disk each is on (BackupWorkFolder::moveOut): a
 // killed program, or a stopped backup, leaves nothing in the weekday folder, and the archive
 // there is whole.
-// False when another program's exit put the day's whole archive in place meanwhile: this job's
-// is dropped.
-bool packDayBackup(Cliente& cliente, const QString& file, const QString& archive,
-                   const QString& backupFolder, Progress& progress)
+// The print of the archive put in place, to be recorded; std::nullopt when another program's
+// exit put the day's archive in place meanwhile (one the school's data records): this job's is
+// dropped. A file there that is no such archive is replaced.
+struct Packed
 {
+    bool placed = false;
+    std::optional<DayArchivePrint> print;
+};
+
+Packed packDayBackup(Cliente& cliente, const QString& file, const QString& archive,
+                     const QString& backupFolder, Progress& progress)
+{
+    Packed result;
     progress.step(1);
     {
         BackupWorkFolder work(backupFolder, BackupWorkFolder::DayBackup);
@@ -223,16 +309,20 @@ bool packDayBackup(Cliente& cliente, const QString& file, const QString& archive
         QString packed;
         inWorkFolder(work, [&] { packed = progress.pack(copy); });
         progress.step(7);
+        // Read while it is this job's alone: the same bytes go into place.
+        result.print = DayArchivePrintOf(packed);
         const BackupWorkFolder::Moved moved = work.moveOut(
-            QFileInfo(packed).fileName(), archive, WholeDayBackup, [&progress] { return progress.stopAsked(); },
-            [&progress](double share) { progress.copying(share); });
+            QFileInfo(packed).fileName(), archive,
+            [&cliente](const QString& target) { return dayArchiveMade(cliente, target); },
+            [&progress] { return progress.stopAsked(); }, [&progress](double share) { progress.copying(share); });
         if (moved == BackupWorkFolder::Moved::Failed)
             throw FaultAt(work.failureClass(), work.failedAt(), work.failure());
         if (moved == BackupWorkFolder::Moved::AlreadyThere)
-            return false;
+            return {};
     }
     progress.show(10);
-    return true;
+    result.placed = true;
+    return result;
 }
 
 BackupOutcome failed(const QString& file, const QString& reason)
@@ -286,6 +376,17 @@ QString Nom_Copia_Diaria(bool lComprimir)
     return Nom_Copia_Diaria(lComprimir, QDate::currentDate(), cCarpetaCopia, cRutaBD);
 }
 
+namespace {
+
+QString dayBackupPath(bool lComprimir, const QDate& date, const QString& backupFolder, const QString& database)
+{
+    const QString dayFolder = QDir(backupFolder).filePath(WeekdayFolderName(date));
+    const QString stem = date.toString(QStringLiteral("ddMMyy")) + DayBackupSuffix(database);
+    return QDir(dayFolder).filePath(stem + (lComprimir ? QStringLiteral(".zip") : QStringLiteral(".mdb")));
+}
+
+} // namespace
+
 QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& backupFolder, const QString& database)
 {
     const QString dayFolder = QDir(backupFolder).filePath(WeekdayFolderName(date));
@@ -293,8 +394,7 @@ QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& back
     MakeFoldersLikeTheirParents(dayFolder);
     // One an exit of this account made and could not finish is put right for the others.
     CorrectFolderLikeItsParent(dayFolder);
-    const QString stem = date.toString(QStringLiteral("ddMMyy")) + DayBackupSuffix(database);
-    return QDir(dayFolder).filePath(stem + (lComprimir ? QStringLiteral(".zip") : QStringLiteral(".mdb")));
+    return dayBackupPath(lComprimir, date, backupFolder, database);
 }
 
 QString DayBackupSuffix(const QString& database)
@@ -373,26 +473,25 @@ BackupOutcome Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* 
     return Fer_Copia(*oCliente, cDestino, lComprimir, oProgreso, cCarpetaCopia, QDateTime::currentDateTime(), stop);
 }
 
+QList<DayArchivePrint> DayBackupRecords(Cliente& cliente, const QDateTime& now)
+{
+    return RecordedDayArchives(cliente, QFileInfo(dayBackupPath(true, now.date(), QString(), cliente.Path())).fileName());
+}
+
+bool DayBackupThere(const QString& backupFolder, const QString& database, const QDate& date,
+                    const QList<DayArchivePrint>& recorded)
+{
+    return IsRecordedDayArchive(dayBackupPath(true, date, backupFolder, database), recorded);
+}
+
 bool DayBackupMade(Cliente& cliente, const QString& backupFolder, const QDateTime& now)
 {
-    return WholeDayBackup(Nom_Copia_Diaria(true, now.date(), backupFolder, cliente.Path()));
+    return DayBackupThere(backupFolder, cliente.Path(), now.date(), DayBackupRecords(cliente, now));
 }
 
 bool WholeDayBackup(const QString& archive)
 {
-    const int fd = ::open(QFile::encodeName(archive).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat status{};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    try {
-        return ZIP::HoldsWholeEntry(fd, QFileInfo(archive).completeBaseName() + QStringLiteral(".mdb"));
-    } catch (const ZipError&) {
-        return false;
-    }
+    return DayArchivePrintOf(archive).has_value();
 }
 
 bool DayBackupAtExit(bool server, bool teacherRights)
@@ -415,10 +514,18 @@ BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
         return failed(cDestino, reasonOf(e, backupFolder));
     }
     const QString archive = withFileExtension(file, QStringLiteral("zip"));
-    // Only a whole archive counts as the day's: anything else with its name is replaced.
-    const bool exists = lComprimir ? WholeDayBackup(archive) : QFileInfo::exists(file);
-    if (cDestino.isEmpty() && exists)
-        return {BackupOutcome::AlreadyMade, lComprimir ? archive : file, QString()};
+    // Only an archive the school's data records counts as the day's: anything else with its name
+    // is replaced.
+    if (cDestino.isEmpty() && cliente.IsOpen()) {
+        bool exists = false;
+        try {
+            exists = lComprimir ? dayArchiveMade(cliente, archive) : QFileInfo::exists(file);
+        } catch (const std::exception& e) {
+            return failed(lComprimir ? archive : file, reasonOf(e, lComprimir ? archive : file));
+        }
+        if (exists)
+            return {BackupOutcome::AlreadyMade, lComprimir ? archive : file, QString()};
+    }
 
     // The file the user gets: the archive when packing (the ".mdb" is only its work copy).
     const QString made = lComprimir ? archive : file;
@@ -440,15 +547,24 @@ BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
         if (cDestino.isEmpty() && cliente.ClientServidor()) {
             turn = ServerPresence::TakeDayBackupTurn(Cliente::Servidor(), ServerConnection::SchemaFor(cliente.Path()),
                                                      Cliente::LeavingAnswerBoundMs);
-            if (!turn || (lComprimir ? WholeDayBackup(made) : QFileInfo::exists(made)))
+            if (!turn || (lComprimir ? dayArchiveMade(cliente, made) : QFileInfo::exists(made)))
                 return {BackupOutcome::AlreadyMade, made, QString()};
         }
+        // On a shared file likewise: the exits of a class at one moment take it in turns, and
+        // those that find the archive made by the time their turn comes make none.
+        FileTurn fileTurn(cliente);
+        if (cDestino.isEmpty() && lComprimir && !cliente.ClientServidor()
+            && (!fileTurn.await(archive, progress) || dayArchiveMade(cliente, archive)))
+            return {BackupOutcome::AlreadyMade, made, QString()};
+        std::optional<DayArchivePrint> placed;
         if (cDestino.isEmpty() && lComprimir) {
             refuseForeignLinks(backupFolder, {QFileInfo(archive).absolutePath(), BackupWorkFolder::rootIn(backupFolder)});
             requireDayFolder(QFileInfo(archive).absolutePath());
             RemoveBackupLeftovers(backupFolder);
-            if (!packDayBackup(cliente, file, archive, backupFolder, progress))
+            const Packed packed = packDayBackup(cliente, file, archive, backupFolder, progress);
+            if (!packed.placed)
                 return {BackupOutcome::AlreadyMade, made, QString()};
+            placed = packed.print;
         } else if (lComprimir) {
             progress.step(1);
             Esborrar_Fitxer(file);
@@ -467,7 +583,7 @@ BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
             const DatabaseCopy::Watch watch = progress.watchCopy(0, 10);
             cliente.CompactarBD(file);
         }
-        stamp(cliente, now);
+        stamp(cliente, now, placed);
     } catch (const std::exception& e) {
         // Whatever failed once the user asked to stop is the stop.
         if (progress.stopAsked()) {
@@ -475,6 +591,10 @@ BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
                 QFile::remove(file); // the work copy beside the archive the user named
             return {BackupOutcome::Stopped, made, QString()};
         }
+        // Another program's exit may have put the day's archive in place meanwhile (this one
+        // failing for the room that one took, say): then the day's backup is made.
+        if (cDestino.isEmpty() && lComprimir && madeAfterAll(cliente, archive))
+            return {BackupOutcome::AlreadyMade, made, QString()};
         return failed(made, reasonOf(e, made));
     }
     return {BackupOutcome::Made, made, QString()};

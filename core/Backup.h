@@ -4,10 +4,13 @@
 #include <QDateTime>
 #include <QString>
 
+#include <QList>
+
 #include <functional>
 
 class Cliente;
 class QProgressBar;
+struct DayArchivePrint;
 
 // The backup of the database: the automatic backup of the day made at exit and the backup
 // chosen on the backup screen.
@@ -63,10 +66,15 @@ QString DayBackupLanguageMark(const QString& fileName);
 // (core/BackupWorkFolder.h) and its archive moved into place whole, whatever disks the work
 // folder and the weekday folder are on, after the folders of killed jobs are cleared
 // (RemoveBackupLeftovers); a weekday folder that cannot be made is told by the folder to blame,
-// and a failure in the work folder by that folder. It is made once a day into `backupFolder` (see DayBackupMade); on a
-// server by one program of the school at a time (ServerPresence::TakeDayBackupTurn): another
-// that asks meanwhile makes none (AlreadyMade), and a later exit makes it where it is still
-// missing. The progress bar, when given, runs from 0 to 10, and the window repaints as it
+// and a failure in the work folder by that folder. It is made once a day into `backupFolder` (see
+// DayBackupMade), by one program of the school at a time: on a server its turn is the server's
+// (ServerPresence::TakeDayBackupTurn), and another that asks meanwhile makes none (AlreadyMade);
+// on a shared file the turn is a lock on the database (Cliente::TryDayBackupTurn), waited for
+// while another exit makes the archive, within a bound: once the archive is there, nothing is
+// made (AlreadyMade), and a turn still held at the bound is told. A later exit makes it where it
+// is still missing. The archive put in place is recorded in the school's data (DAY_BACKUPS,
+// core/DayArchive.h) with the stamp; a job that fails looks again, and says AlreadyMade when
+// another exit's recorded archive is there by then. The progress bar, when given, runs from 0 to 10, and the window repaints as it
 // goes. `stop`, when given, is asked as it goes whether the user wants to stop (the window
 // then takes input too): stopped, nothing is left of the copy and nothing stamped (Stopped).
 // After a copy CONFIG `copia` gets "dd/mm/yy hh:mm". A failure is shown to the user (critical
@@ -81,14 +89,21 @@ BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
                         QProgressBar* oProgreso, const QString& backupFolder, const QDateTime& now,
                         const std::function<bool()>& stop = {});
 
-// Whether the backup of the day of the open database is made already: its whole archive
-// (WholeDayBackup) is in `backupFolder`, where the restore screen offers it. CONFIG `copia` does not tell: the backup
-// screen stamps it for a backup into any folder.
+// Whether the backup of the day of the open database is made already: its archive is in
+// `backupFolder`, where the restore screen offers it, as one the school's data records
+// (core/DayArchive.h): a few reads, never the database inflated. CONFIG `copia` does not tell:
+// the backup screen stamps it for a backup into any folder. In two halves for a caller that
+// keeps the file work off the window's thread: the records, read on the client's thread, then
+// whether the archive is there as one of them, file work only.
 bool DayBackupMade(Cliente& cliente, const QString& backupFolder, const QDateTime& now);
+QList<DayArchivePrint> DayBackupRecords(Cliente& cliente, const QDateTime& now);
+bool DayBackupThere(const QString& backupFolder, const QString& database, const QDate& date,
+                    const QList<DayArchivePrint>& recorded);
 
-// Whether `archive` is a whole backup of the day of this program's: a file of its own (not a
-// link), whose central directory reads and whose database entry (the archive's name with
-// ".mdb") reads whole. Anything else with its name counts as no backup.
+// Whether `archive` is a whole backup of the day of this program's (DayArchivePrintOf): a file
+// of its own (not a link), bounded as the restore bounds an archive, whose one entry, the
+// archive's name with ".mdb", begins as a database of this program. Which school's it is, only
+// the records tell.
 bool WholeDayBackup(const QString& archive);
 
 // Whether the program's exit makes the backup of the day. On a shared file every exit does (its

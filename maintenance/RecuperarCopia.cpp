@@ -203,10 +203,13 @@ void RecuperarCopia::chooseDay(QTreeWidgetItem* node)
     offerDay(node->data(0, Qt::UserRole).toString().toInt());
 }
 
-// The weekday's newest whole backup, and the newer archive passed over named as damaged.
+// The weekday's newest backup that is the school's own, and the newer archive passed over named
+// as damaged or not the school's.
 void RecuperarCopia::offerDay(int day)
 {
-    const BackupChoices::WeekdayOffer offer = BackupChoices::weekdayOffer(day, cCarpetaCopia, cRutaBD);
+    const BackupChoices::WeekdayOffer offer = BackupChoices::weekdayOffer(
+        day, cCarpetaCopia, cRutaBD, oCliente ? RecordedDayArchives(*oCliente) : QList<DayArchivePrint>(),
+        QDate::currentDate());
     txtFichero->setText(offer.file);
     lblDamaged->setText(offer.passedOver.isEmpty()
                             ? QString()

@@ -9,6 +9,7 @@
 #include "support/OwnChild.h"
 #include "support/OtherAccount.h"
 #include "support/OtherDisk.h"
+#include "support/PlantedArchive.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/RefusedLocks.h"
 #include "localisation/RecordingPresenter.h"
@@ -40,6 +41,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -246,7 +248,8 @@ private:
         std::vector<std::unique_ptr<QProcess>> children;
         for (const Account& account : accounts) {
             auto child = std::make_unique<QProcess>();
-            OtherAccount::RunAs(*child, account.uid, account.gid, account.groups);
+            if (account.uid != ::geteuid())
+                OtherAccount::RunAs(*child, account.uid, account.gid, account.groups);
             child->start(QCoreApplication::applicationFilePath(),
                          {QLatin1String(BackupArgument), database_, backups_, date.toString(Qt::ISODate),
                           QLatin1String(AtOnceArgument)});
@@ -256,8 +259,12 @@ private:
         for (size_t i = 0; i < children.size(); ++i)
             while (!outs[i].contains('\n') && children[i]->waitForReadyRead(30000))
                 outs[i] += children[i]->readAllStandardOutput();
-        for (const auto& child : children) {
+        // Each line written out now: a process's buffered line goes out only as that process is
+        // waited on, which would start each exit once the one before had ended.
+        for (const auto& child : children)
             child->write("\n");
+        for (const auto& child : children) {
+            child->waitForBytesWritten(30000);
             child->closeWriteChannel();
         }
         std::vector<ChildBackup> done(children.size());
@@ -319,6 +326,16 @@ private:
             || ::chmod(QFile::encodeName(database_).constData(), byGroup ? 0660 : 0666) != 0)
             return QStringLiteral("the database cannot be shared");
         return QString();
+    }
+
+    // A school whose copy packs to nearly its own size (a table of random bytes in it), so that
+    // the room a job takes in the backup folder shows.
+    void padSchool(int bytes)
+    {
+        cliente_.TancarBD();
+        FixtureDatabase::queryRow(database_, QStringLiteral("CREATE TABLE relleno (x BLOB)"));
+        FixtureDatabase::queryRow(database_, QStringLiteral("INSERT INTO relleno VALUES (randomblob(?))"), {bytes});
+        cliente_.ObrirBD(database_);
     }
 
     void expectDatabaseUsable()
@@ -1124,6 +1141,175 @@ private slots:
             QCOMPARE(filesBelow(path), before);
     }
 
+    // The exits of a class at one moment on a shared file take turns at the day's backup: one
+    // copies and packs, the others wait for its archive and find it made. The backup folder never
+    // holds more than one job's copy and archive, the day ends with one archive and no box, and
+    // so it does on a backup folder with room for one job only. Before, each exit copied and
+    // packed its own, all but one thrown away: four at once took about three times one exit's
+    // room, and on a folder with little room no archive was left, or exits were told it could
+    // not be made beside another's whole archive.
+    void exitsAtOnceTakeTurns_data()
+    {
+        QTest::addColumn<int>("exits");
+        QTest::addColumn<bool>("roomForOne"); // the backup folder a disk with room for one job
+        QTest::newRow("one exit") << 1 << false;
+        QTest::newRow("4 exits at once") << 4 << false;
+        QTest::newRow("12 exits at once") << 12 << false;
+        QTest::newRow("4 exits at once, room for one job") << 4 << true;
+        QTest::newRow("12 exits at once, room for one job") << 12 << true;
+    }
+    void exitsAtOnceTakeTurns()
+    {
+        QFETCH(int, exits);
+        QFETCH(bool, roomForOne);
+        padSchool(4000000);
+        const qint64 school = QFileInfo(database_).size();
+        // One job's copy and archive, with room to spare for the marks and the engine's journal.
+        const qint64 oneJob = 2 * school + 2 * 1024 * 1024;
+        // The backup folder on a disk of its own where one can be mounted, whose use is read as it
+        // goes; elsewhere the files below it are counted.
+        OtherDisk disk(backups_, roomForOne ? oneJob : 64LL * 1024 * 1024);
+        if (roomForOne && !disk.mounted())
+            QSKIP(qPrintable(disk.why()));
+        QVERIFY(QDir().mkpath(backups_));
+        const QByteArray folder = QFile::encodeName(backups_);
+        const bool mounted = disk.mounted();
+        struct statvfs empty{};
+        QVERIFY(::statvfs(folder.constData(), &empty) == 0);
+        std::atomic<bool> sampling{true};
+        std::atomic<qint64> peak{0};
+        std::thread sampler([&] {
+            while (sampling) {
+                qint64 used = 0;
+                struct statvfs now{};
+                if (mounted && ::statvfs(folder.constData(), &now) == 0) {
+                    used = qint64(empty.f_bfree - now.f_bfree) * qint64(now.f_frsize);
+                } else {
+                    std::error_code error;
+                    for (auto it = std::filesystem::recursive_directory_iterator(folder.toStdString(), error);
+                         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+                        if (std::error_code e; it->is_regular_file(e))
+                            used += qint64(it->file_size(e) == std::uintmax_t(-1) ? 0 : it->file_size(e));
+                }
+                peak = std::max(peak.load(), used);
+                ::usleep(500);
+            }
+        });
+        const std::vector<Account> classmates(size_t(exits), Account{::geteuid(), ::getegid(), {}});
+        const std::vector<ChildBackup> done = backupsAtOnce(now_.date(), classmates);
+        sampling = false;
+        sampler.join();
+        int made = 0;
+        for (const ChildBackup& exit : done) {
+            QVERIFY2(exit.state == BackupOutcome::Made || exit.state == BackupOutcome::AlreadyMade,
+                     qPrintable(QStringLiteral("%1 %2 %3").arg(exit.state).arg(exit.box, exit.errors)));
+            QVERIFY2(exit.box.isEmpty(), qPrintable(exit.box));
+            made += exit.state == BackupOutcome::Made;
+        }
+        QCOMPARE(made, 1);
+        const QString lunes = QDir(backups_).filePath(QStringLiteral("Lunes"));
+        QCOMPARE(entriesOf(lunes), QStringList{QStringLiteral("020226.zip")});
+        QCOMPARE(entriesOf(QDir(backups_).filePath(QStringLiteral("TMP"))), QStringList());
+        QVERIFY(DayBackupMade(cliente_, backups_, now_));
+        QVERIFY2(peak <= oneJob, qPrintable(QStringLiteral("%1 bytes at most in the backup folder; one job takes %2")
+                                                .arg(peak.load()).arg(oneJob)));
+    }
+
+    // Only an archive the school's data records counts as the day's backup made: a file put
+    // under its name (a small zip of one entry of the database's name, a whole archive of a
+    // changed copy of the school, a bomb that would unpack to far more than its size) is no
+    // backup, and the exit makes the day's and puts it in its place, nothing of the bomb
+    // inflated. Beside them the honest road: the school's own archive is found made and nothing
+    // is done; its own archive cut short is made again. Before, any zip holding an entry of that
+    // name counted, and the bomb was inflated to its end before any window showed.
+    void onlyTheSchoolsOwnArchiveCountsAsMade_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<int>("state");
+        QTest::newRow("the school's own archive") << "own" << int(BackupOutcome::AlreadyMade);
+        QTest::newRow("its own archive cut short") << "own, cut short" << int(BackupOutcome::Made);
+        QTest::newRow("a small zip of the day's entry") << "small zip" << int(BackupOutcome::Made);
+        QTest::newRow("a whole archive of a changed school") << "changed school" << int(BackupOutcome::Made);
+        QTest::newRow("a bomb") << "bomb" << int(BackupOutcome::Made);
+    }
+    void onlyTheSchoolsOwnArchiveCountsAsMade()
+    {
+        QFETCH(QString, planted);
+        QFETCH(int, state);
+        RecordingPresenter boxes;
+        const QString archive = QDir(backups_).filePath(QStringLiteral("Lunes/020226.zip"));
+        if (planted.startsWith(QLatin1String("own"))) {
+            QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).state, BackupOutcome::Made);
+            if (planted.endsWith(QLatin1String("cut short")))
+                QVERIFY(QFile::resize(archive, QFileInfo(archive).size() / 2));
+        } else if (planted == QLatin1String("small zip")) {
+            QVERIFY(PlantedArchive::make(archive, {{"020226.mdb", "junk"}}));
+        } else if (planted == QLatin1String("changed school")) {
+            // A copy of the school with a student renamed, backed up by the program elsewhere.
+            const QString otherFolder = dir_.filePath(QStringLiteral("otra"));
+            QVERIFY(QDir().mkpath(otherFolder));
+            const QString other = QDir(otherFolder).filePath(QStringLiteral("Pulsoria.MDB"));
+            QVERIFY(QFile::copy(database_, other));
+            Cliente changed;
+            changed.ObrirBD(other);
+            changed.Execute(QStringLiteral("UPDATE ALUMNOS SET Nombre = 'Cambiado'"));
+            const BackupOutcome copy = Fer_Copia(changed, QString(), true, nullptr,
+                                                 QDir(otherFolder).filePath(QStringLiteral("CopiaSeg")), now_);
+            changed.TancarBD();
+            QCOMPARE(copy.state, BackupOutcome::Made);
+            QVERIFY(QDir().mkpath(QFileInfo(archive).absolutePath()));
+            QVERIFY(QFile::copy(copy.file, archive));
+        } else {
+            // The database's own first page, then 32 MB of nothing: some 32 KB packed.
+            QVERIFY(PlantedArchive::make(archive, {{"020226.mdb", PlantedArchive::headOf(database_)
+                                                                      + QByteArray(32 * 1024 * 1024, '\0')}}));
+        }
+        const bool own = state == BackupOutcome::AlreadyMade;
+        QCOMPARE(DayBackupMade(cliente_, backups_, now_), own);
+        const BackupOutcome exit = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_.addSecs(3600));
+        QCOMPARE(int(exit.state), state);
+        QVERIFY(boxes.shown.isEmpty());
+        QVERIFY(DayBackupMade(cliente_, backups_, now_));
+        // What is there now is the school's, whole.
+        QTemporaryDir unpacked;
+        ZIP().Descomprimir(archive, unpacked.path(), BackupZipLimits);
+        const QString copy = unpacked.filePath(QStringLiteral("020226.mdb"));
+        QCOMPARE(Cliente::CheckDatabaseFile(copy), 0);
+        QCOMPARE(FixtureDatabase::queryRow(copy, QStringLiteral("SELECT COUNT(*) FROM ALUMNOS WHERE Nombre = 'Cambiado'"))
+                     .value(0).toInt(), 0);
+    }
+
+    // A job that fails finds the day's archive another exit put in place meanwhile: the day's
+    // backup is made and nothing is said. Before, it told that the backup could not be made
+    // beside that whole archive.
+    void aFailedJobFindsTheArchiveMadeMeanwhile()
+    {
+        RecordingPresenter boxes;
+        // The school's own archive of the day, made and set aside.
+        const BackupOutcome first = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
+        QCOMPARE(first.state, BackupOutcome::Made);
+        const QString aside = dir_.filePath(QStringLiteral("aparte.zip"));
+        QVERIFY(QFile::rename(first.file, aside));
+        const QString tmp = QDir(backups_).filePath(QStringLiteral("TMP"));
+        QProgressBar bar;
+        bool arrived = false;
+        const auto meanwhile = [&] {
+            // Once this job's folder is made: the other exit's archive arrives, and this job's
+            // folder goes.
+            if (bar.value() != 2 || arrived)
+                return false;
+            arrived = QFile::rename(aside, first.file);
+            QDir(QDir(tmp).filePath(entriesOf(tmp).value(0))).removeRecursively();
+            return false;
+        };
+        const BackupOutcome exit = Fer_Copia(cliente_, QString(), true, &bar, backups_, now_.addSecs(60), meanwhile);
+        QVERIFY(arrived);
+        QCOMPARE(exit.state, BackupOutcome::AlreadyMade);
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.shown.value(0).text));
+        QVERIFY(DayBackupMade(cliente_, backups_, now_));
+        expectDatabaseUsable();
+    }
+
     void backupOfTheDayIsMadeOnceAndStamped()
     {
         RecordingPresenter boxes;
@@ -1261,8 +1447,9 @@ private slots:
             QVERIFY(q.exec());
             for (const QString& table : names) {
                 // The table names come from the database's own catalogue. CONFIG is stamped
-                // after the copy is taken, so only its other columns are alike.
-                if (table == QStringLiteral("CONFIG"))
+                // after the copy is taken, so only its other columns are alike, and the
+                // archive's own print is recorded in DAY_BACKUPS once it is packed.
+                if (table == QStringLiteral("CONFIG") || table == QStringLiteral("DAY_BACKUPS"))
                     continue;
                 QVERIFY(q.exec(QStringLiteral("SELECT (SELECT count(*) FROM main.\"%1\") - (SELECT count(*) FROM copy.\"%1\"),"
                                               " (SELECT count(*) FROM (SELECT * FROM main.\"%1\" EXCEPT SELECT * FROM copy.\"%1\"))")

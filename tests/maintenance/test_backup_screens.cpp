@@ -3,6 +3,8 @@
 #include "MaintenanceDriver.h"
 #include "support/ModalWait.h"
 #include "maintenance/BackupChoices.h"
+#include "core/Backup.h"
+#include "support/PlantedArchive.h"
 #include "maintenance/CopiaSeg.h"
 #include "maintenance/RecuperarCopia.h"
 #include "core/ZIP.h"
@@ -19,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
@@ -194,6 +198,8 @@ private slots:
     void clickingADayOffersItsNewestBackup();
     void theOfferIsTheNewestWholeArchive_data();
     void theOfferIsTheNewestWholeArchive();
+    void theOfferIsTheSchoolsOwnArchive_data();
+    void theOfferIsTheSchoolsOwnArchive();
     void weekdayOfferIsTheDatabasesOwn_data();
     void weekdayOfferIsTheDatabasesOwn();
     void restoreOnlyAWholeCopyOfThisDatabase_data();
@@ -388,7 +394,11 @@ void TestBackupScreens::theOfferIsTheNewestWholeArchive()
     QFETCH(QString, newest);
     QFETCH(bool, passedOver);
     BackupFixture db;
-    const QByteArray data(200000, 'p');
+    // A database of the program's: its header, then bytes that pack to about their size.
+    QByteArray data = PlantedArchive::headOf(db.path);
+    QRandomGenerator bytes(139);
+    for (int i = 0; i < 50000; ++i)
+        data += QByteArray::number(bytes.generate(), 36);
     const QString older = QDir(db.backups).filePath(QStringLiteral("Lunes/031125.zip"));
     const QString newer = QDir(db.backups).filePath(QStringLiteral("Lunes/101125.zip"));
     makeArchive(older, {{"031125.mdb", data}});
@@ -418,6 +428,85 @@ void TestBackupScreens::theOfferIsTheNewestWholeArchive()
         QCOMPARE(screen.lblDamaged->isVisibleTo(&screen), passedOver);
         if (passedOver)
             QVERIFY2(screen.lblDamaged->text().contains(QStringLiteral("«%1» está dañado").arg(QDir::toNativeSeparators(newer))),
+                     qPrintable(screen.lblDamaged->text()));
+        screen.close();
+    });
+    screen.Activar();
+}
+
+// Where the school's data records its archives, the weekday's offer is the newest one the records
+// describe: a whole archive of a changed copy of the school, a small zip of the day's entry, a
+// bomb and the school's own archive cut short, each under a newer date, are passed over and
+// named; a changed school's archive dated after today is neither offered nor named. Beside them
+// the school's own newer archive is offered with nothing said. Before, the newest whole archive
+// by its name was offered and restored, a later date winning over the teacher's own.
+void TestBackupScreens::theOfferIsTheSchoolsOwnArchive_data()
+{
+    QTest::addColumn<QString>("planted"); // beside the school's own archive of the Monday before
+    QTest::addColumn<bool>("offered");    // the planted file is offered
+    QTest::addColumn<bool>("named");      // the planted file is named as passed over
+    QTest::newRow("its own newer archive") << "own" << true << false;
+    QTest::newRow("its own newer archive cut short") << "own, cut short" << false << true;
+    QTest::newRow("a changed school's archive") << "changed school" << false << true;
+    QTest::newRow("a small zip of the day's entry") << "small zip" << false << true;
+    QTest::newRow("a bomb") << "bomb" << false << true;
+    QTest::newRow("a changed school's archive dated after today") << "changed school, later" << false << false;
+}
+
+void TestBackupScreens::theOfferIsTheSchoolsOwnArchive()
+{
+    QFETCH(QString, planted);
+    QFETCH(bool, offered);
+    QFETCH(bool, named);
+    BackupFixture db;
+    const QDate today = QDate::currentDate();
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    const auto archiveOf = [&](const QDate& date) {
+        return QDir(db.backups).filePath(QStringLiteral("Lunes/%1.zip").arg(date.toString(QStringLiteral("ddMMyy"))));
+    };
+    const auto backupOn = [&](const QDate& date) {
+        const BackupOutcome made = Fer_Copia(db.cliente, QString(), true, nullptr, db.backups, QDateTime(date, QTime(13, 0)));
+        QCOMPARE(made.state, BackupOutcome::Made);
+        QCOMPARE(made.file, archiveOf(date));
+    };
+    const QString own = archiveOf(monday.addDays(-7));
+    backupOn(monday.addDays(-7));
+    QString plantedFile = archiveOf(planted.endsWith(QLatin1String("later")) ? monday.addDays(7) : monday);
+    const QString entry = QFileInfo(plantedFile).completeBaseName() + QStringLiteral(".mdb");
+    if (planted.startsWith(QLatin1String("own"))) {
+        backupOn(monday);
+        if (planted.endsWith(QLatin1String("cut short")))
+            QVERIFY(QFile::resize(plantedFile, QFileInfo(plantedFile).size() / 2));
+    } else if (planted.startsWith(QLatin1String("changed school"))) {
+        // The school's own archive of this Monday, a student renamed in it and packed again.
+        backupOn(monday);
+        QTemporaryDir unpacked;
+        ZIP().Descomprimir(archiveOf(monday), unpacked.path(), BackupZipLimits);
+        const QString copy = unpacked.filePath(QFileInfo(archiveOf(monday)).completeBaseName() + QStringLiteral(".mdb"));
+        {
+            QSqlDatabase changed = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("changed"));
+            changed.setDatabaseName(copy);
+            QVERIFY(changed.open());
+            QVERIFY(QSqlQuery(changed).exec(QStringLiteral("UPDATE ALUMNOS SET Nombre = 'Cambiado'")));
+            changed.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("changed"));
+        QVERIFY(QFile::remove(archiveOf(monday)));
+        QVERIFY(PlantedArchive::make(plantedFile, {{entry.toUtf8(), bytesOf(copy)}}));
+    } else if (planted == QLatin1String("small zip")) {
+        QVERIFY(PlantedArchive::make(plantedFile, {{entry.toUtf8(), "junk"}}));
+    } else {
+        QVERIFY(PlantedArchive::make(plantedFile, {{entry.toUtf8(), PlantedArchive::headOf(db.path)
+                                                                         + QByteArray(32 * 1024 * 1024, '\0')}}));
+    }
+    RecuperarCopia screen;
+    whenModalShown([&] {
+        screen.oTree->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        screen.oTree->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        QCOMPARE(screen.txtFichero->text(), offered ? plantedFile : own);
+        QCOMPARE(screen.lblDamaged->isVisibleTo(&screen), named);
+        if (named)
+            QVERIFY2(screen.lblDamaged->text().contains(QStringLiteral("«%1» está dañado").arg(QDir::toNativeSeparators(plantedFile))),
                      qPrintable(screen.lblDamaged->text()));
         screen.close();
     });

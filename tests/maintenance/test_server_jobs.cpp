@@ -8,6 +8,7 @@
 #include "app/StartAndExit.h"
 #include "core/Backup.h"
 #include "core/Compaction.h"
+#include "core/DayArchive.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/ZIP.h"
 #include "support/FixtureDatabase.h"
@@ -55,9 +56,14 @@ namespace {
 QStringList picture(Cliente& cliente)
 {
     QStringList lines;
-    for (const QString& table : cliente.TableNames())
+    for (const QString& table : cliente.TableNames()) {
+        // The records of the backups of the day, which a restore keeps forward, are no rows of a
+        // backup's.
+        if (table.compare(QLatin1String("DAY_BACKUPS"), Qt::CaseInsensitive) == 0)
+            continue;
         lines << QStringLiteral("%1 %2").arg(table.toLower()).arg(
             cliente.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).Fields(0).toLongLong());
+    }
     lines << QStringLiteral("ppm %1").arg(cliente.ObrirRecordset(QStringLiteral("SELECT SUM(PPM) FROM EJER_ALUM")).Fields(0).toLongLong());
     lines << QStringLiteral("errors %1").arg(cliente.ObrirRecordset(QStringLiteral("SELECT SUM(Errores) FROM EJER_LETRAS")).Fields(0).toDouble());
     Recordset names = cliente.ObrirRecordset(QStringLiteral("SELECT Nombre FROM ALUMNOS ORDER BY CODIGO"));
@@ -137,6 +143,22 @@ int leavingProgram()
     StartAndExit(std::move(hooks)).exitSequence(false);
     out << "left " << leaving.elapsed() << ' ' << backup << Qt::endl;
     return 0;
+}
+
+// A workstation of the school day started (leavingProgram) on the database `path`, its backups
+// going into `backups`, with the teacher's rights when told.
+std::unique_ptr<QProcess> startWorkstation(const QString& path, const QString& backups, bool teacher)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PULSORIA_LEAVING_PROGRAM"), path);
+    environment.insert(QStringLiteral("PULSORIA_LEAVING_SERVER"), Cliente::Servidor());
+    environment.insert(QStringLiteral("PULSORIA_LEAVING_BACKUPS"), backups);
+    if (teacher)
+        environment.insert(QStringLiteral("PULSORIA_LEAVING_TEACHER"), QStringLiteral("1"));
+    auto program = std::make_unique<QProcess>();
+    program->setProcessEnvironment(environment);
+    program->start(QCoreApplication::applicationFilePath(), {});
+    return program;
 }
 
 // Runs `action` with the databases as files, as on a stand-alone workstation.
@@ -506,22 +528,18 @@ private slots:
         std::vector<std::unique_ptr<QProcess>> room;
         for (int i = 0; i < Students + Teachers; ++i) {
             const bool teacher = i >= Students;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("PULSORIA_LEAVING_PROGRAM"), path_);
-            environment.insert(QStringLiteral("PULSORIA_LEAVING_SERVER"), Cliente::Servidor());
-            environment.insert(QStringLiteral("PULSORIA_LEAVING_BACKUPS"),
-                               teacher ? teachersFolder : dir_.filePath(QStringLiteral("puesto-%1").arg(i)));
-            if (teacher)
-                environment.insert(QStringLiteral("PULSORIA_LEAVING_TEACHER"), QStringLiteral("1"));
-            room.push_back(std::make_unique<QProcess>());
-            room.back()->setProcessEnvironment(environment);
-            room.back()->start(QCoreApplication::applicationFilePath(), {});
+            room.push_back(startWorkstation(path_, teacher ? teachersFolder : dir_.filePath(QStringLiteral("puesto-%1").arg(i)),
+                                            teacher));
         }
         const auto answerOf = [](QProcess& program) { return OtherWorkstationProcess::nextLine(program, 120000); };
         for (const auto& program : room)
             QCOMPARE(answerOf(*program), QStringLiteral("inside"));
+        // Each line written out now: a process's buffered line goes out only as that process is
+        // waited on, which would let each leave once the one before had left.
         for (const auto& program : room)
             program->write("leave\n");
+        for (const auto& program : room)
+            program->waitForBytesWritten(30000);
         QStringList teachers;
         qint64 slowestStudentMs = 0;
         for (int i = 0; i < Students + Teachers; ++i) {
@@ -549,6 +567,73 @@ private slots:
         QCOMPARE(filesBelow(teachersFolder), QStringList{QDir(teachersFolder).relativeFilePath(day)});
         const QString stamp = FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString();
         QCOMPARE(BackupChoices::COPIA_SEGURETAT(BackupChoices::backupDay(stamp), teachersFolder, path_), day);
+    }
+
+    // Teachers' workstations sharing one backup folder leave at one moment: one copies the
+    // school and packs it, the others find it made (on the server's turn), so the folder never
+    // holds more than one job's copy and archive, the day ends with one archive, the school's
+    // own by its record, and no exit fails.
+    void teachersLeavingAtOnceMakeOneArchive_data()
+    {
+        QTest::addColumn<int>("teachers");
+        QTest::newRow("one teacher") << 1;
+        QTest::newRow("4 teachers at once") << 4;
+        QTest::newRow("12 teachers at once") << 12;
+    }
+    void teachersLeavingAtOnceMakeOneArchive()
+    {
+        QFETCH(int, teachers);
+        // Messages enough for the copy to show in the folder: some 3 MB of text that packs to half.
+        FixtureDatabase::queryRow(path_, QStringLiteral("INSERT INTO INTRANET (EMISOR, Receptor, fecha, Texto) "
+                                                        "SELECT 1, 1, '2026-02-02', (SELECT string_agg(md5(g::text || x::text), '') "
+                                                        "FROM generate_series(1, 100) x) FROM generate_series(1, 1000) g"));
+        const QString folder = dir_.filePath(QStringLiteral("profesores-%1").arg(teachers));
+        QVERIFY(QDir().mkpath(folder));
+        std::vector<std::unique_ptr<QProcess>> room;
+        for (int i = 0; i < teachers; ++i)
+            room.push_back(startWorkstation(path_, folder, true));
+        for (const auto& program : room)
+            QCOMPARE(OtherWorkstationProcess::nextLine(*program, 120000), QStringLiteral("inside"));
+        std::atomic<bool> sampling{true};
+        std::atomic<qint64> peak{0};
+        std::thread sampler([&] {
+            while (sampling) {
+                qint64 used = 0;
+                for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+                    used += QFileInfo(it.next()).size();
+                peak = std::max(peak.load(), used);
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        });
+        for (const auto& program : room)
+            program->write("leave\n");
+        // Written out now, not as each is waited on.
+        for (const auto& program : room)
+            program->waitForBytesWritten(30000);
+        int made = 0;
+        for (const auto& program : room) {
+            const QStringList left = OtherWorkstationProcess::nextLine(*program, 120000).split(QLatin1Char(' '));
+            QCOMPARE(left.value(0), QStringLiteral("left"));
+            QVERIFY2(left.value(2) == QString::number(BackupOutcome::Made)
+                         || left.value(2) == QString::number(BackupOutcome::AlreadyMade),
+                     qPrintable(left.join(QLatin1Char(' '))));
+            made += left.value(2) == QString::number(BackupOutcome::Made);
+            program->closeWriteChannel();
+            QVERIFY(program->waitForFinished(30000));
+        }
+        sampling = false;
+        sampler.join();
+        QCOMPARE(made, 1);
+        const QString day = Nom_Copia_Diaria(true, QDate::currentDate(), folder, path_);
+        QCOMPARE(filesBelow(folder), QStringList{QDir(folder).relativeFilePath(day)});
+        QVERIFY(DayBackupMade(cliente_, folder, QDateTime::currentDateTime()));
+        // One job's room: the copy of the school, what the engine writes beside it as it fills
+        // it (no more than the copy), and its archive.
+        const QList<DayArchivePrint> recorded = DayBackupRecords(cliente_, QDateTime::currentDateTime());
+        QCOMPARE(recorded.size(), 1);
+        const qint64 oneJob = 2 * recorded.first().entryBytes + recorded.first().bytes;
+        QVERIFY2(peak <= oneJob, qPrintable(QStringLiteral("%1 bytes at most in the backup folder; one job takes %2")
+                                                .arg(peak.load()).arg(oneJob)));
     }
 
     // A backup stopped in the middle of a table's rows: the server's copy is given up there (its
