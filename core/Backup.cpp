@@ -1,6 +1,7 @@
 #include "core/Backup.h"
 #include "core/BackupWorkFolder.h"
 #include "core/DatabaseErrorMessage.h"
+#include "core/DayBackupFolders.h"
 #include "core/FailureClass.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
@@ -20,14 +21,20 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -65,27 +72,47 @@ private:
     QString sentence_;
 };
 
-// A link where the weekday folder or "TMP" belongs is followed only when the backup folder's
-// owner or the super-user made it (a school's disk of its own for the backups): anyone else's
-// could lead the school's archive, or a job's removals, into somebody's folder.
-void refuseForeignLinks(const QString& backupFolder, const QStringList& places)
+// The weekday folder of the backup of the day (Nom_Copia_Diaria made it when it could, or a
+// folder of the weekday's own where another account's thing stands at its name), held open from
+// here to the archive's rename, so that a link put at its name meanwhile is never followed (a
+// link there is followed only when the database folder's owner or the super-user made it: a
+// school's disk of its own for the backups). Else the folder on its way that is wrong is told,
+// not the archive.
+class DayFolder
 {
-    for (const QString& place : places)
-        if (const std::optional<QString> link = ForeignLinkAt(place))
-            throw FaultAt(FailureClass::ReadOnly, *link, QStringLiteral("a link another account made is not followed"),
-                          MsgText(Msg::BackupForeignLink, QDir::toNativeSeparators(*link),
-                                  QDir::toNativeSeparators(QFileInfo(backupFolder).absoluteFilePath())));
-}
+public:
+    DayFolder(const QString& folder, const QString& backupFolder) : path_(folder)
+    {
+        if (const std::optional<WrongFolder> wrong = WrongFolderOn(folder))
+            throw FaultAt(wrong->failureClass, wrong->folder, QStringLiteral("the weekday folder cannot be made"));
+        fd_ = OpenFolderHeld(folder, DatabaseFolderOf(backupFolder));
+        if (fd_ < 0) {
+            const int error = errno;
+            throw FaultAt(error == ENOENT ? FailureClass::NotFound : ClassOf(Failure::system(error, folder)), folder,
+                          QStringLiteral("the weekday folder cannot be opened: ") + QString::fromLocal8Bit(std::strerror(error)));
+        }
+    }
+    ~DayFolder() { ::close(fd_); }
+    DayFolder(const DayFolder&) = delete;
+    DayFolder& operator=(const DayFolder&) = delete;
 
-// The weekday folder of the backup of the day (Nom_Copia_Diaria made it when it could): else
-// the folder on its way that is wrong is told, not the archive.
-void requireDayFolder(const QString& folder)
-{
-    if (const std::optional<WrongFolder> wrong = WrongFolderOn(folder))
-        throw FaultAt(wrong->failureClass, wrong->folder, QStringLiteral("the weekday folder cannot be made"));
-    if (!QFileInfo(folder).isDir())
-        throw FaultAt(FailureClass::NotFound, folder, QStringLiteral("the weekday folder is missing"));
-}
+    int fd() const { return fd_; }
+    QString path() const { return path_; }
+    // Before the archive goes in: the folder held is still the one its name leads to, else
+    // nothing goes in (what was put at its name is not the school's weekday folder).
+    void requireInPlace() const
+    {
+        struct stat held{};
+        struct stat named{};
+        if (::fstat(fd_, &held) != 0 || ::stat(QFile::encodeName(path_).constData(), &named) != 0
+            || held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+            throw FaultAt(FailureClass::NotFound, path_, QStringLiteral("the weekday folder is no longer where it was"));
+    }
+
+private:
+    QString path_;
+    int fd_ = -1;
+};
 
 // How often the window repaints while the database is copied.
 constexpr int RepaintMs = 50;
@@ -138,6 +165,22 @@ public:
             show(value);
     }
 
+    // A pause of `ms` while the window repaints (and takes the stop button's click), then
+    // stopped here when the user asked.
+    void pause(int ms)
+    {
+        if (bar_) {
+            QEventLoop loop;
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            loop.exec(stop_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+            sinceShown_.restart();
+        } else {
+            QThread::msleep(ulong(ms));
+        }
+        if (stopAsked())
+            throw DatabaseCopy::Stopped();
+    }
+
     // Packing is most of the backup's time on a file: it moves the bar from 4 to 6 as it goes.
     QString pack(const QString& file)
     {
@@ -151,6 +194,37 @@ private:
     std::function<bool()> stop_;
     QElapsedTimer sinceShown_;
 };
+
+// How long a backup of the day on a server waits for the turn another program holds
+// (setDayBackupTurnWaitMs), and how often it asks for it meanwhile.
+constexpr int TurnAskedEveryMs = 250;
+std::atomic<int> turnWaitMs{DayBackupTurnWaitMs};
+
+// The turn to make the day's backup on a server, waited for while another program holds it (its
+// backup takes a while): nullptr when that one's whole archive appears meanwhile where this
+// workstation's restore screen looks (`madeHere`). A turn still held at the bound is told as
+// such, never taken for a backup made: a session that keeps it without making one (a program
+// hung, or anyone's session of the workstations' login) leaves the day without a backup.
+std::unique_ptr<ServerPresence::DayBackupTurn> waitForTurn(Cliente& cliente, const std::function<bool()>& madeHere,
+                                                           Progress& progress)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        // Each ask is brief: the program may be leaving.
+        std::unique_ptr<ServerPresence::DayBackupTurn> turn = ServerPresence::TakeDayBackupTurn(
+            Cliente::Servidor(), ServerConnection::SchemaFor(cliente.Path()), Cliente::LeavingAnswerBoundMs);
+        if (turn)
+            return turn;
+        if (madeHere())
+            return nullptr;
+        if (waited.elapsed() >= turnWaitMs.load())
+            throw FaultAt(FailureClass::InUse, QString(),
+                          QStringLiteral("another program held the day backup's turn for %1 ms").arg(waited.elapsed()),
+                          MsgText(Msg::BackupTurnHeld));
+        progress.pause(TurnAskedEveryMs);
+    }
+}
 
 void stamp(Cliente& cliente, const QDateTime& now)
 {
@@ -204,13 +278,19 @@ void inWorkFolder(const BackupWorkFolder& work, Step step)
 // killed program, or a stopped backup, leaves nothing in the weekday folder, and the archive
 // there is whole.
 // False when another program's exit put the day's whole archive in place meanwhile: this job's
-// is dropped.
+// is dropped. Where "TMP" is another account's (`workBeside`), the job's folder is made in the
+// weekday folder itself.
 bool packDayBackup(Cliente& cliente, const QString& file, const QString& archive,
-                   const QString& backupFolder, Progress& progress)
+                   const QString& backupFolder, const DayFolder& day, bool workBeside, Progress& progress)
 {
     progress.step(1);
     {
-        BackupWorkFolder work(backupFolder, BackupWorkFolder::DayBackup);
+        std::optional<BackupWorkFolder> held;
+        if (workBeside)
+            held.emplace(day.fd(), day.path(), BackupWorkFolder::DayBackup);
+        else
+            held.emplace(backupFolder, BackupWorkFolder::DayBackup);
+        BackupWorkFolder& work = *held;
         if (!work.isValid())
             throw FaultAt(work.failureClass(), work.failedAt(), work.failure());
         const QString copy = work.filePath(QFileInfo(file).fileName());
@@ -223,8 +303,9 @@ bool packDayBackup(Cliente& cliente, const QString& file, const QString& archive
         QString packed;
         inWorkFolder(work, [&] { packed = progress.pack(copy); });
         progress.step(7);
+        day.requireInPlace();
         const BackupWorkFolder::Moved moved = work.moveOut(
-            QFileInfo(packed).fileName(), archive, WholeDayBackup, [&progress] { return progress.stopAsked(); },
+            QFileInfo(packed).fileName(), day.fd(), archive, WholeDayBackup, [&progress] { return progress.stopAsked(); },
             [&progress](double share) { progress.copying(share); });
         if (moved == BackupWorkFolder::Moved::Failed)
             throw FaultAt(work.failureClass(), work.failedAt(), work.failure());
@@ -233,6 +314,18 @@ bool packDayBackup(Cliente& cliente, const QString& file, const QString& archive
     }
     progress.show(10);
     return true;
+}
+
+// The day's backup was made beside another account's things, which the user is asked to have
+// removed.
+void tellForeign(const QString& archive, const QStringList& foreign)
+{
+    const QString shown = QDir::toNativeSeparators(archive);
+    const QString text = foreign.size() == 1
+                             ? MsgText(Msg::BackupMadeBeside, shown, QDir::toNativeSeparators(foreign[0]))
+                             : MsgText(Msg::BackupMadeBesideBoth, shown, QDir::toNativeSeparators(foreign[0]),
+                                       QDir::toNativeSeparators(foreign[1]));
+    MsgBox(text, vbExclamation, MsgText(Msg::BackupTitle));
 }
 
 BackupOutcome failed(const QString& file, const QString& reason)
@@ -288,11 +381,7 @@ QString Nom_Copia_Diaria(bool lComprimir)
 
 QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& backupFolder, const QString& database)
 {
-    const QString dayFolder = QDir(backupFolder).filePath(WeekdayFolderName(date));
-    // One weekday folder for every account that writes the backup folder.
-    MakeFoldersLikeTheirParents(dayFolder);
-    // One an exit of this account made and could not finish is put right for the others.
-    CorrectFolderLikeItsParent(dayFolder);
+    const QString dayFolder = DayBackupFolder(backupFolder, date);
     const QString stem = date.toString(QStringLiteral("ddMMyy")) + DayBackupSuffix(database);
     return QDir(dayFolder).filePath(stem + (lComprimir ? QStringLiteral(".zip") : QStringLiteral(".mdb")));
 }
@@ -395,6 +484,11 @@ bool WholeDayBackup(const QString& archive)
     }
 }
 
+void setDayBackupTurnWaitMs(int ms)
+{
+    turnWaitMs = ms > 0 ? ms : DayBackupTurnWaitMs;
+}
+
 bool DayBackupAtExit(bool server, bool teacherRights)
 {
     return !server || teacherRights;
@@ -428,26 +522,35 @@ BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
         return failed(made, MsgText(Msg::BackupDatabaseClosed));
 
     Progress progress(oProgreso, stop);
+    QStringList foreign; // another account's things the day's backup went beside
     try {
         // Out of descriptors every step fails by another name (a folder missing, a disk full).
         if (const int cause = DescriptorsShort(BackupDescriptors))
             throw FaultAt(FailureClass::OutOfResources, made, QString::fromLocal8Bit(std::strerror(cause)));
         // On a server the school's whole data is copied by one program at a time; the day's
         // backup counts as made only where this workstation's restore screen looks for it (a
-        // teacher's workstation sharing this backup folder may have made it meanwhile). The
-        // server is asked briefly: the program may be leaving.
+        // teacher's workstation sharing this backup folder may have made it meanwhile). Another
+        // program's turn is waited for within a bound (waitForTurn).
         std::unique_ptr<ServerPresence::DayBackupTurn> turn;
         if (cDestino.isEmpty() && cliente.ClientServidor()) {
-            turn = ServerPresence::TakeDayBackupTurn(Cliente::Servidor(), ServerConnection::SchemaFor(cliente.Path()),
-                                                     Cliente::LeavingAnswerBoundMs);
-            if (!turn || (lComprimir ? WholeDayBackup(made) : QFileInfo::exists(made)))
+            const auto madeHere = [&] { return lComprimir ? WholeDayBackup(made) : QFileInfo::exists(made); };
+            turn = waitForTurn(cliente, madeHere, progress);
+            if (!turn || madeHere())
                 return {BackupOutcome::AlreadyMade, made, QString()};
         }
         if (cDestino.isEmpty() && lComprimir) {
-            refuseForeignLinks(backupFolder, {QFileInfo(archive).absolutePath(), BackupWorkFolder::rootIn(backupFolder)});
-            requireDayFolder(QFileInfo(archive).absolutePath());
+            const DayFolder day(QFileInfo(archive).absolutePath(), backupFolder);
+            // Another account's folder, file or link where the weekday folder or "TMP" belongs
+            // keeps nobody's backup from being made: the work goes beside it, and the exit names it.
+            const QString trusted = DatabaseFolderOf(backupFolder);
+            const QString weekday = QDir(backupFolder).filePath(WeekdayFolderName(now.date()));
+            const std::optional<QString> foreignTmp = ForeignThingAt(BackupWorkFolder::rootIn(backupFolder), trusted);
+            if (QFileInfo(day.path()).fileName() != QFileInfo(weekday).fileName())
+                foreign << weekday;
+            if (foreignTmp)
+                foreign << *foreignTmp;
             RemoveBackupLeftovers(backupFolder);
-            if (!packDayBackup(cliente, file, archive, backupFolder, progress))
+            if (!packDayBackup(cliente, file, archive, backupFolder, day, foreignTmp.has_value(), progress))
                 return {BackupOutcome::AlreadyMade, made, QString()};
         } else if (lComprimir) {
             progress.step(1);
@@ -477,5 +580,7 @@ BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
         }
         return failed(made, reasonOf(e, made));
     }
+    if (!foreign.isEmpty())
+        tellForeign(made, foreign);
     return {BackupOutcome::Made, made, QString()};
 }

@@ -1,6 +1,7 @@
 #include "maintenance/BackupChoices.h"
 
 #include "core/Backup.h"
+#include "core/DayBackupFolders.h"
 #include "localisation/OwnMessages.h"
 
 #include <QDate>
@@ -31,15 +32,16 @@ int dayNumber(const QDate& date)
     return date.dayOfWeek() % 7 + 1;
 }
 
-// The backups of the day of `database` in the folder, newest first by the date in their names.
-QStringList newestFirst(const QDir& folder, const QString& pattern, const QString& database)
+// The backups of the day of `database` in the folders, newest first by the date in their names.
+QStringList newestFirst(const QStringList& folders, const QString& pattern, const QString& database)
 {
     QList<std::pair<QDate, QString>> found;
-    for (const QFileInfo& file : folder.entryInfoList({pattern}, QDir::Files, QDir::Name)) {
-        const QDate date = DayBackupDate(file.fileName(), database);
-        if (date.isValid())
-            found.append({date, file.absoluteFilePath()});
-    }
+    for (const QString& folder : folders)
+        for (const QFileInfo& file : QDir(folder).entryInfoList({pattern}, QDir::Files, QDir::Name)) {
+            const QDate date = DayBackupDate(file.fileName(), database);
+            if (date.isValid())
+                found.append({date, file.absoluteFilePath()});
+        }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     QStringList files;
     for (const auto& one : std::as_const(found))
@@ -71,15 +73,17 @@ WeekdayOffer weekdayOffer(int day, const QString& backupFolder, const QString& d
     // 2023-01-01 was a Sunday: day n is n - 1 days later.
     const QString name = day >= 1 && day <= 7 ? WeekdayFolderName(QDate(2023, 1, 1).addDays(day - 1))
                                               : QString();
-    const QDir folder(QDir(backupFolder).filePath(name));
-    const QStringList archives = newestFirst(folder, QStringLiteral("*.zip"), database);
+    // The weekday folder, and the folders of the weekday's own where another account's thing
+    // stood at its name.
+    const QStringList folders = name.isEmpty() ? QStringList{backupFolder} : FoldersOfWeekday(backupFolder, name);
+    const QStringList archives = newestFirst(folders, QStringLiteral("*.zip"), database);
     for (const QString& archive : archives)
         if (WholeDayBackup(archive))
             return {archive, archive == archives.first() ? QString() : archives.first()};
     // None whole: the newest is offered all the same, and the restore tells what it is.
     if (!archives.isEmpty())
         return {archives.first(), QString()};
-    const QStringList copies = newestFirst(folder, QStringLiteral("*.mdb"), database);
+    const QStringList copies = newestFirst(folders, QStringLiteral("*.mdb"), database);
     if (!copies.isEmpty())
         return {copies.first(), QString()};
     return {QDir(backupFolder).filePath(name) + QLatin1Char('/'), QString()};
