@@ -201,23 +201,36 @@ constexpr int TurnAskedEveryMs = 250;
 std::atomic<int> turnWaitMs{DayBackupTurnWaitMs};
 
 // The turn to make the day's backup on a server, waited for while another program holds it (its
-// backup takes a while): nullptr when that one's whole archive appears meanwhile where this
-// workstation's restore screen looks (`madeHere`). A turn still held at the bound is told as
-// such, never taken for a backup made: a session that keeps it without making one (a program
-// hung, or anyone's session of the workstations' login) leaves the day without a backup.
-std::unique_ptr<ServerPresence::DayBackupTurn> waitForTurn(Cliente& cliente, const std::function<bool()>& madeHere,
-                                                           Progress& progress)
+// backup takes a while): nullptr when that one's whole archive appears meanwhile at `made`, where
+// this workstation's restore screen looks (`madeHere`, asked again only when something new is at
+// that name). A turn still held at the bound is told as such, never taken for a backup made: a
+// session that keeps it without making one (a program hung, or anyone's session of the
+// workstations' login) leaves the day without a backup.
+std::unique_ptr<ServerPresence::DayBackupTurn> waitForTurn(Cliente& cliente, const QString& made,
+                                                           const std::function<bool()>& madeHere, Progress& progress)
 {
     QElapsedTimer waited;
     waited.start();
+    QString lookedAt;
     for (;;) {
         // Each ask is brief: the program may be leaving.
         std::unique_ptr<ServerPresence::DayBackupTurn> turn = ServerPresence::TakeDayBackupTurn(
             Cliente::Servidor(), ServerConnection::SchemaFor(cliente.Path()), Cliente::LeavingAnswerBoundMs);
         if (turn)
             return turn;
-        if (madeHere())
-            return nullptr;
+        struct stat there{};
+        const QString now = ::stat(QFile::encodeName(made).constData(), &there) == 0
+                                ? QStringLiteral("%1 %2 %3.%4")
+                                      .arg(there.st_ino)
+                                      .arg(there.st_size)
+                                      .arg(there.st_mtim.tv_sec)
+                                      .arg(there.st_mtim.tv_nsec)
+                                : QString();
+        if (!now.isEmpty() && now != lookedAt) {
+            lookedAt = now;
+            if (madeHere())
+                return nullptr;
+        }
         if (waited.elapsed() >= turnWaitMs.load())
             throw FaultAt(FailureClass::InUse, QString(),
                           QStringLiteral("another program held the day backup's turn for %1 ms").arg(waited.elapsed()),
@@ -534,7 +547,7 @@ BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
         std::unique_ptr<ServerPresence::DayBackupTurn> turn;
         if (cDestino.isEmpty() && cliente.ClientServidor()) {
             const auto madeHere = [&] { return lComprimir ? WholeDayBackup(made) : QFileInfo::exists(made); };
-            turn = waitForTurn(cliente, madeHere, progress);
+            turn = waitForTurn(cliente, made, madeHere, progress);
             if (!turn || madeHere())
                 return {BackupOutcome::AlreadyMade, made, QString()};
         }

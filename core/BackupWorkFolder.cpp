@@ -236,8 +236,6 @@ QStringList removeLeftoversIn(const QString& root, const QString& trusted)
     return removed;
 }
 
-
-
 bool writeAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
@@ -548,9 +546,10 @@ BackupWorkFolder::Moved BackupWorkFolder::moveOut(const QString& name, int targe
     const QByteArray file = QFile::encodeName(name);
     struct stat folderStatus{};
     if (::fstat(targetFolder, &folderStatus) != 0) {
+        const int error = errno;
         const QString folder = QFileInfo(target).absolutePath();
-        failAt(errno, folder, QStringLiteral("the archive's folder cannot be reached"),
-               ClassOf(Failure::system(errno, folder)));
+        failAt(error, folder, QStringLiteral("the archive's folder cannot be reached"),
+               ClassOf(Failure::system(error, folder)));
         return Moved::Failed;
     }
     const int source = ::openat(folder_, file.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);

@@ -122,7 +122,9 @@ QString zipFailureText(const ZipError& error, const QString& file, const QString
     // The work copy is the program's business: a damaged archive is the file the teacher
     // chose, any other trouble there is the work folder's.
     QString place = error.place();
-    if (place.isEmpty() || place.startsWith(work))
+    // The chosen file may be below the work folder's own folder (the database's, where a
+    // read-only backup folder sends the work).
+    if (place.isEmpty() || (place != file && place.startsWith(work)))
         place = error.failureClass() == FailureClass::Damaged ? file : work;
     return failedAt(file, error.failureClass(), place);
 }
