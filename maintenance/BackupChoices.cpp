@@ -1,6 +1,7 @@
 #include "maintenance/BackupChoices.h"
 
 #include "core/Backup.h"
+#include "core/DayBackupFolders.h"
 #include "localisation/OwnMessages.h"
 
 #include <QDate>
@@ -31,17 +32,18 @@ int dayNumber(const QDate& date)
     return date.dayOfWeek() % 7 + 1;
 }
 
-// The backups of the day of `database` in the folder dated `today` at the latest, newest first
+// The backups of the day of `database` in the folders dated `today` at the latest, newest first
 // by the date in their names.
-QList<std::pair<QDate, QString>> newestFirst(const QDir& folder, const QString& pattern, const QString& database,
-                                             const QDate& today)
+QList<std::pair<QDate, QString>> newestFirst(const QStringList& folders, const QString& pattern,
+                                             const QString& database, const QDate& today)
 {
     QList<std::pair<QDate, QString>> found;
-    for (const QFileInfo& file : folder.entryInfoList({pattern}, QDir::Files, QDir::Name)) {
-        const QDate date = DayBackupDate(file.fileName(), database);
-        if (date.isValid() && date <= today)
-            found.append({date, file.absoluteFilePath()});
-    }
+    for (const QString& folder : folders)
+        for (const QFileInfo& file : QDir(folder).entryInfoList({pattern}, QDir::Files, QDir::Name)) {
+            const QDate date = DayBackupDate(file.fileName(), database);
+            if (date.isValid() && date <= today)
+                found.append({date, file.absoluteFilePath()});
+        }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     return found;
 }
@@ -81,12 +83,14 @@ WeekdayOffer weekdayOffer(int day, const QString& backupFolder, const QString& d
     // 2023-01-01 was a Sunday: day n is n - 1 days later.
     const QString name = day >= 1 && day <= 7 ? WeekdayFolderName(QDate(2023, 1, 1).addDays(day - 1))
                                               : QString();
-    const QDir folder(QDir(backupFolder).filePath(name));
+    // The weekday folder, and the folders of the weekday's own where another account's thing
+    // stood at its name.
+    const QStringList folders = name.isEmpty() ? QStringList{backupFolder} : FoldersOfWeekday(backupFolder, name);
     // The records are oldest first; one without a date (a row written by hand) tells none.
     QList<DayArchivePrint> records = recorded;
     records.erase(std::remove_if(records.begin(), records.end(), [](const DayArchivePrint& p) { return !p.made.isValid(); }),
                   records.end());
-    const auto archives = newestFirst(folder, QStringLiteral("*.zip"), database, today);
+    const auto archives = newestFirst(folders, QStringLiteral("*.zip"), database, today);
     const QString passedOver = archives.isEmpty() ? QString() : archives.first().second;
     for (const auto& [date, archive] : archives)
         if (schoolsOwn(archive, date, records))
@@ -95,7 +99,7 @@ WeekdayOffer weekdayOffer(int day, const QString& backupFolder, const QString& d
     // restore tells what it is. Where it records some, none here is the school's.
     if (!archives.isEmpty() && records.isEmpty())
         return {archives.first().second, QString()};
-    const auto copies = newestFirst(folder, QStringLiteral("*.mdb"), database, today);
+    const auto copies = newestFirst(folders, QStringLiteral("*.mdb"), database, today);
     if (!copies.isEmpty())
         return {copies.first().second, passedOver};
     return {QDir(backupFolder).filePath(name) + QLatin1Char('/'), passedOver};

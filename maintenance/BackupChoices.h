@@ -20,7 +20,8 @@ int backupDay(const QString& copia);
 QString backupText(const QString& initial, const QString& copia);
 
 // The automatic backup of a weekday (1 Sunday to 7 Saturday) of `database` (the database in
-// use) in the backup folder: among the names of its own backups of the day (Nom_Copia_Diaria:
+// use) in the backup folder (its weekday folder and the weekday's own folders beside it,
+// core/DayBackupFolders.h): among the names of its own backups of the day (Nom_Copia_Diaria:
 // "ddmmyy" for Pulsoria.MDB, "ddmmyy_CATALA" for CATALA.MDB), never another database's nor one
 // dated after `today`, the newest archive that is the school's own, else the newest uncompressed
 // copy (extensions without regard to case); none: the weekday folder with a trailing "/". The

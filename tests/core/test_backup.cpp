@@ -1,5 +1,6 @@
 #include "core/Backup.h"
 #include "core/BackupWorkFolder.h"
+#include "core/DayBackupFolders.h"
 #include "core/OffThread.h"
 #include "db/DatabaseError.h"
 #include "db/Cliente.h"
@@ -52,6 +53,9 @@ const char* const RefusedLocksArgument = "--refused-locks";
 // The child's exit waits for a line on its standard input, once its database is open: several
 // exits at one moment.
 const char* const AtOnceArgument = "--at-once";
+// The child's exit says "packing" once its database is copied, and waits for a line on its
+// standard input before it goes on: something done to the backup folder while a backup runs.
+const char* const PausedArgument = "--paused";
 
 // The child: a job of another program holding its work folder below `backupFolder`, a copy in
 // it, until its standard input closes; the folder's path goes to standard output first.
@@ -73,7 +77,7 @@ int holdWorkFolder(const QString& backupFolder)
 // `backupFolder` (on a folder whose locks are refused when asked): its standard output says how
 // it went (BackupOutcome::State) and the box it showed, a line each.
 int makeDayBackup(const QString& database, const QString& backupFolder, const QDate& date, bool refusedLocks,
-                  bool atOnce)
+                  bool atOnce, bool paused)
 {
     RecordingPresenter boxes;
     Cliente cliente;
@@ -93,7 +97,20 @@ int makeDayBackup(const QString& database, const QString& backupFolder, const QD
         std::fflush(stdout);
         std::getchar();
     }
-    const BackupOutcome result = Fer_Copia(cliente, QString(), true, nullptr, backupFolder, QDateTime(date, QTime(9, 41)));
+    std::unique_ptr<QProgressBar> bar;
+    if (paused) {
+        bar = std::make_unique<QProgressBar>();
+        QObject::connect(bar.get(), &QProgressBar::valueChanged, [done = false](int value) mutable {
+            if (done || value < 4)
+                return;
+            done = true;
+            std::printf("packing\n");
+            std::fflush(stdout);
+            std::getchar();
+        });
+    }
+    const BackupOutcome result =
+        Fer_Copia(cliente, QString(), true, bar.get(), backupFolder, QDateTime(date, QTime(9, 41)));
     QString box = boxes.shown.isEmpty() ? QString() : boxes.shown[0].text;
     std::printf("%d\n%s\n", int(result.state), qPrintable(box.replace(QChar(13), QChar(' '))));
     return 0;
@@ -213,8 +230,10 @@ private:
     }
 
     // Another program's exit making the backup of the day `date`, in a process of its own; of
-    // another account when given, on a folder whose locks are refused when asked.
-    ChildBackup backupElsewhere(const QDate& date, const std::optional<Account>& account, bool refusedLocks = false)
+    // another account when given, on a folder whose locks are refused when asked; `whilePacking`,
+    // when given, done once the exit has copied the database, before it packs it.
+    ChildBackup backupElsewhere(const QDate& date, const std::optional<Account>& account, bool refusedLocks = false,
+                                const std::function<void()>& whilePacking = {})
     {
         QProcess child;
         if (account)
@@ -222,7 +241,20 @@ private:
         QStringList arguments{QLatin1String(BackupArgument), database_, backups_, date.toString(Qt::ISODate)};
         if (refusedLocks)
             arguments << QLatin1String(RefusedLocksArgument);
+        else if (whilePacking)
+            arguments << QLatin1String(PausedArgument);
         child.start(QCoreApplication::applicationFilePath(), arguments);
+        QByteArray said;
+        if (whilePacking) {
+            while (!said.contains('\n') && child.waitForReadyRead(60000))
+                said += child.readAllStandardOutput();
+            if (said.startsWith("packing\n")) {
+                said.remove(0, 8);
+                whilePacking();
+            }
+            child.write("\n");
+            child.closeWriteChannel();
+        }
         ChildBackup done;
         if (!child.waitForFinished(60000)) {
             OwnChild::signal(child, SIGKILL);
@@ -230,7 +262,7 @@ private:
             done.errors = QStringLiteral("the child did not end");
             return done;
         }
-        const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+        const QStringList lines = QString::fromLocal8Bit(said + child.readAllStandardOutput()).split(QLatin1Char('\n'));
         done.errors = QString::fromLocal8Bit(child.readAllStandardError());
         if (child.exitStatus() != QProcess::NormalExit || lines.size() < 2) {
             done.errors += QStringLiteral(" (exit %1)").arg(child.exitCode());
@@ -760,11 +792,18 @@ private slots:
     // What another account that may write the shared backup folder puts there takes nothing of
     // a teacher's and stops no backup: a file with the day's archive's name that is no whole
     // archive is no backup (made and put in its place, or, where only its owner may remove it,
-    // told as not a backup); a link to another place is followed only when the backup folder's
-    // owner or the super-user made it, else told at the link; a folder another account marked
-    // is not entered by the super-user's clean-up; a weekday folder an exit killed while making
-    // it is left closed to nobody. Beside each, the everyday road: the teacher's own archive of
-    // the day is found as made, and a link the share's owner made to another disk followed.
+    // told as not a backup); a link to another place is followed only when the database folder's
+    // owner or the super-user made it (not the student whose exit made the backup folder); his
+    // link or private folder at the weekday folder's or "TMP"'s name is not used: the backup is
+    // made beside it (the archive in a folder of the weekday's own, which that day's later exits
+    // find made and next week's uses again) and the box names it; the weekday folder swapped for
+    // his link while the backup runs is not followed (the folder held from its check is); a
+    // folder another account marked is not entered by the super-user's clean-up; a weekday
+    // folder an exit killed while making it is left closed to nobody. Beside each, the everyday
+    // road: the teacher's own archive of the day is found as made, and a link the share's owner
+    // made to another disk followed. Before, his private "TMP" or weekday folder failed every
+    // other account's exit, next week's too, and his link in a backup folder his exit made led
+    // the teacher's backup into her own folder.
     void whatAnotherAccountPutsThereIsNoBackup_data()
     {
         QTest::addColumn<int>("share");
@@ -776,7 +815,8 @@ private slots:
         const int already = BackupOutcome::AlreadyMade;
         const int failed = BackupOutcome::Failed;
         const QString damaged = QStringLiteral("está dañado o no es un archivo de este programa");
-        const QString foreign = QStringLiteral("«%1» es un enlace que no ha hecho el propietario de la carpeta de copias");
+        const QString beside = QStringLiteral("sin usar «%1», que es de otra cuenta");
+        const QString notFound = QStringLiteral("No se encuentra «%1»");
         for (const int share : {01777, 02770, 0777}) {
             const char* name = share == 01777 ? "everyone may add" : share == 02770 ? "a group may write" : "everyone may write";
             QTest::addRow("%s: her own archive of the day", name) << share << "her own archive" << already << "";
@@ -789,10 +829,19 @@ private slots:
                 << share << "a 7-byte file, his folder" << (share == 01777 ? failed : made)
                 << (share == 01777 ? damaged : QString());
             QTest::addRow("%s: a classmate's link for the weekday folder", name)
-                << share << "his link for Lunes" << failed << foreign;
+                << share << "his link for Lunes" << made << beside;
+            QTest::addRow("%s: a classmate's link for the weekday folder, the backup folder his exit's", name)
+                << share << "his link for Lunes, his backup folder" << made << beside;
+            QTest::addRow("%s: a classmate's private folder for the weekday folder", name)
+                << share << "his folder for Lunes" << made << beside;
+            QTest::addRow("%s: a classmate's private folder for TMP", name) << share << "his folder for TMP" << made << beside;
+            // Where he may rename what others made in the backup folder.
+            if (share != 01777)
+                QTest::addRow("%s: the weekday folder swapped for a classmate's link while the backup runs", name)
+                    << share << "Lunes swapped" << failed << notFound;
             QTest::addRow("%s: the share owner's link for the weekday folder", name)
                 << share << "owner's link for Lunes" << made << "";
-            QTest::addRow("%s: a classmate's link for TMP", name) << share << "his link for TMP" << failed << foreign;
+            QTest::addRow("%s: a classmate's link for TMP", name) << share << "his link for TMP" << made << beside;
             QTest::addRow("%s: the share owner's link for TMP", name) << share << "owner's link for TMP" << made << "";
             QTest::addRow("%s: a classmate's exit killed making the weekday folder", name)
                 << share << "killed making Lunes" << made << "";
@@ -877,13 +926,21 @@ private slots:
             QVERIFY(makeFolderAs(lunes, mode_t(share), teacher));
             QVERIFY(QFile::link(QDir(hers).filePath(QStringLiteral("carta.odt")), archive));
             QVERIFY(own(archive, classmate));
-        } else if (act.endsWith(QLatin1String("link for Lunes")) || act.endsWith(QLatin1String("link for TMP"))) {
+        } else if (act.contains(QLatin1String("link for Lunes")) || act.endsWith(QLatin1String("link for TMP"))) {
             const bool his = act.startsWith(QLatin1String("his"));
-            linked = act.endsWith(QLatin1String("Lunes")) ? lunes : tmp;
+            linked = act.contains(QLatin1String("Lunes")) ? lunes : tmp;
             followed = his ? hers : elsewhere;
             QVERIFY(QFile::link(followed, linked));
             if (his)
                 QVERIFY(own(linked, classmate));
+            // His first exit made the backup folder: it is his.
+            if (act.endsWith(QLatin1String("his backup folder"))) {
+                QVERIFY(::chown(QFile::encodeName(backups_).constData(), classmate.uid, gid_t(-1)) == 0);
+                QVERIFY(::chmod(QFile::encodeName(backups_).constData(), mode_t(share)) == 0);
+            }
+        } else if (act.startsWith(QLatin1String("his folder for"))) {
+            linked = act.endsWith(QLatin1String("Lunes")) ? lunes : tmp;
+            QVERIFY(makeFolderAs(linked, 0700, classmate));
         } else if (act == QLatin1String("killed making Lunes")) {
             // What a classmate's exit killed while making the folder leaves: the folder under
             // the name it is made under, private to him.
@@ -909,7 +966,16 @@ private slots:
             QVERIFY(QDir().rename(wrapped, herJobLike));
         }
 
-        const ChildBackup exit = backupElsewhere(monday, teacher);
+        // His, once the teacher's exit has checked the weekday folder.
+        const auto swap = [&] {
+            QVERIFY(QDir().rename(lunes, lunes + QStringLiteral(".old")));
+            QVERIFY(QFile::link(hers, lunes));
+            QVERIFY(own(lunes, classmate));
+        };
+        if (act == QLatin1String("Lunes swapped"))
+            linked = lunes;
+        const ChildBackup exit = backupElsewhere(monday, teacher, false,
+                                                 act == QLatin1String("Lunes swapped") ? swap : std::function<void()>());
         QVERIFY2(exit.state == state, qPrintable(QStringLiteral("%1: %2 %3").arg(exit.state).arg(exit.box, exit.errors)));
         if (told.isEmpty()) {
             QVERIFY2(exit.box.isEmpty(), qPrintable(exit.box));
@@ -920,17 +986,49 @@ private slots:
         // Nothing of the teacher's is touched, whatever was put in the backup folder.
         QCOMPARE(filesBelow(hers), herFiles);
         QVERIFY(QFileInfo(herJobLike).isDir());
+        // Where his thing stands at the weekday folder's name, the archive is in a folder of the
+        // weekday's own.
+        const bool besideLunes = act.startsWith(QLatin1String("his ")) && act.contains(QLatin1String("for Lunes"));
+        const QStringList lunesOwn = FoldersOfWeekday(backups_, QStringLiteral("Lunes")).mid(1);
+        QCOMPARE(lunesOwn.size(), besideLunes ? 1 : 0);
+        const QString madeAt = besideLunes ? QDir(lunesOwn[0]).filePath(QStringLiteral("020226.zip")) : archive;
         if (state == BackupOutcome::Made) {
-            QVERIFY(!QFileInfo(archive).isSymLink());
-            QVERIFY(WholeDayBackup(archive));
-            QCOMPARE(modeOf(archive), mode_t((share & 0444) | 0200));
-            if (linked == lunes)
+            QVERIFY(!QFileInfo(madeAt).isSymLink());
+            QVERIFY(WholeDayBackup(madeAt));
+            QCOMPARE(modeOf(madeAt), mode_t((share & 0444) | 0200));
+            if (act == QLatin1String("owner's link for Lunes"))
                 QVERIFY(QFileInfo::exists(QDir(followed).filePath(QStringLiteral("020226.zip"))));
             else
-                QCOMPARE(modeOf(lunes), mode_t(share));
+                QCOMPARE(modeOf(QFileInfo(madeAt).path()), mode_t(share));
+            // The job worked beside the archive where "TMP" is his: nothing of it is left.
+            if (act.startsWith(QLatin1String("his ")) && act.endsWith(QLatin1String("for TMP")))
+                QCOMPARE(entriesOf(QFileInfo(madeAt).path()), QStringList{QStringLiteral("020226.zip")});
         }
         if (state == BackupOutcome::AlreadyMade)
             QVERIFY(WholeDayBackup(archive));
+        if (besideLunes) {
+            // His thing is as he left it; that day's later exit finds the backup made, and next
+            // week's makes its own in the same folder, the box naming his thing again.
+            QCOMPARE(QFileInfo(lunes).isSymLink(), act.contains(QLatin1String("link")));
+            const ChildBackup later = backupElsewhere(monday, teacher);
+            QVERIFY2(later.state == BackupOutcome::AlreadyMade && later.box.isEmpty(),
+                     qPrintable(QStringLiteral("%1: %2 %3").arg(later.state).arg(later.box, later.errors)));
+            const ChildBackup nextWeek = backupElsewhere(monday.addDays(7), teacher);
+            QVERIFY2(nextWeek.state == BackupOutcome::Made, qPrintable(nextWeek.box + nextWeek.errors));
+            QVERIFY2(nextWeek.box.contains(told.arg(QDir::toNativeSeparators(lunes))), qPrintable(nextWeek.box));
+            QCOMPARE(FoldersOfWeekday(backups_, QStringLiteral("Lunes")).mid(1), lunesOwn);
+            QVERIFY(WholeDayBackup(QDir(lunesOwn[0]).filePath(QStringLiteral("090226.zip"))));
+        }
+        if (act == QLatin1String("Lunes swapped")) {
+            // Nothing went into the folder held either; the next exit makes the backup beside
+            // his link.
+            QCOMPARE(entriesOf(lunes + QStringLiteral(".old")), QStringList());
+            const ChildBackup next = backupElsewhere(monday, teacher);
+            QVERIFY2(next.state == BackupOutcome::Made, qPrintable(next.box + next.errors));
+            QVERIFY2(next.box.contains(QStringLiteral("sin usar «%1»").arg(QDir::toNativeSeparators(lunes))),
+                     qPrintable(next.box));
+            QCOMPARE(filesBelow(hers), herFiles);
+        }
     }
 
     // A job removes only the folder it made, through what it holds of it since: one moved away
@@ -1686,11 +1784,16 @@ int main(int argc, char** argv)
         return holdWorkFolder(QString::fromLocal8Bit(argv[2]));
     }
     if ((argc == 5 || argc == 6) && qstrcmp(argv[1], BackupArgument) == 0) {
-        QCoreApplication app(argc, argv);
+        const bool paused = argc == 6 && qstrcmp(argv[5], PausedArgument) == 0;
+        // The paused exit's progress bar needs a window system: none is shown.
+        if (paused)
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        std::unique_ptr<QCoreApplication> app = paused ? std::make_unique<QApplication>(argc, argv)
+                                                       : std::make_unique<QCoreApplication>(argc, argv);
         return makeDayBackup(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                              QDate::fromString(QString::fromLatin1(argv[4]), Qt::ISODate),
                              argc == 6 && qstrcmp(argv[5], RefusedLocksArgument) == 0,
-                             argc == 6 && qstrcmp(argv[5], AtOnceArgument) == 0);
+                             argc == 6 && qstrcmp(argv[5], AtOnceArgument) == 0, paused);
     }
     QApplication app(argc, argv);
     // Named once and kept before the mount namespace changes: from there the system may name the

@@ -7,6 +7,7 @@
 #include "support/PlantedArchive.h"
 #include "maintenance/CopiaSeg.h"
 #include "maintenance/RecuperarCopia.h"
+#include "core/Backup.h"
 #include "core/ZIP.h"
 #include "db/Transaction.h"
 #include "support/FewDescriptors.h"
@@ -219,6 +220,9 @@ private slots:
     void restoreNeedsTheDatabaseOnceAndItsJournal();
     void restoreKeepsToAFolderOfItsOwn_data();
     void restoreKeepsToAFolderOfItsOwn();
+    void aBackupOnAReadOnlyDiskIsRestored_data();
+    void aBackupOnAReadOnlyDiskIsRestored();
+    void theWeekdaysOwnFolderIsOffered();
 };
 
 // Backup, a change, restore: the row is back, the database open, a second workstation sees it.
@@ -684,7 +688,8 @@ void TestBackupScreens::restoreFailuresAreToldByTheirPlace_data()
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("why");
     QTest::newRow("backup's folder gone") << "missing" << "El archivo entrado no es valido o no existe";
-    QTest::newRow("work folder read-only") << "read-only" << "No se puede escribir en «";
+    // The backup folder alone read-only is no failure (aBackupOnAReadOnlyDiskIsRestored).
+    QTest::newRow("work folders read-only") << "read-only" << "No se puede escribir en «";
     QTest::newRow("disk full") << "full" << "No queda espacio en el disco donde está «";
     QTest::newRow("work folder a file") << "work-file" << "TMP» es un archivo, y ahí hace falta una carpeta.";
 }
@@ -700,12 +705,15 @@ void TestBackupScreens::restoreFailuresAreToldByTheirPlace()
     db.exec(QStringLiteral("UPDATE EJERCICIOS SET Comentario='cambiado' WHERE Curso=5"));
     QString chosen = file;
     std::unique_ptr<ReadOnlyFolder> readOnly;
+    std::unique_ptr<ReadOnlyFolder> readOnlyDatabaseFolder;
     std::optional<FullDisk> full;
     if (place == QLatin1String("missing")) {
         chosen = db.dir.filePath(QStringLiteral("retirado/guardada.mdb"));
     } else if (place == QLatin1String("read-only")) {
+        // Where a restore works: the backup folder, else the database's folder.
         readOnly = std::make_unique<ReadOnlyFolder>(db.backups);
-        if (!readOnly->effective())
+        readOnlyDatabaseFolder = std::make_unique<ReadOnlyFolder>(db.dir.path());
+        if (!readOnly->effective() || !readOnlyDatabaseFolder->effective())
             QSKIP("this system lets the test write into a read-only folder");
     } else if (place == QLatin1String("work-file")) {
         writeFile(QDir(db.backups).filePath(QStringLiteral("TMP")), "de la profesora");
@@ -717,6 +725,7 @@ void TestBackupScreens::restoreFailuresAreToldByTheirPlace()
     const QString shown = db.shownWhole();
     full.reset();
     readOnly.reset();
+    readOnlyDatabaseFolder.reset();
     QVERIFY(!closed);
     QVERIFY2(shown.contains(why), qPrintable(shown));
     QVERIFY(db.cliente.IsOpen());
@@ -1034,6 +1043,70 @@ void TestBackupScreens::restoreKeepsToAFolderOfItsOwn()
     }
     kept.sort();
     QCOMPARE(left, kept);
+}
+
+void TestBackupScreens::aBackupOnAReadOnlyDiskIsRestored_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("the day's archive") << "zip";
+    QTest::newRow("an uncompressed copy") << "mdb";
+}
+
+// A backup on a disk that cannot be written (a read-only share, a stick's lock) is restored:
+// the restore only reads it, and works in a folder of its own in the database's folder, which
+// it leaves as it found it. Before, it made its work folder in the backup folder and failed.
+void TestBackupScreens::aBackupOnAReadOnlyDiskIsRestored()
+{
+    QFETCH(QString, kind);
+    BackupFixture db;
+    QString file = QDir(db.backups).filePath(QStringLiteral("Lunes/131025.mdb"));
+    if (kind == QLatin1String("zip")) {
+        const BackupOutcome made =
+            Fer_Copia(db.cliente, QString(), true, nullptr, db.backups, QDateTime(QDate(2025, 10, 13), QTime(9, 41)));
+        QCOMPARE(made.state, BackupOutcome::Made);
+        file = made.file;
+    } else {
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        db.cliente.CompactarBD(file);
+    }
+    db.exec(QStringLiteral("UPDATE EJERCICIOS SET Comentario='cambiado' WHERE Curso=5"));
+    const QStringList besideDatabase = QDir(db.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList backups = QDir(db.backups).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    bool closed = false;
+    {
+        const ReadOnlyFolder weekday(QFileInfo(file).path());
+        const ReadOnlyFolder backupFolder(db.backups);
+        if (!backupFolder.effective() || !weekday.effective())
+            QSKIP("this system lets the test write into a read-only folder");
+        db.restore(file, &closed);
+    }
+    QVERIFY2(closed, qPrintable(db.shownWhole()));
+    QCOMPARE(db.comment(), Presented);
+    QVERIFY(db.cliente.IsOpen());
+    QCOMPARE(QDir(db.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), besideDatabase);
+    QCOMPARE(QDir(db.backups).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), backups);
+}
+
+// Where another account's folder, file or link stood at the weekday folder's name when the
+// backup of the day was made, its archive is in a folder of the weekday's own beside it: the
+// restore screen offers it for that weekday, whatever stands at the weekday's name; a link
+// named like such a folder is none.
+void TestBackupScreens::theWeekdaysOwnFolderIsOffered()
+{
+    BackupFixture db;
+    const BackupOutcome made =
+        Fer_Copia(db.cliente, QString(), true, nullptr, db.backups, QDateTime(QDate(2025, 10, 13), QTime(9, 41)));
+    QCOMPARE(made.state, BackupOutcome::Made);
+    const QString own = QDir(db.backups).filePath(QStringLiteral("Lunes-Ab12Cd"));
+    QVERIFY(QDir().rename(QDir(db.backups).filePath(QStringLiteral("Lunes")), own));
+    writeFile(QDir(db.backups).filePath(QStringLiteral("Lunes")), "de otra cuenta");
+    // A link named like such a folder, to a folder of older backups, is passed over.
+    const QString older = db.dir.filePath(QStringLiteral("otras"));
+    writeFile(QDir(older).filePath(QStringLiteral("061025.zip")), "x");
+    QVERIFY(QFile::link(older, QDir(db.backups).filePath(QStringLiteral("Lunes-Zz99Yy"))));
+    const BackupChoices::WeekdayOffer offer = BackupChoices::weekdayOffer(2, db.backups, db.path);
+    QCOMPARE(offer.file, QDir(own).filePath(QStringLiteral("131025.zip")));
+    QCOMPARE(offer.passedOver, QString());
 }
 
 QTEST_MAIN(TestBackupScreens)

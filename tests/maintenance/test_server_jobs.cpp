@@ -37,6 +37,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTextStream>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -454,32 +455,85 @@ private slots:
                  now_.addDays(1).toString(QStringLiteral("dd/MM/yy hh:mm")));
     }
 
-    // While another program of the school makes the backup of the day (its turn held on the
-    // server), this one makes none and stamps nothing; once that one has given its turn back
-    // without a backup (it failed), the next exit makes it.
-    void noSecondBackupWhileAnotherProgramMakesIt()
+    // While another program of the school holds the turn to make the backup of the day, an exit
+    // waits for it, within a bound, then looks at the archive: given back without a backup (that
+    // one failed), this one makes it; given back once that one's whole archive is where this
+    // workstation's restore screen looks, this one finds it made; still held at the bound (a
+    // session of the workstations' login keeping it), this one fails and says why, nothing made
+    // or stamped, and the next exit makes it once the turn is free. Before, a held turn was taken
+    // for "already made" with no archive written, for as long as that session lasted.
+    void aHeldTurnIsWaitedForThenTheArchiveChecked_data()
     {
-        const QString stamped = FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString();
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("state");
+        QTest::newRow("given back without a backup") << "given back" << int(BackupOutcome::Made);
+        QTest::newRow("given back with the archive in place") << "archive" << int(BackupOutcome::AlreadyMade);
+        QTest::newRow("held past the bound") << "held" << int(BackupOutcome::Failed);
+    }
+    void aHeldTurnIsWaitedForThenTheArchiveChecked()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(int, state);
         const ServerPresence::Key turn = ServerPresence::DayBackupKeyOf(ServerConnection::SchemaFor(path_));
-        const QString backups = dir_.filePath(QStringLiteral("copias-turn"));
+        const QString backups = dir_.filePath(QStringLiteral("copias-turn-") + meanwhile);
+        // The other program's whole archive of the day, made into a folder of its own.
+        QString othersArchive;
+        if (meanwhile == QLatin1String("archive")) {
+            const BackupOutcome others = Fer_Copia(cliente_, QString(), true, nullptr, dir_.filePath(QStringLiteral("otra")), now_);
+            QCOMPARE(others.state, BackupOutcome::Made);
+            othersArchive = others.file;
+        }
+        const QString stamped = FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString();
+        setDayBackupTurnWaitMs(meanwhile == QLatin1String("held") ? 300 : 0);
+        const auto defaultWait = qScopeGuard([] { setDayBackupTurnWaitMs(0); });
+        RecordingPresenter boxes;
+        const QString archive = Nom_Copia_Diaria(true, now_.date(), backups, path_);
         {
             // The other program leaves whatever happens here.
             const ServerSession other(ServerConnection::SchemaFor(path_));
-            Statements::Query q = Statements::run(other.db(), QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))"),
-                                                  {turn.space, turn.id});
-            QVERIFY(Statements::nextRow(q, other.db(), QStringLiteral("pg_locks")) && q.value(0).toBool());
-            q.finish();
-            QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups, now_).state, BackupOutcome::AlreadyMade);
-            QCOMPARE(filesBelow(backups), QStringList());
-            QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString(), stamped);
-            // Given back as a program gives it, before its session ends (which the server takes
-            // in its own time).
-            Statements::Query back = Statements::run(other.db(), QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS integer), CAST(? AS integer))"),
-                                                     {turn.space, turn.id});
-            QVERIFY(Statements::nextRow(back, other.db(), QStringLiteral("pg_locks")) && back.value(0).toBool());
-            back.finish();
+            const auto turnQuery = [&](const char* sql) {
+                Statements::Query q = Statements::run(other.db(), QString::fromLatin1(sql), {turn.space, turn.id});
+                const bool done = Statements::nextRow(q, other.db(), QStringLiteral("pg_locks")) && q.value(0).toBool();
+                q.finish();
+                return done;
+            };
+            const auto giveBack = [&] {
+                // Given back as a program gives it, before its session ends (which the server
+                // takes in its own time).
+                return turnQuery("SELECT pg_advisory_unlock(CAST(? AS integer), CAST(? AS integer))");
+            };
+            QVERIFY(turnQuery("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))"));
+            // Asked as the exit waits: the other program ends its backup then.
+            int asked = 0;
+            bool gaveBack = false;
+            const auto meanwhileStep = [&] {
+                if (++asked == 1 && meanwhile != QLatin1String("held")) {
+                    if (meanwhile == QLatin1String("archive"))
+                        QFile::copy(othersArchive, archive);
+                    gaveBack = giveBack();
+                }
+                return false;
+            };
+            const BackupOutcome outcome = Fer_Copia(cliente_, QString(), true, nullptr, backups, now_, meanwhileStep);
+            QCOMPARE(outcome.state, BackupOutcome::State(state));
+            QVERIFY(asked > 0);
+            QCOMPARE(gaveBack, meanwhile != QLatin1String("held"));
+            if (meanwhile == QLatin1String("held")) {
+                QCOMPARE(boxes.shown.size(), 1);
+                QVERIFY2(boxes.shown[0].text.contains(MsgText(Msg::BackupTurnHeld)), qPrintable(boxes.shown[0].text));
+                QCOMPARE(filesBelow(backups), QStringList());
+                QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString(), stamped);
+                QVERIFY(giveBack());
+            } else {
+                QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.shown.value(0).text));
+                QCOMPARE(filesBelow(backups), QStringList{QDir(backups).relativeFilePath(archive)});
+                QVERIFY(WholeDayBackup(archive));
+            }
         }
-        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups, now_).state, BackupOutcome::Made);
+        if (meanwhile == QLatin1String("held")) {
+            QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups, now_).state, BackupOutcome::Made);
+            QVERIFY(WholeDayBackup(archive));
+        }
     }
 
     // The teacher leaves without waiting for the backup of the day (its window's Cancel) while
