@@ -1014,13 +1014,13 @@ void ServerEngine::reconnect(Cliente& cliente)
             // met: a try timed out meanwhile does not make it unreachable.
             if (e.Number() == DatabaseError::ServerNotReady)
                 failure = e;
-            else if (e.Number() == DatabaseError::ServerUnreachable && failure.Number() != DatabaseError::ServerNotReady)
+            else if (e.Number() != DatabaseError::ServerUnreachable)
+                throw;
+            else if (failure.Number() != DatabaseError::ServerNotReady)
                 failure = DatabaseError(DatabaseError::ConnectionLost,
                                         QStringLiteral("The connection to the server was lost and cannot be made "
                                                        "again: %1")
                                             .arg(e.Description()));
-            else
-                throw;
             if (Clock::now() >= until)
                 break;
             continue;
