@@ -88,7 +88,8 @@ QString nothingImported()
 // A failure of the program's own database; another workstation holding it may pass.
 Error fromMainDatabase(const DatabaseError& error, const QString& after)
 {
-    const bool busy = error.Number() == DatabaseError::RecordLocked || error.Number() == DatabaseError::DatabaseInUse;
+    const bool busy = error.Number() == DatabaseError::RecordLocked || error.Number() == DatabaseError::DatabaseInUse
+                      || error.Number() == DatabaseError::LockHeldOutside;
     return Error(error.Number(), R::Database, lines({DatabaseErrorText(error), after}),
                  busy ? Error::PermissionDenied : Error::Other);
 }

@@ -101,13 +101,15 @@ QByteArray stored(Cliente& cliente, Kind kind)
     return rs.Eof() ? QByteArray() : rs.Fields(0).Value().toByteArray();
 }
 
-// Whether the key rows of the database are an earlier version's own: a table made before the
-// keys moved to the workstations' key files (no KeyFile), holding no check code of a school
-// key (which only a release with key files stores). Rows of keys anywhere else were put there
-// by someone, never by the program: nobody's keys.
+// Whether the key rows of the database are an earlier version's own: a shared file's table made
+// before the keys moved to the workstations' key files (no KeyFile), holding no check code of a
+// school key (which only a release with key files stores). Rows of keys anywhere else were put
+// there by someone, never by the program: nobody's keys. No version that kept keys in the
+// database made a server's data, and every workstation's account may write rows there (before
+// its owner's open adds the guard of check codes, any row): a server's are nobody's.
 bool leftByEarlierVersion(Cliente& cliente)
 {
-    if (!hasTable(cliente) || hasColumn(cliente, "KeyFile"))
+    if (cliente.ClientServidor() || !hasTable(cliente) || hasColumn(cliente, "KeyFile"))
         return false;
     return stored(cliente, SchoolKeyCode).isEmpty();
 }
@@ -161,8 +163,9 @@ void markWithoutKeys(Cliente& cliente)
         refused = !markKeyFile(cliente);
         transaction.Commit();
     } catch (const DatabaseError& error) {
-        // Another workstation writing: tried again at the next use.
-        refused = error.Number() != DatabaseError::RecordLocked && error.Number() != DatabaseError::DatabaseInUse;
+        // Another workstation writing, or a session holding the table: tried again at the next use.
+        refused = error.Number() != DatabaseError::RecordLocked && error.Number() != DatabaseError::DatabaseInUse
+                  && error.Number() != DatabaseError::LockHeldOutside;
     }
 }
 

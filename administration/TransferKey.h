@@ -52,9 +52,10 @@ void Store(Cliente& cliente, const QByteArray& key);
 // they move into this workstation's settings (unless it holds its own already; the own secret
 // never beside a school key it holds), and the database keeps only the school key's check
 // code, its table marked (KeyFile) so that nothing moves from it again; the rows are
-// overwritten, not merely freed. Only from such a database: one made by a release with key
-// files, or holding a school key's check code, has no keys of its own, and a key row put into
-// it is taken by nobody (nor used in its place by School and Own). The settings file is
+// overwritten, not merely freed. Only from such a database, a shared file: one made by a release
+// with key files, or holding a school key's check code, and a server's data (which no version
+// kept keys in) have no keys of their own, and a key row put into them is taken by nobody (nor
+// used in its place by School and Own). The settings file is
 // written first, so a failure leaves the keys where they were. Never throws: a failure is
 // logged and the move is tried again at the next use.
 void MoveOutOfDatabase(Cliente& cliente);

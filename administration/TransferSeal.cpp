@@ -128,8 +128,12 @@ Verdict Check(Cliente& main, Cliente& file, const QStringList& tables, QString* 
             return Verdict::OtherKey;
         return sameMac(stored, Mac(file, tables, school)) ? Verdict::Verified : Verdict::Modified;
     }
-    // A file of an earlier version: only the database that sealed it can tell.
-    const QByteArray own = TransferKey::Own(main);
+    // A file of an earlier version: only the database that sealed it can tell, and only while the
+    // school has no key. A secret taken in before the school set its key may be one a student put
+    // into the database then: once there is a key, the teacher is asked about such a file, as
+    // about any file the key does not vouch for.
+    const bool schoolKeySet = !TransferKey::SchoolCode(main).isEmpty() || !TransferKey::School(main).isEmpty();
+    const QByteArray own = schoolKeySet ? QByteArray() : TransferKey::Own(main);
     if (!own.isEmpty() && sameMac(stored, Mac(file, tables, own)))
         return Verdict::Verified;
     return Verdict::EarlierVersion;

@@ -39,7 +39,8 @@ void Write(Cliente& file, const QStringList& tables, const QByteArray& key);
 
 // What the file's seal says of `tables` under this workstation's keys: the school's
 // (TransferKey::School) for a file carrying a check code, else this database's own secret of
-// earlier versions (TransferKey::Own). `fileCode` gets the check code the file carries.
+// earlier versions (TransferKey::Own), which vouches only while the school has no key (none
+// here, no check code in the database). `fileCode` gets the check code the file carries.
 Verdict Check(Cliente& main, Cliente& file, const QStringList& tables, QString* fileCode);
 
 } // namespace TransferSeal

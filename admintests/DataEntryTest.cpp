@@ -7,16 +7,15 @@
 #include "core/KeyHandling.h"
 #include "core/Lookups.h"
 #include "core/ProgramState.h"
-#include "core/StudentGone.h"
 #include "core/TimeHelpers.h"
 #include "db/Cliente.h"
 #include "db/Recordset.h"
 #include "exercise/Finestra_Resultats.h"
+#include "exercise/ResultSaveRetry.h"
 #include "exercise/TypingBox.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
 #include "localisation/MsgBoxCodes.h"
-#include "localisation/OwnMessages.h"
 #include "localisation/TextObject.h"
 #include "widgets/GridFit.h"
 #include "widgets/GridHelpers.h"
@@ -358,13 +357,15 @@ void DataEntryTest::Guardar_Resultado()
     result.ppmNetas = Finestra_Resultats->PPM_NETAS();
     result.fallos = Finestra_Resultats->Fallos();
     result.coeficient = Finestra_Resultats->Coeficient();
-    try {
-        appendDataEntryResult(*oCliente, QString::fromLatin1(m_kind.resultTable),
-                              QString::fromLatin1(m_kind.dateFormat), result);
-    } catch (const StudentGone&) {
-        MsgBox(MsgText(Msg::ResultNotSaved) + QChar(13) + QChar(13) + MsgText(Msg::ResultStudentGone),
-               vbOKOnly + vbCritical, windowTitle());
-    }
+    // As an exercise's result: a failure (a dropped link among them) offers Retry, and a save
+    // whose answer was lost is asked about before it is stored again.
+    saveOnceWithRetry(
+        *oCliente,
+        [&] {
+            appendDataEntryResult(*oCliente, QString::fromLatin1(m_kind.resultTable),
+                                  QString::fromLatin1(m_kind.dateFormat), result);
+        },
+        windowTitle());
 }
 
 void DataEntryTest::openResults(TestResultMember member, bool chart)

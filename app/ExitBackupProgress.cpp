@@ -1,11 +1,14 @@
 #include "app/ExitBackupProgress.h"
 
 #include "core/Backup.h"
+#include "core/DayArchive.h"
+#include "core/OffThread.h"
 #include "core/ProgramState.h"
 #include "db/Cliente.h"
 #include "localisation/OwnMessages.h"
 
 #include <QCloseEvent>
+#include <QList>
 #include <QDateTime>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -37,11 +40,35 @@ private:
     bool mayLeave_;
 };
 
+// Whether the backup of the day is made already: the school's records read here, the archive
+// looked at on a thread of its own while the window repaints (a share may be slow to answer)
+// and takes no input. Anything that keeps it from being told leaves it to the backup, which
+// tells it.
+bool madeAlready()
+{
+    if (!oCliente)
+        return false;
+    const QDateTime now = QDateTime::currentDateTime();
+    bool made = false;
+    try {
+        const QList<DayArchivePrint> recorded = DayBackupRecords(*oCliente, now);
+        if (recorded.isEmpty())
+            return false;
+        const QString folder = cCarpetaCopia;
+        const QString database = oCliente->Path();
+        RunOffThread([&] { made = DayBackupThere(folder, database, now.date(), recorded); },
+                     QEventLoop::ExcludeUserInputEvents);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return made;
+}
+
 } // namespace
 
 void BackupOfDayWithProgress(QWidget* parent)
 {
-    if (oCliente && DayBackupMade(*oCliente, cCarpetaCopia, QDateTime::currentDateTime()))
+    if (madeAlready())
         return; // already made today: nothing to show
     const bool mayLeave = oCliente && oCliente->ClientServidor();
     ExitProgressDialog dialog(parent, mayLeave);

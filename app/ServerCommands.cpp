@@ -140,8 +140,15 @@ int runJob(const QStringList& arguments, const QString& shippedFolder, QTextStre
         sources.append({file, ServerConnection::SchemaFor(name)});
     }
 
+    // The schemas the job brought to this release's guards, said whatever follows.
+    QStringList updated;
+    const auto sayUpdated = [&] {
+        if (!updated.isEmpty())
+            out << MsgTextIn(idioma, Msg::ServerSchemasUpdated, updated.join(QStringLiteral(", "))) << Qt::endl;
+    };
     try {
-        const QList<ServerSetup::Loaded> loaded = ServerSetup::Load(uri, sources, replace);
+        const QList<ServerSetup::Loaded> loaded = ServerSetup::Load(uri, sources, replace, &updated);
+        sayUpdated();
         qint64 tables = 0, rows = 0;
         for (int i = 0; i < loaded.size(); ++i) {
             out << MsgTextIn(idioma, Msg::ServerLoaded, server.DisplayName(), loaded[i].schema,
@@ -157,8 +164,10 @@ int runJob(const QStringList& arguments, const QString& shippedFolder, QTextStre
         return 0;
     } catch (const DatabaseError& e) {
         const QString file = sources.size() == 1 ? sources.first().file : shippedFolder;
+        sayUpdated();
         err << failureText(e, idioma, server.DisplayName(), file) << Qt::endl
-            << MsgTextIn(idioma, Msg::ServerNothingChanged) << QStringLiteral(" (error %1)").arg(e.Number()) << Qt::endl;
+            << MsgTextIn(idioma, updated.isEmpty() ? Msg::ServerNothingChanged : Msg::ServerRowsUnchanged)
+            << QStringLiteral(" (error %1)").arg(e.Number()) << Qt::endl;
         // A schema refused is told whole above; its raw item would give the file's odd names
         // to the terminal as they are.
         if (!dynamic_cast<const SchemaMismatch*>(&e))

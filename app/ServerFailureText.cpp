@@ -25,6 +25,8 @@ QString ServerFailureText(const DatabaseError& error, int idioma, const QString&
         return MsgTextIn(idioma, Msg::ServerRefused, server, ServerWords(error), number);
     case DatabaseError::ServerNotReady:
         return MsgTextIn(idioma, Msg::ServerNotReady, server, number);
+    case DatabaseError::LockHeldOutside:
+        return MsgTextIn(idioma, Msg::ServerLockHeldOutside, server, number);
     case DatabaseError::ServerNotSetUp:
         return MsgTextIn(idioma, Msg::ServerNotSetUp, server, number);
     case DatabaseError::ServerAddressPassword:

@@ -17,6 +17,7 @@
 #include "db/Cliente.h"
 #include "db/ProgramFolder.h"
 #include "db/server/ServerConnection.h"
+#include "db/server/ServerEngine.h"
 #include "db/SettingsFile.h"
 #include "localisation/CIdioma.h"
 #include "localisation/MessagePresenter.h"
@@ -75,6 +76,13 @@ void showDataUpdate(bool updating)
     dialog->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     shown = dialog;
+}
+
+// Once it has, the owner is told which languages' data it brought to this release's guards.
+void showDataUpdated(const QStringList& schemas)
+{
+    MsgBox(MsgText(Msg::ServerSchemasUpdated, schemas.join(QStringLiteral(", "))), vbInformation,
+           QStringLiteral("Pulsoria Pro"));
 }
 
 // Copies a file so that the target appears whole or not at all.
@@ -226,6 +234,7 @@ bool Startup::Main()
         // The language's own file: its names sort in its alphabet.
         oCliente->setNameLocale(languageLocale(oIdioma->Idioma()));
         Cliente::setUpdateNotice(showDataUpdate);
+        ServerEngine::setUpdateReport(showDataUpdated);
         if (!openDatabase())
             return false;
         // A key an earlier version kept in the shared database leaves it at once.
@@ -272,8 +281,10 @@ bool Startup::openDatabase()
                 continue;
             }
             // A server starting up or shutting down answers in a moment, and one with no
-            // connection left lets one in as another workstation leaves: the user tries again.
-            if ((e.Number() == DatabaseError::ServerNotReady || e.Number() == DatabaseError::ServerFull)
+            // connection left lets one in as another workstation leaves: the user tries again. So
+            // does one whose key a session outside the program holds, once its owner ended it.
+            if ((e.Number() == DatabaseError::ServerNotReady || e.Number() == DatabaseError::ServerFull
+                 || e.Number() == DatabaseError::LockHeldOutside)
                 && !servidor.isEmpty()) {
                 LogDatabaseError(e);
                 if (MsgBox(ServerFailureText(e, oIdioma->Idioma(), ServerConnection(servidor).DisplayName()),

@@ -6,6 +6,11 @@
 // by tools/school-year.py (e.g. `--students 920 --results-per-student 327`). It is copied into a
 // the benchmarks' folder first (bench/BenchFolder.h), so the run leaves the given file untouched.
 //
+// An exit that finds the day's archive made already (every exit of the day but the first): its
+// check against the same archive inflated to its end by libzip, which is what the check read
+// before. Without PULSORIA_SCHOOL_YEAR_DB the shipped database with some 30 MB of text added
+// stands for a school.
+//
 // On a server (inside pg_virtualenv, or PULSORIA_BENCH_SERVER): the same school year loaded into
 // it, the school's backup of the day against the server's own bulk copy of the same tables
 // (psql's COPY … TO STDOUT into nothing), the pace the copy out of the server is measured by.
@@ -27,6 +32,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <zip.h>
 
 namespace {
 
@@ -118,6 +125,96 @@ void BM_SqliteBackupThenZip(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SqliteBackupThenZip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A school of about 30 MB: the school year when given, else the shipped database with text added.
+QString largeSchool()
+{
+    static const QString path = [] {
+        if (const QString given = schoolYear(); !given.isEmpty())
+            return given;
+        const QString copy = folder().filePath(QStringLiteral("escuela/Pulsoria.MDB"));
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        if (!QFile::copy(QStringLiteral(PULSORIA_DATA_DIR "/Pulsoria.MDB"), copy))
+            return QString();
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        Cliente cliente;
+        cliente.ObrirBD(copy);
+        cliente.ExecuteDefinition(QStringLiteral("CREATE TABLE relleno (x TEXT)"));
+        for (int i = 0; i < 30; ++i)
+            cliente.Execute(QStringLiteral("INSERT INTO relleno VALUES (hex(randomblob(500000)))"));
+        cliente.TancarBD();
+        return copy;
+    }();
+    return path;
+}
+
+// The day's archive of the large school, made once; its client stays open.
+struct MadeDay
+{
+    Cliente cliente;
+    QString backups;
+    QDateTime day{QDate(2026, 2, 2), QTime(9, 41)};
+    QString archive;
+};
+
+MadeDay* madeDay()
+{
+    static MadeDay* made = [] {
+        const QString database = largeSchool();
+        if (database.isEmpty())
+            return static_cast<MadeDay*>(nullptr);
+        RecordingPresenter boxes;
+        auto* one = new MadeDay;
+        one->backups = folder().filePath(QStringLiteral("COPIAS-HECHAS"));
+        one->cliente.Iniciar(0);
+        one->cliente.ObrirBD(database);
+        const BackupOutcome result = Fer_Copia(one->cliente, QString(), true, nullptr, one->backups, one->day);
+        if (!result.made())
+            return static_cast<MadeDay*>(nullptr);
+        one->archive = result.file;
+        return one;
+    }();
+    return made;
+}
+
+void BM_ExitFindsTheDaysBackupMade(benchmark::State& state)
+{
+    MadeDay* made = madeDay();
+    if (!made) {
+        BenchRun::skip(state, "the day's archive of a large school could not be made");
+        return;
+    }
+    for (auto _ : state)
+        if (!DayBackupMade(made->cliente, made->backups, made->day))
+            state.SkipWithError("the day's archive is not found made");
+    state.counters["archive_MB"] = double(QFileInfo(made->archive).size()) / 1e6;
+}
+BENCHMARK(BM_ExitFindsTheDaysBackupMade)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The yardstick: the archive's database inflated to its end, its checksum checked.
+void BM_DaysArchiveInflatedWhole(benchmark::State& state)
+{
+    MadeDay* made = madeDay();
+    if (!made) {
+        BenchRun::skip(state, "the day's archive of a large school could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        int code = 0;
+        zip_t* archive = zip_open(QFile::encodeName(made->archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+        zip_file_t* entry = archive ? zip_fopen_index(archive, 0, 0) : nullptr;
+        static char piece[1 << 16];
+        zip_int64_t read = 0;
+        while (entry && (read = zip_fread(entry, piece, sizeof piece)) > 0) {
+        }
+        if (!entry || read != 0 || zip_fclose(entry) != 0)
+            state.SkipWithError("the archive does not read whole");
+        if (archive)
+            zip_discard(archive);
+    }
+    state.counters["archive_MB"] = double(QFileInfo(made->archive).size()) / 1e6;
+}
+BENCHMARK(BM_DaysArchiveInflatedWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The school year loaded into the benchmark's server once, as `pulsoria --server-import` does;
 // empty without a server or a school year.

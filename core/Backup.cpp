@@ -1,6 +1,8 @@
 #include "core/Backup.h"
 #include "core/BackupWorkFolder.h"
 #include "core/DatabaseErrorMessage.h"
+#include "core/DayArchive.h"
+#include "core/DayBackupFolders.h"
 #include "core/FailureClass.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
@@ -11,6 +13,7 @@
 #include "db/DatabaseError.h"
 #include "db/LanguageMark.h"
 #include "db/SamePlace.h"
+#include "db/Transaction.h"
 #include "db/server/DatabaseCopy.h"
 #include "db/server/ServerConnection.h"
 #include "db/server/ServerPresence.h"
@@ -20,14 +23,20 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -65,27 +74,47 @@ private:
     QString sentence_;
 };
 
-// A link where the weekday folder or "TMP" belongs is followed only when the backup folder's
-// owner or the super-user made it (a school's disk of its own for the backups): anyone else's
-// could lead the school's archive, or a job's removals, into somebody's folder.
-void refuseForeignLinks(const QString& backupFolder, const QStringList& places)
+// The weekday folder of the backup of the day (Nom_Copia_Diaria made it when it could, or a
+// folder of the weekday's own where another account's thing stands at its name), held open from
+// here to the archive's rename, so that a link put at its name meanwhile is never followed (a
+// link there is followed only when the database folder's owner or the super-user made it: a
+// school's disk of its own for the backups). Else the folder on its way that is wrong is told,
+// not the archive.
+class DayFolder
 {
-    for (const QString& place : places)
-        if (const std::optional<QString> link = ForeignLinkAt(place))
-            throw FaultAt(FailureClass::ReadOnly, *link, QStringLiteral("a link another account made is not followed"),
-                          MsgText(Msg::BackupForeignLink, QDir::toNativeSeparators(*link),
-                                  QDir::toNativeSeparators(QFileInfo(backupFolder).absoluteFilePath())));
-}
+public:
+    DayFolder(const QString& folder, const QString& backupFolder) : path_(folder)
+    {
+        if (const std::optional<WrongFolder> wrong = WrongFolderOn(folder))
+            throw FaultAt(wrong->failureClass, wrong->folder, QStringLiteral("the weekday folder cannot be made"));
+        fd_ = OpenFolderHeld(folder, DatabaseFolderOf(backupFolder));
+        if (fd_ < 0) {
+            const int error = errno;
+            throw FaultAt(error == ENOENT ? FailureClass::NotFound : ClassOf(Failure::system(error, folder)), folder,
+                          QStringLiteral("the weekday folder cannot be opened: ") + QString::fromLocal8Bit(std::strerror(error)));
+        }
+    }
+    ~DayFolder() { ::close(fd_); }
+    DayFolder(const DayFolder&) = delete;
+    DayFolder& operator=(const DayFolder&) = delete;
 
-// The weekday folder of the backup of the day (Nom_Copia_Diaria made it when it could): else
-// the folder on its way that is wrong is told, not the archive.
-void requireDayFolder(const QString& folder)
-{
-    if (const std::optional<WrongFolder> wrong = WrongFolderOn(folder))
-        throw FaultAt(wrong->failureClass, wrong->folder, QStringLiteral("the weekday folder cannot be made"));
-    if (!QFileInfo(folder).isDir())
-        throw FaultAt(FailureClass::NotFound, folder, QStringLiteral("the weekday folder is missing"));
-}
+    int fd() const { return fd_; }
+    QString path() const { return path_; }
+    // Before the archive goes in: the folder held is still the one its name leads to, else
+    // nothing goes in (what was put at its name is not the school's weekday folder).
+    void requireInPlace() const
+    {
+        struct stat held{};
+        struct stat named{};
+        if (::fstat(fd_, &held) != 0 || ::stat(QFile::encodeName(path_).constData(), &named) != 0
+            || held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+            throw FaultAt(FailureClass::NotFound, path_, QStringLiteral("the weekday folder is no longer where it was"));
+    }
+
+private:
+    QString path_;
+    int fd_ = -1;
+};
 
 // How often the window repaints while the database is copied.
 constexpr int RepaintMs = 50;
@@ -138,6 +167,22 @@ public:
             show(value);
     }
 
+    // A pause of `ms` while the window repaints (and takes the stop button's click), then
+    // stopped here when the user asked.
+    void pause(int ms)
+    {
+        if (bar_) {
+            QEventLoop loop;
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            loop.exec(stop_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+            sinceShown_.restart();
+        } else {
+            QThread::msleep(ulong(ms));
+        }
+        if (stopAsked())
+            throw DatabaseCopy::Stopped();
+    }
+
     // Packing is most of the backup's time on a file: it moves the bar from 4 to 6 as it goes.
     QString pack(const QString& file)
     {
@@ -152,8 +197,55 @@ private:
     QElapsedTimer sinceShown_;
 };
 
-void stamp(Cliente& cliente, const QDateTime& now)
+// How long a backup of the day on a server waits for the turn another program holds
+// (setDayBackupTurnWaitMs), and how often it asks for it meanwhile.
+constexpr int TurnAskedEveryMs = 250;
+std::atomic<int> turnWaitMs{DayBackupTurnWaitMs};
+
+// The turn to make the day's backup on a server, waited for while another program holds it (its
+// backup takes a while): nullptr when that one's whole archive appears meanwhile at `made`, where
+// this workstation's restore screen looks (`madeHere`, asked again only when something new is at
+// that name). A turn still held at the bound is told as such, never taken for a backup made: a
+// session that keeps it without making one (a program hung, or anyone's session of the
+// workstations' login) leaves the day without a backup.
+std::unique_ptr<ServerPresence::DayBackupTurn> waitForTurn(Cliente& cliente, const QString& made,
+                                                           const std::function<bool()>& madeHere, Progress& progress)
 {
+    QElapsedTimer waited;
+    waited.start();
+    QString lookedAt;
+    for (;;) {
+        // Each ask is brief: the program may be leaving.
+        std::unique_ptr<ServerPresence::DayBackupTurn> turn = ServerPresence::TakeDayBackupTurn(
+            Cliente::Servidor(), ServerConnection::SchemaFor(cliente.Path()), Cliente::LeavingAnswerBoundMs);
+        if (turn)
+            return turn;
+        struct stat there{};
+        const QString now = ::stat(QFile::encodeName(made).constData(), &there) == 0
+                                ? QStringLiteral("%1 %2 %3.%4")
+                                      .arg(there.st_ino)
+                                      .arg(there.st_size)
+                                      .arg(there.st_mtim.tv_sec)
+                                      .arg(there.st_mtim.tv_nsec)
+                                : QString();
+        if (!now.isEmpty() && now != lookedAt) {
+            lookedAt = now;
+            if (madeHere())
+                return nullptr;
+        }
+        if (waited.elapsed() >= turnWaitMs.load())
+            throw FaultAt(FailureClass::InUse, QString(),
+                          QStringLiteral("another program held the day backup's turn for %1 ms").arg(waited.elapsed()),
+                          MsgText(Msg::BackupTurnHeld));
+        progress.pause(TurnAskedEveryMs);
+    }
+}
+
+// CONFIG `copia` stamped, and the print of the day's archive this job put in place recorded
+// with it.
+void stamp(Cliente& cliente, const QDateTime& now, const std::optional<DayArchivePrint>& placed = std::nullopt)
+{
+    Transaction transaction(cliente);
     Recordset config = cliente.ObrirRecordset(QStringLiteral("CONFIG"));
     if (config.RecordCount() > 0) {
         config.Edit();
@@ -162,7 +254,79 @@ void stamp(Cliente& cliente, const QDateTime& now)
         config.Update();
     }
     config.Close();
+    if (placed)
+        RecordDayArchive(cliente, *placed, now);
+    transaction.Commit();
 }
+
+// Whether the day's archive `archive` is in place as one the school's data records: nothing
+// there is told by its name alone, and only then are the records read and the archive looked at.
+bool dayArchiveMade(Cliente& cliente, const QString& archive)
+{
+    struct stat there{};
+    if (::lstat(QFile::encodeName(archive).constData(), &there) != 0)
+        return false;
+    return IsRecordedDayArchive(archive, RecordedDayArchives(cliente, QFileInfo(archive).fileName()));
+}
+
+// The same after a failure: false when it cannot be told (the database's own trouble).
+bool madeAfterAll(Cliente& cliente, const QString& archive)
+{
+    try {
+        return cliente.IsOpen() && dayArchiveMade(cliente, archive);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// How long an exit on a shared file waits for the turn another program of the school holds
+// while its exit makes the day's backup (a large school's copy across a slow share included),
+// and how often it looks whether that turn is free or the archive is there.
+constexpr int FileTurnWaitMs = 120000;
+constexpr int FileTurnLookMs = 100;
+
+// This program's turn at the day's backup of a shared file (Cliente::TryDayBackupTurn): one
+// exit of the school copies and packs at a time, so exits at one moment need the room of one
+// copy, not one each, and the others find the archive made. Given back when it goes.
+class FileTurn
+{
+public:
+    explicit FileTurn(Cliente& cliente) : cliente_(cliente) {}
+    ~FileTurn()
+    {
+        if (taken_)
+            cliente_.GiveDayBackupTurnBack();
+    }
+    FileTurn(const FileTurn&) = delete;
+    FileTurn& operator=(const FileTurn&) = delete;
+
+    // Waits while another program holds the turn, the window repainting, at most
+    // FileTurnWaitMs: true once this program may make the archive (the turn taken, or none
+    // kept where the file is), false when the archive appeared meanwhile. Throws when the turn is
+    // still held at the bound and no archive came.
+    bool await(const QString& archive, Progress& progress)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            const Presence::Turn turn = cliente_.TryDayBackupTurn();
+            taken_ = turn == Presence::Turn::Taken;
+            if (turn != Presence::Turn::Held)
+                return true;
+            if (dayArchiveMade(cliente_, archive))
+                return false;
+            if (waited.elapsed() >= FileTurnWaitMs)
+                throw FaultAt(FailureClass::InUse, archive, QStringLiteral("another program kept the turn"),
+                              MsgText(Msg::BackupDayTurnHeld, QString::number(FileTurnWaitMs / 1000)));
+            progress.show(0);
+            QThread::msleep(FileTurnLookMs);
+        }
+    }
+
+private:
+    Cliente& cliente_;
+    bool taken_ = false;
+};
 
 // The live database's own trouble (in use, damaged), or its server's: told as the database
 // tells it, wherever the copy was going.
@@ -203,14 +367,29 @@ void inWorkFolder(const BackupWorkFolder& work, Step step)
 // and moves the archive into place, whatever disk each is on (BackupWorkFolder::moveOut): a
 // killed program, or a stopped backup, leaves nothing in the weekday folder, and the archive
 // there is whole.
-// False when another program's exit put the day's whole archive in place meanwhile: this job's
-// is dropped.
-bool packDayBackup(Cliente& cliente, const QString& file, const QString& archive,
-                   const QString& backupFolder, Progress& progress)
+// The print of the archive put in place, to be recorded; std::nullopt when another program's
+// exit put the day's archive in place meanwhile (one the school's data records): this job's is
+// dropped. A file there that is no such archive is replaced. The archive goes into the weekday
+// folder `day` holds; where "TMP" is another account's (`workBeside`), the job's folder is made
+// in that weekday folder itself.
+struct Packed
 {
+    bool placed = false;
+    std::optional<DayArchivePrint> print;
+};
+
+Packed packDayBackup(Cliente& cliente, const QString& file, const QString& archive, const QString& backupFolder,
+                     const DayFolder& day, bool workBeside, Progress& progress)
+{
+    Packed result;
     progress.step(1);
     {
-        BackupWorkFolder work(backupFolder, BackupWorkFolder::DayBackup);
+        std::optional<BackupWorkFolder> held;
+        if (workBeside)
+            held.emplace(day.fd(), day.path(), BackupWorkFolder::DayBackup);
+        else
+            held.emplace(backupFolder, BackupWorkFolder::DayBackup);
+        BackupWorkFolder& work = *held;
         if (!work.isValid())
             throw FaultAt(work.failureClass(), work.failedAt(), work.failure());
         const QString copy = work.filePath(QFileInfo(file).fileName());
@@ -223,16 +402,33 @@ bool packDayBackup(Cliente& cliente, const QString& file, const QString& archive
         QString packed;
         inWorkFolder(work, [&] { packed = progress.pack(copy); });
         progress.step(7);
+        // Read while it is this job's alone: the same bytes go into place.
+        result.print = DayArchivePrintOf(packed);
+        day.requireInPlace();
         const BackupWorkFolder::Moved moved = work.moveOut(
-            QFileInfo(packed).fileName(), archive, WholeDayBackup, [&progress] { return progress.stopAsked(); },
-            [&progress](double share) { progress.copying(share); });
+            QFileInfo(packed).fileName(), day.fd(), archive,
+            [&cliente](const QString& target) { return dayArchiveMade(cliente, target); },
+            [&progress] { return progress.stopAsked(); }, [&progress](double share) { progress.copying(share); });
         if (moved == BackupWorkFolder::Moved::Failed)
             throw FaultAt(work.failureClass(), work.failedAt(), work.failure());
         if (moved == BackupWorkFolder::Moved::AlreadyThere)
-            return false;
+            return {};
     }
     progress.show(10);
-    return true;
+    result.placed = true;
+    return result;
+}
+
+// The day's backup was made beside another account's things, which the user is asked to have
+// removed.
+void tellForeign(const QString& archive, const QStringList& foreign)
+{
+    const QString shown = QDir::toNativeSeparators(archive);
+    const QString text = foreign.size() == 1
+                             ? MsgText(Msg::BackupMadeBeside, shown, QDir::toNativeSeparators(foreign[0]))
+                             : MsgText(Msg::BackupMadeBesideBoth, shown, QDir::toNativeSeparators(foreign[0]),
+                                       QDir::toNativeSeparators(foreign[1]));
+    MsgBox(text, vbExclamation, MsgText(Msg::BackupTitle));
 }
 
 BackupOutcome failed(const QString& file, const QString& reason)
@@ -286,15 +482,21 @@ QString Nom_Copia_Diaria(bool lComprimir)
     return Nom_Copia_Diaria(lComprimir, QDate::currentDate(), cCarpetaCopia, cRutaBD);
 }
 
-QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& backupFolder, const QString& database)
+namespace {
+
+QString dayBackupPath(bool lComprimir, const QDate& date, const QString& backupFolder, const QString& database)
 {
     const QString dayFolder = QDir(backupFolder).filePath(WeekdayFolderName(date));
-    // One weekday folder for every account that writes the backup folder.
-    MakeFoldersLikeTheirParents(dayFolder);
-    // One an exit of this account made and could not finish is put right for the others.
-    CorrectFolderLikeItsParent(dayFolder);
     const QString stem = date.toString(QStringLiteral("ddMMyy")) + DayBackupSuffix(database);
     return QDir(dayFolder).filePath(stem + (lComprimir ? QStringLiteral(".zip") : QStringLiteral(".mdb")));
+}
+
+} // namespace
+
+QString Nom_Copia_Diaria(bool lComprimir, const QDate& date, const QString& backupFolder, const QString& database)
+{
+    const QString dayFolder = DayBackupFolder(backupFolder, date);
+    return QDir(dayFolder).filePath(QFileInfo(dayBackupPath(lComprimir, date, backupFolder, database)).fileName());
 }
 
 QString DayBackupSuffix(const QString& database)
@@ -373,26 +575,38 @@ BackupOutcome Fer_Copia(const QString& cDestino, bool lComprimir, QProgressBar* 
     return Fer_Copia(*oCliente, cDestino, lComprimir, oProgreso, cCarpetaCopia, QDateTime::currentDateTime(), stop);
 }
 
+QList<DayArchivePrint> DayBackupRecords(Cliente& cliente, const QDateTime& now)
+{
+    return RecordedDayArchives(cliente, QFileInfo(dayBackupPath(true, now.date(), QString(), cliente.Path())).fileName());
+}
+
+bool DayBackupThere(const QString& backupFolder, const QString& database, const QDate& date,
+                    const QList<DayArchivePrint>& recorded)
+{
+    if (recorded.isEmpty())
+        return false;
+    // The weekday folder, or a folder of the weekday's own where another account's thing stood
+    // at its name: looked at, none made.
+    const QString name = QFileInfo(dayBackupPath(true, date, backupFolder, database)).fileName();
+    const QStringList folders = FoldersOfWeekday(backupFolder, WeekdayFolderName(date));
+    return std::any_of(folders.begin(), folders.end(), [&](const QString& folder) {
+        return IsRecordedDayArchive(QDir(folder).filePath(name), recorded);
+    });
+}
+
 bool DayBackupMade(Cliente& cliente, const QString& backupFolder, const QDateTime& now)
 {
-    return WholeDayBackup(Nom_Copia_Diaria(true, now.date(), backupFolder, cliente.Path()));
+    return DayBackupThere(backupFolder, cliente.Path(), now.date(), DayBackupRecords(cliente, now));
 }
 
 bool WholeDayBackup(const QString& archive)
 {
-    const int fd = ::open(QFile::encodeName(archive).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat status{};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    try {
-        return ZIP::HoldsWholeEntry(fd, QFileInfo(archive).completeBaseName() + QStringLiteral(".mdb"));
-    } catch (const ZipError&) {
-        return false;
-    }
+    return DayArchivePrintOf(archive).has_value();
+}
+
+void setDayBackupTurnWaitMs(int ms)
+{
+    turnWaitMs = ms > 0 ? ms : DayBackupTurnWaitMs;
 }
 
 bool DayBackupAtExit(bool server, bool teacherRights)
@@ -415,10 +629,18 @@ BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
         return failed(cDestino, reasonOf(e, backupFolder));
     }
     const QString archive = withFileExtension(file, QStringLiteral("zip"));
-    // Only a whole archive counts as the day's: anything else with its name is replaced.
-    const bool exists = lComprimir ? WholeDayBackup(archive) : QFileInfo::exists(file);
-    if (cDestino.isEmpty() && exists)
-        return {BackupOutcome::AlreadyMade, lComprimir ? archive : file, QString()};
+    // Only an archive the school's data records counts as the day's: anything else with its name
+    // is replaced.
+    if (cDestino.isEmpty() && cliente.IsOpen()) {
+        bool exists = false;
+        try {
+            exists = lComprimir ? dayArchiveMade(cliente, archive) : QFileInfo::exists(file);
+        } catch (const std::exception& e) {
+            return failed(lComprimir ? archive : file, reasonOf(e, lComprimir ? archive : file));
+        }
+        if (exists)
+            return {BackupOutcome::AlreadyMade, lComprimir ? archive : file, QString()};
+    }
 
     // The file the user gets: the archive when packing (the ".mdb" is only its work copy).
     const QString made = lComprimir ? archive : file;
@@ -428,27 +650,46 @@ BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
         return failed(made, MsgText(Msg::BackupDatabaseClosed));
 
     Progress progress(oProgreso, stop);
+    QStringList foreign; // another account's things the day's backup went beside
     try {
         // Out of descriptors every step fails by another name (a folder missing, a disk full).
         if (const int cause = DescriptorsShort(BackupDescriptors))
             throw FaultAt(FailureClass::OutOfResources, made, QString::fromLocal8Bit(std::strerror(cause)));
         // On a server the school's whole data is copied by one program at a time; the day's
         // backup counts as made only where this workstation's restore screen looks for it (a
-        // teacher's workstation sharing this backup folder may have made it meanwhile). The
-        // server is asked briefly: the program may be leaving.
+        // teacher's workstation sharing this backup folder may have made it meanwhile). Another
+        // program's turn is waited for within a bound (waitForTurn).
         std::unique_ptr<ServerPresence::DayBackupTurn> turn;
         if (cDestino.isEmpty() && cliente.ClientServidor()) {
-            turn = ServerPresence::TakeDayBackupTurn(Cliente::Servidor(), ServerConnection::SchemaFor(cliente.Path()),
-                                                     Cliente::LeavingAnswerBoundMs);
-            if (!turn || (lComprimir ? WholeDayBackup(made) : QFileInfo::exists(made)))
+            const auto madeHere = [&] { return lComprimir ? dayArchiveMade(cliente, made) : QFileInfo::exists(made); };
+            turn = waitForTurn(cliente, made, madeHere, progress);
+            if (!turn || madeHere())
                 return {BackupOutcome::AlreadyMade, made, QString()};
         }
+        // On a shared file likewise: the exits of a class at one moment take it in turns, and
+        // those that find the archive made by the time their turn comes make none.
+        FileTurn fileTurn(cliente);
+        if (cDestino.isEmpty() && lComprimir && !cliente.ClientServidor()
+            && (!fileTurn.await(archive, progress) || dayArchiveMade(cliente, archive)))
+            return {BackupOutcome::AlreadyMade, made, QString()};
+        std::optional<DayArchivePrint> placed;
         if (cDestino.isEmpty() && lComprimir) {
-            refuseForeignLinks(backupFolder, {QFileInfo(archive).absolutePath(), BackupWorkFolder::rootIn(backupFolder)});
-            requireDayFolder(QFileInfo(archive).absolutePath());
+            const DayFolder day(QFileInfo(archive).absolutePath(), backupFolder);
+            // Another account's folder, file or link where the weekday folder or "TMP" belongs
+            // keeps nobody's backup from being made: the work goes beside it, and the exit names it.
+            const QString trusted = DatabaseFolderOf(backupFolder);
+            const QString weekday = QDir(backupFolder).filePath(WeekdayFolderName(now.date()));
+            const std::optional<QString> foreignTmp = ForeignThingAt(BackupWorkFolder::rootIn(backupFolder), trusted);
+            if (QFileInfo(day.path()).fileName() != QFileInfo(weekday).fileName())
+                foreign << weekday;
+            if (foreignTmp)
+                foreign << *foreignTmp;
             RemoveBackupLeftovers(backupFolder);
-            if (!packDayBackup(cliente, file, archive, backupFolder, progress))
+            const Packed packed =
+                packDayBackup(cliente, file, archive, backupFolder, day, foreignTmp.has_value(), progress);
+            if (!packed.placed)
                 return {BackupOutcome::AlreadyMade, made, QString()};
+            placed = packed.print;
         } else if (lComprimir) {
             progress.step(1);
             Esborrar_Fitxer(file);
@@ -467,7 +708,7 @@ BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
             const DatabaseCopy::Watch watch = progress.watchCopy(0, 10);
             cliente.CompactarBD(file);
         }
-        stamp(cliente, now);
+        stamp(cliente, now, placed);
     } catch (const std::exception& e) {
         // Whatever failed once the user asked to stop is the stop.
         if (progress.stopAsked()) {
@@ -475,7 +716,13 @@ BackupOutcome Fer_Copia(Cliente& cliente, const QString& cDestino, bool lComprim
                 QFile::remove(file); // the work copy beside the archive the user named
             return {BackupOutcome::Stopped, made, QString()};
         }
+        // Another program's exit may have put the day's archive in place meanwhile (this one
+        // failing for the room that one took, say): then the day's backup is made.
+        if (cDestino.isEmpty() && lComprimir && madeAfterAll(cliente, archive))
+            return {BackupOutcome::AlreadyMade, made, QString()};
         return failed(made, reasonOf(e, made));
     }
+    if (!foreign.isEmpty())
+        tellForeign(made, foreign);
     return {BackupOutcome::Made, made, QString()};
 }

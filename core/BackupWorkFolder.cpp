@@ -1,6 +1,7 @@
 #include "core/BackupWorkFolder.h"
 
 #include "core/Backup.h"
+#include "core/DayBackupFolders.h"
 #include "core/SharedFolders.h"
 #include "db/FileLock.h"
 
@@ -216,12 +217,12 @@ bool removeLeftover(int work, const char* name)
     return removed;
 }
 
-QStringList removeLeftoversIn(const QString& root)
+QStringList removeLeftoversIn(const QString& root, const QString& trusted)
 {
     QStringList removed;
-    // A link is followed when the backup folder's owner or the super-user made it: its folder is
-    // the work folder. Nothing below it is.
-    if (ForeignLinkAt(root))
+    // A link is followed when the database folder's owner or the super-user made it: its folder
+    // is the work folder. Nothing below it is.
+    if (ForeignLinkAt(root, trusted))
         return removed;
     const int work = ::open(native(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (work < 0)
@@ -233,16 +234,6 @@ QStringList removeLeftoversIn(const QString& root)
             removed << QDir(root).filePath(QFile::decodeName(name));
     ::close(work);
     return removed;
-}
-
-// Writes a folder's entries to its disk; a disk that cannot is no failure of the file.
-void syncFolder(const QString& folder)
-{
-    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 bool writeAll(int fd, const char* data, size_t size)
@@ -269,7 +260,8 @@ QString BackupWorkFolder::rootIn(const QString& backupFolder)
     return QDir(backupFolder).filePath(QLatin1String(WorkFolder));
 }
 
-BackupWorkFolder::BackupWorkFolder(const QString& backupFolder, Job job) : root_(rootIn(backupFolder)), job_(job)
+BackupWorkFolder::BackupWorkFolder(const QString& backupFolder, Job job)
+    : root_(rootIn(backupFolder)), trusted_(DatabaseFolderOf(backupFolder)), job_(job)
 {
     if (const int error = MakeFoldersLikeTheirParents(backupFolder)) {
         fail(error, QStringLiteral("the backup folder cannot be made"));
@@ -279,8 +271,13 @@ BackupWorkFolder::BackupWorkFolder(const QString& backupFolder, Job job) : root_
     make();
 }
 
-BackupWorkFolder::BackupWorkFolder(const QString& parent, Job job, bool) : root_(parent), job_(job)
+BackupWorkFolder::BackupWorkFolder(int folder, const QString& path, Job job)
+    : root_(QDir::cleanPath(path)), job_(job), parent_(duplicate(folder))
 {
+    if (parent_ < 0) {
+        fail(errno, QStringLiteral("the folder of the job's folder cannot be held"));
+        return;
+    }
     make();
 }
 
@@ -342,9 +339,16 @@ BackupWorkFolder::Step BackupWorkFolder::openRoot(Making& making, bool last)
         }
         making.madeRoot = error == 0;
     }
-    // A link in its place is followed when the backup folder's owner or the super-user made it:
-    // "TMP" may lead to another disk.
-    if (ForeignLinkAt(root_)) {
+    if (parent_ >= 0) {
+        making.root = duplicate(parent_);
+        if (making.root >= 0)
+            return Step::Done;
+        fail(errno, QStringLiteral("the folder of the job's folder cannot be held"));
+        return Step::Failed;
+    }
+    // A link in its place is followed when the database folder's owner or the super-user made
+    // it: "TMP" may lead to another disk.
+    if (ForeignLinkAt(root_, trusted_)) {
         fail(EACCES, QStringLiteral("a link another account made is not followed"));
         return Step::Failed;
     }
@@ -367,7 +371,7 @@ BackupWorkFolder::Step BackupWorkFolder::makeJobFolder(Making& making, bool last
         const int error = errno;
         // "TMP" removed by a job that ended, another account's "TMP" an instant before it
         // takes the backup folder's permissions, or a name taken.
-        if (!last && (error == ENOENT || error == EEXIST || (error == EACCES && !making.madeRoot))) {
+        if (!last && (error == ENOENT || error == EEXIST || (error == EACCES && !making.madeRoot && parent_ < 0))) {
             if (error == EACCES)
                 ::usleep(ClosedRootPauseUs);
             return Step::Again;
@@ -477,6 +481,8 @@ bool BackupWorkFolder::inPlace() const
 // is now; one that cannot be found keeps its mark, let go, for the next clean-up.
 BackupWorkFolder::~BackupWorkFolder()
 {
+    if (parent_ >= 0)
+        ::close(parent_);
     if (marker_ < 0) {
         // A "TMP" made for a folder that could not be: gone again when empty.
         if (ownsRoot_)
@@ -502,6 +508,21 @@ BackupWorkFolder::~BackupWorkFolder()
         ::rmdir(native(root_).constData());
 }
 
+std::unique_ptr<BackupWorkFolder> BackupWorkFolder::forRestore(const QString& backupFolder)
+{
+    auto below = std::make_unique<BackupWorkFolder>(backupFolder, Restore);
+    const QString database = DatabaseFolderOf(backupFolder);
+    if (below->isValid()
+        || (below->failureClass() != FailureClass::ReadOnly && !ForeignThingAt(below->root(), database)))
+        return below;
+    const int folder = ::open(native(database).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return below;
+    auto beside = std::make_unique<BackupWorkFolder>(folder, database, Restore);
+    ::close(folder);
+    return beside;
+}
+
 bool BackupWorkFolder::isValid() const
 {
     return marker_ >= 0;
@@ -517,17 +538,18 @@ QString BackupWorkFolder::filePath(const QString& name) const
     return QDir(path_).filePath(name);
 }
 
-BackupWorkFolder::Moved BackupWorkFolder::moveOut(const QString& name, const QString& target,
+BackupWorkFolder::Moved BackupWorkFolder::moveOut(const QString& name, int targetFolder, const QString& target,
                                                   const std::function<bool(const QString&)>& whole,
                                                   const std::function<bool()>& stop,
                                                   const std::function<void(double)>& progress)
 {
     const QByteArray file = QFile::encodeName(name);
-    const QString targetFolder = QFileInfo(target).absolutePath();
     struct stat folderStatus{};
-    if (::stat(native(targetFolder).constData(), &folderStatus) != 0) {
-        failAt(errno, targetFolder, QStringLiteral("the archive's folder cannot be reached"),
-               ClassOf(Failure::system(errno, targetFolder)));
+    if (::fstat(targetFolder, &folderStatus) != 0) {
+        const int error = errno;
+        const QString folder = QFileInfo(target).absolutePath();
+        failAt(error, folder, QStringLiteral("the archive's folder cannot be reached"),
+               ClassOf(Failure::system(error, folder)));
         return Moved::Failed;
     }
     const int source = ::openat(folder_, file.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -542,9 +564,9 @@ BackupWorkFolder::Moved BackupWorkFolder::moveOut(const QString& name, const QSt
         failSystem(errno, path_, QStringLiteral("the archive cannot be written to its disk"));
     } else {
         GiveFileModeOf(source, folderStatus);
-        moved = putInPlace(folder_, file, target, whole);
+        moved = putInPlace(folder_, file, targetFolder, target, whole);
         if (moved == Moved::Failed && errno == EXDEV)
-            moved = copyAcross(source, file, target, folderStatus, whole, stop, progress);
+            moved = copyAcross(source, file, targetFolder, target, folderStatus, whole, stop, progress);
     }
     ::close(source);
     return moved;
@@ -552,42 +574,49 @@ BackupWorkFolder::Moved BackupWorkFolder::moveOut(const QString& name, const QSt
 
 namespace {
 
-// Renames `file` of the folder open as `from` to `target` unless something is there already
-// (EEXIST). Where the disk cannot rename so, a second name is made and the first removed; where
-// it has no second names either, the target is looked at first.
-int renameNoReplace(int from, const char* file, const char* target)
+// Renames `file` of the folder open as `from` to `target` of the folder open as `to` unless
+// something is there already (EEXIST). Where the disk cannot rename so, a second name is made
+// and the first removed; where it has no second names either, the target is looked at first.
+int renameNoReplace(int from, const char* file, int to, const char* target)
 {
-    if (::renameat2(from, file, AT_FDCWD, target, RENAME_NOREPLACE) == 0)
+    if (::renameat2(from, file, to, target, RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
-    if (::linkat(from, file, AT_FDCWD, target, 0) == 0) {
+    if (::linkat(from, file, to, target, 0) == 0) {
         ::unlinkat(from, file, 0);
         return 0;
     }
     if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
         return errno;
     struct stat there{};
-    if (::lstat(target, &there) == 0)
+    if (::fstatat(to, target, &there, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    return ::renameat(from, file, AT_FDCWD, target) == 0 ? 0 : errno;
+    return ::renameat(from, file, to, target) == 0 ? 0 : errno;
+}
+
+// The file `name` of the folder open as `folder`, by a path that reaches that folder whatever
+// is at its name now.
+QString heldPath(int folder, const QByteArray& name)
+{
+    return QFile::decodeName(QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(folder) + '/' + name);
 }
 
 } // namespace
 
-// Puts the file `file` of the folder open as `from` at `target`, never over a file `whole`
-// accepts (made by another job meanwhile), always over any other, then writes `target`'s folder
-// to its disk. Failed with errno set (EXDEV: another disk).
-BackupWorkFolder::Moved BackupWorkFolder::putInPlace(int from, const QByteArray& file, const QString& target,
+// Puts the file `file` of the folder open as `from` at `target`, in the folder open as `into`,
+// never over a file `whole` accepts (made by another job meanwhile), always over any other, then
+// writes that folder to its disk. Failed with errno set (EXDEV: another disk).
+BackupWorkFolder::Moved BackupWorkFolder::putInPlace(int from, const QByteArray& file, int into, const QString& target,
                                                      const std::function<bool(const QString&)>& whole)
 {
-    const QByteArray to = native(target);
-    int error = renameNoReplace(from, file.constData(), to.constData());
+    const QByteArray to = QFile::encodeName(QFileInfo(target).fileName());
+    int error = renameNoReplace(from, file.constData(), into, to.constData());
     if (error == EEXIST) {
-        if (whole && whole(target))
+        if (whole && whole(heldPath(into, to)))
             return Moved::AlreadyThere;
         // Not a whole file of the program's: the job's takes its place.
-        error = ::renameat(from, file.constData(), AT_FDCWD, to.constData()) == 0 ? 0 : errno;
+        error = ::renameat(from, file.constData(), into, to.constData()) == 0 ? 0 : errno;
         // In a folder only owners may remove from, another account's file stays: told as
         // what it is, not a backup of the program's.
         if (error == EPERM || error == EACCES) {
@@ -603,19 +632,20 @@ BackupWorkFolder::Moved BackupWorkFolder::putInPlace(int from, const QByteArray&
         errno = error;
         return Moved::Failed;
     }
-    syncFolder(QFileInfo(target).absolutePath());
+    // Written to its disk; a disk that cannot is no failure of the file.
+    ::fsync(into);
     return Moved::InPlace;
 }
 
 // Another disk: the file open as `source` copied beside its place, in a folder of this job's
 // own there, written to that disk as it goes, then put in place.
-BackupWorkFolder::Moved BackupWorkFolder::copyAcross(int source, const QByteArray& file, const QString& target,
-                                                     const struct stat& folderStatus,
+BackupWorkFolder::Moved BackupWorkFolder::copyAcross(int source, const QByteArray& file, int into,
+                                                     const QString& target, const struct stat& folderStatus,
                                                      const std::function<bool(const QString&)>& whole,
                                                      const std::function<bool()>& stop,
                                                      const std::function<void(double)>& progress)
 {
-    const BackupWorkFolder beside(QFileInfo(target).absolutePath(), job_, true);
+    const BackupWorkFolder beside(into, QFileInfo(target).absolutePath(), job_);
     if (!beside.isValid()) {
         failureClass_ = beside.failureClass_;
         failedAt_ = beside.failedAt_;
@@ -640,7 +670,7 @@ BackupWorkFolder::Moved BackupWorkFolder::copyAcross(int source, const QByteArra
         failSystem(error, place, QStringLiteral("the archive cannot be copied to its disk"));
         return Moved::Failed;
     }
-    return putInPlace(beside.folder_, file, target, whole);
+    return putInPlace(beside.folder_, file, into, target, whole);
 }
 
 // Copies what `source` holds from its start into `copy`, a piece at a time, each written to its
@@ -677,9 +707,15 @@ int BackupWorkFolder::copyPieces(int source, int copy, const std::function<bool(
 
 QStringList RemoveBackupLeftovers(const QString& backupFolder)
 {
-    QStringList removed = removeLeftoversIn(BackupWorkFolder::rootIn(backupFolder));
-    // A job copies the day's archive across disks in a folder of its own in the weekday folder.
+    const QString trusted = DatabaseFolderOf(backupFolder);
+    QStringList removed = removeLeftoversIn(BackupWorkFolder::rootIn(backupFolder), trusted);
+    // A job copies the day's archive across disks in a folder of its own in the weekday folder,
+    // and works there when "TMP" is another account's.
     for (int day = 0; day < 7; ++day)
-        removed << removeLeftoversIn(QDir(backupFolder).filePath(WeekdayFolderName(QDate(2023, 1, 1).addDays(day))));
+        for (const QString& folder :
+             FoldersOfWeekday(backupFolder, WeekdayFolderName(QDate(2023, 1, 1).addDays(day))))
+            removed << removeLeftoversIn(folder, trusted);
+    // A restore works in the database's folder when the backup folder cannot be written.
+    removed << removeLeftoversIn(trusted, trusted);
     return removed;
 }

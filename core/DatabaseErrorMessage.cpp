@@ -29,6 +29,7 @@ const Cause Causes[] = {
     {{DatabaseError::DiskIoError}, Msg::DatabaseIoError},
     {{DatabaseError::OutOfResources}, Msg::DatabaseOutOfResources},
     {{DatabaseError::DatabaseInUse, DatabaseError::RecordLocked}, Msg::DatabaseInUse},
+    {{DatabaseError::LockHeldOutside}, Msg::DatabaseLockHeldOutside},
     {{DatabaseError::LockFileUnusable}, Msg::DatabaseLockFileUnusable},
     {{DatabaseError::ServerUnreachable}, Msg::DatabaseServerUnreachable},
     {{DatabaseError::ServerLoginRefused}, Msg::DatabaseServerLoginRefused},
@@ -42,6 +43,7 @@ const Cause Causes[] = {
     {{DatabaseError::ServerStarting}, Msg::DatabaseServerStarting},
     {{DatabaseError::ServerKeysMissing}, Msg::DatabaseServerKeysMissing},
     {{DatabaseError::ServerUpdateHeld}, Msg::DatabaseServerUpdateHeld},
+    {{DatabaseError::CounterAtEnd}, Msg::DatabaseCounterAtEnd},
     {{DatabaseError::DuplicateKey}, Msg::DatabaseDuplicateKey},
     {{}, Msg::DatabaseOther},
 };

@@ -165,6 +165,7 @@ FailureClass ofDatabase(int number)
         return FailureClass::NotFound;
     case DatabaseError::DatabaseInUse:
     case DatabaseError::RecordLocked:
+    case DatabaseError::LockHeldOutside:
     case DatabaseError::ServerUpdateHeld:
         return FailureClass::InUse;
     case DatabaseError::DatabaseDamaged:

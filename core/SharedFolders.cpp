@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -104,16 +105,71 @@ void CorrectFolderLikeItsParent(const QString& path)
     ::close(fd);
 }
 
-std::optional<QString> ForeignLinkAt(const QString& path)
+std::optional<QString> ForeignLinkAt(const QString& path, const QString& trusted)
 {
     const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     struct stat link{};
     if (::lstat(QFile::encodeName(clean).constData(), &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid == 0)
         return std::nullopt;
-    struct stat parent{};
-    if (::stat(QFile::encodeName(QFileInfo(clean).path()).constData(), &parent) == 0 && parent.st_uid == link.st_uid)
+    struct stat owner{};
+    if (::stat(QFile::encodeName(trusted).constData(), &owner) == 0 && owner.st_uid == link.st_uid)
         return std::nullopt;
     return clean;
+}
+
+std::optional<QString> ForeignThingAt(const QString& path, const QString& trusted)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QByteArray name = QFile::encodeName(clean);
+    struct stat there{};
+    if (::lstat(name.constData(), &there) != 0)
+        return std::nullopt;
+    if (S_ISLNK(there.st_mode))
+        return ForeignLinkAt(clean, trusted);
+    if (there.st_uid == ::geteuid())
+        return std::nullopt;
+    if (S_ISDIR(there.st_mode) && ::faccessat(AT_FDCWD, name.constData(), W_OK | X_OK, AT_EACCESS) == 0)
+        return std::nullopt;
+    return clean;
+}
+
+int OpenFolderHeld(const QString& path, const QString& trusted)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // What is at the name now, held: a folder is opened through it, a link read through it.
+    const int at = ::open(QFile::encodeName(clean).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (at < 0)
+        return -1;
+    struct stat there{};
+    if (::fstat(at, &there) != 0) {
+        const int error = errno;
+        ::close(at);
+        errno = error;
+        return -1;
+    }
+    if (!S_ISLNK(there.st_mode)) {
+        const int fd = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int error = errno;
+        ::close(at);
+        errno = error;
+        return fd;
+    }
+    struct stat owner{};
+    const bool followed = there.st_uid == 0
+                          || (::stat(QFile::encodeName(trusted).constData(), &owner) == 0 && owner.st_uid == there.st_uid);
+    char target[PATH_MAX];
+    const ssize_t length = followed ? ::readlinkat(at, "", target, sizeof(target)) : -1;
+    ::close(at);
+    if (!followed) {
+        errno = ELOOP;
+        return -1;
+    }
+    if (length <= 0 || size_t(length) >= sizeof(target)) {
+        errno = length < 0 ? errno : ENAMETOOLONG;
+        return -1;
+    }
+    const QString led = QDir(QFileInfo(clean).path()).filePath(QFile::decodeName(QByteArray(target, int(length))));
+    return ::open(QFile::encodeName(led).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 int MakeFoldersLikeTheirParents(const QString& path)

@@ -212,7 +212,8 @@ QString ZIP::Comprimir(const QString& cArxiu, const std::function<void(double)>&
     return archivePath;
 }
 
-bool ZIP::HoldsWholeEntry(int fd, const QString& entryName)
+std::optional<ZIP::SoleEntry> ZIP::SoleEntryOf(int fd, const QString& entryName, const ZipLimits& limits,
+                                               int headBytes)
 {
     const ZipLibrary* loaded = ZipLibrary::get();
     if (!loaded) {
@@ -221,30 +222,38 @@ bool ZIP::HoldsWholeEntry(int fd, const QString& entryName)
     }
     const ZipLibrary& calls = *loaded;
     int code = 0;
+    // Consistency checked as the unpacking checks it: one name twice, entries that overlap.
     std::unique_ptr<zip_t, ArchiveCloser> archive(calls.fdopen(fd, ZIP_CHECKCONS, &code));
     if (!archive) {
         ::close(fd);
-        return false;
+        return std::nullopt;
     }
-    const zip_int64_t count = calls.get_num_entries(archive.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* raw = calls.get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (!raw || QString::fromUtf8(raw).compare(entryName, Qt::CaseInsensitive) != 0)
-            continue;
-        zip_file_t* entry = calls.fopen_index(archive.get(), zip_uint64_t(i), 0);
-        if (!entry)
-            return false;
-        // libzip checks the entry's checksum once it is read to its end.
-        char piece[1 << 16];
-        zip_int64_t read = 0;
-        while ((read = calls.fread(entry, piece, sizeof(piece))) > 0) {
-        }
-        const bool whole = read == 0 && calls.fclose(entry) == 0;
-        if (read != 0)
-            calls.fclose(entry);
-        return whole;
+    if (calls.get_num_entries(archive.get(), 0) != 1)
+        return std::nullopt;
+    const char* raw = calls.get_name(archive.get(), 0, ZIP_FL_ENC_GUESS);
+    if (!raw || QString::fromUtf8(raw).compare(entryName, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    zip_stat_t stat;
+    calls.stat_init(&stat);
+    const zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC;
+    if (calls.stat_index(archive.get(), 0, 0, &stat) != 0 || (stat.valid & needed) != needed
+        || stat.size > zip_uint64_t(limits.total) || stat.size > zip_uint64_t(limits.ratio) * stat.comp_size)
+        return std::nullopt;
+    SoleEntry entry{qint64(stat.size), qint64(stat.comp_size), quint32(stat.crc), QByteArray()};
+    zip_file_t* file = calls.fopen_index(archive.get(), 0, 0);
+    if (!file)
+        return std::nullopt;
+    entry.head.resize(headBytes);
+    zip_int64_t got = 0;
+    while (got < headBytes) {
+        const zip_int64_t read = calls.fread(file, entry.head.data() + got, zip_uint64_t(headBytes - got));
+        if (read <= 0)
+            break;
+        got += read;
     }
-    return false;
+    calls.fclose(file);
+    entry.head.truncate(int(got));
+    return entry;
 }
 
 void ZIP::Descomprimir(const QString& cArxiu, const QString& cDesti, const ZipLimits& limits)

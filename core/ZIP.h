@@ -2,10 +2,12 @@
 
 #include "core/FailureClass.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 // A ZIP archive that could not be written, read or unpacked. The archive and the target folder
@@ -87,10 +89,23 @@ public:
     void Descomprimir(const QString& cArxiu, const QString& cDesti,
                       const ZipLimits& limits = UpdateZipLimits);
 
-    // Whether the file open as `fd` is a whole archive holding the entry `entryName`: its central
-    // directory reads, and that entry reads to its end with its checksum right. Takes `fd`
-    // (closes it). Throws ZipError only when libzip cannot be loaded.
-    static bool HoldsWholeEntry(int fd, const QString& entryName);
+    // What an archive's central directory says of its one entry, and that entry's first bytes.
+    struct SoleEntry
+    {
+        qint64 size = 0;    // unpacked
+        qint64 packed = 0;
+        quint32 crc = 0;
+        QByteArray head;
+    };
+
+    // Reads of the archive open as `fd` its central directory and the first `headBytes` bytes of
+    // its one entry, which must be named `entryName` (case ignored) and stay within `limits` as
+    // the unpacking bounds them (its size, and its growth from packed to unpacked); nothing else
+    // is inflated, so a large archive costs a few reads and one that would grow past the bounds
+    // none. std::nullopt for any other archive, or one that cannot be read. Takes `fd` (closes
+    // it). Throws ZipError only when libzip cannot be loaded.
+    static std::optional<SoleEntry> SoleEntryOf(int fd, const QString& entryName, const ZipLimits& limits,
+                                                int headBytes);
 
     // Whether an entry name is safe to unpack: not empty, not absolute ("/x", "\x", "C:x"),
     // and without a ".." part.

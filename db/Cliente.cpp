@@ -308,6 +308,17 @@ ExclusiveUse Cliente::TakeExclusiveUse()
     return ExclusiveUse(presence_);
 }
 
+Presence::Turn Cliente::TryDayBackupTurn()
+{
+    return presence_ ? presence_->tryDayBackupTurn() : Presence::Turn::None;
+}
+
+void Cliente::GiveDayBackupTurnBack()
+{
+    if (presence_)
+        presence_->giveDayBackupTurnBack();
+}
+
 bool Cliente::CompactarBD(const QString& target)
 {
     if (path_.isEmpty())
@@ -340,9 +351,11 @@ void Cliente::RestoreDatabase(const QString& source, const QString& markByName, 
 namespace {
 
 // Tables whose rows a restore keeps forward, as it keeps the counters: the records each
-// student's mark has gone with (MARCA_REGISTRO, the program's own names). A backup is older
-// than what the database has learnt since, of students whose files were written meanwhile.
-constexpr const char* KeptForward[] = {"MARCA_REGISTRO"};
+// student's mark has gone with (MARCA_REGISTRO) and the backups of the day made (DAY_BACKUPS),
+// the program's own names. A backup is older than what the database has learnt since, of
+// students whose files were written meanwhile and of the archives made since it (its own among
+// them: it is recorded once packed).
+constexpr const char* KeptForward[] = {"MARCA_REGISTRO", "DAY_BACKUPS"};
 
 struct ForwardRows
 {

@@ -138,6 +138,10 @@ public:
     // On a server the mark is the server's (ServerPresence): every program connected to the
     // language's data counts, whichever workstation it runs on.
     ExclusiveUse TakeExclusiveUse();
+    // This program's turn to make the backup of the day of the open database, asked once without
+    // waiting (Presence::tryDayBackupTurn; None without a mark), and given back.
+    Presence::Turn TryDayBackupTurn();
+    void GiveDayBackupTurnBack();
 
     // This program's user is the student `code` (0: nobody, or the teacher): his mark stands
     // beside the program's (Presence::markStudent) while the database is open, and again after
@@ -281,6 +285,9 @@ public:
     // this component asks first, and no other is begun.
     enum class CommitOutcome { Kept, NotKept };
     CommitOutcome LastCommitOutcome();
+    // Whether a COMMIT got no answer and the server has not yet been asked about it (whether it
+    // was kept is unknown); asks nothing.
+    bool CommitUnanswered() const { return !unansweredCommit_.isEmpty(); }
 
     // Checks that a file is an SQLite database of this program (header, application id and
     // `requiredTable`) without keeping it open. Returns 0 when it is, else the DatabaseError

@@ -54,6 +54,8 @@ public:
     static constexpr int ServerDirectoryRefused = 3917; // a directory (LDAP, PAM) refused the login: password or directory
     static constexpr int ServerRefused = 3918;      // the server refused the connection for a cause of its own
     static constexpr int KeysForTheOwner = 3919;    // a backup holding transfer keys: the server's owner login alone restores it
+    static constexpr int CounterAtEnd = 3920;       // a counter of the server's data gives no more codes: its owner sets it back
+    static constexpr int LockHeldOutside = 3921;    // a server session that is no workstation's holds the lock
 
     DatabaseError(int number, const QString& description)
         : std::runtime_error(description.toStdString()), number_(number), description_(description)

@@ -28,6 +28,11 @@ std::optional<bool> Presence::studentInsideElsewhere(int)
     return std::nullopt;
 }
 
+QString Presence::locksHeldOutside()
+{
+    return {};
+}
+
 ExclusiveUse::ExclusiveUse(std::shared_ptr<Presence> presence) : presence_(std::move(presence))
 {
     if (presence_)
@@ -89,6 +94,12 @@ bool Presence::unansweredFor(const QString& connectionName)
 {
     const std::shared_ptr<Presence> presence = guarding(connectionName);
     return presence && presence->unanswered();
+}
+
+QString Presence::locksHeldOutsideFor(const QString& connectionName)
+{
+    const std::shared_ptr<Presence> presence = guarding(connectionName);
+    return presence ? presence->locksHeldOutside() : QString();
 }
 
 namespace {
@@ -176,6 +187,8 @@ public:
     void retakeBeforeWrite() override;
     void markStudent(int code) override;
     std::optional<bool> studentInsideElsewhere(int code) override;
+    Turn tryDayBackupTurn() override;
+    void giveDayBackupTurnBack() override;
 
     FileKey key{};
 
@@ -201,6 +214,7 @@ private:
     QString told_;
     int alone_ = 0;
     int student_ = 0; // whose byte this program holds (FilePresence::MarkOffset + code), 0: none
+    bool turn_ = false; // the day backup's turn held (FilePresence::DayBackupTurnOffset)
 };
 
 std::map<FileKey, std::weak_ptr<FileMark>>& marks()
@@ -221,6 +235,8 @@ FileMark::~FileMark()
         lockMark(fd_, F_UNLCK);
         if (student_ > 0)
             lockStudent(fd_, F_UNLCK, student_);
+        if (turn_)
+            FileLock::Set(fd_, F_UNLCK, FilePresence::DayBackupTurnOffset, 1);
         EngineDescriptors::closeWhenEngineLetsGo(fd_);
     }
     const auto it = marks().find(key);
@@ -430,6 +446,28 @@ void FileMark::retakeBeforeWrite()
         takeOldMarkAlone();
     else
         shareOldMark();
+}
+
+Presence::Turn FileMark::tryDayBackupTurn()
+{
+    const std::lock_guard<std::recursive_mutex> hold(marksMutex());
+    if (fd_ < 0)
+        return Turn::None;
+    const int error = FileLock::Set(fd_, F_WRLCK, FilePresence::DayBackupTurnOffset, 1);
+    if (error == 0) {
+        turn_ = true;
+        return Turn::Taken;
+    }
+    // Otherwise a file opened only to read (EBADF) or a folder without locks (ENOLCK).
+    return FileLock::IsConflict(error) ? Turn::Held : Turn::None;
+}
+
+void FileMark::giveDayBackupTurnBack()
+{
+    const std::lock_guard<std::recursive_mutex> hold(marksMutex());
+    if (turn_ && fd_ >= 0)
+        FileLock::Set(fd_, F_UNLCK, FilePresence::DayBackupTurnOffset, 1);
+    turn_ = false;
 }
 
 void FileMark::markStudent(int code)

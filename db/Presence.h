@@ -61,6 +61,21 @@ public:
     // counts); std::nullopt when that cannot be told now (a server that does not answer in time,
     // or that started too lately for every program inside before to have marked its student again).
     virtual std::optional<bool> studentInsideElsewhere(int code);
+    // The sessions, as the engine names them, that hold a lock on the data that no program's
+    // everyday work takes (a table locked whole by a database tool), so that a wait for it that
+    // ran out is told as theirs, not another workstation's; empty when there are none or that
+    // cannot be told now. Empty by default.
+    virtual QString locksHeldOutside();
+
+    // The turn to make the backup of the day, which one program of the school takes at a time
+    // so that exits at one moment make one copy, not one each. Asked once, without waiting:
+    // Taken (this program's until giveDayBackupTurnBack, or its end however it ends), Held
+    // while another program has it, None where this kind of mark keeps no such turn or it
+    // cannot be taken here (a database this program may only read, a folder without locks):
+    // the backup is then made without one. None by default.
+    enum class Turn { Taken, Held, None };
+    virtual Turn tryDayBackupTurn() { return Turn::None; }
+    virtual void giveDayBackupTurnBack() {}
 
     // The writes of the connection `connectionName` are guarded by `presence`: every change on
     // it first calls retakeBeforeWrite (Statements::runChange, Transaction). Until
@@ -71,6 +86,8 @@ public:
     static void beforeWrite(const QString& connectionName);
     // Whether the mark guarding `connectionName` is unanswered (false without one).
     static bool unansweredFor(const QString& connectionName);
+    // locksHeldOutside of the mark guarding `connectionName` (empty without one).
+    static QString locksHeldOutsideFor(const QString& connectionName);
 };
 
 // While alive, this program has the database alone; the mark is shared again when it goes,
@@ -116,6 +133,9 @@ namespace FilePresence {
 // file like its own mark; who holds it is asked as for a write lock on it, which only other
 // descriptions' locks meet.
 constexpr long long MarkOffset = FileLock::BeyondData;
+// The turn to make the backup of the day (Presence::tryDayBackupTurn): the byte just before the
+// mark, locked exclusive by the program's description of the file while its exit makes it.
+constexpr long long DayBackupTurnOffset = MarkOffset - 1;
 
 // The previous release's mark file of `databasePath` (the name as given, "-presence" added).
 QString LockFile(const QString& databasePath);

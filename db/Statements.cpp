@@ -3,6 +3,7 @@
 #include "db/DatabaseEngine.h"
 #include "db/NameCollation.h"
 #include "db/Presence.h"
+#include "db/TablesKept.h"
 #include "db/server/AnswerWait.h"
 
 #include <QHash>
@@ -26,6 +27,7 @@ struct ConnectionCache
     QHash<QString, QStringList> columns; // by lower-case table name
     QSet<QByteArray> textSums;           // aggregates added by ensureTextSum
     QString nameCollation;               // the locale of the registered name collation
+    std::optional<QStringList> tables;   // while a TablesKept lives
 };
 
 // A bound on the prepared statements kept per connection; texts are the program's own, so this
@@ -42,6 +44,25 @@ QHash<QString, std::function<void()>>& reconnectors()
 {
     thread_local QHash<QString, std::function<void()>> all;
     return all;
+}
+
+// How many TablesKept live per connection.
+QHash<QString, int>& tablesKept()
+{
+    thread_local QHash<QString, int> all;
+    return all;
+}
+
+// A definition run on a connection whose tables are kept: they are asked again.
+void noticeDefinition(const QString& connectionName, const QString& sql)
+{
+    if (!tablesKept().contains(connectionName))
+        return;
+    const QString statement = sql.trimmed();
+    for (const QLatin1String word : {QLatin1String("CREATE"), QLatin1String("ALTER"), QLatin1String("DROP")})
+        if (statement.startsWith(word, Qt::CaseInsensitive))
+            if (const auto it = caches().find(connectionName); it != caches().end())
+                it->tables.reset();
 }
 
 
@@ -174,6 +195,7 @@ void executeBound(QSqlQuery& query, const DatabaseEngine& engine, const QSqlData
 
 Query run(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
+    noticeDefinition(db.connectionName(), sql);
     const DatabaseEngine& engine = DatabaseEngine::of(db);
     const AnswerDeadline deadline = engine.answerDeadline(db.driver());
     QSqlQuery query(db);
@@ -184,6 +206,7 @@ Query run(const QSqlDatabase& db, const QString& sql, const QVariantList& values
 
 void execute(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
+    noticeDefinition(db.connectionName(), sql);
     const DatabaseEngine& engine = DatabaseEngine::of(db);
     const AnswerDeadline deadline = engine.answerDeadline(db.driver());
     QSqlQuery query(db);
@@ -264,8 +287,10 @@ KeptQuery::~KeptQuery()
         return;
     QSqlQuery& query = statement_->query;
     // Within the bound: the rest of its rows let go, and, where it was its last holder (the
-    // connection let it go meanwhile), the statement itself.
-    const AnswerDeadline deadline = DatabaseEngine::of(query.driver()).answerDeadline(query.driver());
+    // connection let it go meanwhile), the statement itself. An engine that took the rows whole
+    // (a server's) lets them go, and the statement, without a word to the server.
+    const DatabaseEngine& engine = DatabaseEngine::of(query.driver());
+    const AnswerDeadline deadline = engine.streamsRows() ? engine.answerDeadline(query.driver()) : AnswerDeadline();
     query.finish();
     statement_->inUse = false;
     statement_.reset();
@@ -397,7 +422,28 @@ QStringList tableColumns(const QString& connectionName, const QString& table)
 
 QStringList tables(const QString& connectionName)
 {
-    return DatabaseEngine::of(connectionName).tables(connectionName);
+    if (!tablesKept().contains(connectionName))
+        return DatabaseEngine::of(connectionName).tables(connectionName);
+    if (const auto it = caches().constFind(connectionName); it != caches().constEnd() && it->tables)
+        return *it->tables;
+    const QStringList names = DatabaseEngine::of(connectionName).tables(connectionName);
+    // Looked up again: asking may have made the connection again, which drops its cache.
+    caches()[connectionName].tables = names;
+    return names;
+}
+
+TablesKept::TablesKept(const QString& connectionName) : connectionName_(connectionName)
+{
+    ++tablesKept()[connectionName_];
+}
+
+TablesKept::~TablesKept()
+{
+    if (--tablesKept()[connectionName_] > 0)
+        return;
+    tablesKept().remove(connectionName_);
+    if (const auto it = caches().find(connectionName_); it != caches().end())
+        it->tables.reset();
 }
 
 bool hasTable(const QString& connectionName, const QString& table)
@@ -428,7 +474,7 @@ void ensureNameCollation(const QString& connectionName, const QLocale& locale)
     const bool prepareAgain = DatabaseEngine::of(connectionName).setNameCollation(connectionName, locale);
     ConnectionCache& cache = caches()[connectionName];
     // Statements prepared with the former language's collation are prepared again where the
-    // collation is named in their text (each let go on the server: a round trip).
+    // collation is named in their text (on a server, their new text is prepared anew).
     if (prepareAgain) {
         const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         const AnswerDeadline deadline = DatabaseEngine::of(db).answerDeadline(db.driver());
@@ -445,7 +491,7 @@ QString nameCollationOf(const QString& connectionName)
 void forget(const QString& connectionName)
 {
     {
-        // Its statements are let go on the server (a round trip each).
+        // Its statements are let go (a server's session keeps what it prepared until it ends).
         const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         const AnswerDeadline deadline = DatabaseEngine::of(db).answerDeadline(db.driver());
         caches().remove(connectionName);

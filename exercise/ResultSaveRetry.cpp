@@ -9,15 +9,20 @@
 #include "localisation/MessagePresenter.h"
 #include "localisation/OwnMessages.h"
 
-bool saveWithRetry(const std::function<void()>& save, const QString& title)
+namespace {
+
+// saveWithRetry, where `mayBeKept` tells whether the failure left a save that may have landed.
+bool saveTelling(const std::function<void()>& save, const QString& title, const std::function<bool()>& mayBeKept)
 {
     for (;;) {
         try {
             save();
             return true;
         } catch (const DatabaseError& e) {
-            const QString message = MsgText(Msg::ResultNotSaved) + QChar(13) + QChar(13) + DatabaseErrorText(e)
-                                    + QChar(13) + QChar(13) + MsgText(Msg::RetryOrCancelSave);
+            const bool unknown = mayBeKept && mayBeKept();
+            const QString message = MsgText(unknown ? Msg::ResultMayBeSaved : Msg::ResultNotSaved) + QChar(13)
+                                    + QChar(13) + DatabaseErrorText(e) + QChar(13) + QChar(13)
+                                    + MsgText(unknown ? Msg::RetryFindsOutSave : Msg::RetryOrCancelSave);
             if (MsgBox(message, vbRetryCancel + vbCritical, title) != vbRetry)
                 return false;
         } catch (const StudentGone&) {
@@ -36,18 +41,30 @@ bool saveWithRetry(const std::function<void()>& save, const QString& title)
     }
 }
 
-bool saveExerciseResultWithRetry(Cliente& cliente, const ExerciseResult& result, int studentCode,
-                                    const QString& title)
+} // namespace
+
+bool saveWithRetry(const std::function<void()>& save, const QString& title)
+{
+    return saveTelling(save, title, {});
+}
+
+bool saveOnceWithRetry(Cliente& cliente, const std::function<void()>& save, const QString& title)
 {
     bool again = false;
-    return saveWithRetry(
+    return saveTelling(
         [&] {
-            // An attempt whose COMMIT got no answer may have been kept: the server is asked
-            // first, and a result kept is not stored twice.
+            // A save whose COMMIT got no answer may have been kept: the server is asked first,
+            // and a result kept is not stored twice.
             if (again && cliente.LastCommitOutcome() == Cliente::CommitOutcome::Kept)
                 return;
             again = true;
-            saveExerciseResult(cliente, result, studentCode);
+            save();
         },
-        title);
+        title, [&] { return cliente.CommitUnanswered(); });
+}
+
+bool saveExerciseResultWithRetry(Cliente& cliente, const ExerciseResult& result, int studentCode,
+                                    const QString& title)
+{
+    return saveOnceWithRetry(cliente, [&] { saveExerciseResult(cliente, result, studentCode); }, title);
 }

@@ -14,8 +14,12 @@ struct ExerciseResult;
 // gives it up (false). `title` is the box's title.
 bool saveWithRetry(const std::function<void()>& save, const QString& title);
 
-// An exercise attempt stored through saveWithRetry. A Retry after a COMMIT that got no answer
-// (a server silent or gone in the middle of the save) asks the server whether that save was kept
-// before saving again: the result is stored once.
+// A result stored through saveWithRetry by `save`, which runs one Transaction of `cliente`, at
+// most once: a save whose COMMIT got no answer (a server silent or gone in the middle of it) is
+// told as one that may have been kept, and its Retry asks the server whether it was before saving
+// again; Cancel then leaves whatever the server kept.
+bool saveOnceWithRetry(Cliente& cliente, const std::function<void()>& save, const QString& title);
+
+// An exercise attempt stored through saveOnceWithRetry.
 bool saveExerciseResultWithRetry(Cliente& cliente, const ExerciseResult& result, int studentCode,
                                     const QString& title);

@@ -1,6 +1,7 @@
 #include "maintenance/BackupChoices.h"
 
 #include "core/Backup.h"
+#include "core/DayBackupFolders.h"
 #include "localisation/OwnMessages.h"
 
 #include <QDate>
@@ -31,20 +32,30 @@ int dayNumber(const QDate& date)
     return date.dayOfWeek() % 7 + 1;
 }
 
-// The backups of the day of `database` in the folder, newest first by the date in their names.
-QStringList newestFirst(const QDir& folder, const QString& pattern, const QString& database)
+// The backups of the day of `database` in the folders dated `today` at the latest, newest first
+// by the date in their names.
+QList<std::pair<QDate, QString>> newestFirst(const QStringList& folders, const QString& pattern,
+                                             const QString& database, const QDate& today)
 {
     QList<std::pair<QDate, QString>> found;
-    for (const QFileInfo& file : folder.entryInfoList({pattern}, QDir::Files, QDir::Name)) {
-        const QDate date = DayBackupDate(file.fileName(), database);
-        if (date.isValid())
-            found.append({date, file.absoluteFilePath()});
-    }
+    for (const QString& folder : folders)
+        for (const QFileInfo& file : QDir(folder).entryInfoList({pattern}, QDir::Files, QDir::Name)) {
+            const QDate date = DayBackupDate(file.fileName(), database);
+            if (date.isValid() && date <= today)
+                found.append({date, file.absoluteFilePath()});
+        }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    QStringList files;
-    for (const auto& one : std::as_const(found))
-        files << one.second;
-    return files;
+    return found;
+}
+
+// Whether the archive of the day `date` is the school's own: one its records describe, or,
+// made before the first of them (or where there are none), a whole one.
+bool schoolsOwn(const QString& archive, const QDate& date, const QList<DayArchivePrint>& recorded)
+{
+    if (IsRecordedDayArchive(archive, recorded))
+        return true;
+    const QDate first = recorded.isEmpty() ? QDate() : recorded.first().made;
+    return (!first.isValid() || date < first) && WholeDayBackup(archive);
 }
 
 } // namespace
@@ -66,23 +77,32 @@ QString backupText(const QString& initial, const QString& copia)
     return initial + prefix + copia;
 }
 
-WeekdayOffer weekdayOffer(int day, const QString& backupFolder, const QString& database)
+WeekdayOffer weekdayOffer(int day, const QString& backupFolder, const QString& database,
+                          const QList<DayArchivePrint>& recorded, const QDate& today)
 {
     // 2023-01-01 was a Sunday: day n is n - 1 days later.
     const QString name = day >= 1 && day <= 7 ? WeekdayFolderName(QDate(2023, 1, 1).addDays(day - 1))
                                               : QString();
-    const QDir folder(QDir(backupFolder).filePath(name));
-    const QStringList archives = newestFirst(folder, QStringLiteral("*.zip"), database);
-    for (const QString& archive : archives)
-        if (WholeDayBackup(archive))
-            return {archive, archive == archives.first() ? QString() : archives.first()};
-    // None whole: the newest is offered all the same, and the restore tells what it is.
-    if (!archives.isEmpty())
-        return {archives.first(), QString()};
-    const QStringList copies = newestFirst(folder, QStringLiteral("*.mdb"), database);
+    // The weekday folder, and the folders of the weekday's own where another account's thing
+    // stood at its name.
+    const QStringList folders = name.isEmpty() ? QStringList{backupFolder} : FoldersOfWeekday(backupFolder, name);
+    // The records are oldest first; one without a date (a row written by hand) tells none.
+    QList<DayArchivePrint> records = recorded;
+    records.erase(std::remove_if(records.begin(), records.end(), [](const DayArchivePrint& p) { return !p.made.isValid(); }),
+                  records.end());
+    const auto archives = newestFirst(folders, QStringLiteral("*.zip"), database, today);
+    const QString passedOver = archives.isEmpty() ? QString() : archives.first().second;
+    for (const auto& [date, archive] : archives)
+        if (schoolsOwn(archive, date, records))
+            return {archive, archive == passedOver ? QString() : passedOver};
+    // None whole where the school records none: the newest is offered all the same, and the
+    // restore tells what it is. Where it records some, none here is the school's.
+    if (!archives.isEmpty() && records.isEmpty())
+        return {archives.first().second, QString()};
+    const auto copies = newestFirst(folders, QStringLiteral("*.mdb"), database, today);
     if (!copies.isEmpty())
-        return {copies.first(), QString()};
-    return {QDir(backupFolder).filePath(name) + QLatin1Char('/'), QString()};
+        return {copies.first().second, passedOver};
+    return {QDir(backupFolder).filePath(name) + QLatin1Char('/'), passedOver};
 }
 
 QString COPIA_SEGURETAT(int day, const QString& backupFolder, const QString& database)

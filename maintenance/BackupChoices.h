@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/DayArchive.h"
+
+#include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -16,17 +20,23 @@ int backupDay(const QString& copia);
 QString backupText(const QString& initial, const QString& copia);
 
 // The automatic backup of a weekday (1 Sunday to 7 Saturday) of `database` (the database in
-// use) in the backup folder: among the names of its own backups of the day (Nom_Copia_Diaria:
-// "ddmmyy" for Pulsoria.MDB, "ddmmyy_CATALA" for CATALA.MDB), never another database's, the
-// newest whole archive by its date (WholeDayBackup), else the newest archive, else the newest
-// uncompressed copy (extensions without regard to case); none: the weekday folder with a
-// trailing "/". `passedOver`: a newer archive that is not whole, which the screen names.
+// use) in the backup folder (its weekday folder and the weekday's own folders beside it,
+// core/DayBackupFolders.h): among the names of its own backups of the day (Nom_Copia_Diaria:
+// "ddmmyy" for Pulsoria.MDB, "ddmmyy_CATALA" for CATALA.MDB), never another database's nor one
+// dated after `today`, the newest archive that is the school's own, else the newest uncompressed
+// copy (extensions without regard to case); none: the weekday folder with a trailing "/". The
+// school's own: an archive one of `recorded` (the school's records, core/DayArchive.h)
+// describes, or, dated before the first of them or where there are none (archives of a release
+// that kept no records), a whole one (WholeDayBackup). Where the school has no records and no
+// archive is whole, the newest archive is offered all the same, and the restore tells what it
+// is. `passedOver`: a newer archive that is not the school's own, which the screen names.
 struct WeekdayOffer
 {
     QString file;
     QString passedOver;
 };
-WeekdayOffer weekdayOffer(int day, const QString& backupFolder, const QString& database);
+WeekdayOffer weekdayOffer(int day, const QString& backupFolder, const QString& database,
+                          const QList<DayArchivePrint>& recorded = {}, const QDate& today = QDate::currentDate());
 // weekdayOffer's file.
 QString COPIA_SEGURETAT(int day, const QString& backupFolder, const QString& database);
 

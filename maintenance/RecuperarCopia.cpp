@@ -122,7 +122,9 @@ QString zipFailureText(const ZipError& error, const QString& file, const QString
     // The work copy is the program's business: a damaged archive is the file the teacher
     // chose, any other trouble there is the work folder's.
     QString place = error.place();
-    if (place.isEmpty() || place.startsWith(work))
+    // The chosen file may be below the work folder's own folder (the database's, where a
+    // read-only backup folder sends the work).
+    if (place.isEmpty() || (place != file && place.startsWith(work)))
         place = error.failureClass() == FailureClass::Damaged ? file : work;
     return failedAt(file, error.failureClass(), place);
 }
@@ -203,10 +205,13 @@ void RecuperarCopia::chooseDay(QTreeWidgetItem* node)
     offerDay(node->data(0, Qt::UserRole).toString().toInt());
 }
 
-// The weekday's newest whole backup, and the newer archive passed over named as damaged.
+// The weekday's newest backup that is the school's own, and the newer archive passed over named
+// as damaged or not the school's.
 void RecuperarCopia::offerDay(int day)
 {
-    const BackupChoices::WeekdayOffer offer = BackupChoices::weekdayOffer(day, cCarpetaCopia, cRutaBD);
+    const BackupChoices::WeekdayOffer offer = BackupChoices::weekdayOffer(
+        day, cCarpetaCopia, cRutaBD, oCliente ? RecordedDayArchives(*oCliente) : QList<DayArchivePrint>(),
+        QDate::currentDate());
     txtFichero->setText(offer.file);
     lblDamaged->setText(offer.passedOver.isEmpty()
                             ? QString()
@@ -282,20 +287,21 @@ void RecuperarCopia::fail(const QString& text, const QString& title)
 // The job, on its own thread and `cliente`: nothing of the window is touched but through step
 // and the one question, asked on the window's thread.
 void RecuperarCopia::restoreWith(Cliente& cliente, const QString& file, const QString& type, const QString& liveMark,
-                                 QString& copyMark)
+                                 QString& copyMark, QString& shownWork)
 {
     // From here to the end nobody else is inside: a workstation saving meanwhile would lose its
     // results to the copy, or write them into it.
     const ExclusiveUse alone = cliente.TakeExclusiveUse();
     // A folder of the restore's own: whatever else is in the work folder, the chosen backup
-    // among it, stays as it is.
-    const BackupWorkFolder own(cCarpetaCopia, BackupWorkFolder::Restore);
-    const QString shownWork = own.root();
-    if (!own.isValid()) {
-        LogFailureDetail(QStringLiteral("restore %1").arg(QDir::toNativeSeparators(file)), own.failure());
-        throw RestoreRefused{failedAt(file, own.failureClass(), own.failedAt())};
+    // among it, stays as it is. The backup is only read: a backup folder that cannot be written
+    // sends the work to the database's folder.
+    const std::unique_ptr<BackupWorkFolder> own = BackupWorkFolder::forRestore(cCarpetaCopia);
+    shownWork = own->root();
+    if (!own->isValid()) {
+        LogFailureDetail(QStringLiteral("restore %1").arg(QDir::toNativeSeparators(file)), own->failure());
+        throw RestoreRefused{failedAt(file, own->failureClass(), own->failedAt())};
     }
-    const QString work = own.path();
+    const QString work = own->path();
     step(2);
     // A database is read where it is, through the gate below; an archive is unpacked into the
     // work folder, and the database it holds moves into the gate's private folder there.
@@ -376,8 +382,9 @@ void RecuperarCopia::restore()
     if (!confirmed())
         return;
 
-    // Where the restore's work is told to fail: the work folder below the backup folder.
-    const QString work = BackupWorkFolder::rootIn(cCarpetaCopia);
+    // Where the restore's work is told to fail: the work folder below the backup folder, or
+    // where the job made its folder instead.
+    QString work = BackupWorkFolder::rootIn(cCarpetaCopia);
     // Out of descriptors every step fails by another name (a disk full, the database), and the
     // job's thread cannot start.
     if (DescriptorsShort(RestoreDescriptors) != 0) {
@@ -403,7 +410,7 @@ void RecuperarCopia::restore()
                 own.setBusyTimeout(busyTimeout);
                 own.setNameLocale(nameLocale);
                 own.ObrirBD(database);
-                restoreWith(own, file, type, liveMark, copyMark);
+                restoreWith(own, file, type, liveMark, copyMark, work);
             });
         }
         // The job gathered the planner's statistics on its own connection.

@@ -49,8 +49,9 @@ private:
     void offerDay(int day);
     void chooseFile();
     void restore();
+    // `shownWork` gets the folder the job worked in, told of a failure there.
     void restoreWith(Cliente& cliente, const QString& file, const QString& type, const QString& liveMark,
-                     QString& copyMark);
+                     QString& copyMark, QString& shownWork);
     bool confirmed();
     void step(int value);
     void fail(const QString& text, const QString& title);

@@ -128,6 +128,19 @@ CREATE TABLE MARCA_REGISTRO (
 );
 CREATE UNIQUE INDEX MARCA_REGISTRO_Registro ON MARCA_REGISTRO (Marca, Nombre, Clave, Fecha_Alta);
 
+-- The backups of the day made of this database, one row each as its archive is put in place:
+-- the archive's name, its size, and the size and checksum of the database it holds, as its
+-- central directory gives them, with when it was made (ISO 8601). Only an archive a row
+-- describes counts as the day's backup made, and the restore screen offers it before any other.
+-- A restore keeps the rows the database held beside those of the backup.
+CREATE TABLE DAY_BACKUPS (
+    Archive      TEXT NOT NULL,
+    Bytes        INTEGER NOT NULL,
+    EntryBytes   INTEGER NOT NULL,
+    EntryCrc     INTEGER NOT NULL,
+    Made         TEXT NOT NULL
+);
+
 CREATE TABLE CLASES (
     Clase        INTEGER PRIMARY KEY,
     Nombre       TEXT COLLATE NOCASE

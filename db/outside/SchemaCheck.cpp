@@ -24,8 +24,8 @@ namespace {
 // the table of transfer keys with its Centro and KeyFile columns (made when a key is first
 // stored or the keys an earlier version kept there move out), the
 // students' marks, the record kept beside each, the records each mark has gone with and the
-// moment each student's password was set (made at the open with the program's indexes,
-// addMissingObjects). A copy without them is still whole.
+// moment each student's password was set, the record of the backups of the day (made at the
+// open with the program's indexes, addMissingObjects). A copy without them is still whole.
 struct LaterAddition
 {
     const char* table;
@@ -43,6 +43,7 @@ constexpr LaterAddition LaterAdditions[] = {
     {"MARCA_ALUMNO", "Fecha_Alta", true},
     {"MARCA_REGISTRO", nullptr, true},
     {"ALUMNOS", "PasswordSet", true},
+    {"DAY_BACKUPS", nullptr, true},
 };
 
 // The program's own CREATE TABLE text of `table` (data/schema/pulsoria.sql), or empty.

@@ -1,5 +1,7 @@
 #include "db/server/AnswerDeadline.h"
 
+#include "db/server/AnswerHeard.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,7 +22,13 @@ struct AnswerDeadline::Watch
     std::function<void()> cancel;
     LongWait longWait;
     std::chrono::milliseconds bound{0};
-    Clock::time_point wholeUntil;
+    Clock::time_point wholeUntil;    // a long wait's end in all
+    Clock::time_point arrivingUntil; // any other wait's end in all, however its answer arrives
+    // The session's socket's number, by which AnswerHeard::on finds the deadline. Should the
+    // session end and its number go to another one, what is heard there only moves on a deadline
+    // whose wait has ended with its session.
+    int sessionSocket = -1;
+    bool heard = false; // part of the answer has arrived (AnswerHeard; under the watchdog's lock)
     std::atomic<GivenUp> givenUp{GivenUp::No};
 };
 
@@ -32,6 +40,12 @@ thread_local AnswerDeadline* innermost = nullptr;
 thread_local AnswerDeadline::GivenUp lastEnded = AnswerDeadline::GivenUp::No;
 
 using Watch = AnswerDeadline::Watch;
+
+// The latest a wait may end, whatever arrives.
+Clock::time_point latestEnd(const Watch& watch)
+{
+    return watch.longWait.askServer ? watch.wholeUntil : watch.arrivingUntil;
+}
 
 // The deadlines of every thread of the program, and the one thread that keeps them. It lives as
 // long as the process (never destroyed: a deadline may be set while the program ends).
@@ -63,19 +77,35 @@ public:
         return std::erase_if(armed_, [watch](const Armed& a) { return a.watch.get() == watch; }) > 0;
     }
 
-    // A deadline disarmed for `held`, armed again for its whole bound (a long wait's whole bound
-    // moved on by `held`).
+    // A deadline disarmed for `held`, armed again for its whole bound (its end in all moved on
+    // by `held`).
     void rearm(const std::shared_ptr<Watch>& watch, Clock::duration held)
     {
         const std::lock_guard<std::mutex> hold(mutex_);
-        Clock::time_point until = Clock::now() + watch->bound;
-        if (watch->longWait.askServer) {
+        if (watch->longWait.askServer)
             watch->wholeUntil += held;
-            until = std::min(until, watch->wholeUntil);
-        }
+        else
+            watch->arrivingUntil += held;
+        const Clock::time_point until = std::min(Clock::now() + watch->bound, latestEnd(*watch));
         armed_.push_back({watch, until, false, false});
         if (until < nextWake_)
             wake_.notify_one();
+    }
+
+    // Part of the answer arrived on `socket`: its deadlines count their bound from now. Only ever
+    // later: the watchdog wakes at the time it had, and sleeps on from there.
+    void heard(int socket)
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        const Clock::time_point now = Clock::now();
+        for (Armed& armed : armed_) {
+            Watch& watch = *armed.watch;
+            if (watch.sessionSocket != socket)
+                continue;
+            watch.heard = true;
+            if (!armed.asking)
+                armed.until = std::max(armed.until, std::min(now + watch.bound, latestEnd(watch)));
+        }
     }
 
     // The server's word on a long wait's statement, asked past its bound.
@@ -141,7 +171,9 @@ private:
                 }
                 if (!it->asking && it->until <= now) {
                     if (!longWait) {
-                        giveUp(watch, AnswerDeadline::GivenUp::Silent);
+                        // Silent for its bound, or at its end in all with the answer still coming.
+                        giveUp(watch, watch.heard && now >= watch.arrivingUntil ? AnswerDeadline::GivenUp::Overrun
+                                                                                : AnswerDeadline::GivenUp::Silent);
                         it = armed_.erase(it);
                         continue;
                     }
@@ -184,8 +216,10 @@ AnswerDeadline::AnswerDeadline(int socket, int boundMs, std::function<void()> ca
     watch_->socket = own;
     watch_->cancel = std::move(cancel);
     watch_->bound = std::chrono::milliseconds(boundMs);
+    watch_->sessionSocket = socket;
     const Clock::time_point now = Clock::now();
     Clock::time_point until = now + watch_->bound;
+    watch_->arrivingUntil = now + std::max(watch_->bound, std::chrono::milliseconds(AnswerHeard::WholeBoundMs));
     if (longWait.askServer) {
         watch_->wholeUntil = now + std::chrono::milliseconds(std::max(longWait.wholeBoundMs, boundMs));
         until = std::min(until, watch_->wholeUntil);
@@ -227,6 +261,12 @@ AnswerDeadline::GivenUp AnswerDeadline::givenUpInThisThread()
 AnswerDeadline::GivenUp AnswerDeadline::lastEndedInThisThread()
 {
     return lastEnded;
+}
+
+void AnswerHeard::on(int socket)
+{
+    if (socket >= 0)
+        AnswerWatchdog::get().heard(socket);
 }
 
 AnswerDeadline::Pause::Pause()

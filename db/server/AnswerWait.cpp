@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -24,6 +25,25 @@ constexpr auto QuietWait = std::chrono::milliseconds(100);
 constexpr auto RepaintEvery = std::chrono::milliseconds(30);
 constexpr QEventLoop::ProcessEventsFlags LetThrough =
     QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
+// A round trip on a server nearby takes tens of microseconds, and a save is a dozen of them one
+// after the other: putting a thread to sleep and waking it again would cost as much as the wait.
+// So each side first waits this long without sleeping (the window thread for the call's end, the
+// helper for the next call), giving way to any other thread that wants the processor.
+constexpr auto WaitAwake = std::chrono::microseconds(200);
+
+// Whether `ready` became true within WaitAwake, waiting awake.
+template <typename Ready>
+bool readyAwake(const Ready& ready)
+{
+    const auto until = std::chrono::steady_clock::now() + WaitAwake;
+    for (int look = 1;; ++look) {
+        if (ready())
+            return true;
+        if (look % 16 == 0 && std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::yield();
+    }
+}
 
 // The helper thread, one call at a time (only the window thread hands calls over, and never
 // from within its own wait). It lives as long as the process.
@@ -47,13 +67,17 @@ public:
         call_ = &call;
         bounds_ = &bounds;
         done_ = false;
+        ended_.store(false, std::memory_order_relaxed);
         error_ = nullptr;
+        called_.store(true, std::memory_order_release);
         changed_.notify_all();
     }
 
     // True once the call has ended, waiting at most `most` for it.
     bool waitFor(std::chrono::milliseconds most)
     {
+        if (readyAwake([this] { return ended_.load(std::memory_order_acquire); }))
+            return true;
         std::unique_lock<std::mutex> hold(mutex_);
         return changed_.wait_for(hold, most, [this] { return done_; });
     }
@@ -77,7 +101,13 @@ private:
     {
         std::unique_lock<std::mutex> hold(mutex_);
         for (;;) {
+            if (!call_) {
+                hold.unlock();
+                readyAwake([this] { return called_.load(std::memory_order_acquire); });
+                hold.lock();
+            }
             changed_.wait(hold, [this] { return call_ != nullptr; });
+            called_.store(false, std::memory_order_relaxed);
             const std::function<bool()>* call = call_;
             hold.unlock();
             bool result = false;
@@ -94,6 +124,7 @@ private:
             result_ = result;
             error_ = error;
             done_ = true;
+            ended_.store(true, std::memory_order_release);
             changed_.notify_all();
         }
     }
@@ -103,6 +134,9 @@ private:
     const std::function<bool()>* call_ = nullptr;
     AnswerDeadline::Pause* bounds_ = nullptr;
     bool done_ = true;
+    // done_ and call_ as the side waiting awake looks at them, without the mutex.
+    std::atomic<bool> ended_{true};
+    std::atomic<bool> called_{false};
     bool result_ = false;
     std::exception_ptr error_;
     bool started_ = false;

@@ -35,7 +35,8 @@ const ClientLibrary* ClientLibrary::get()
         resolve(calls.getCancel, "PQgetCancel");
         resolve(calls.cancel, "PQcancel");
         resolve(calls.freeCancel, "PQfreeCancel");
-        resolve(calls.execParams, "PQexecParams");
+        resolve(calls.sendPrepare, "PQsendPrepare");
+        resolve(calls.sendQueryPrepared, "PQsendQueryPrepared");
         resolve(calls.nfields, "PQnfields");
         resolve(calls.fname, "PQfname");
         resolve(calls.ftype, "PQftype");

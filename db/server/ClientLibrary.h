@@ -46,8 +46,10 @@ struct ClientLibrary
     decltype(&PQgetCancel) getCancel;
     decltype(&PQcancel) cancel;
     decltype(&PQfreeCancel) freeCancel;
-    // The statements of a connection (ServerDriver, ServerResult): values bound, rows read.
-    decltype(&PQexecParams) execParams;
+    // The statements of a connection (ServerDriver, ServerResult): values bound, statements run
+    // again kept prepared on the session, rows read as they arrive.
+    decltype(&PQsendPrepare) sendPrepare;
+    decltype(&PQsendQueryPrepared) sendQueryPrepared;
     decltype(&PQnfields) nfields;
     decltype(&PQfname) fname;
     decltype(&PQftype) ftype;

@@ -74,6 +74,51 @@ QList<std::pair<QString, QString>> defaults()
             {QStringLiteral("application_name"), name.trimmed()}};
 }
 
+// What every session of the program reads and writes by, given to the server in the
+// connection's options, which stand above whatever the database or the login's role sets by
+// default (ALTER DATABASE/ROLE ... SET): every workstation logs in with one role, which may
+// change its own defaults, and none of them may change what a session reads (numbers to the
+// last digit, backslashes in texts, dates, times) or whether it can write, wait for a lock or stay
+// idle. A workstation's session waits on the server by the program's own bounds
+// (AnswerDeadline, LongWork, lock_timeout), never by one the server would cut. The work
+// session's search path and lock wait are its own (Open); others look in the catalogue alone.
+// Each is name=value, a space in a value escaped with a backslash as the server reads them.
+constexpr const char* PinnedSettings[] = {
+    "extra_float_digits=3",
+    "standard_conforming_strings=on",
+    "default_transaction_read_only=off",
+    "default_transaction_isolation=read\\ committed",
+    "row_security=on",
+    "statement_timeout=0",
+    "idle_in_transaction_session_timeout=0",
+    "search_path=pg_catalog",
+    "client_min_messages=warning",
+    "client_encoding=UTF8",
+    "DateStyle=ISO,YMD",
+    "IntervalStyle=postgres",
+    "TimeZone=UTC",
+};
+
+// libpq's `options` of every session: the address's own (or PGOPTIONS where it gives none),
+// then the program's settings, which win (the last of a name is the one the server keeps).
+QString optionsWith(const QString& given)
+{
+    QStringList all;
+    if (!given.trimmed().isEmpty())
+        all << given.trimmed();
+    for (const char* setting : PinnedSettings)
+        all << QStringLiteral("-c ") + QLatin1String(setting);
+    // A lock waited for longer than an answer is a lock held, whatever the session is.
+    all << QStringLiteral("-c lock_timeout=%1").arg(ServerConnection::AnswerBoundMs);
+    return all.join(QLatin1Char(' '));
+}
+
+// PostgreSQL 14 ends a session idle past idle_session_timeout, a setting older servers refuse
+// to be given: asked where the server has it, as a statement. A session of the program is idle
+// for as long as its user leaves it, the mark's all its life.
+constexpr char KeepIdleSessionSql[] =
+    "SELECT set_config(name, '0', false) FROM pg_settings WHERE name = 'idle_session_timeout'";
+
 // libpq's ping logs in as a connection does, and a server counts a wrong stored password it
 // sends as a failed login. Without a password (none given, and a password file that cannot
 // exist) the session ends when the server asks for one, which the server does not count, and
@@ -117,12 +162,18 @@ ServerConnection::ServerConnection(const QString& uri) : uri_(uri.trimmed())
     }
     // The whole address as libpq's key=value text, as every session of the program is made with.
     QStringList conninfo;
+    // The program's own options, and texts in UTF-8 whatever the address or PGCLIENTENCODING says
+    // (libpq's own setting would stand above the options).
     for (auto it = given.cbegin(); it != given.cend(); ++it)
-        if (it.key() != QLatin1String("password"))
+        if (it.key() != QLatin1String("password") && it.key() != QLatin1String("options")
+            && it.key() != QLatin1String("client_encoding"))
             conninfo << it.key() + QLatin1Char('=') + conninfoValue(it.value());
+    conninfo << QStringLiteral("client_encoding='UTF8'");
     for (const auto& [key, value] : defaults())
         if (!given.contains(key))
             conninfo << key + QLatin1Char('=') + conninfoValue(value);
+    conninfo << QStringLiteral("options=")
+                    + conninfoValue(optionsWith(given.value(QStringLiteral("options"), qEnvironmentVariable("PGOPTIONS"))));
     options_ = conninfo.join(QLatin1Char(' '));
     // libpq waits without an end for 0 or less; the program never does.
     if (const int seconds = given.value(QStringLiteral("connect_timeout")).toInt(); seconds > 0)
@@ -191,7 +242,7 @@ QSqlDatabase ServerConnection::Open(const QString& connectionName, const QString
     // The program's own session (within the bound in all however many addresses the name has,
     // its login sent once and a refusal told by its code) is the connection itself: its
     // statements go over it through the program's driver, so the connection is that one login.
-    PGconn* made = Connect(budgetMs > 0 ? budgetMs : ConnectSeconds() * 1000);
+    PGconn* made = connectSession(budgetMs > 0 ? budgetMs : ConnectSeconds() * 1000, {});
     QSqlDatabase db = QSqlDatabase::addDatabase(new ServerDriver(made), connectionName);
     const auto dropUnopened = qScopeGuard([&] {
         if (!db.isOpen()) {
@@ -207,10 +258,12 @@ QSqlDatabase ServerConnection::Open(const QString& connectionName, const QString
     db.driver()->setProperty(AnswerBoundProperty, answerBoundMs);
     db.driver()->setProperty(OptionsProperty, Options());
     try {
-        // In one round trip: the schema's tables first, lock waits bounded, the server's notices
-        // (what a DROP ... CASCADE took along) kept from the user, and texts and dates in the
-        // forms the driver reads.
-        Statements::run(db, QStringLiteral("SET search_path TO %1; SET lock_timeout = %2; "
+        // In one round trip: an idle session kept (KeepIdleSessionSql), the schema's tables
+        // first, lock waits bounded, the server's notices (what a DROP ... CASCADE took along)
+        // kept from the user, and texts and dates in the forms the driver reads (the options
+        // set them too; these stand whatever an address's own options say).
+        Statements::run(db, QLatin1String(KeepIdleSessionSql)
+                                + QStringLiteral("; SET search_path TO %1; SET lock_timeout = %2; "
                                            "SET client_min_messages = warning; SET client_encoding = 'UTF8'; "
                                            "SET DateStyle = ISO")
                                 .arg(Statements::quoted(schema))
@@ -223,6 +276,30 @@ QSqlDatabase ServerConnection::Open(const QString& connectionName, const QString
 }
 
 PGconn* ServerConnection::Connect(int budgetMs, const std::function<bool()>& stop) const
+{
+    PGconn* made = connectSession(budgetMs, stop);
+    // The one setting an option cannot carry, in the session's first round trip.
+    BoundedSession::Wait waited = BoundedSession::Wait::Failed;
+    PGresult* answer = nullptr;
+    if (pq().sendQuery(made, KeepIdleSessionSql))
+        answer = BoundedSession::answer(made, BoundedSession::Clock::now() + std::chrono::milliseconds(AnswerBoundMs),
+                                        &waited, stop);
+    const bool kept = pq().resultStatus(answer) == PGRES_TUPLES_OK;
+    pq().clear(answer);
+    if (kept)
+        return made;
+    const bool unanswered = waited == BoundedSession::Wait::Silent || waited == BoundedSession::Wait::Stopped;
+    const QString detail = unanswered ? QStringLiteral("no answer within %1 ms").arg(AnswerBoundMs)
+                                      : QString::fromUtf8(pq().errorMessage(made)).trimmed();
+    pq().finish(made);
+    if (unanswered)
+        throw DatabaseError(DatabaseError::ServerUnreachable,
+                            QStringLiteral("The server %1 cannot be reached: %2").arg(displayName_, detail));
+    throw DatabaseError(DatabaseError::ServerNotReady,
+                        QStringLiteral("The server %1 ended the session it had just let in: %2").arg(displayName_, detail));
+}
+
+PGconn* ServerConnection::connectSession(int budgetMs, const std::function<bool()>& stop) const
 {
     if (!IsValid())
         throw AddressError();

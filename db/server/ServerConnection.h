@@ -76,7 +76,9 @@ public:
     // refusal and not tried again by this call; which refusals a later call meets without
     // sending anything, and for how long, is BoundedSession::connect's rule. A connection that
     // got no word of the server is tried once more where a ping then finds the server accepting
-    // connections.
+    // connections. Every session starts with the program's settings above any default of the
+    // database or the login's role (the connection's options, and the one an option cannot
+    // carry asked in its first round trip, within AnswerBoundMs: ServerUnreachable otherwise).
     pg_conn* Connect(int budgetMs, const std::function<bool()>& stop = {}) const;
     // The address's own bound on making a connection: its connect_timeout (2 at least, as libpq
     // takes it), or the program's default where it sets none or one of 0 or less (which libpq
@@ -91,8 +93,10 @@ public:
     static QByteArray OptionsOf(const QSqlDriver* driver);
 
     // The address as libpq's key=value text, with the program's defaults (connection time limit,
-    // keepalives, application_name naming the program and the workstation), for a connection of
-    // libpq's own; `connectSeconds` above 0 bounds the connection instead.
+    // keepalives, application_name naming the program and the workstation) and the settings
+    // every session of the program starts with (its options, after the address's own; texts in
+    // UTF-8), for a connection of libpq's own; `connectSeconds` above 0 bounds the connection
+    // instead.
     QByteArray Options(int connectSeconds = 0) const;
     // Whether the server accepts connections now (libpq's PQping: PQPING_OK, PQPING_REJECT for
     // a server starting up or shutting down, PQPING_NO_RESPONSE, PQPING_NO_ATTEMPT). It sends no
@@ -113,6 +117,8 @@ public:
     DatabaseError ConnectionFailure(const QString& detail, int ping) const;
 
 private:
+    // The session of Connect, before its first question.
+    pg_conn* connectSession(int budgetMs, const std::function<bool()>& stop) const;
     // A refusal of a server that accepts connections (ConnectionFailure with PQPING_OK).
     DatabaseError refusal(const QString& detail) const;
 

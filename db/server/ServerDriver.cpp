@@ -1,5 +1,6 @@
 #include "db/server/ServerDriver.h"
 
+#include "db/server/ArrivingAnswer.h"
 #include "db/server/ClientLibrary.h"
 #include "db/server/ServerResult.h"
 
@@ -33,6 +34,7 @@ void ServerDriver::close()
     if (session_) {
         pq().finish(session_);
         session_ = nullptr;
+        statements_.letAllGo();
     }
     connected_.store(false);
     setOpen(false);
@@ -152,7 +154,7 @@ bool ServerDriver::command(const char* sql, const QString& what)
         setLastError(errorOf(what, QSqlError::ConnectionError, nullptr));
         return false;
     }
-    PGresult* result = pq().exec(session_, sql);
+    PGresult* result = pq().sendQuery(session_, sql) ? ArrivingAnswer::last(session_) : nullptr;
     const QSqlError failure = settle(result, qstrcmp(sql, "COMMIT") == 0, what, QSqlError::TransactionError);
     if (failure.isValid())
         setLastError(failure);

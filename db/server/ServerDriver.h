@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/server/SessionStatements.h"
+
 #include <libpq-fe.h>
 
 #include <QMetaType>
@@ -13,7 +15,8 @@
 // the connection's statements go over that very session, so a connection is one login on the
 // server. It serves `Cliente` and `Recordset` as any Qt driver does (ServerResult: values
 // bound as the server's parameters, rows read whole); its handle() is the session (PGconn*),
-// whose socket the answer bounds watch (AnswerDeadline).
+// whose socket the answer bounds watch (AnswerDeadline). It keeps the session's prepared
+// statements (SessionStatements), which go with the session.
 //
 // A call on the session may run on a thread aside while the window thread waits for it
 // (AnswerWait): what the window thread asks meanwhile (isOpen) is kept by the driver after each
@@ -43,6 +46,8 @@ public:
 
     // The session; nullptr once closed.
     PGconn* session() const { return session_; }
+    // The statements the session keeps prepared (its results' own, on the thread that runs them).
+    SessionStatements& statements() const { return statements_; }
     // The error of `result` (the server's words and code), or of the session where there is
     // none, for the driver's or a result's lastError.
     QSqlError errorOf(const QString& what, QSqlError::ErrorType type, const PGresult* result) const;
@@ -73,6 +78,7 @@ private:
     // the window thread's).
     mutable QString lossWords_;
     mutable QSqlError transactionFailure_; // the first failure of the transaction under way
+    mutable SessionStatements statements_;
 };
 
 Q_DECLARE_OPAQUE_POINTER(PGconn*)

@@ -8,6 +8,8 @@
 #include "db/outside/SchemaCheck.h"
 #include "db/Presence.h"
 #include "db/SamePlace.h"
+#include "db/TablesKept.h"
+#include "db/server/AnswerHeard.h"
 #include "db/server/AnswerWait.h"
 #include "db/server/BoundedSession.h"
 #include "db/server/ClientLibrary.h"
@@ -44,6 +46,13 @@
 using namespace DatabaseFiles;
 
 namespace {
+
+// Who is told the schemas an open brought up to date (ServerEngine::setUpdateReport).
+std::function<void(const QStringList&)>& updateReport()
+{
+    static std::function<void(const QStringList&)> report;
+    return report;
+}
 
 // What is asked of a connection's catalogue once; per thread, as connections are.
 QHash<QString, QHash<QString, QStringList>>& identities() // connection -> lower-case table -> identity
@@ -217,6 +226,10 @@ DatabaseError ServerEngine::postgresErrorFrom(const QSqlError& error, const QStr
     if (state == QLatin1String("23505"))
         return DatabaseError(DatabaseError::DuplicateKey,
                              QStringLiteral("The key is already present: %1").arg(text));
+    // A counter at its end (the server's sequence, or the program's codes: the counters' trigger).
+    if (state == QLatin1String("2200H"))
+        return DatabaseError(DatabaseError::CounterAtEnd,
+                             QStringLiteral("A counter of the server's data has reached its end: %1").arg(text));
     if (state == QLatin1String("53100"))
         return DatabaseError(DatabaseError::DiskFull, QStringLiteral("The server's disk is full: %1").arg(text));
     if (state == QLatin1String("25006") || state == QLatin1String("42501"))
@@ -307,6 +320,13 @@ DatabaseError ServerEngine::errorFrom(const QSqlDatabase& db, const QSqlError& e
     if (error.nativeErrorCode().isEmpty() && !db.isOpen()) {
         switch (AnswerDeadline::givenUpInThisThread()) {
         case AnswerDeadline::GivenUp::Overrun:
+            // Outside long work: an answer that kept arriving past the whole bound of one.
+            if (LongWork::currentBoundMs() <= 0)
+                return DatabaseError(DatabaseError::ServerBusy,
+                                     QStringLiteral("The server's answer was still arriving after %1 min; the "
+                                                    "connection was dropped [%2]")
+                                         .arg(AnswerHeard::WholeBoundMs / 60000)
+                                         .arg(context.simplified()));
             return DatabaseError(DatabaseError::ServerBusy,
                                  QStringLiteral("The server was still working past the job's bound of %1 min; the "
                                                 "statement was stopped [%2]")
@@ -327,6 +347,15 @@ DatabaseError ServerEngine::errorFrom(const QSqlDatabase& db, const QSqlError& e
                              QStringLiteral("The connection to the server was lost: %1")
                                  .arg(said.isEmpty() ? lossWordsOf(db.driver()) : said));
     }
+    // A lock waited for past the bound: held by a session that is no workstation's (a table
+    // locked whole by a database tool) is told as such, asked on the mark's session, since this
+    // one may be in a transaction that failed.
+    if (error.nativeErrorCode() == QLatin1String("55P03"))
+        if (const QString holders = Presence::locksHeldOutsideFor(db.connectionName()); !holders.isEmpty())
+            return DatabaseError(DatabaseError::LockHeldOutside,
+                                 QStringLiteral("The data is locked by a session of the server that is no "
+                                                "workstation's (%1): %2")
+                                     .arg(holders, error.databaseText()));
     DatabaseError told = postgresErrorFrom(error, context);
     // Only a session that ended is lost: a failure the server told on a session that stands (a
     // protocol violation of a statement's values) is the statement's.
@@ -721,55 +750,54 @@ qint64 ServerEngine::lastCode(const QString& connectionName, const QString& tabl
 void ServerEngine::continueCounters(const QString& connectionName, const QString& table, qint64 past) const
 {
     const QSqlDatabase db = Statements::openConnection(connectionName);
-    // Set for the code after, which it gives next: it stands where it stood, or further. By the
-    // schema's function, under its owner's rights (the workstations' login may only use the
-    // counters); a schema of an earlier release not yet opened by its owner has none, and there
-    // every login may still set its counters.
+    // Set for the code after, which it gives next: it stands where it stood, or further, and
+    // never past its end (a counter there gives no more codes). A login that may set the
+    // counter (its owner's: the setup, the import, the owner's restore) sets it past `past` too;
+    // any other goes through the schema's function, under its owner's rights, which reads the
+    // codes to go past itself (the workstations' login may only use the counters). A schema of
+    // an earlier release not yet opened by its owner has no function, and there every login may
+    // still set its counters.
     const bool function = hasOwnFunction(connectionName, QStringLiteral("pulsoria_counter_past"));
     for (const Counter& counter : countersOf(connectionName, table)) {
+        Statements::Query may = Statements::run(
+            db, QStringLiteral("SELECT has_sequence_privilege(CAST(? AS regclass), 'UPDATE')"), {counter.sequence});
+        const bool sets = Statements::nextRow(may, db, counter.sequence) && may.value(0).toBool();
+        may.finish();
+        if (function && !sets) {
+            Statements::run(db, QStringLiteral("SELECT pulsoria_counter_past(CAST(? AS regclass))"), {counter.sequence})
+                .finish();
+            continue;
+        }
         // The column and table names are the catalogue's, quoted.
-        const QString highest = QStringLiteral("GREATEST((SELECT COALESCE(MAX(%1), 0) FROM %2), ?)")
-                                    .arg(Statements::quoted(counter.column), Statements::quoted(table));
-        if (function)
-            Statements::run(db, QStringLiteral("SELECT pulsoria_counter_past(CAST(? AS regclass), %1)").arg(highest),
-                            {counter.sequence, past})
-                .finish();
-        else
-            Statements::run(db, QStringLiteral("SELECT setval(?, GREATEST(%1, ?) + 1, false)").arg(highest),
-                            {counter.sequence, past, positionOf(db, counter.sequence)})
-                .finish();
+        const QString highest = QStringLiteral("(SELECT COALESCE(MAX(%1), 0) FROM %2 WHERE %1 <= %3)")
+                                    .arg(Statements::quoted(counter.column), Statements::quoted(table))
+                                    .arg(ServerSchema::CodeEnd);
+        Statements::run(db,
+                        QStringLiteral("SELECT setval(CAST(? AS regclass), LEAST(v + 1, m), v >= m) FROM (SELECT "
+                                       "GREATEST(%1, ?, ?) AS v, (SELECT seqmax FROM pg_sequence "
+                                       "WHERE seqrelid = CAST(? AS regclass)) AS m) AS w")
+                            .arg(highest),
+                        {counter.sequence, past, positionOf(db, counter.sequence), counter.sequence})
+            .finish();
     }
 }
 
 void ServerEngine::updateOwnFunctions(const QString& connectionName)
 {
     const QSqlDatabase db = Statements::openConnection(connectionName);
-    // Only the schema's owner may make its functions or replace them (and only the owner of a
-    // function replace it); the others keep the ones there until he opens.
-    const struct
-    {
-        const char* name;
-        QString source;
-        const QString& statement;
-    } functions[] = {
-        {"pulsoria_counter", ServerSchema::counterFunctionSource(), ServerSchema::CounterFunction},
-        {"pulsoria_counter_past", ServerSchema::counterPastFunctionSource(), ServerSchema::CounterPastFunction},
-        {"pulsoria_analyse", ServerSchema::analyseFunctionSource(), ServerSchema::AnalyseFunction},
-    };
-    for (const auto& function : functions) {
-        // An earlier release's: another source, or running with the caller's rights, or with a
-        // search path of the caller's.
-        Statements::Query q = Statements::run(
-            db, QStringLiteral("SELECT CASE WHEN p.oid IS NULL THEN has_schema_privilege(current_schema(), 'CREATE') "
-                               "ELSE pg_has_role(p.proowner, 'USAGE') AND (p.prosrc <> ? OR NOT p.prosecdef "
-                               "OR p.proconfig IS NULL) END FROM (SELECT 1) AS one LEFT JOIN pg_proc p "
-                               "ON p.proname = ? AND p.pronamespace = current_schema()::regnamespace"),
-            {function.source, QString::fromLatin1(function.name)});
-        const bool replace = Statements::nextRow(q, db, QStringLiteral("pg_proc")) && q.value(0).toBool();
-        q.finish();
-        if (replace)
-            Statements::execute(db, function.statement);
-    }
+    // Only the schema's owner may make its functions or replace them; the others keep the ones
+    // there until he opens.
+    Statements::Query owned = Statements::run(
+        db, QStringLiteral("SELECT pg_has_role(nspowner, 'USAGE') FROM pg_namespace WHERE oid = current_schema()::regnamespace"));
+    const bool owner = Statements::nextRow(owned, db, QStringLiteral("pg_namespace")) && owned.value(0).toBool();
+    owned.finish();
+    if (!owner)
+        return;
+    // Each made with its rights: run by its owner, by the logins that use the schema where they
+    // call it, by no other.
+    for (const QString& function :
+         {ServerSchema::CounterFunction, ServerSchema::CounterPastFunction, ServerSchema::AnalyseFunction})
+        Statements::execute(db, function);
     // Every login but the owner uses the schema's counters only through them (nextval in the
     // counters' trigger, lastval after it): a grant of an earlier setup that lets one read or
     // set a sequence (setval back to a code already given) is taken back, on the sequences the
@@ -785,8 +813,76 @@ void ServerEngine::updateOwnFunctions(const QString& connectionName)
                 "AND a.privilege_type IN ('SELECT', 'UPDATE') LOOP "
                 "EXECUTE pg_catalog.format('REVOKE %s ON SEQUENCE %s FROM %s', r.what, r.counter, r.whom); "
                 "END LOOP; END $trim$"));
-    // And the transfer keys' table takes from the others no row but a check code.
+    // The transfer keys' table takes from the others no row but a check code.
     Statements::execute(db, ServerSchema::CheckCodesOnly);
+    // And no counter gives, no key column keeps, a code the program cannot read.
+    Statements::execute(db, ServerSchema::CounterBounds);
+}
+
+QStringList ServerEngine::schemasToUpdate(const QString& connectionName)
+{
+    // The schemas of the database that its login owns and that hold the program's tables (every
+    // language the setup made, used or not), and of them those where anything of the above is
+    // not yet this release's; read from the catalogue alone, in one question, so that the
+    // everyday open asks no more.
+    const QString sql = QStringLiteral(
+        "SELECT n.nspname FROM pg_namespace n WHERE pg_has_role(n.nspowner, 'USAGE') "
+        "AND EXISTS (SELECT FROM pg_class t WHERE t.relnamespace = n.oid AND t.relname = 'alumnos' AND t.relkind = 'r') "
+        "AND EXISTS (SELECT FROM pg_proc p WHERE p.pronamespace = n.oid AND p.proname = 'pulsoria_counter') "
+        "AND (EXISTS (SELECT FROM (VALUES ('pulsoria_counter', CAST(? AS text), false), "
+        "('pulsoria_counter_past', CAST(? AS text), true), ('pulsoria_analyse', CAST(? AS text), true)) AS f(name, source, used) "
+        "LEFT JOIN pg_proc p ON p.pronamespace = n.oid AND p.proname = f.name "
+        "WHERE p.oid IS NULL OR p.prosrc <> f.source OR NOT p.prosecdef "
+        "OR p.proconfig IS DISTINCT FROM ARRAY[format('search_path=%I, pg_temp', n.nspname)] "
+        "OR p.proacl IS NULL OR EXISTS (SELECT FROM aclexplode(p.proacl) a WHERE a.grantee = 0) "
+        "OR (f.used AND EXISTS (SELECT FROM aclexplode(n.nspacl) u WHERE u.privilege_type = 'USAGE' "
+        "AND u.grantee <> 0 AND u.grantee <> n.nspowner AND NOT has_function_privilege(u.grantee, p.oid, 'EXECUTE')))) "
+        "OR EXISTS (SELECT FROM pg_class c, aclexplode(c.relacl) a WHERE c.relnamespace = n.oid AND c.relkind = 'S' "
+        "AND a.grantee <> c.relowner AND a.privilege_type IN ('SELECT', 'UPDATE')) "
+        "OR EXISTS (SELECT FROM pg_class k WHERE k.relnamespace = n.oid AND k.relname = 'clave_traspaso' "
+        "AND k.relkind = 'r' AND (NOT k.relrowsecurity OR NOT EXISTS (SELECT FROM pg_policy y "
+        "WHERE y.polrelid = k.oid AND y.polname = 'pulsoria_check_codes'))) "
+        "OR EXISTS (SELECT FROM pg_depend d JOIN pg_class s ON s.oid = d.objid JOIN pg_sequence q ON q.seqrelid = s.oid "
+        "JOIN pg_class c ON c.oid = d.refobjid JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = d.refobjsubid "
+        "WHERE d.classid = 'pg_class'::regclass AND d.refclassid = 'pg_class'::regclass AND d.deptype = 'a' "
+        "AND s.relkind = 'S' AND s.relnamespace = n.oid AND (q.seqmax > ? "
+        // A counter at its end that a row's code no longer holds there (the owner deleted it).
+        "OR CASE WHEN COALESCE(pg_sequence_last_value(s.oid), 0) >= ? THEN query_to_xml(format("
+        "'SELECT EXISTS (SELECT FROM %I.%I WHERE %I >= %s) AS held', n.nspname, c.relname, a.attname, q.seqmax), "
+        "false, true, '')::text NOT LIKE '%<held>true</held>%' ELSE false END "
+        "OR NOT EXISTS (SELECT FROM pg_constraint b WHERE b.conrelid = c.oid "
+        "AND b.conname = format('%s_%s_bound', c.relname, a.attname))))) "
+        "ORDER BY 1");
+    Statements::Query q = catalogue(connectionName, sql,
+                                    {ServerSchema::counterFunctionSource(), ServerSchema::counterPastFunctionSource(),
+                                     ServerSchema::analyseFunctionSource(), ServerSchema::CodeEnd, ServerSchema::CodeEnd});
+    return Statements::firstColumnTexts(q, connectionName, QStringLiteral("pg_namespace"));
+}
+
+void ServerEngine::setUpdateReport(std::function<void(const QStringList& schemas)> report)
+{
+    updateReport() = std::move(report);
+}
+
+QStringList ServerEngine::updateEverySchema(const QString& connectionName)
+{
+    const QStringList schemas = schemasToUpdate(connectionName);
+    if (schemas.isEmpty())
+        return {};
+    const QSqlDatabase db = Statements::openConnection(connectionName);
+    // One transaction for them all: every language is this release's, or none is changed.
+    Statements::execute(db, QStringLiteral("BEGIN"));
+    try {
+        for (const QString& schema : schemas) {
+            Statements::execute(db, QStringLiteral("SET LOCAL search_path TO %1").arg(Statements::quoted(schema)));
+            updateOwnFunctions(connectionName);
+        }
+        Statements::execute(db, QStringLiteral("COMMIT"));
+    } catch (const DatabaseError&) {
+        Statements::rollBackQuietly(db);
+        throw;
+    }
+    return schemas;
 }
 
 void ServerEngine::forget(const QString& connectionName) const
@@ -817,7 +913,10 @@ void ServerEngine::open(Cliente& cliente, const QString& path, const QString& re
     // Marked inside first: a program starting while another has the data alone stays out.
     std::shared_ptr<Presence> presence = ServerPresence::Enter(Cliente::Servidor(), schema);
     server.Open(cliente.connectionName_, schema, cliente.busyTimeoutMs_, cliente.answerBoundMs_);
+    // Each step of the open asks whether a table is there: the server is asked once.
+    const Statements::TablesKept tablesKept(cliente.connectionName_);
     bool ready = false;
+    QStringList updated;
     try {
         ready = Statements::hasTable(cliente.connectionName_, requiredTable);
     } catch (...) {
@@ -852,8 +951,10 @@ void ServerEngine::open(Cliente& cliente, const QString& path, const QString& re
         // beside each student's mark).
         addLaterColumns(cliente.connectionName_);
         // The functions of this release that run with the owner's rights (the counters' trigger,
-        // which never moves a counter back), and no more rights on the counters for the others.
-        updateOwnFunctions(cliente.connectionName_);
+        // which never moves a counter back), no more rights on the counters for the others, the
+        // transfer keys' guard and the counters' end: in every language's schema at once, used
+        // or not, and said.
+        updated = updateEverySchema(cliente.connectionName_);
     } catch (const DatabaseError& e) {
         cliente.TancarBD();
         // A table another workstation holds: the update waits for every other one to leave.
@@ -874,6 +975,8 @@ void ServerEngine::open(Cliente& cliente, const QString& path, const QString& re
     cliente.presence_ = std::move(presence);
     Presence::guardWrites(cliente.connectionName_, cliente.presence_);
     Statements::setReconnect(cliente.connectionName_, [&cliente] { reconnect(cliente); });
+    if (!updated.isEmpty() && updateReport())
+        updateReport()(updated);
 }
 
 void ServerEngine::reconnect(Cliente& cliente)
@@ -907,15 +1010,17 @@ void ServerEngine::reconnect(Cliente& cliente)
             server.Open(name, ServerConnection::SchemaFor(cliente.path_), cliente.busyTimeoutMs_, cliente.answerBoundMs_,
                         int(std::max<qint64>(1, left)));
         } catch (const DatabaseError& e) {
+            // A server that said it is starting up (or in recovery) is told so whatever a later try
+            // met: a try timed out meanwhile does not make it unreachable.
             if (e.Number() == DatabaseError::ServerNotReady)
                 failure = e;
-            else if (e.Number() == DatabaseError::ServerUnreachable)
+            else if (e.Number() != DatabaseError::ServerUnreachable)
+                throw;
+            else if (failure.Number() != DatabaseError::ServerNotReady)
                 failure = DatabaseError(DatabaseError::ConnectionLost,
                                         QStringLiteral("The connection to the server was lost and cannot be made "
                                                        "again: %1")
                                             .arg(e.Description()));
-            else
-                throw;
             if (Clock::now() >= until)
                 break;
             continue;

@@ -2,6 +2,10 @@
 
 #include "db/DatabaseEngine.h"
 
+#include <QStringList>
+
+#include <functional>
+
 // A PostgreSQL server's engine: the program's SQL texts mapped (quoted names in lower case,
 // rowid as the server's key of a keyless table, the last id, the language's collation), the
 // primary key (the server's own on a keyless table) as the identity of a row, the server's
@@ -25,13 +29,24 @@ public:
     // seconds (ServerConnection::ReconnectBudgetMs); then ConnectionLost, or ServerNotReady while
     // the server is starting up or shutting down.
     static void reconnect(Cliente& cliente);
-    // Brings the functions that run with the owner's rights (the counters' trigger, the
-    // counters' step, the tables' analysis: ServerSchema::CounterFunction and the others) of a
-    // schema made by an earlier release to this release's, and takes back from every other
-    // login any right on the schema's counters but their use and any row of the transfer keys'
-    // table but a check code (ServerSchema::CheckCodesOnly); under the login that owns them,
-    // under another nothing. Run when the owner opens the data and when the setup fills a schema.
+    // Brings the current schema, made by an earlier release, to this release's: the functions
+    // that run with the owner's rights (the counters' trigger, the counters' step, the tables'
+    // analysis: ServerSchema::CounterFunction and the others), run by no login but the owner and
+    // those that use the schema; no right on the schema's counters for any other login but their
+    // use; no row of the transfer keys' table from them but a check code
+    // (ServerSchema::CheckCodesOnly); counters within the program's codes
+    // (ServerSchema::CounterBounds). Under the login that owns the schema, inside the caller's
+    // transaction; under another, nothing. Run when the setup fills a schema.
     static void updateOwnFunctions(const QString& connectionName);
+    // The same for every schema of the database that the connection's login owns and that
+    // holds the program's tables (every language's, whichever the connection uses), in one
+    // transaction of its own; only where anything is not yet this release's. Returns the schemas
+    // changed (none, under another login). Run when the owner opens the data, and by the setup.
+    static QStringList updateEverySchema(const QString& connectionName);
+    // Once an open has brought the server's data up to date for this release (the owner's open
+    // after an upgrade), `report` is told the schemas updateEverySchema changed, so that the
+    // owner knows; the program's shell shows them. Empty: nothing is told.
+    static void setUpdateReport(std::function<void(const QStringList& schemas)> report);
     // Makes what later releases added that a schema of an earlier one lacks (the tables, the
     // columns and the tables' analysis, as addLaterTables and addLaterColumns), under the login
     // that owns it, inside the caller's transaction; under another login, nothing. Run before
@@ -99,4 +114,6 @@ private:
     // Whether the connection's schema has the tables' analysis; the function `name`.
     static bool hasAnalyseFunction(const QString& connectionName);
     static bool hasOwnFunction(const QString& connectionName, const QString& name);
+    // The schemas updateEverySchema changes.
+    static QStringList schemasToUpdate(const QString& connectionName);
 };

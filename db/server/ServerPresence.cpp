@@ -70,6 +70,45 @@ const QByteArray HeldElsewhere =
                       "WHEN now() - ")
     + ServerPresence::LastStartSql + " < $3::int4 * interval '1 second' THEN 'starting' ELSE 'f' END";
 
+// Who stands in the way of a request for the key $1, $2 of this session, $3 'shared' or
+// 'alone': "outside" or "inside", a line break, then who. A program's mark always holds the key
+// shared (a job's exclusive lock besides it) and never waits for it: a session that waits for
+// the key, or holds it without the shared lock, is no program's (a database tool with the
+// workstations' login), whatever it calls itself. A shared request is kept out only by an
+// exclusive lock, held or waited for; an exclusive one by any. Sessions outside are told as such
+// by their process number and the name they gave themselves, unless the request is a job's and
+// programs are inside too (they keep it out anyway); programs inside by their names.
+const char StandingInTheWay[] =
+    "WITH held AS (SELECT l.pid, l.mode, EXISTS (SELECT FROM pg_locks s WHERE s.pid = l.pid "
+    "AND s.locktype = 'advisory' AND s.granted AND s.mode = 'ShareLock' AND s.database = l.database "
+    "AND s.classid = l.classid AND s.objid = l.objid AND s.objsubid = l.objsubid) AS mark "
+    "FROM pg_locks l WHERE l.locktype = 'advisory' AND l.pid <> pg_backend_pid() "
+    "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+    "AND l.classid = $1::text::oid AND l.objid = $2::text::oid AND l.objsubid = 2), "
+    "blocking AS (SELECT DISTINCT h.pid, h.mark, COALESCE(NULLIF(a.application_name, ''), '') AS name "
+    "FROM held h LEFT JOIN pg_stat_activity a ON a.pid = h.pid "
+    "WHERE $3::text = 'alone' OR h.mode = 'ExclusiveLock'), "
+    "outside AS (SELECT EXISTS (SELECT FROM blocking WHERE NOT mark) "
+    "AND ($3::text = 'shared' OR NOT EXISTS (SELECT FROM blocking WHERE mark)) AS yes) "
+    "SELECT CASE WHEN o.yes THEN 'outside' ELSE 'inside' END || chr(10) || COALESCE((SELECT string_agg("
+    "CASE WHEN o.yes THEN 'pid ' || b.pid || CASE WHEN b.name = '' THEN '' ELSE ' (' || b.name || ')' END "
+    "ELSE CASE WHEN b.name = '' THEN 'pid ' || b.pid ELSE b.name END END, ', ' ORDER BY b.pid) "
+    "FROM blocking b WHERE b.mark <> o.yes), '') FROM outside o";
+
+// The sessions that hold a table of the schema $1 in a mode that keeps out a workstation's reads
+// or saves (LOCK TABLE's stronger modes), under a login that does not own that table: the program
+// takes such locks only in the owner's updates and in jobs that run alone, so these are a
+// database tool's. By process number and the name each gave itself; empty when none.
+const char TablesHeldOutside[] =
+    "SELECT string_agg(DISTINCT 'pid ' || l.pid || COALESCE(' (' || NULLIF(a.application_name, '') || ')', ''), ', ') "
+    "FROM pg_locks l JOIN pg_class c ON c.oid = l.relation JOIN pg_namespace n ON n.oid = c.relnamespace "
+    "LEFT JOIN pg_stat_activity a ON a.pid = l.pid "
+    "WHERE l.locktype = 'relation' AND l.granted AND l.pid <> pg_backend_pid() "
+    "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+    "AND n.nspname = $1 "
+    "AND l.mode IN ('ShareLock', 'ShareRowExclusiveLock', 'ExclusiveLock', 'AccessExclusiveLock') "
+    "AND NOT COALESCE(pg_has_role(a.usesysid, c.relowner, 'MEMBER'), false)";
+
 // The values of a student's key, bound as $1, $2: as pg_locks shows the first, or as the
 // advisory lock functions take it.
 QList<QByteArray> studentValues(const QString& schema, int code, bool asShown = false)
@@ -92,6 +131,8 @@ public:
 
     // How long leaving waits for the locks to be given back before the session simply ends.
     static constexpr int GiveBackBoundMs = 500;
+    // How long a statement that waited for a lock past its bound waits more to learn who held it.
+    static constexpr int LocksAskedBoundMs = 2000;
 
     // Connects and takes the shared lock.
     void enter();
@@ -106,6 +147,7 @@ public:
     unsigned retaken() const override { return retaken_; }
     void markStudent(int code) override;
     std::optional<bool> studentInsideElsewhere(int code) override;
+    QString locksHeldOutside() override;
     bool unanswered() const override { return lostNow_ && unanswered_; }
 
     // The day backup's turn (ServerPresence::TakeDayBackupTurn): taken, or false while another
@@ -155,7 +197,10 @@ private:
     QByteArray ask(PGconn* session, const char* sql, const QByteArray& third = {});
     // When the keeper tries to make the session again after `failure` (none: at its next look).
     void scheduleNextTry(const std::optional<DatabaseError>& failure);
-    DatabaseError somebodyInside(PGconn* session, const QString& what);
+    // Why the key was refused to a request of this session, shared or `alone`: DatabaseInUse
+    // naming the programs inside (or the one that has the data alone), or LockHeldOutside where
+    // a session that is no program's mark stands in the way.
+    DatabaseError somebodyInside(PGconn* session, bool alone);
     void dropSession();
     // The keeper's loop: looks at the session every CheckIntervalMs until the mark goes.
     void watch();
@@ -311,22 +356,24 @@ QByteArray ServerMark::ask(PGconn* session, const char* sql, const QList<QByteAr
                         QStringLiteral("The server %1 could not tell who is inside: %2").arg(server_.DisplayName(), detail));
 }
 
-DatabaseError ServerMark::somebodyInside(PGconn* session, const QString& what)
+DatabaseError ServerMark::somebodyInside(PGconn* session, bool alone)
 {
-    QString who;
+    QByteArray said;
     try {
-        // The sessions holding the key besides this one, by the names they gave themselves.
-        who = QString::fromUtf8(
-            ask(session, "SELECT string_agg(DISTINCT COALESCE(NULLIF(a.application_name, ''), 'pid ' || l.pid), ', ') "
-                         "FROM pg_locks l LEFT JOIN pg_stat_activity a ON a.pid = l.pid "
-                         "WHERE l.locktype = 'advisory' AND l.granted AND l.pid <> pg_backend_pid() "
-                         "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
-                         "AND l.classid = $1::text::oid AND l.objid = $2::text::oid AND l.objsubid = 2"));
+        said = ask(session, StandingInTheWay, QByteArray(alone ? "alone" : "shared"));
     } catch (const DatabaseError&) {
     }
+    const qsizetype cut = said.indexOf('\n');
+    const QString who = QString::fromUtf8(cut < 0 ? QByteArray() : said.mid(cut + 1));
+    if (said.startsWith("outside"))
+        return DatabaseError(DatabaseError::LockHeldOutside,
+                             QStringLiteral("A session of the server %1 that is no program's mark holds or waits for "
+                                            "the key of schema %2: %3.")
+                                 .arg(server_.DisplayName(), schema_, who));
     return DatabaseError(DatabaseError::DatabaseInUse,
                          QStringLiteral("Another program %1 on the server %2 (schema %3)%4.")
-                             .arg(what, server_.DisplayName(), schema_,
+                             .arg(alone ? QStringLiteral("is inside") : QStringLiteral("has the data alone"),
+                                  server_.DisplayName(), schema_,
                                   who.isEmpty() ? QString() : QStringLiteral(": ") + who));
 }
 
@@ -337,7 +384,7 @@ void ServerMark::enter()
     connection_ = server_.Connect(server_.ConnectSeconds() * 1000);
     takeNoticesOf(connection_);
     if (ask(connection_, TakeShared) != "t")
-        throw somebodyInside(connection_, QStringLiteral("has the data alone"));
+        throw somebodyInside(connection_, false);
 }
 
 void ServerMark::keep()
@@ -455,7 +502,7 @@ void ServerMark::remake(Hold& hold)
         made = server_.Connect(ServerConnection::ReconnectBudgetMs, [this] { return stopping_.load(); });
         takeNoticesOf(made);
         if (ask(made, TakeShared) != "t")
-            throw somebodyInside(made, QStringLiteral("has the data alone"));
+            throw somebodyInside(made, false);
         if (alone)
             takeExclusive(made);
     } catch (const DatabaseError& error) {
@@ -556,6 +603,21 @@ std::optional<bool> ServerMark::studentInsideElsewhere(int code)
     return *answer == "t";
 }
 
+QString ServerMark::locksHeldOutside()
+{
+    // Asked on the mark's own session within LocksAskedBoundMs in all: the statement that waited
+    // has already waited its bound.
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(LocksAskedBoundMs);
+    Hold hold(marksMutex());
+    idle_.wait_until(hold, deadline, [this] { return busy_ == Busy::No || busy_ == Busy::Connecting; });
+    if (busy_ != Busy::No || !stands(hold))
+        return {};
+    const auto leftMs = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (leftMs <= 0)
+        return {};
+    return QString::fromUtf8(askLettingGo(hold, TablesHeldOutside, {schema_.toUtf8()}, int(leftMs)).value_or(QByteArray()));
+}
+
 void ServerMark::takeExclusive(PGconn* session)
 {
     const int comeback = ServerPresence::comebackSeconds();
@@ -567,7 +629,7 @@ void ServerMark::takeExclusive(PGconn* session)
                                 .arg(server_.DisplayName())
                                 .arg(comeback));
     if (answer != "t")
-        throw somebodyInside(session, QStringLiteral("is inside"));
+        throw somebodyInside(session, true);
 }
 
 void ServerMark::TakeAlone()

@@ -1,5 +1,6 @@
 #include "db/server/ServerResult.h"
 
+#include "db/server/ArrivingAnswer.h"
 #include "db/server/ClientLibrary.h"
 #include "db/server/ServerDriver.h"
 #include "db/server/ServerValues.h"
@@ -17,6 +18,32 @@ bool endsTransaction(const QString& sql)
     const QString first = sql.trimmed().section(QLatin1Char(' '), 0, 0).section(QLatin1Char(';'), 0, 0);
     return first.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0
            || first.compare(QLatin1String("END"), Qt::CaseInsensitive) == 0;
+}
+
+
+// The answer to what was just sent, or nullptr (libpq's words in the session's error) where it
+// could not be sent.
+PGresult* answerTo(PGconn* on, int sent)
+{
+    return sent ? ArrivingAnswer::last(on) : nullptr;
+}
+
+// A kept statement is known by its text and the types of its values.
+QByteArray keyOf(const QByteArray& text, const std::vector<Oid>& types)
+{
+    QByteArray key = text;
+    key.append('\0');
+    key.append(reinterpret_cast<const char*>(types.data()), qsizetype(types.size() * sizeof(Oid)));
+    return key;
+}
+
+// The server refuses a kept statement whose rows' shape changed since it was prepared (a column
+// added to a table it reads, by another workstation's update): "cached plan must not change
+// result type".
+bool shapeChanged(const PGresult* answer)
+{
+    const char* code = pq().resultErrorField(answer, PG_DIAG_SQLSTATE);
+    return code && qstrcmp(code, "0A000") == 0;
 }
 
 } // namespace
@@ -81,7 +108,7 @@ bool ServerResult::reset(const QString& sql)
     PGconn* on = startStatement();
     if (!on)
         return false;
-    return take(pq().exec(on, sql.toUtf8().constData()), endsTransaction(sql));
+    return take(answerTo(on, pq().sendQuery(on, sql.toUtf8().constData())), endsTransaction(sql));
 }
 
 bool ServerResult::prepare(const QString& sql)
@@ -102,8 +129,60 @@ bool ServerResult::exec()
         setLastError(QSqlError(QStringLiteral("Unable to bind values"), parameters.refusal, QSqlError::StatementError));
         return false;
     }
-    return take(pq().execParams(on, prepared_.constData(), placeholders_, parameters.types.data(),
-                                parameters.values.data(), parameters.lengths.data(), parameters.formats.data(), 0));
+    const int count = placeholders_;
+    const std::vector<Oid>& types = parameters.types;
+    const std::vector<const char*>& texts = parameters.values;
+    const std::vector<int>& lengths = parameters.lengths;
+    const std::vector<int>& formats = parameters.formats;
+    SessionStatements& kept = static_cast<const ServerDriver*>(driver())->statements();
+    const QByteArray key = keyOf(prepared_, types);
+    // Outside a transaction a failure loses nothing: a kept statement refused can be made again.
+    const bool outsideTransaction = pq().transactionStatus(on) == PQTRANS_IDLE;
+    QByteArray name = kept.nameOf(key);
+    if (name.isEmpty() && kept.runBefore(key) && !prepareKept(on, key, count, types.data(), &name))
+        return false;
+    const auto run = [&] {
+        return answerTo(on, name.isEmpty() ? pq().sendQueryParams(on, prepared_.constData(), count, types.data(),
+                                                                  texts.data(), lengths.data(), formats.data(), 0)
+                                           : pq().sendQueryPrepared(on, name.constData(), count, texts.data(),
+                                                                    lengths.data(), formats.data(), 0));
+    };
+    PGresult* answer = run();
+    if (!name.isEmpty() && shapeChanged(answer)) {
+        kept.forget(key);
+        if (outsideTransaction) {
+            pq().clear(answer);
+            if (!prepareKept(on, key, count, types.data(), &name))
+                return false;
+            answer = run();
+        }
+    }
+    return take(answer);
+}
+
+bool ServerResult::prepareKept(PGconn* on, const QByteArray& key, int count, const Oid* types, QByteArray* name)
+{
+    name->clear();
+    SessionStatements& kept = static_cast<const ServerDriver*>(driver())->statements();
+    if (kept.full()) {
+        // Let go between two transactions only, where nothing is lost should it fail.
+        if (pq().transactionStatus(on) != PQTRANS_IDLE)
+            return true;
+        PGresult* done = answerTo(on, pq().sendQuery(on, SessionStatements::letGoAllSql));
+        const bool letGo = pq().resultStatus(done) == PGRES_COMMAND_OK;
+        pq().clear(done);
+        if (!letGo)
+            return true;
+        kept.letAllGo();
+    }
+    const QByteArray made = kept.newName();
+    PGresult* prepared = answerTo(on, pq().sendPrepare(on, made.constData(), prepared_.constData(), count, types));
+    if (pq().resultStatus(prepared) != PGRES_COMMAND_OK)
+        return take(prepared); // a failure: the server's words
+    pq().clear(prepared);
+    kept.keep(key, made);
+    *name = made;
+    return true;
 }
 
 QVariant ServerResult::data(int field)

@@ -10,10 +10,11 @@ class ServerDriver;
 // A statement on a connection of ServerDriver and its answer. A statement without values goes
 // to the server as it is (one or more commands, as a script's); one prepared with values goes
 // with them bound as the server's parameters ($1, $2, ... for the "?" in order), never inside
-// its text, a bytea as a bytea and a null value (ServerValues::isNull) as Null. Values that
+// its text (run again on the session, prepared there once and kept: SessionStatements), a bytea as a bytea and a null value (ServerValues::isNull) as Null. Values that
 // cannot go (their number not the placeholders', a text holding a NUL) are refused before
 // anything is sent, the session untouched. Each execution is one round trip that takes the rows
-// whole (no later step waits on the server), read as ServerValues reads them; a failure tells
+// whole (no later step waits on the server), read as they arrive (ArrivingAnswer) and as
+// ServerValues reads them; a failure tells
 // the server's words and code (lastError().nativeErrorCode(), its SQLSTATE); a COMMIT the server
 // ended as a ROLLBACK fails with the transaction's first failure.
 //
@@ -55,6 +56,10 @@ private:
     // Takes the answer: true for rows or a command done (not a COMMIT, `commit`, that the
     // server ended as a ROLLBACK).
     bool take(PGresult* answer, bool commit = false);
+    // The statement of `key` prepared on the session and kept; its name, or empty where it is
+    // run unnamed this time (the session keeps as many as it may). False, with lastError set,
+    // where the server refused to prepare it.
+    bool prepareKept(PGconn* on, const QByteArray& key, int count, const Oid* types, QByteArray* name);
     void clear();
 
     PGresult* answer_ = nullptr;

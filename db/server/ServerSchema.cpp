@@ -15,19 +15,76 @@ namespace ServerSchema {
 
 namespace {
 
-// The statement that makes (or replaces) the function `signature` of the session's current
+// The statement that makes (or replaces) the function `name(arguments)` of the session's current
 // schema running with the rights of its owner, the schema's: `attributes` (its language and
 // kind) and its source `body` as given, its search path fixed to the schema and then pg_temp,
 // named last. A search path that leaves pg_temp out has the server look there first for types
 // and tables, where any session may plant its own (a domain "text" whose check runs as the
 // owner); the body qualifies what it names all the same. Made through the schema's name as the
-// server knows it, so the same text serves every schema.
-QString ownerFunction(const QString& signature, const QString& attributes, const QString& body)
+// server knows it, so the same text serves every schema. In the same statement, before any
+// other session can see it, every login's right to run it (which the server gives to all as it
+// makes a function) is taken back, and given again only to the logins that use the schema
+// (`schemaUsers`: the workstations' login, which the schema's USAGE names) where they need it;
+// the owner runs it as its owner.
+// `replacing`: the argument types of an earlier release's function of that name, dropped first.
+QString ownerFunction(const QString& name, const QString& arguments, const QString& types, const QString& attributes,
+                      const QString& body, bool schemaUsers, const QString& replacing = QString())
 {
-    return QStringLiteral("DO $make$ BEGIN EXECUTE pg_catalog.format("
-                          "'CREATE OR REPLACE FUNCTION %I.%1 %2 SECURITY DEFINER SET search_path = %I, pg_temp AS %L', "
-                          "pg_catalog.current_schema(), pg_catalog.current_schema(), $body$%3$body$); END $make$")
-        .arg(signature, attributes, body);
+    const QString drop = replacing.isEmpty()
+                             ? QString()
+                             : QStringLiteral("EXECUTE pg_catalog.format('DROP FUNCTION IF EXISTS %I.%1(%2)', "
+                                              "pg_catalog.current_schema()); ")
+                                   .arg(name, replacing);
+    const QString grant =
+        schemaUsers ? QStringLiteral("FOR r IN SELECT DISTINCT a.grantee FROM pg_catalog.pg_namespace n, pg_catalog.aclexplode(n.nspacl) a "
+                                     "WHERE n.oid OPERATOR(pg_catalog.=) pg_catalog.current_schema()::pg_catalog.regnamespace "
+                                     "AND a.privilege_type OPERATOR(pg_catalog.=) 'USAGE' AND a.grantee OPERATOR(pg_catalog.<>) 0 "
+                                     "AND a.grantee OPERATOR(pg_catalog.<>) n.nspowner LOOP "
+                                     "EXECUTE pg_catalog.format('GRANT EXECUTE ON FUNCTION %I.%1(%2) TO %I', "
+                                     "pg_catalog.current_schema(), pg_catalog.pg_get_userbyid(r.grantee)); "
+                                     "END LOOP; ")
+                          .arg(name, types)
+                    : QString();
+    return QStringLiteral("DO $make$ DECLARE r record; BEGIN ") + drop
+           + QStringLiteral("EXECUTE pg_catalog.format("
+                          "'CREATE OR REPLACE FUNCTION %I.%1(%2) %3 SECURITY DEFINER SET search_path = %I, pg_temp AS %L', "
+                          "pg_catalog.current_schema(), pg_catalog.current_schema(), $body$%4$body$); "
+                          "EXECUTE pg_catalog.format('REVOKE ALL ON FUNCTION %I.%1(%5) FROM PUBLIC', pg_catalog.current_schema()); ")
+               .arg(name, arguments, attributes, body, types)
+           + grant + QStringLiteral("END $make$");
+}
+
+// The highest code a counter's column holds that the program can read (CodeEnd at most), in
+// `highest`, for plpgsql where `tab` and `col` name the column in the current schema. The
+// students' codes also count those their marks keep while their rows are away on their sticks
+// (MARCA_ALUMNO), as a restore's counters do.
+QString highestCodeSql()
+{
+    return QStringLiteral("EXECUTE pg_catalog.format('SELECT COALESCE(MAX(%I), 0) FROM %I.%I WHERE %I <= %s', col, "
+                          "pg_catalog.current_schema(), tab, col, %1) INTO highest; "
+                          "IF tab = 'alumnos' AND pg_catalog.to_regclass(pg_catalog.format('%I.marca_alumno', "
+                          "pg_catalog.current_schema())) IS NOT NULL THEN "
+                          "EXECUTE pg_catalog.format('SELECT GREATEST(%s, COALESCE(MAX(alumno), 0)) FROM %I.marca_alumno "
+                          "WHERE alumno <= %s', highest, pg_catalog.current_schema(), %1) INTO highest; "
+                          "END IF; ")
+        .arg(ServerSchema::CodeEnd);
+}
+
+// The counters of the current schema its login owns, each with its sequence (`counter`,
+// `seq`), the table and column it gives codes to (`tab`, `col`, the table's `tabid`) and its
+// sequence's end (`most`): a FROM clause.
+QString countersSql()
+{
+    return QStringLiteral(
+        "SELECT s.oid::pg_catalog.regclass AS seqid, s.relname AS seq, c.oid AS tabid, c.relname AS tab, "
+        "a.attname AS col, q.seqmax AS most FROM pg_catalog.pg_depend d "
+        "JOIN pg_catalog.pg_class s ON s.oid = d.objid JOIN pg_catalog.pg_sequence q ON q.seqrelid = s.oid "
+        "JOIN pg_catalog.pg_class c ON c.oid = d.refobjid "
+        "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum = d.refobjsubid "
+        "WHERE d.classid = 'pg_catalog.pg_class'::pg_catalog.regclass "
+        "AND d.refclassid = 'pg_catalog.pg_class'::pg_catalog.regclass AND d.deptype = 'a' AND s.relkind = 'S' "
+        "AND s.relnamespace = pg_catalog.current_schema()::pg_catalog.regnamespace "
+        "AND pg_catalog.pg_has_role(s.relowner, 'USAGE')");
 }
 
 } // namespace
@@ -50,9 +107,10 @@ QString analyseFunctionSource()
                           "END ");
 }
 
-const QString AnalyseFunction = ownerFunction(QStringLiteral("pulsoria_analyse(tables pg_catalog.text[])"),
-                                              QStringLiteral("RETURNS pg_catalog.int4 LANGUAGE plpgsql"),
-                                              analyseFunctionSource());
+const QString AnalyseFunction =
+    ownerFunction(QStringLiteral("pulsoria_analyse"), QStringLiteral("tables pg_catalog.text[]"),
+                  QStringLiteral("pg_catalog.text[]"), QStringLiteral("RETURNS pg_catalog.int4 LANGUAGE plpgsql"),
+                  analyseFunctionSource(), true);
 
 } // namespace ServerSchema
 
@@ -176,7 +234,15 @@ QString column(const QString& table, const QString& item, const QString& stateme
     }
     if (primaryKey && type == QLatin1String("INTEGER")) {
         const QString sequence = table + QLatin1Char('_') + columnName + QStringLiteral("_seq");
-        parts.after << QStringLiteral("CREATE SEQUENCE %1 OWNED BY %2.%3").arg(sequence, table, columnName)
+        // Its codes are the program's 32-bit ones: the counter ends there, and the column holds
+        // none beyond (CounterBounds).
+        parts.after << QStringLiteral("CREATE SEQUENCE %1 MAXVALUE %4 OWNED BY %2.%3")
+                           .arg(sequence, table, columnName)
+                           .arg(ServerSchema::CodeEnd)
+                    << QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %1_%2_bound CHECK (%2 BETWEEN %3 AND %4)")
+                           .arg(table, columnName)
+                           .arg(-ServerSchema::CodeEnd - 1)
+                           .arg(ServerSchema::CodeEnd)
                     << QStringLiteral("CREATE TRIGGER %1_%2_counter BEFORE INSERT ON %1 FOR EACH ROW "
                                       "EXECUTE FUNCTION pulsoria_counter('%2', '%3')")
                            .arg(table, columnName, sequence);
@@ -258,6 +324,9 @@ const QString CounterPositionSql = QStringLiteral("CASE WHEN is_called THEN last
 // codes at once never leave it behind the higher one. Runs with the rights of the schema's owner
 // (OwnerFunction), so no other login needs more than the use of the sequences, and names its
 // sequence with the table's schema: a session's own sequence of the same name is never used.
+// No code beyond what the program reads (CodeEnd) is given or followed: a counter at its end
+// refuses the row (2200H, as the sequence itself does at its end), and a row's own code beyond
+// it is refused before the counter moves (a sequence's move is never undone by a rollback).
 QString counterFunctionSource()
 {
     return QStringLiteral(" DECLARE given pg_catalog.int8 := (pg_catalog.to_jsonb(NEW) ->> TG_ARGV[0])::pg_catalog.int8; "
@@ -265,8 +334,15 @@ QString counterFunctionSource()
                           "reached pg_catalog.int8; "
                           "BEGIN "
                           "IF given IS NULL THEN "
-                          "NEW := pg_catalog.jsonb_populate_record(NEW, pg_catalog.jsonb_build_object(TG_ARGV[0], pg_catalog.nextval(counter))); "
+                          "given := pg_catalog.nextval(counter); "
+                          "IF given > %2 THEN "
+                          "RAISE EXCEPTION 'the counter % has reached its end', counter USING ERRCODE = '2200H'; "
+                          "END IF; "
+                          "NEW := pg_catalog.jsonb_populate_record(NEW, pg_catalog.jsonb_build_object(TG_ARGV[0], given)); "
                           "RETURN NEW; "
+                          "END IF; "
+                          "IF given > %2 OR given < -%2 - 1 THEN "
+                          "RAISE EXCEPTION 'code % is beyond what the program reads', given USING ERRCODE = '22003'; "
                           "END IF; "
                           "PERFORM pg_catalog.pg_advisory_xact_lock(counter::pg_catalog.oid::pg_catalog.int8); "
                           "EXECUTE pg_catalog.format('SELECT %s FROM %I.%I', '%1', TG_TABLE_SCHEMA, TG_ARGV[1]) INTO reached; "
@@ -275,34 +351,77 @@ QString counterFunctionSource()
                           "END IF; "
                           "RETURN NEW; "
                           "END ")
-        .arg(CounterPositionSql);
+        .arg(CounterPositionSql)
+        .arg(CodeEnd);
 }
 
 const QString CounterFunction =
-    ownerFunction(QStringLiteral("pulsoria_counter()"), QStringLiteral("RETURNS trigger LANGUAGE plpgsql"),
-                  counterFunctionSource());
+    ownerFunction(QStringLiteral("pulsoria_counter"), QString(), QString(), QStringLiteral("RETURNS trigger LANGUAGE plpgsql"),
+                  counterFunctionSource(), false);
 
-// A counter of the schema (`counter`) set for the code after `past`, or after where it stands
-// where that is further: it never moves back. Under the counter's lock, as the trigger takes it.
+// A counter of the schema (`counter`) set for the code after the highest its column holds, or
+// after where it stands where that is further: it never moves back, and never past its end.
+// What it goes past is read here, not taken from the caller. Under the counter's lock, as the
+// trigger takes it.
 QString counterPastFunctionSource()
 {
-    return QStringLiteral(" DECLARE reached pg_catalog.int8; "
+    return QStringLiteral(" DECLARE r record; reached pg_catalog.int8; highest pg_catalog.int8; "
+                          "tab pg_catalog.name; col pg_catalog.name; "
                           "BEGIN "
-                          "IF NOT EXISTS (SELECT FROM pg_catalog.pg_class c WHERE c.oid = counter AND c.relkind = 'S' "
-                          "AND c.relnamespace = pg_catalog.current_schema()::pg_catalog.regnamespace) THEN "
+                          "SELECT * INTO r FROM (%2) AS counters WHERE counters.seqid = counter; "
+                          "IF NOT FOUND THEN "
                           "RAISE EXCEPTION 'not a counter of this schema: %', counter USING ERRCODE = '42501'; "
                           "END IF; "
+                          "tab := r.tab; col := r.col; "
                           "PERFORM pg_catalog.pg_advisory_xact_lock(counter::pg_catalog.oid::pg_catalog.int8); "
-                          "EXECUTE pg_catalog.format('SELECT %s FROM %I.%I', '%1', pg_catalog.current_schema(), "
-                          "(SELECT c.relname FROM pg_catalog.pg_class c WHERE c.oid = counter)) INTO reached; "
-                          "PERFORM pg_catalog.setval(counter, GREATEST(past, reached) + 1, false); "
+                          "EXECUTE pg_catalog.format('SELECT %s FROM %I.%I', '%1', pg_catalog.current_schema(), r.seq) INTO reached; "
+                          "%3"
+                          "highest := GREATEST(highest, reached); "
+                          "IF highest >= r.most THEN "
+                          "PERFORM pg_catalog.setval(counter, r.most, true); "
+                          "ELSE "
+                          "PERFORM pg_catalog.setval(counter, highest + 1, false); "
+                          "END IF; "
                           "END ")
-        .arg(CounterPositionSql);
+        .arg(CounterPositionSql, countersSql(), highestCodeSql());
 }
 
-const QString CounterPastFunction = ownerFunction(
-    QStringLiteral("pulsoria_counter_past(counter pg_catalog.regclass, past pg_catalog.int8)"),
-    QStringLiteral("RETURNS void LANGUAGE plpgsql"), counterPastFunctionSource());
+// An earlier release's function of that name took two arguments and trusted the code its caller
+// gave: dropped as this one is made.
+const QString CounterPastFunction =
+    ownerFunction(QStringLiteral("pulsoria_counter_past"), QStringLiteral("counter pg_catalog.regclass"),
+                  QStringLiteral("pg_catalog.regclass"), QStringLiteral("RETURNS void LANGUAGE plpgsql"),
+                  counterPastFunctionSource(), true, QStringLiteral("pg_catalog.regclass, pg_catalog.int8"));
+
+// Every counter of the schema its login owns within the program's codes, for a schema an earlier
+// release made: a counter that stands at its end or beyond (pushed there: no school gives two
+// thousand million codes) set back to the code after the highest its column holds, its sequence
+// ended at CodeEnd, its column bound to the codes the program reads (NOT VALID: the rows there
+// are left as they are, and a code beyond already stored stays until the owner deletes it).
+const QString CounterBounds =
+    QStringLiteral("DO $bound$ DECLARE r record; reached pg_catalog.int8; highest pg_catalog.int8; "
+                   "tab pg_catalog.name; col pg_catalog.name; "
+                   "BEGIN "
+                   "FOR r IN %1 LOOP "
+                   "tab := r.tab; col := r.col; "
+                   "EXECUTE pg_catalog.format('SELECT %s FROM %I.%I', '%2', pg_catalog.current_schema(), r.seq) INTO reached; "
+                   "IF reached >= %4 THEN "
+                   "%3"
+                   "PERFORM pg_catalog.setval(r.seqid, LEAST(highest + 1, %4), highest >= %4); "
+                   "END IF; "
+                   "IF r.most > %4 THEN "
+                   "EXECUTE pg_catalog.format('ALTER SEQUENCE %I.%I MAXVALUE %s', pg_catalog.current_schema(), r.seq, %4); "
+                   "END IF; "
+                   "IF NOT EXISTS (SELECT FROM pg_catalog.pg_constraint k WHERE k.conrelid = r.tabid "
+                   "AND k.conname = pg_catalog.format('%s_%s_bound', r.tab, r.col)) THEN "
+                   "EXECUTE pg_catalog.format('ALTER TABLE %I.%I ADD CONSTRAINT %I CHECK (%I BETWEEN %s AND %s) NOT VALID', "
+                   "pg_catalog.current_schema(), r.tab, pg_catalog.format('%s_%s_bound', r.tab, r.col), r.col, %5, %4); "
+                   "END IF; "
+                   "END LOOP; "
+                   "END $bound$")
+        .arg(countersSql(), CounterPositionSql, highestCodeSql())
+        .arg(CodeEnd)
+        .arg(-CodeEnd - 1);
 
 // What a check code is follows TransferKey::CheckCode: eight letters and digits of its alphabet
 // (no I, O, 0 or 1) with a hyphen in the middle, nine bytes.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 
 // One schema source for both engines: data/schema/pulsoria.sql (built into the program) is the
@@ -43,19 +44,27 @@ extern const QString RowKeyDefinition;
 // NULL in that second state, so it is never asked.
 extern const QString CounterPositionSql;
 
+// The highest code the program holds (its codes are 32-bit: a student's, a class's, a row's):
+// no counter gives a code beyond it, no key column keeps one (CounterBounds).
+inline constexpr qint64 CodeEnd = 2147483647;
+
 // The server's functions that run with the rights of the schema's owner, each as the statement
 // that makes it, or replaces it, in the session's current schema: SECURITY DEFINER, its search
 // path fixed to the schema and then pg_temp (named last, so nothing a session makes for itself
 // is found before the schema's own or the server's), and every type and table it names
-// qualified. A schema of an earlier release gets this release's from its owner
-// (ServerEngine::updateOwnFunctions), told by their sources (pg_proc.prosrc), below.
+// qualified; in the same statement the right to run it is taken from every login (PUBLIC) and
+// given to the logins that use the schema where they call it themselves. A schema of an earlier
+// release gets this release's from its owner (ServerEngine::updateEverySchema), told by their
+// sources (pg_proc.prosrc), below.
 //
 // The counters' trigger function pulsoria_counter (see counterFunctionSource).
 extern const QString CounterFunction;
 QString counterFunctionSource();
-// pulsoria_counter_past(counter regclass, past bigint): a counter of the schema set for the code
-// after `past`, or after where it stands where that is further, for any login that may use the
-// schema (a restore's counters under the workstations' login, which may not set a sequence).
+// pulsoria_counter_past(counter regclass): a counter of the schema set for the code after the
+// highest its table holds (the students' also after the codes their marks keep), or after where
+// it stands where that is further, for any login that may use the schema (a restore's counters
+// under the workstations' login, which may not set a sequence). It reads that code itself: no
+// caller moves a counter anywhere but past the codes there are.
 extern const QString CounterPastFunction;
 QString counterPastFunctionSource();
 // pulsoria_analyse(tables text[]): the planner's statistics of the schema's tables gathered under
@@ -63,6 +72,9 @@ QString counterPastFunctionSource();
 // tables (after a restore).
 extern const QString AnalyseFunction;
 QString analyseFunctionSource();
+// The statement that brings the counters of a schema an earlier release made within CodeEnd,
+// in the session's current schema, under its owner (see ServerSchema.cpp).
+extern const QString CounterBounds;
 
 // The rows of the transfer keys' table (CLAVE_TRASPASO) that a login other than its owner may
 // write: the school key's check code alone (Centro 2, "ABCD-EFGH"), never a key. Earlier

@@ -167,7 +167,7 @@ NotOwner::NotOwner(const QString& login, const QString& owner, bool firstSetup)
 {
 }
 
-QList<Loaded> Load(const QString& uri, const QList<Source>& sources, bool replace)
+QList<Loaded> Load(const QString& uri, const QList<Source>& sources, bool replace, QStringList* updated)
 {
     const ServerConnection connection(uri);
     const JobConnection server{QStringLiteral("pulsoria-setup-%1").arg(++setupCounter)};
@@ -180,6 +180,13 @@ QList<Loaded> Load(const QString& uri, const QList<Source>& sources, bool replac
     std::vector<ExclusiveUse> alone;
     for (const Source& source : sources)
         alone.emplace_back(ServerPresence::Enter(uri, source.schema));
+    // Every language's schema of a school set up by an earlier release is brought to this
+    // release's first (its owner's functions, the rights on them and on the counters, the keys'
+    // guard, the counters' end), whatever follows: a setup refused for the data there
+    // (ServerNotEmpty) still leaves the school guarded, and changes no row.
+    const QStringList brought = ServerEngine::updateEverySchema(server.name);
+    if (updated)
+        *updated = brought;
     QList<Loaded> loaded;
     Statements::run(db, QStringLiteral("BEGIN"));
     try {

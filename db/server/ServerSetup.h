@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Filling the server named by SERVIDOR from database files of this program: the shipped
 // databases of every language when a school sets its server up, or a school's own file when it
@@ -47,10 +48,14 @@ public:
 // A schema whose tables already hold rows is refused with ServerNotEmpty unless `replace`,
 // which replaces their rows as a restore does. Any failure (server unreachable, login refused,
 // missing rights, a file that is not a database of this program) throws DatabaseError and
-// leaves the server as it was. On a server that started less than
+// leaves the server's rows as they were. Before any row, every schema of the database that the
+// login owns and that holds the program's tables (every language's, a source or not) is brought
+// to this release's functions, rights and guards in a transaction of its own
+// (ServerEngine::updateEverySchema), which stays whatever follows; `updated` gets the schemas it
+// changed. On a server that started less than
 // ServerPresence::ComebackSeconds ago, the rest of that time is waited for first (the programs
 // inside before take their marks again). Every answer of the server is waited for at most
 // ServerConnection::SetupAnswerBoundMs.
-QList<Loaded> Load(const QString& uri, const QList<Source>& sources, bool replace);
+QList<Loaded> Load(const QString& uri, const QList<Source>& sources, bool replace, QStringList* updated = nullptr);
 
 } // namespace ServerSetup

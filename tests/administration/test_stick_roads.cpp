@@ -32,6 +32,7 @@
 #include "localisation/OwnMessages.h"
 #include "maintenance/RecuperarCopia.h"
 #include "support/ModalWait.h"
+#include "support/PreviousServerRelease.h"
 #include "support/WorkstationsLogin.h"
 
 #include <QFile>
@@ -1068,6 +1069,78 @@ private slots:
         QCOMPARE(hers.verified, schoolKey);
     }
 
+    // A key a student put into the database of a school the previous release set up, before its
+    // owner's first open of this release and before the school set its key (no key file's mark,
+    // no check code; on a server the workstations' login wrote it, the table not yet guarded).
+    // On a server it is nobody's: neither that open, with the start-up's key step, nor a keyless
+    // workstation takes it. On a shared file it cannot be told from an earlier version's own
+    // secret, and is taken. On both, once the school sets its key it vouches for nothing: a
+    // changed file sealed with it and no school code is asked about and refused, while a file
+    // the school's key sealed is taken in verified.
+    void aKeyPutInBeforeTheUpgradeIsNeverTaken()
+    {
+        const bool server = !FixtureDatabase::testServer().isEmpty();
+        StickSchool school{QByteArray()};
+        const QByteArray planted(32, 'p');
+        bool byTheWorkstations = false;
+        if (server) {
+            PreviousServerRelease::make(school.path);
+            byTheWorkstations = grantWorkstationsLogin(school.path, true);
+        } else {
+            school.raw(QStringLiteral("ALTER TABLE CLAVE_TRASPASO DROP COLUMN KeyFile"));
+        }
+        if (byTheWorkstations)
+            WorkstationSession(school.path).value(QStringLiteral("INSERT INTO clave_traspaso (Secreto, Centro) VALUES (?, 0)"),
+                                                  {planted});
+        else
+            school.exec("INSERT INTO CLAVE_TRASPASO (Secreto, Centro) VALUES (?, 0)", {planted});
+
+        // The owner's first open of this release, as the program starts.
+        school.cliente.TancarBD();
+        school.cliente.ObrirBD(school.path);
+        TransferKey::MoveOutOfDatabase(school.cliente);
+        const QByteArray taken = server ? QByteArray() : planted;
+        QCOMPARE(WorkstationKey::Read().own, taken);
+        QCOMPARE(TransferKey::Own(school.cliente), taken);
+        if (byTheWorkstations) {
+            // A keyless workstation of the school, under the workstations' login.
+            QTemporaryDir otherUser;
+            SettingsFile::setFolders(school.dir.filePath(QStringLiteral("installed")), otherUser.path());
+            const QString owner = Cliente::Servidor();
+            Cliente::setServidor(workstationsServer());
+            {
+                Cliente workstation;
+                workstation.ObrirBD(school.path);
+                TransferKey::MoveOutOfDatabase(workstation);
+                QCOMPARE(TransferKey::Own(workstation), QByteArray());
+            }
+            Cliente::setServidor(owner);
+            QCOMPARE(WorkstationKey::Read().own, QByteArray());
+            SettingsFile::setFolders(school.dir.filePath(QStringLiteral("installed")), school.dir.filePath(QStringLiteral("user")));
+        }
+
+        // The school sets its key; Jordi's file, changed at home and sealed with that secret.
+        TransferKey::Store(school.cliente, TransferFixture::schoolKey());
+        school.addStudent(JordiCode, Jordi, QStringLiteral("j"), QVariant());
+        school.addResults(JordiCode, 2);
+        const QString jordis =
+            StudentTransfer::Export(school.cliente, {JordiCode, Jordi, school.mount(QStringLiteral("jordi")), true}).path();
+        const QString genuine = school.dir.filePath(QStringLiteral("genuine-") + QFileInfo(jordis).fileName());
+        QVERIFY(QFile::copy(jordis, genuine));
+        QVERIFY(changeFile(jordis, QStringLiteral("UPDATE EJER_ALUM SET PPM=400")));
+        QVERIFY(sealFile(jordis, planted, QString()));
+        bool asked = false;
+        QCOMPARE(importRefused(school.cliente, jordis, &asked), std::optional(StudentTransfer::Reason::EarlierVersion));
+        QVERIFY(asked);
+        QCOMPARE(school.value("SELECT COUNT(*) FROM EJER_ALUM WHERE PPM=400").toInt(), 0);
+
+        QVERIFY(QFile::remove(jordis));
+        QVERIFY(QFile::rename(genuine, jordis));
+        const StudentTransfer::Import his = StudentTransfer::ImportFile(school.cliente, jordis, {});
+        QCOMPARE(his.code, JordiCode);
+        QVERIFY(his.verified);
+    }
+
     // A database an earlier version left, its keys in it: they move into the key file of the
     // first workstation that uses it, once. A key row put into it afterwards is nobody's, and
     // another workstation's key file stays empty.
@@ -1149,8 +1222,9 @@ private slots:
 
     // Beside that guard, the teacher's roads to the table from a workstation, under the
     // workstations' login: the keys an earlier version left (put there by the owner's import of
-    // that version's file into a table without the key file's mark) move out once, the school
-    // key's check code is stored and changed, and the day's backup and its restore bring the
+    // that version's file into a table without the key file's mark) are taken by no workstation
+    // (no version that kept keys in the database made a server's data, so a key row there is
+    // nobody's) and go when the school key's check code is stored; it is stored and changed, and the day's backup and its restore bring the
     // check code back; the guard made with the schema or added at an earlier release's schema's
     // owner's open. A backup holding a key (an earlier version's, whatever its Centro or with
     // none, or one put into the file) is refused from the workstation before a row is written,
@@ -1191,10 +1265,11 @@ private slots:
         Cliente workstation;
         workstation.ObrirBD(school.path);
 
+        // A server's key rows are nobody's: they stay where they are until a key is stored.
         TransferKey::MoveOutOfDatabase(workstation);
-        QCOMPARE(WorkstationKey::Read().school, old);
-        QCOMPARE(WorkstationKey::Read().own, own);
-        QCOMPARE(keyRows(school), QStringLiteral("2 ") + TransferKey::CheckCode(old));
+        QCOMPARE(WorkstationKey::Read().school, QByteArray());
+        QCOMPARE(WorkstationKey::Read().own, QByteArray());
+        QCOMPARE(keyRows(school), QStringLiteral("0 ") + QString::fromLatin1(own) + QStringLiteral("\n1 ") + QString::fromLatin1(old));
 
         const QByteArray key = TransferFixture::schoolKey('B');
         TransferKey::Store(workstation, key);

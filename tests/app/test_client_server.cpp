@@ -794,6 +794,9 @@ private slots:
                 Statements::execute(db, QStringLiteral("SET search_path TO pulsoria"));
                 for (const QString& statement : ServerSchema::serverStatements())
                     Statements::execute(db, statement);
+                // And the transfer keys' guard, as the setup makes it: a schema this release's
+                // setup left, which the owner's open has nothing to bring up to date in.
+                Statements::execute(db, ServerSchema::CheckCodesOnly);
                 Statements::forget(name);
                 db.close();
             }

@@ -1,5 +1,6 @@
 #include "app/ExitBackupProgress.h"
 #include "core/Backup.h"
+#include "core/ZIP.h"
 #include "db/Cliente.h"
 #include "app/MenuActions.h"
 #include "app/Principal.h"
@@ -261,6 +262,57 @@ private slots:
         QVERIFY(stayed);
         QVERIFY(QFileInfo::exists(Nom_Copia_Diaria(true)));
         QVERIFY(cliente_.IsOpen());
+    }
+
+    // An exit that finds the day's backup made (its archive one the school's data records) shows
+    // no window and leaves the archive as it is; a zip put under its name holding a file of the
+    // database's name is no backup: the window shows and the backup is made in its place.
+    // Before, that zip counted as the day's backup.
+    void exitFindsTheDaysBackupMade_data()
+    {
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("the school's own archive") << "own" << false;
+        QTest::newRow("a small zip under its name") << "small zip" << true;
+    }
+    void exitFindsTheDaysBackupMade()
+    {
+        QFETCH(QString, there);
+        QFETCH(bool, shown);
+        const QString archive = Nom_Copia_Diaria(true);
+        if (there == QLatin1String("own")) {
+            BackupOfDayWithProgress(nullptr);
+        } else {
+            // Packed by the program's own packer from a folder of its own: one entry, "junk".
+            const QString elsewhere = dir_.filePath(QStringLiteral("otro"));
+            QVERIFY(QDir().mkpath(elsewhere));
+            const QString junk = QDir(elsewhere).filePath(QFileInfo(archive).completeBaseName() + QStringLiteral(".mdb"));
+            QFile file(junk);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("junk") == 4);
+            file.close();
+            QVERIFY(QFile::copy(ZIP().Comprimir(junk), archive));
+        }
+        const QByteArray before = FixtureDatabase::queryRow(database_, QStringLiteral("SELECT group_concat(Archive) FROM DAY_BACKUPS"))
+                                      .value(0).toByteArray();
+        const QDateTime placed = QFileInfo(archive).lastModified();
+        bool seen = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &watch, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QProgressDialog*>(widget);
+                    dialog && dialog->objectName() == QLatin1String("ExitBackupProgress") && dialog->isVisible())
+                    seen = true;
+        });
+        watch.start(1);
+        BackupOfDayWithProgress(nullptr);
+        watch.stop();
+        QCOMPARE(seen, shown);
+        QVERIFY(DayBackupMade(cliente_, cCarpetaCopia, QDateTime::currentDateTime()));
+        const QByteArray after = FixtureDatabase::queryRow(database_, QStringLiteral("SELECT group_concat(Archive) FROM DAY_BACKUPS"))
+                                     .value(0).toByteArray();
+        QCOMPARE(after == before, !shown);
+        if (!shown)
+            QCOMPARE(QFileInfo(archive).lastModified(), placed);
     }
 
     void closeBoxRunsTheExitItem()

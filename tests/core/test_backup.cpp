@@ -1,5 +1,6 @@
 #include "core/Backup.h"
 #include "core/BackupWorkFolder.h"
+#include "core/DayBackupFolders.h"
 #include "core/OffThread.h"
 #include "db/DatabaseError.h"
 #include "db/Cliente.h"
@@ -9,6 +10,7 @@
 #include "support/OwnChild.h"
 #include "support/OtherAccount.h"
 #include "support/OtherDisk.h"
+#include "support/PlantedArchive.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/RefusedLocks.h"
 #include "localisation/RecordingPresenter.h"
@@ -40,6 +42,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +53,9 @@ const char* const RefusedLocksArgument = "--refused-locks";
 // The child's exit waits for a line on its standard input, once its database is open: several
 // exits at one moment.
 const char* const AtOnceArgument = "--at-once";
+// The child's exit says "packing" once its database is copied, and waits for a line on its
+// standard input before it goes on: something done to the backup folder while a backup runs.
+const char* const PausedArgument = "--paused";
 
 // The child: a job of another program holding its work folder below `backupFolder`, a copy in
 // it, until its standard input closes; the folder's path goes to standard output first.
@@ -71,7 +77,7 @@ int holdWorkFolder(const QString& backupFolder)
 // `backupFolder` (on a folder whose locks are refused when asked): its standard output says how
 // it went (BackupOutcome::State) and the box it showed, a line each.
 int makeDayBackup(const QString& database, const QString& backupFolder, const QDate& date, bool refusedLocks,
-                  bool atOnce)
+                  bool atOnce, bool paused)
 {
     RecordingPresenter boxes;
     Cliente cliente;
@@ -91,7 +97,20 @@ int makeDayBackup(const QString& database, const QString& backupFolder, const QD
         std::fflush(stdout);
         std::getchar();
     }
-    const BackupOutcome result = Fer_Copia(cliente, QString(), true, nullptr, backupFolder, QDateTime(date, QTime(9, 41)));
+    std::unique_ptr<QProgressBar> bar;
+    if (paused) {
+        bar = std::make_unique<QProgressBar>();
+        QObject::connect(bar.get(), &QProgressBar::valueChanged, [done = false](int value) mutable {
+            if (done || value < 4)
+                return;
+            done = true;
+            std::printf("packing\n");
+            std::fflush(stdout);
+            std::getchar();
+        });
+    }
+    const BackupOutcome result =
+        Fer_Copia(cliente, QString(), true, bar.get(), backupFolder, QDateTime(date, QTime(9, 41)));
     QString box = boxes.shown.isEmpty() ? QString() : boxes.shown[0].text;
     std::printf("%d\n%s\n", int(result.state), qPrintable(box.replace(QChar(13), QChar(' '))));
     return 0;
@@ -211,8 +230,10 @@ private:
     }
 
     // Another program's exit making the backup of the day `date`, in a process of its own; of
-    // another account when given, on a folder whose locks are refused when asked.
-    ChildBackup backupElsewhere(const QDate& date, const std::optional<Account>& account, bool refusedLocks = false)
+    // another account when given, on a folder whose locks are refused when asked; `whilePacking`,
+    // when given, done once the exit has copied the database, before it packs it.
+    ChildBackup backupElsewhere(const QDate& date, const std::optional<Account>& account, bool refusedLocks = false,
+                                const std::function<void()>& whilePacking = {})
     {
         QProcess child;
         if (account)
@@ -220,7 +241,20 @@ private:
         QStringList arguments{QLatin1String(BackupArgument), database_, backups_, date.toString(Qt::ISODate)};
         if (refusedLocks)
             arguments << QLatin1String(RefusedLocksArgument);
+        else if (whilePacking)
+            arguments << QLatin1String(PausedArgument);
         child.start(QCoreApplication::applicationFilePath(), arguments);
+        QByteArray said;
+        if (whilePacking) {
+            while (!said.contains('\n') && child.waitForReadyRead(60000))
+                said += child.readAllStandardOutput();
+            if (said.startsWith("packing\n")) {
+                said.remove(0, 8);
+                whilePacking();
+            }
+            child.write("\n");
+            child.closeWriteChannel();
+        }
         ChildBackup done;
         if (!child.waitForFinished(60000)) {
             OwnChild::signal(child, SIGKILL);
@@ -228,7 +262,7 @@ private:
             done.errors = QStringLiteral("the child did not end");
             return done;
         }
-        const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+        const QStringList lines = QString::fromLocal8Bit(said + child.readAllStandardOutput()).split(QLatin1Char('\n'));
         done.errors = QString::fromLocal8Bit(child.readAllStandardError());
         if (child.exitStatus() != QProcess::NormalExit || lines.size() < 2) {
             done.errors += QStringLiteral(" (exit %1)").arg(child.exitCode());
@@ -246,7 +280,8 @@ private:
         std::vector<std::unique_ptr<QProcess>> children;
         for (const Account& account : accounts) {
             auto child = std::make_unique<QProcess>();
-            OtherAccount::RunAs(*child, account.uid, account.gid, account.groups);
+            if (account.uid != ::geteuid())
+                OtherAccount::RunAs(*child, account.uid, account.gid, account.groups);
             child->start(QCoreApplication::applicationFilePath(),
                          {QLatin1String(BackupArgument), database_, backups_, date.toString(Qt::ISODate),
                           QLatin1String(AtOnceArgument)});
@@ -256,8 +291,12 @@ private:
         for (size_t i = 0; i < children.size(); ++i)
             while (!outs[i].contains('\n') && children[i]->waitForReadyRead(30000))
                 outs[i] += children[i]->readAllStandardOutput();
-        for (const auto& child : children) {
+        // Each line written out now: a process's buffered line goes out only as that process is
+        // waited on, which would start each exit once the one before had ended.
+        for (const auto& child : children)
             child->write("\n");
+        for (const auto& child : children) {
+            child->waitForBytesWritten(30000);
             child->closeWriteChannel();
         }
         std::vector<ChildBackup> done(children.size());
@@ -319,6 +358,16 @@ private:
             || ::chmod(QFile::encodeName(database_).constData(), byGroup ? 0660 : 0666) != 0)
             return QStringLiteral("the database cannot be shared");
         return QString();
+    }
+
+    // A school whose copy packs to nearly its own size (a table of random bytes in it), so that
+    // the room a job takes in the backup folder shows.
+    void padSchool(int bytes)
+    {
+        cliente_.TancarBD();
+        FixtureDatabase::queryRow(database_, QStringLiteral("CREATE TABLE relleno (x BLOB)"));
+        FixtureDatabase::queryRow(database_, QStringLiteral("INSERT INTO relleno VALUES (randomblob(?))"), {bytes});
+        cliente_.ObrirBD(database_);
     }
 
     void expectDatabaseUsable()
@@ -743,11 +792,18 @@ private slots:
     // What another account that may write the shared backup folder puts there takes nothing of
     // a teacher's and stops no backup: a file with the day's archive's name that is no whole
     // archive is no backup (made and put in its place, or, where only its owner may remove it,
-    // told as not a backup); a link to another place is followed only when the backup folder's
-    // owner or the super-user made it, else told at the link; a folder another account marked
-    // is not entered by the super-user's clean-up; a weekday folder an exit killed while making
-    // it is left closed to nobody. Beside each, the everyday road: the teacher's own archive of
-    // the day is found as made, and a link the share's owner made to another disk followed.
+    // told as not a backup); a link to another place is followed only when the database folder's
+    // owner or the super-user made it (not the student whose exit made the backup folder); his
+    // link or private folder at the weekday folder's or "TMP"'s name is not used: the backup is
+    // made beside it (the archive in a folder of the weekday's own, which that day's later exits
+    // find made and next week's uses again) and the box names it; the weekday folder swapped for
+    // his link while the backup runs is not followed (the folder held from its check is); a
+    // folder another account marked is not entered by the super-user's clean-up; a weekday
+    // folder an exit killed while making it is left closed to nobody. Beside each, the everyday
+    // road: the teacher's own archive of the day is found as made, and a link the share's owner
+    // made to another disk followed. Before, his private "TMP" or weekday folder failed every
+    // other account's exit, next week's too, and his link in a backup folder his exit made led
+    // the teacher's backup into her own folder.
     void whatAnotherAccountPutsThereIsNoBackup_data()
     {
         QTest::addColumn<int>("share");
@@ -759,7 +815,8 @@ private slots:
         const int already = BackupOutcome::AlreadyMade;
         const int failed = BackupOutcome::Failed;
         const QString damaged = QStringLiteral("está dañado o no es un archivo de este programa");
-        const QString foreign = QStringLiteral("«%1» es un enlace que no ha hecho el propietario de la carpeta de copias");
+        const QString beside = QStringLiteral("sin usar «%1», que es de otra cuenta");
+        const QString notFound = QStringLiteral("No se encuentra «%1»");
         for (const int share : {01777, 02770, 0777}) {
             const char* name = share == 01777 ? "everyone may add" : share == 02770 ? "a group may write" : "everyone may write";
             QTest::addRow("%s: her own archive of the day", name) << share << "her own archive" << already << "";
@@ -772,10 +829,19 @@ private slots:
                 << share << "a 7-byte file, his folder" << (share == 01777 ? failed : made)
                 << (share == 01777 ? damaged : QString());
             QTest::addRow("%s: a classmate's link for the weekday folder", name)
-                << share << "his link for Lunes" << failed << foreign;
+                << share << "his link for Lunes" << made << beside;
+            QTest::addRow("%s: a classmate's link for the weekday folder, the backup folder his exit's", name)
+                << share << "his link for Lunes, his backup folder" << made << beside;
+            QTest::addRow("%s: a classmate's private folder for the weekday folder", name)
+                << share << "his folder for Lunes" << made << beside;
+            QTest::addRow("%s: a classmate's private folder for TMP", name) << share << "his folder for TMP" << made << beside;
+            // Where he may rename what others made in the backup folder.
+            if (share != 01777)
+                QTest::addRow("%s: the weekday folder swapped for a classmate's link while the backup runs", name)
+                    << share << "Lunes swapped" << failed << notFound;
             QTest::addRow("%s: the share owner's link for the weekday folder", name)
                 << share << "owner's link for Lunes" << made << "";
-            QTest::addRow("%s: a classmate's link for TMP", name) << share << "his link for TMP" << failed << foreign;
+            QTest::addRow("%s: a classmate's link for TMP", name) << share << "his link for TMP" << made << beside;
             QTest::addRow("%s: the share owner's link for TMP", name) << share << "owner's link for TMP" << made << "";
             QTest::addRow("%s: a classmate's exit killed making the weekday folder", name)
                 << share << "killed making Lunes" << made << "";
@@ -860,13 +926,21 @@ private slots:
             QVERIFY(makeFolderAs(lunes, mode_t(share), teacher));
             QVERIFY(QFile::link(QDir(hers).filePath(QStringLiteral("carta.odt")), archive));
             QVERIFY(own(archive, classmate));
-        } else if (act.endsWith(QLatin1String("link for Lunes")) || act.endsWith(QLatin1String("link for TMP"))) {
+        } else if (act.contains(QLatin1String("link for Lunes")) || act.endsWith(QLatin1String("link for TMP"))) {
             const bool his = act.startsWith(QLatin1String("his"));
-            linked = act.endsWith(QLatin1String("Lunes")) ? lunes : tmp;
+            linked = act.contains(QLatin1String("Lunes")) ? lunes : tmp;
             followed = his ? hers : elsewhere;
             QVERIFY(QFile::link(followed, linked));
             if (his)
                 QVERIFY(own(linked, classmate));
+            // His first exit made the backup folder: it is his.
+            if (act.endsWith(QLatin1String("his backup folder"))) {
+                QVERIFY(::chown(QFile::encodeName(backups_).constData(), classmate.uid, gid_t(-1)) == 0);
+                QVERIFY(::chmod(QFile::encodeName(backups_).constData(), mode_t(share)) == 0);
+            }
+        } else if (act.startsWith(QLatin1String("his folder for"))) {
+            linked = act.endsWith(QLatin1String("Lunes")) ? lunes : tmp;
+            QVERIFY(makeFolderAs(linked, 0700, classmate));
         } else if (act == QLatin1String("killed making Lunes")) {
             // What a classmate's exit killed while making the folder leaves: the folder under
             // the name it is made under, private to him.
@@ -892,7 +966,16 @@ private slots:
             QVERIFY(QDir().rename(wrapped, herJobLike));
         }
 
-        const ChildBackup exit = backupElsewhere(monday, teacher);
+        // His, once the teacher's exit has checked the weekday folder.
+        const auto swap = [&] {
+            QVERIFY(QDir().rename(lunes, lunes + QStringLiteral(".old")));
+            QVERIFY(QFile::link(hers, lunes));
+            QVERIFY(own(lunes, classmate));
+        };
+        if (act == QLatin1String("Lunes swapped"))
+            linked = lunes;
+        const ChildBackup exit = backupElsewhere(monday, teacher, false,
+                                                 act == QLatin1String("Lunes swapped") ? swap : std::function<void()>());
         QVERIFY2(exit.state == state, qPrintable(QStringLiteral("%1: %2 %3").arg(exit.state).arg(exit.box, exit.errors)));
         if (told.isEmpty()) {
             QVERIFY2(exit.box.isEmpty(), qPrintable(exit.box));
@@ -903,17 +986,49 @@ private slots:
         // Nothing of the teacher's is touched, whatever was put in the backup folder.
         QCOMPARE(filesBelow(hers), herFiles);
         QVERIFY(QFileInfo(herJobLike).isDir());
+        // Where his thing stands at the weekday folder's name, the archive is in a folder of the
+        // weekday's own.
+        const bool besideLunes = act.startsWith(QLatin1String("his ")) && act.contains(QLatin1String("for Lunes"));
+        const QStringList lunesOwn = FoldersOfWeekday(backups_, QStringLiteral("Lunes")).mid(1);
+        QCOMPARE(lunesOwn.size(), besideLunes ? 1 : 0);
+        const QString madeAt = besideLunes ? QDir(lunesOwn[0]).filePath(QStringLiteral("020226.zip")) : archive;
         if (state == BackupOutcome::Made) {
-            QVERIFY(!QFileInfo(archive).isSymLink());
-            QVERIFY(WholeDayBackup(archive));
-            QCOMPARE(modeOf(archive), mode_t((share & 0444) | 0200));
-            if (linked == lunes)
+            QVERIFY(!QFileInfo(madeAt).isSymLink());
+            QVERIFY(WholeDayBackup(madeAt));
+            QCOMPARE(modeOf(madeAt), mode_t((share & 0444) | 0200));
+            if (act == QLatin1String("owner's link for Lunes"))
                 QVERIFY(QFileInfo::exists(QDir(followed).filePath(QStringLiteral("020226.zip"))));
             else
-                QCOMPARE(modeOf(lunes), mode_t(share));
+                QCOMPARE(modeOf(QFileInfo(madeAt).path()), mode_t(share));
+            // The job worked beside the archive where "TMP" is his: nothing of it is left.
+            if (act.startsWith(QLatin1String("his ")) && act.endsWith(QLatin1String("for TMP")))
+                QCOMPARE(entriesOf(QFileInfo(madeAt).path()), QStringList{QStringLiteral("020226.zip")});
         }
         if (state == BackupOutcome::AlreadyMade)
             QVERIFY(WholeDayBackup(archive));
+        if (besideLunes) {
+            // His thing is as he left it; that day's later exit finds the backup made, and next
+            // week's makes its own in the same folder, the box naming his thing again.
+            QCOMPARE(QFileInfo(lunes).isSymLink(), act.contains(QLatin1String("link")));
+            const ChildBackup later = backupElsewhere(monday, teacher);
+            QVERIFY2(later.state == BackupOutcome::AlreadyMade && later.box.isEmpty(),
+                     qPrintable(QStringLiteral("%1: %2 %3").arg(later.state).arg(later.box, later.errors)));
+            const ChildBackup nextWeek = backupElsewhere(monday.addDays(7), teacher);
+            QVERIFY2(nextWeek.state == BackupOutcome::Made, qPrintable(nextWeek.box + nextWeek.errors));
+            QVERIFY2(nextWeek.box.contains(told.arg(QDir::toNativeSeparators(lunes))), qPrintable(nextWeek.box));
+            QCOMPARE(FoldersOfWeekday(backups_, QStringLiteral("Lunes")).mid(1), lunesOwn);
+            QVERIFY(WholeDayBackup(QDir(lunesOwn[0]).filePath(QStringLiteral("090226.zip"))));
+        }
+        if (act == QLatin1String("Lunes swapped")) {
+            // Nothing went into the folder held either; the next exit makes the backup beside
+            // his link.
+            QCOMPARE(entriesOf(lunes + QStringLiteral(".old")), QStringList());
+            const ChildBackup next = backupElsewhere(monday, teacher);
+            QVERIFY2(next.state == BackupOutcome::Made, qPrintable(next.box + next.errors));
+            QVERIFY2(next.box.contains(QStringLiteral("sin usar «%1»").arg(QDir::toNativeSeparators(lunes))),
+                     qPrintable(next.box));
+            QCOMPARE(filesBelow(hers), herFiles);
+        }
     }
 
     // A job removes only the folder it made, through what it holds of it since: one moved away
@@ -1124,6 +1239,175 @@ private slots:
             QCOMPARE(filesBelow(path), before);
     }
 
+    // The exits of a class at one moment on a shared file take turns at the day's backup: one
+    // copies and packs, the others wait for its archive and find it made. The backup folder never
+    // holds more than one job's copy and archive, the day ends with one archive and no box, and
+    // so it does on a backup folder with room for one job only. Before, each exit copied and
+    // packed its own, all but one thrown away: four at once took about three times one exit's
+    // room, and on a folder with little room no archive was left, or exits were told it could
+    // not be made beside another's whole archive.
+    void exitsAtOnceTakeTurns_data()
+    {
+        QTest::addColumn<int>("exits");
+        QTest::addColumn<bool>("roomForOne"); // the backup folder a disk with room for one job
+        QTest::newRow("one exit") << 1 << false;
+        QTest::newRow("4 exits at once") << 4 << false;
+        QTest::newRow("12 exits at once") << 12 << false;
+        QTest::newRow("4 exits at once, room for one job") << 4 << true;
+        QTest::newRow("12 exits at once, room for one job") << 12 << true;
+    }
+    void exitsAtOnceTakeTurns()
+    {
+        QFETCH(int, exits);
+        QFETCH(bool, roomForOne);
+        padSchool(4000000);
+        const qint64 school = QFileInfo(database_).size();
+        // One job's copy and archive, with room to spare for the marks and the engine's journal.
+        const qint64 oneJob = 2 * school + 2 * 1024 * 1024;
+        // The backup folder on a disk of its own where one can be mounted, whose use is read as it
+        // goes; elsewhere the files below it are counted.
+        OtherDisk disk(backups_, roomForOne ? oneJob : 64LL * 1024 * 1024);
+        if (roomForOne && !disk.mounted())
+            QSKIP(qPrintable(disk.why()));
+        QVERIFY(QDir().mkpath(backups_));
+        const QByteArray folder = QFile::encodeName(backups_);
+        const bool mounted = disk.mounted();
+        struct statvfs empty{};
+        QVERIFY(::statvfs(folder.constData(), &empty) == 0);
+        std::atomic<bool> sampling{true};
+        std::atomic<qint64> peak{0};
+        std::thread sampler([&] {
+            while (sampling) {
+                qint64 used = 0;
+                struct statvfs now{};
+                if (mounted && ::statvfs(folder.constData(), &now) == 0) {
+                    used = qint64(empty.f_bfree - now.f_bfree) * qint64(now.f_frsize);
+                } else {
+                    std::error_code error;
+                    for (auto it = std::filesystem::recursive_directory_iterator(folder.toStdString(), error);
+                         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+                        if (std::error_code e; it->is_regular_file(e))
+                            used += qint64(it->file_size(e) == std::uintmax_t(-1) ? 0 : it->file_size(e));
+                }
+                peak = std::max(peak.load(), used);
+                ::usleep(500);
+            }
+        });
+        const std::vector<Account> classmates(size_t(exits), Account{::geteuid(), ::getegid(), {}});
+        const std::vector<ChildBackup> done = backupsAtOnce(now_.date(), classmates);
+        sampling = false;
+        sampler.join();
+        int made = 0;
+        for (const ChildBackup& exit : done) {
+            QVERIFY2(exit.state == BackupOutcome::Made || exit.state == BackupOutcome::AlreadyMade,
+                     qPrintable(QStringLiteral("%1 %2 %3").arg(exit.state).arg(exit.box, exit.errors)));
+            QVERIFY2(exit.box.isEmpty(), qPrintable(exit.box));
+            made += exit.state == BackupOutcome::Made;
+        }
+        QCOMPARE(made, 1);
+        const QString lunes = QDir(backups_).filePath(QStringLiteral("Lunes"));
+        QCOMPARE(entriesOf(lunes), QStringList{QStringLiteral("020226.zip")});
+        QCOMPARE(entriesOf(QDir(backups_).filePath(QStringLiteral("TMP"))), QStringList());
+        QVERIFY(DayBackupMade(cliente_, backups_, now_));
+        QVERIFY2(peak <= oneJob, qPrintable(QStringLiteral("%1 bytes at most in the backup folder; one job takes %2")
+                                                .arg(peak.load()).arg(oneJob)));
+    }
+
+    // Only an archive the school's data records counts as the day's backup made: a file put
+    // under its name (a small zip of one entry of the database's name, a whole archive of a
+    // changed copy of the school, a bomb that would unpack to far more than its size) is no
+    // backup, and the exit makes the day's and puts it in its place, nothing of the bomb
+    // inflated. Beside them the honest road: the school's own archive is found made and nothing
+    // is done; its own archive cut short is made again. Before, any zip holding an entry of that
+    // name counted, and the bomb was inflated to its end before any window showed.
+    void onlyTheSchoolsOwnArchiveCountsAsMade_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<int>("state");
+        QTest::newRow("the school's own archive") << "own" << int(BackupOutcome::AlreadyMade);
+        QTest::newRow("its own archive cut short") << "own, cut short" << int(BackupOutcome::Made);
+        QTest::newRow("a small zip of the day's entry") << "small zip" << int(BackupOutcome::Made);
+        QTest::newRow("a whole archive of a changed school") << "changed school" << int(BackupOutcome::Made);
+        QTest::newRow("a bomb") << "bomb" << int(BackupOutcome::Made);
+    }
+    void onlyTheSchoolsOwnArchiveCountsAsMade()
+    {
+        QFETCH(QString, planted);
+        QFETCH(int, state);
+        RecordingPresenter boxes;
+        const QString archive = QDir(backups_).filePath(QStringLiteral("Lunes/020226.zip"));
+        if (planted.startsWith(QLatin1String("own"))) {
+            QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_).state, BackupOutcome::Made);
+            if (planted.endsWith(QLatin1String("cut short")))
+                QVERIFY(QFile::resize(archive, QFileInfo(archive).size() / 2));
+        } else if (planted == QLatin1String("small zip")) {
+            QVERIFY(PlantedArchive::make(archive, {{"020226.mdb", "junk"}}));
+        } else if (planted == QLatin1String("changed school")) {
+            // A copy of the school with a student renamed, backed up by the program elsewhere.
+            const QString otherFolder = dir_.filePath(QStringLiteral("otra"));
+            QVERIFY(QDir().mkpath(otherFolder));
+            const QString other = QDir(otherFolder).filePath(QStringLiteral("Pulsoria.MDB"));
+            QVERIFY(QFile::copy(database_, other));
+            Cliente changed;
+            changed.ObrirBD(other);
+            changed.Execute(QStringLiteral("UPDATE ALUMNOS SET Nombre = 'Cambiado'"));
+            const BackupOutcome copy = Fer_Copia(changed, QString(), true, nullptr,
+                                                 QDir(otherFolder).filePath(QStringLiteral("CopiaSeg")), now_);
+            changed.TancarBD();
+            QCOMPARE(copy.state, BackupOutcome::Made);
+            QVERIFY(QDir().mkpath(QFileInfo(archive).absolutePath()));
+            QVERIFY(QFile::copy(copy.file, archive));
+        } else {
+            // The database's own first page, then 32 MB of nothing: some 32 KB packed.
+            QVERIFY(PlantedArchive::make(archive, {{"020226.mdb", PlantedArchive::headOf(database_)
+                                                                      + QByteArray(32 * 1024 * 1024, '\0')}}));
+        }
+        const bool own = state == BackupOutcome::AlreadyMade;
+        QCOMPARE(DayBackupMade(cliente_, backups_, now_), own);
+        const BackupOutcome exit = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_.addSecs(3600));
+        QCOMPARE(int(exit.state), state);
+        QVERIFY(boxes.shown.isEmpty());
+        QVERIFY(DayBackupMade(cliente_, backups_, now_));
+        // What is there now is the school's, whole.
+        QTemporaryDir unpacked;
+        ZIP().Descomprimir(archive, unpacked.path(), BackupZipLimits);
+        const QString copy = unpacked.filePath(QStringLiteral("020226.mdb"));
+        QCOMPARE(Cliente::CheckDatabaseFile(copy), 0);
+        QCOMPARE(FixtureDatabase::queryRow(copy, QStringLiteral("SELECT COUNT(*) FROM ALUMNOS WHERE Nombre = 'Cambiado'"))
+                     .value(0).toInt(), 0);
+    }
+
+    // A job that fails finds the day's archive another exit put in place meanwhile: the day's
+    // backup is made and nothing is said. Before, it told that the backup could not be made
+    // beside that whole archive.
+    void aFailedJobFindsTheArchiveMadeMeanwhile()
+    {
+        RecordingPresenter boxes;
+        // The school's own archive of the day, made and set aside.
+        const BackupOutcome first = Fer_Copia(cliente_, QString(), true, nullptr, backups_, now_);
+        QCOMPARE(first.state, BackupOutcome::Made);
+        const QString aside = dir_.filePath(QStringLiteral("aparte.zip"));
+        QVERIFY(QFile::rename(first.file, aside));
+        const QString tmp = QDir(backups_).filePath(QStringLiteral("TMP"));
+        QProgressBar bar;
+        bool arrived = false;
+        const auto meanwhile = [&] {
+            // Once this job's folder is made: the other exit's archive arrives, and this job's
+            // folder goes.
+            if (bar.value() != 2 || arrived)
+                return false;
+            arrived = QFile::rename(aside, first.file);
+            QDir(QDir(tmp).filePath(entriesOf(tmp).value(0))).removeRecursively();
+            return false;
+        };
+        const BackupOutcome exit = Fer_Copia(cliente_, QString(), true, &bar, backups_, now_.addSecs(60), meanwhile);
+        QVERIFY(arrived);
+        QCOMPARE(exit.state, BackupOutcome::AlreadyMade);
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.shown.value(0).text));
+        QVERIFY(DayBackupMade(cliente_, backups_, now_));
+        expectDatabaseUsable();
+    }
+
     void backupOfTheDayIsMadeOnceAndStamped()
     {
         RecordingPresenter boxes;
@@ -1261,8 +1545,9 @@ private slots:
             QVERIFY(q.exec());
             for (const QString& table : names) {
                 // The table names come from the database's own catalogue. CONFIG is stamped
-                // after the copy is taken, so only its other columns are alike.
-                if (table == QStringLiteral("CONFIG"))
+                // after the copy is taken, so only its other columns are alike, and the
+                // archive's own print is recorded in DAY_BACKUPS once it is packed.
+                if (table == QStringLiteral("CONFIG") || table == QStringLiteral("DAY_BACKUPS"))
                     continue;
                 QVERIFY(q.exec(QStringLiteral("SELECT (SELECT count(*) FROM main.\"%1\") - (SELECT count(*) FROM copy.\"%1\"),"
                                               " (SELECT count(*) FROM (SELECT * FROM main.\"%1\" EXCEPT SELECT * FROM copy.\"%1\"))")
@@ -1499,11 +1784,16 @@ int main(int argc, char** argv)
         return holdWorkFolder(QString::fromLocal8Bit(argv[2]));
     }
     if ((argc == 5 || argc == 6) && qstrcmp(argv[1], BackupArgument) == 0) {
-        QCoreApplication app(argc, argv);
+        const bool paused = argc == 6 && qstrcmp(argv[5], PausedArgument) == 0;
+        // The paused exit's progress bar needs a window system: none is shown.
+        if (paused)
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        std::unique_ptr<QCoreApplication> app = paused ? std::make_unique<QApplication>(argc, argv)
+                                                       : std::make_unique<QCoreApplication>(argc, argv);
         return makeDayBackup(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                              QDate::fromString(QString::fromLatin1(argv[4]), Qt::ISODate),
                              argc == 6 && qstrcmp(argv[5], RefusedLocksArgument) == 0,
-                             argc == 6 && qstrcmp(argv[5], AtOnceArgument) == 0);
+                             argc == 6 && qstrcmp(argv[5], AtOnceArgument) == 0, paused);
     }
     QApplication app(argc, argv);
     // Named once and kept before the mount namespace changes: from there the system may name the

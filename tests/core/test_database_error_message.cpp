@@ -62,6 +62,10 @@ private slots:
             << int(DatabaseError::ServerKeysMissing) << 2 << "earlier release" << "must open the program once";
         QTest::newRow("the owner's update meets a held table, Spanish")
             << int(DatabaseError::ServerUpdateHeld) << 0 << "una sola vez" << "todos los demás puestos";
+        QTest::newRow("a counter at its end, English")
+            << int(DatabaseError::CounterAtEnd) << 2 << "no more codes" << "opening the program once with that login";
+        QTest::newRow("a counter at its end, Catalan")
+            << int(DatabaseError::CounterAtEnd) << 1 << "no dona més codis" << "obrint el programa una vegada";
         QTest::newRow("language out of range is Spanish") << int(DatabaseError::DiskFull) << 7
                                                           << "El disco está lleno." << "Libere espacio";
     }

@@ -12,6 +12,8 @@
 // counts the connections it has taken, and those on which the program sent anything (a login, or
 // its request to encrypt first): a connection closed before its first word asked nothing.
 
+#include "LoopbackSockets.h"
+
 #include <QString>
 
 #include <atomic>
@@ -19,8 +21,6 @@
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,17 +31,9 @@ public:
     // The server at 127.0.0.1:`serverPort`.
     explicit SilentLink(int serverPort) : serverPort_(serverPort)
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int on = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 64) != 0)
+        listener_ = LoopbackSockets::listen(&port_);
+        if (port_ == 0)
             return;
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
         carrier_ = std::thread([this] { carry(); });
     }
     ~SilentLink()
@@ -80,19 +72,7 @@ private:
         bool spoke = false;
     };
 
-    int connectToServer() const
-    {
-        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(quint16(serverPort_));
-        if (::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            ::close(server);
-            return -1;
-        }
-        return server;
-    }
+    int connectToServer() const { return LoopbackSockets::connect(serverPort_); }
 
     // Passes what one end sent to the other; false when either end has closed (*closed: the
     // end read from). *carried tells that something was passed.

@@ -53,20 +53,30 @@ QString failureOf(const std::function<void()>& action)
 }
 
 // libpq's calls on a session, watched: how often the thread that made the watch asks a
-// session's state while another thread is inside a statement on it.
+// session's state while another thread is inside a statement on it (from the statement sent to
+// the end of its results).
 namespace Watch {
 
 std::atomic<const PGconn*> inside{nullptr};
 std::atomic<int> askedMeanwhile{0};
 std::thread::id asker;
-decltype(&PQexec) exec = nullptr;
+decltype(&PQsendQuery) sendQuery = nullptr;
+decltype(&PQgetResult) getResult = nullptr;
 decltype(&PQstatus) status = nullptr;
 
-PGresult* watchedExec(PGconn* session, const char* sql)
+// Only another thread's statement counts: the asker's own reads the session's state as it goes.
+int watchedSendQuery(PGconn* session, const char* sql)
 {
-    inside.store(session);
-    PGresult* answer = exec(session, sql);
-    inside.store(nullptr);
+    if (std::this_thread::get_id() != asker)
+        inside.store(session);
+    return sendQuery(session, sql);
+}
+
+PGresult* watchedGetResult(PGconn* session)
+{
+    PGresult* answer = getResult(session);
+    if (!answer && std::this_thread::get_id() != asker)
+        inside.store(nullptr);
     return answer;
 }
 
@@ -94,7 +104,8 @@ private slots:
         // Before any thread of the program's calls libpq: its calls watched for the whole run.
         if (!FixtureDatabase::testServer().isEmpty()) {
             auto& calls = const_cast<ClientLibrary&>(pq());
-            Watch::exec = std::exchange(calls.exec, Watch::watchedExec);
+            Watch::sendQuery = std::exchange(calls.sendQuery, Watch::watchedSendQuery);
+            Watch::getResult = std::exchange(calls.getResult, Watch::watchedGetResult);
             Watch::status = std::exchange(calls.status, Watch::watchedStatus);
             Watch::asker = std::this_thread::get_id();
         }

@@ -16,6 +16,8 @@
 #include "MarkComeback.h"
 #include "SilentLink.h"
 #include "support/PasswordFile.h"
+#include "support/WorkstationsLogin.h"
+#include "db/server/ClientLibrary.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -66,6 +68,13 @@ public:
         return true;
     }
     QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+    int pid()
+    {
+        Statements::Query q = Statements::run(db(), QStringLiteral("SELECT pg_backend_pid()"));
+        const int own = Statements::nextRow(q, db(), QStringLiteral("pg_backend_pid")) ? q.value(0).toInt() : 0;
+        q.finish();
+        return own;
+    }
     void leave()
     {
         if (!QSqlDatabase::contains(name_))
@@ -537,7 +546,9 @@ private slots:
     // once the job has ended.
     void startingDuringAJobIsRefused()
     {
+        // Inside, then alone, as a program's job is.
         OtherWorkstation job(schema_);
+        QVERIFY(job.enter());
         QVERIFY(job.takeAlone());
         Cliente cliente;
         QCOMPARE(errorOf([&] { cliente.ObrirBD(path_); }), DatabaseError::DatabaseInUse);
@@ -582,8 +593,10 @@ private slots:
             if (duringAJob)
                 alone.emplace(cliente.TakeExclusiveUse());
             // Queued at once behind the ended session, before the program can come back.
+            // (Inside, then alone, as a program's job is.)
             OtherWorkstation job(schema_);
             QVERIFY(endTheMarksSession());
+            QVERIFY(job.enter());
             QVERIFY(job.waitAlone());
             // This program's job ends: it can neither hand the lock back nor take the shared mark.
             alone.reset();
@@ -768,6 +781,108 @@ private slots:
         QVERIFY(!ServerPresence::TakeDayBackupTurn(Cliente::Servidor(), schema_, 3000));
         // The turn is not the mark: a job still finds this program inside.
         QVERIFY(!other.jobCouldRun());
+    }
+
+    // A session of the login that is no program's (a database tool), calling itself a workstation
+    // as the program's sessions do, asks for the language's key alone behind a program inside, or
+    // holds it alone: a program starting is refused, told that a session that is no workstation's
+    // holds the data, by its process number, and never named after the program inside; once that
+    // session has gone, the program starts.
+    void aKeyHeldOutsideTheProgramIsToldSo_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("the key asked for alone") << "SELECT pg_advisory_lock($1::int4, $2::int4)" << true;
+        QTest::newRow("the key held alone") << "SELECT pg_try_advisory_lock($1::int4, $2::int4)" << false;
+    }
+    void aKeyHeldOutsideTheProgramIsToldSo()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, waits);
+        // Another program inside, as the server sees it.
+        OtherWorkstation inside(schema_);
+        QVERIFY(!waits || inside.enter());
+        PGconn* tool = ServerConnection(FixtureDatabase::testServer()).Connect(5000);
+        auto toolGoes = qScopeGuard([&] { pq().finish(tool); });
+        const int pid = pq().backendPID(tool);
+        const ServerPresence::Key key = ServerPresence::KeyOf(schema_);
+        const QByteArray space = QByteArray::number(key.space), id = QByteArray::number(key.id);
+        const char* values[] = {space.constData(), id.constData()};
+        const QByteArray text = sql.toUtf8();
+        QVERIFY(pq().sendQueryParams(tool, text.constData(), 2, nullptr, values, nullptr, nullptr, 0));
+        OtherWorkstation admin(schema_);
+        const auto toolsLock = [&](const QString& granted) {
+            Statements::Query q = askAboutTheKey(admin.db(), QStringLiteral("SELECT COUNT(*) FROM pg_locks l"),
+                                                 QStringLiteral("l.pid = %1 AND l.granted = %2").arg(pid).arg(granted));
+            const int found = Statements::nextRow(q, admin.db(), QStringLiteral("pg_locks")) ? q.value(0).toInt() : 0;
+            q.finish();
+            return found;
+        };
+        // Waiting behind the program inside, or holding the key.
+        QTRY_COMPARE_WITH_TIMEOUT(toolsLock(waits ? QStringLiteral("false") : QStringLiteral("true")), 1, 10000);
+        Cliente starting;
+        std::optional<DatabaseError> refused;
+        try {
+            starting.ObrirBD(path_);
+        } catch (const DatabaseError& e) {
+            refused = e;
+        }
+        QVERIFY(refused);
+        QCOMPARE(refused->Number(), DatabaseError::LockHeldOutside);
+        QVERIFY2(refused->Description().contains(QStringLiteral("pid %1").arg(pid)), qPrintable(refused->Description()));
+        QVERIFY2(!refused->Description().contains(QStringLiteral("pid %1").arg(inside.pid())), qPrintable(refused->Description()));
+        QVERIFY(!starting.IsOpen());
+        toolGoes.dismiss();
+        pq().finish(tool);
+        QTRY_COMPARE_WITH_TIMEOUT(errorOf([&] { starting.ObrirBD(path_); }), 0, 10000);
+        QVERIFY(starting.IsOpen());
+    }
+
+    // A table of the language held whole by a session of the workstations' login that is no
+    // program's (a database tool): a save, or a read, that waited for it past its bound is told
+    // as held by a session that is no workstation's, not as another workstation's lock; a row
+    // another workstation is changing is still told as such.
+    void aTableHeldOutsideTheProgramIsToldSo_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("told");
+        QTest::newRow("a table locked whole, at a save")
+            << "LOCK TABLE alum_bd IN ACCESS EXCLUSIVE MODE" << "INSERT INTO ALUM_BD (Alumno) VALUES (1)"
+            << int(DatabaseError::LockHeldOutside);
+        QTest::newRow("a table locked against saves, at a save")
+            << "LOCK TABLE alum_bd IN SHARE MODE" << "UPDATE ALUM_BD SET PPM = 2 WHERE Alumno = 7"
+            << int(DatabaseError::LockHeldOutside);
+        QTest::newRow("a table locked whole, at a read")
+            << "LOCK TABLE alumnos IN ACCESS EXCLUSIVE MODE" << "SELECT COUNT(*) FROM ALUMNOS"
+            << int(DatabaseError::LockHeldOutside);
+        QTest::newRow("a row another workstation is changing")
+            << "UPDATE alum_bd SET PPM = 1 WHERE Alumno = 7" << "UPDATE ALUM_BD SET PPM = 2 WHERE Alumno = 7"
+            << int(DatabaseError::RecordLocked);
+    }
+    void aTableHeldOutsideTheProgramIsToldSo()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, statement);
+        QFETCH(int, told);
+        if (!grantWorkstationsLogin(path_))
+            QSKIP("the test server gives no password for a second login");
+        Cliente cliente;
+        cliente.setBusyTimeout(1000);
+        cliente.ObrirBD(path_);
+        cliente.Execute(QStringLiteral("INSERT INTO ALUM_BD (Alumno, PPM) VALUES (7, 0)"));
+        WorkstationSession tool(path_);
+        tool.value(QStringLiteral("BEGIN"));
+        tool.value(held);
+        const int refused = errorOf([&] {
+            if (statement.startsWith(QLatin1String("SELECT")))
+                cliente.ObrirRecordset(statement).Fields(0);
+            else
+                cliente.Execute(statement);
+        });
+        QCOMPARE(refused, told);
+        tool.value(QStringLiteral("ROLLBACK"));
+        QCOMPARE(errorOf([&] { cliente.Execute(QStringLiteral("UPDATE ALUM_BD SET PPM = 3 WHERE Alumno = 7")); }), 0);
     }
 
     // The server's list of sessions names the workstation of each program inside.

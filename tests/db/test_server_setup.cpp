@@ -3,6 +3,7 @@
 // come.
 #include "support/FileStatement.h"
 #include "support/FixtureDatabase.h"
+#include "support/PreviousServerRelease.h"
 #include "support/ServerSession.h"
 #include "support/WorkstationsLogin.h"
 #include "db/Cliente.h"
@@ -10,12 +11,14 @@
 #include "db/DatabaseError.h"
 #include "db/DatabaseEngine.h"
 #include "db/server/ServerConnection.h"
+#include "db/server/ServerEngine.h"
 #include "db/outside/SchemaCheck.h"
 #include "db/server/ServerSchema.h"
 #include "db/server/ServerSetup.h"
 #include "db/Statements.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -115,22 +118,6 @@ QString releaseOf(const QString& path)
              counter.value(0).toString() == ServerSchema::counterFunctionSource() ? QStringLiteral("this release's")
                                                                                   : QStringLiteral("an earlier"));
 }
-
-// The tables' analysis as releases before its owner's rights were fenced made it: the schema
-// alone in its search path, so the caller's own types came first.
-const QString EarlierAnalyseFunction = QStringLiteral(
-    "CREATE OR REPLACE FUNCTION pulsoria_analyse(tables text[]) RETURNS integer LANGUAGE plpgsql SECURITY DEFINER "
-    "SET search_path FROM CURRENT AS $$ "
-    "DECLARE t text; n integer := 0; "
-    "BEGIN "
-    "FOR t IN SELECT c.relname FROM pg_catalog.pg_class c "
-    "WHERE c.relnamespace = pg_catalog.current_schema()::pg_catalog.regnamespace AND c.relkind = 'r' "
-    "AND (tables IS NULL OR c.relname = ANY (tables)) ORDER BY 1 LOOP "
-    "EXECUTE pg_catalog.format('ANALYZE %I.%I', pg_catalog.current_schema(), t); "
-    "n := n + 1; "
-    "END LOOP; "
-    "RETURN n; "
-    "END $$");
 
 // Where the students' counter of the schema of `path` stands, as its owner reads it.
 qint64 studentsCounter(const QString& path)
@@ -329,13 +316,16 @@ private slots:
 
     // What a session of the workstations' login plants for itself (a domain over a type the
     // owner's functions name, a temporary table or sequence of a name they read) lends it none
-    // of the owner's rights through them, in a schema this release made and in one an earlier
-    // release made (its functions and grants) once its owner has opened it; and the honest road
+    // of the owner's rights through them, in a schema this release made and in every language's
+    // schema of a school the previous release set up (its functions, grants, open key table and
+    // endless counters) once its owner has opened the first language alone; and the honest road
     // beside it: the analysis still analyses every table, a new student still gets the next
-    // code, a code given moves the counter on, never back.
+    // code, a code given moves the counter on, never back. No login but the owner and the
+    // workstations' reads or sets a counter, writes a key, or runs the owner's functions.
     void theWorkstationsLoginGainsNoOwnersRights_data()
     {
         QTest::addColumn<bool>("earlier");
+        QTest::addColumn<int>("language");
         QTest::addColumn<QString>("planted");
         const struct
         {
@@ -351,32 +341,54 @@ private slots:
                                            "pg_catalog.oid, relkind pg_catalog.\"char\", oid pg_catalog.oid)"},
             {"a temporary sequence of the counter's name", "CREATE TEMPORARY SEQUENCE alumnos_codigo_seq START 1000"},
         };
-        for (const bool earlier : {false, true})
+        for (const auto& plant : plants)
+            QTest::addRow("this release's schema, %s", plant.name) << false << 0 << QString::fromLatin1(plant.sql);
+        const char* const languages[] = {"the language opened", "the second language", "the third language"};
+        for (int language = 0; language < 3; ++language)
             for (const auto& plant : plants)
-                QTest::addRow("%s, %s", earlier ? "an earlier release's schema after its owner's open" : "this release's schema",
-                              plant.name)
-                    << earlier << QString::fromLatin1(plant.sql);
+                QTest::addRow("the previous release's school after its owner's open, %s, %s", languages[language], plant.name)
+                    << true << language << QString::fromLatin1(plant.sql);
     }
     void theWorkstationsLoginGainsNoOwnersRights()
     {
         QFETCH(bool, earlier);
+        QFETCH(int, language);
         QFETCH(QString, planted);
         if (FixtureDatabase::testServer().isEmpty())
             QSKIP("a server's schema");
-        static int made = 0;
-        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("rights/FENCE%1.MDB").arg(++made)));
+        // A schema of this release's own for each row; the previous release's school (its three
+        // languages, the workstations' login granted as that release's README said) made once
+        // for its rows in turn, its first language opened once by its owner. Each row's plants
+        // last only as long as its session.
+        QStringList school;
+        if (earlier) {
+            static QStringList previous;
+            static bool granted = false;
+            if (previous.isEmpty()) {
+                for (int l = 0; l < 3; ++l)
+                    previous << FixtureDatabase::createFixtureDatabase(
+                        dir_.filePath(QStringLiteral("rights/PREVIOUS_%1.MDB").arg(l)));
+                granted = true;
+                for (const QString& each : std::as_const(previous)) {
+                    PreviousServerRelease::make(each);
+                    granted = grantWorkstationsLogin(each, true) && granted;
+                }
+                if (granted) {
+                    Cliente owner;
+                    owner.ObrirBD(previous.first());
+                }
+            }
+            if (!granted)
+                QSKIP("the test server gives no password for a second login");
+            school = previous;
+        } else {
+            static int made = 0;
+            school << FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("rights/FENCE%1.MDB").arg(++made)));
+            if (!grantWorkstationsLogin(school.first()))
+                QSKIP("the test server gives no password for a second login");
+        }
+        const QString path = school.at(language);
         const QString schema = ServerConnection::SchemaFor(path);
-        if (earlier) {
-            FixtureDatabase::queryRow(path, EarlierCounterFunction);
-            FixtureDatabase::queryRow(path, EarlierAnalyseFunction);
-            FixtureDatabase::queryRow(path, QStringLiteral("DROP FUNCTION pulsoria_counter_past"));
-        }
-        if (!grantWorkstationsLogin(path, earlier))
-            QSKIP("the test server gives no password for a second login");
-        if (earlier) {
-            Cliente owner;
-            owner.ObrirBD(path);
-        }
         const int tables = FixtureDatabase::queryRow(path, QStringLiteral("SELECT count(*) FROM pg_class WHERE relkind = 'r' "
                                                                           "AND relnamespace = current_schema()::regnamespace"))
                                .value(0)
@@ -403,10 +415,15 @@ private slots:
                                        .arg(before + 50))
                      .toLongLong(),
                  before + 50);
-        // The counter is the owner's to set: never back to a code already given.
-        QCOMPARE(workstation.refusal(QStringLiteral("SELECT setval('%1.alumnos_codigo_seq', 1)").arg(schema)),
-                 int(DatabaseError::ReadOnlyDatabase));
-        workstation.value(QStringLiteral("SELECT %1.pulsoria_counter_past('%1.alumnos_codigo_seq', 1)").arg(schema));
+        // The counter is the owner's to set and to read, never back to a code already given, and
+        // no caller tells the counters' step where to go; no key goes into the keys' table.
+        for (const QString& sql : {QStringLiteral("SELECT setval('%1.alumnos_codigo_seq', 1)"),
+                                   QStringLiteral("SELECT last_value FROM %1.alumnos_codigo_seq"),
+                                   QStringLiteral("SELECT %1.pulsoria_counter_past('%1.alumnos_codigo_seq', 1)"),
+                                   QStringLiteral("INSERT INTO %1.clave_traspaso (Secreto, Centro) "
+                                                  "VALUES (decode(repeat('70', 32), 'hex'), 0)")})
+            QVERIFY2(workstation.refusal(QString(sql).arg(schema)) != 0, qPrintable(sql));
+        workstation.value(QStringLiteral("SELECT %1.pulsoria_counter_past('%1.alumnos_codigo_seq')").arg(schema));
         QCOMPARE(workstation.value(QStringLiteral("INSERT INTO %1.alumnos (Nombre) VALUES ('Joan Puig') RETURNING codigo").arg(schema))
                      .toLongLong(),
                  before + 51);
@@ -416,6 +433,181 @@ private slots:
         QVERIFY(FixtureDatabase::queryRow(path, QStringLiteral("SELECT obj_description('%1.alumnos'::regclass, 'pg_class')").arg(schema))
                     .value(0)
                     .isNull());
+        // Who may run the owner's functions besides him: the workstations' login the two it calls
+        // itself, nobody else (PUBLIC), in every language.
+        for (const QString& each : std::as_const(school))
+            QCOMPARE(FixtureDatabase::queryRow(
+                         each, QStringLiteral("SELECT string_agg(p.proname || ' ' || COALESCE(r.rolname, 'PUBLIC'), ', ' "
+                                              "ORDER BY p.proname) FROM pg_proc p CROSS JOIN LATERAL aclexplode(p.proacl) a "
+                                              "LEFT JOIN pg_roles r ON r.oid = a.grantee "
+                                              "WHERE p.pronamespace = current_schema()::regnamespace "
+                                              "AND p.prosecdef AND a.grantee <> p.proowner"))
+                         .value(0)
+                         .toString(),
+                     QStringLiteral("pulsoria_analyse %1, pulsoria_counter_past %1").arg(QLatin1String(WorkstationsLogin)));
+    }
+
+    // No counter gives, and no row keeps, a code the program cannot read as its 32-bit codes
+    // (a code past 2^32 read as another student's): a code beyond is refused, a code at the end
+    // ends the counter, which then says so by its own number, and the owner's open sets it back
+    // once the row at the end is gone. A counter the previous release's logins pushed past the
+    // end (by setval, or by a row's code) is set back by the owner's open to the code after the
+    // highest the program reads, and bounded. Each time a registration follows.
+    void aCounterGivesNoCodeTheProgramCannotRead_data()
+    {
+        QTest::addColumn<bool>("previous");
+        QTest::addColumn<QString>("push");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("atEnd");
+        QTest::newRow("a student given the highest code")
+            << false << "INSERT INTO alumnos (codigo, Nombre) VALUES (2147483647, 'Pau Roig')" << false << true;
+        QTest::newRow("a student given a code past 2^32")
+            << false << "INSERT INTO alumnos (codigo, Nombre) VALUES (4294967297, 'Pau Roig')" << true << false;
+        QTest::newRow("a student given bigint's last code")
+            << false << "INSERT INTO alumnos (codigo, Nombre) VALUES (9223372036854775807, 'Pau Roig')" << true << false;
+        QTest::newRow("a code given as a negative past the end")
+            << false << "INSERT INTO alumnos (codigo, Nombre) VALUES (-4294967295, 'Pau Roig')" << true << false;
+        QTest::newRow("the previous release's counter set past 2^32")
+            << true << "SELECT setval('alumnos_codigo_seq', 4294967296)" << false << false;
+        QTest::newRow("the previous release's counter set to bigint's end")
+            << true << "SELECT setval('alumnos_codigo_seq', 9223372036854775807)" << false << false;
+        QTest::newRow("the previous release's student given a code past 2^32")
+            << true << "INSERT INTO alumnos (codigo, Nombre) VALUES (4294967297, 'Pau Roig')" << false << false;
+    }
+    void aCounterGivesNoCodeTheProgramCannotRead()
+    {
+        QFETCH(bool, previous);
+        QFETCH(QString, push);
+        QFETCH(bool, refused);
+        QFETCH(bool, atEnd);
+        if (FixtureDatabase::testServer().isEmpty())
+            QSKIP("a server's counters");
+        static int made = 0;
+        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("end/END%1.MDB").arg(++made)));
+        if (previous)
+            PreviousServerRelease::make(path);
+        const qint64 before = studentsCounter(path);
+        bool failed = false;
+        try {
+            FixtureDatabase::queryRow(path, push);
+        } catch (const std::runtime_error&) {
+            failed = true;
+        }
+        QCOMPARE(failed, refused);
+        if (refused)
+            QCOMPARE(studentsCounter(path), before);
+
+        Cliente owner;
+        owner.ObrirBD(path);
+        const auto registration = [&owner] {
+            try {
+                owner.Execute(QStringLiteral("INSERT INTO ALUMNOS (Nombre) VALUES (?)"), {QStringLiteral("Rosa Mas")});
+            } catch (const DatabaseError& e) {
+                return e.Number();
+            }
+            return 0;
+        };
+        if (atEnd) {
+            QCOMPARE(registration(), int(DatabaseError::CounterAtEnd));
+            // What the owner does: the row at the end deleted, his open sets the counter back.
+            owner.Execute(QStringLiteral("DELETE FROM ALUMNOS WHERE CODIGO = 2147483647"));
+            owner.TancarBD();
+            owner.ObrirBD(path);
+        }
+        const qint64 next =
+            refused ? before + 1
+                    : FixtureDatabase::queryRow(path, QStringLiteral("SELECT GREATEST((SELECT MAX(codigo) FROM alumnos "
+                                                                     "WHERE codigo <= 2147483647), (SELECT COALESCE(MAX(alumno), 0) "
+                                                                     "FROM marca_alumno))"))
+                              .value(0)
+                              .toLongLong()
+                          + 1;
+        QCOMPARE(registration(), 0);
+        QCOMPARE(FixtureDatabase::queryRow(path, QStringLiteral("SELECT MAX(codigo) FROM alumnos WHERE Nombre = 'Rosa Mas'"))
+                     .value(0)
+                     .toLongLong(),
+                 next);
+        QCOMPARE(FixtureDatabase::queryRow(path, QStringLiteral("SELECT max_value FROM pg_sequences WHERE schemaname = "
+                                                                "current_schema() AND sequencename = 'alumnos_codigo_seq'"))
+                     .value(0)
+                     .toLongLong(),
+                 ServerSchema::CodeEnd);
+    }
+
+    // The owner's roads into a school the previous release set up bring every language's schema
+    // to this release's guards at once, the languages not opened too, and say which: his open of
+    // one language, and --server-setup without --replace, which still refuses a school with data
+    // and changes none of its rows. Said once: the next open changes and says nothing.
+    void theOwnersRoadsGuardEveryLanguageAndSayWhich_data()
+    {
+        QTest::addColumn<bool>("setup");
+        QTest::newRow("the owner's open of one language") << false;
+        QTest::newRow("--server-setup without --replace") << true;
+    }
+    void theOwnersRoadsGuardEveryLanguageAndSayWhich()
+    {
+        QFETCH(bool, setup);
+        if (FixtureDatabase::testServer().isEmpty())
+            QSKIP("a server's schemas");
+        static int made = 0;
+        ++made;
+        QList<ServerSetup::Source> school;
+        QStringList schemas;
+        for (const char* language : {"ES", "CA", "EN"}) {
+            const QString path = FixtureDatabase::createFixtureDatabase(
+                dir_.filePath(QStringLiteral("upgrade/GUARD%1_%2.MDB").arg(made).arg(QLatin1String(language))));
+            school.append({path, ServerConnection::SchemaFor(path)});
+            schemas << ServerConnection::SchemaFor(path);
+        }
+        // Once all three are made (the setup of a fixture is an owner's road too).
+        for (const ServerSetup::Source& language : std::as_const(school))
+            PreviousServerRelease::make(language.file);
+        const QString rows = QStringLiteral("SELECT (SELECT string_agg(codigo || ' ' || Nombre, ',' ORDER BY codigo) FROM alumnos) "
+                                            "|| (SELECT count(*) FROM ejer_alum)");
+        QStringList before;
+        for (const ServerSetup::Source& language : std::as_const(school))
+            before << FixtureDatabase::queryRow(language.file, rows).value(0).toString();
+
+        QStringList told;
+        ServerEngine::setUpdateReport([&told](const QStringList& changed) { told = changed; });
+        const auto quiet = qScopeGuard([] { ServerEngine::setUpdateReport({}); });
+        if (setup) {
+            int refused = 0;
+            try {
+                ServerSetup::Load(Cliente::Servidor(), school, false, &told);
+            } catch (const DatabaseError& e) {
+                refused = e.Number();
+            }
+            QCOMPARE(refused, int(DatabaseError::ServerNotEmpty));
+        } else {
+            Cliente owner;
+            owner.ObrirBD(school.first().file);
+        }
+        for (const QString& schema : std::as_const(schemas))
+            QVERIFY2(told.contains(schema), qPrintable(told.join(QLatin1Char(' '))));
+        for (qsizetype l = 0; l < school.size(); ++l) {
+            const QString& path = school.at(l).file;
+            QCOMPARE(FixtureDatabase::queryRow(path, rows).value(0).toString(), before.at(l));
+            const QVariantList guarded = FixtureDatabase::queryRow(
+                path, QStringLiteral("SELECT (SELECT prosrc FROM pg_proc WHERE proname = 'pulsoria_counter' "
+                                     "AND pronamespace = current_schema()::regnamespace), "
+                                     "(SELECT relrowsecurity FROM pg_class WHERE oid = 'clave_traspaso'::regclass), "
+                                     "(SELECT max_value FROM pg_sequences WHERE schemaname = current_schema() "
+                                     "AND sequencename = 'alumnos_codigo_seq'), "
+                                     "(SELECT count(*) FROM pg_proc p, aclexplode(p.proacl) a "
+                                     "WHERE p.pronamespace = current_schema()::regnamespace AND p.prosecdef AND a.grantee = 0)"));
+            QCOMPARE(guarded.value(0).toString(), ServerSchema::counterFunctionSource());
+            QVERIFY(guarded.value(1).toBool());
+            QCOMPARE(guarded.value(2).toLongLong(), ServerSchema::CodeEnd);
+            QCOMPARE(guarded.value(3).toInt(), 0);
+        }
+        told.clear();
+        {
+            Cliente owner;
+            owner.ObrirBD(school.last().file);
+        }
+        for (const QString& schema : std::as_const(schemas))
+            QVERIFY2(!told.contains(schema), qPrintable(told.join(QLatin1Char(' '))));
     }
 };
 

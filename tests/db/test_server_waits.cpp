@@ -1,6 +1,7 @@
 // Every wait for a server's answer is bounded and leaves the windows alive:
 // - a deadline works on its own duplicate of the session's socket, so one that outlives its
 //   session (libpq closed the socket, its number taken by another) never shuts anything else;
+// - a deadline bounds the server's silence: each part of the answer heard counts it again;
 // - past the bound the statement is also stopped on the server; work that grows with the data
 //   goes on while the server says it works on it, up to the work's bound;
 // - a round trip on the window thread repaints the windows meanwhile, lets no timer, input or
@@ -15,6 +16,7 @@
 //   through during its wait run the same text and more texts than the connection keeps.
 #include "bench/OwnXServer.h"
 #include "app/HeldDesktopCloses.h"
+#include "support/BusyMachine.h"
 #include "support/FixtureDatabase.h"
 #include "support/PaintingWindow.h"
 #include "support/PassCluster.h"
@@ -22,6 +24,7 @@
 #include "db/Cliente.h"
 #include "db/Recordset.h"
 #include "db/server/AnswerDeadline.h"
+#include "db/server/AnswerHeard.h"
 #include "db/server/AnswerWait.h"
 #include "db/Statements.h"
 #include "ErrorOf.h"
@@ -190,6 +193,34 @@ private slots:
         QVERIFY(!shut(session.mine()));
         QCOMPARE(cancels.load(), 0);
         QCOMPARE(AnswerDeadline::lastEndedInThisThread(), GivenUp::No);
+    }
+
+    // The bound is on the server's silence: a deadline whose session keeps hearing parts of its
+    // answer goes on past its bound, and is given up on its bound after the last part came; a
+    // deadline of another session, which hears nothing, is given up at its own bound meanwhile.
+    void aDeadlineCountsItsBoundFromTheLastPartHeard()
+    {
+        SocketPair heard, silent;
+        const int boundMs = 2000;
+        QElapsedTimer lastPart;
+        {
+            const AnswerDeadline deadline(heard.mine(), boundMs);
+            const AnswerDeadline other(silent.mine(), boundMs);
+            // An answer arriving for twice the bound.
+            for (QElapsedTimer arriving; !arriving.isValid() || arriving.elapsed() < 2 * boundMs;) {
+                if (!arriving.isValid())
+                    arriving.start();
+                AnswerHeard::on(heard.mine());
+                QTest::qWait(100);
+            }
+            AnswerHeard::on(heard.mine());
+            lastPart.start();
+            QTRY_VERIFY_WITH_TIMEOUT(shut(silent.mine()), BusyMachine::MarginMs);
+            QVERIFY(!shut(heard.mine()));
+            QTRY_VERIFY_WITH_TIMEOUT(shut(heard.mine()), 2 * boundMs + BusyMachine::MarginMs);
+            QVERIFY2(lastPart.elapsed() >= boundMs, qPrintable(QString::number(lastPart.elapsed())));
+        }
+        QCOMPARE(AnswerDeadline::lastEndedInThisThread(), GivenUp::Silent);
     }
 
     // Past the bound, the server is asked whether it still works on the statement: the wait goes

@@ -68,6 +68,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -643,6 +644,50 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(purgeWaiting(), 0, 20000);
         Statements::execute(holder.db(), QStringLiteral("ROLLBACK"));
         QCOMPARE(FixtureDatabase::queryRow(path, QStringLiteral("SELECT COUNT(*) FROM ALUM_BD")).value(0).toInt(), 1);
+    }
+
+    // A read while the server recovers after one of its processes was killed (its recovery
+    // held, as on a slow disk): every try of the program meets the server refusing connections
+    // while it recovers, and the read is told as the server starting up, however the last try
+    // ended (one cut short by the end of the tries' time included), never as a server that
+    // cannot be reached.
+    void aServerInRecoveryIsToldAsStarting()
+    {
+        const QString path = FixtureDatabase::createFixtureDatabase(dir_.filePath(QStringLiteral("recobro.MDB")));
+        {
+            // Enough to replay that the recovery's checkpointer is there before it ends.
+            const ServerSession writer(QStringLiteral("public"));
+            Statements::execute(writer.db(), QStringLiteral("CREATE TABLE relleno_recobro AS SELECT g, repeat('x', 200) AS t "
+                                                            "FROM generate_series(1, 300000) AS g"));
+        }
+        const auto dropFilling = qScopeGuard([] {
+            const ServerSession writer(QStringLiteral("public"));
+            Statements::execute(writer.db(), QStringLiteral("DROP TABLE relleno_recobro"));
+        });
+        constexpr int refusesConnections = 1; // libpq's PQPING_REJECT: starting up or shutting down
+        std::atomic<int> told{-1};
+        std::atomic<bool> opened{false};
+        std::thread reader([&] {
+            Cliente cliente;
+            const int refused = errorOf([&] { cliente.ObrirBD(path); });
+            opened = true;
+            if (refused != 0) {
+                told = refused;
+                return;
+            }
+            // Read once the server refuses connections, within the time its recovery is held.
+            QElapsedTimer looking;
+            looking.start();
+            while (ServerConnection(Cliente::Servidor()).Ping(2) != refusesConnections && looking.elapsed() < 60000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            told = errorOf([&] { cliente.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM ALUMNOS")).Fields(0); });
+            cliente.TancarBD();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(opened.load(), 30000);
+        const bool killed = killAServerProcess(cluster_, 8000);
+        reader.join();
+        QVERIFY(killed);
+        QCOMPARE(told.load(), DatabaseError::ServerNotReady);
     }
 
     // The server stops answering after the COMMIT has gone: whether the changes were kept is

@@ -3,8 +3,11 @@
 #include "MaintenanceDriver.h"
 #include "support/ModalWait.h"
 #include "maintenance/BackupChoices.h"
+#include "core/Backup.h"
+#include "support/PlantedArchive.h"
 #include "maintenance/CopiaSeg.h"
 #include "maintenance/RecuperarCopia.h"
+#include "core/Backup.h"
 #include "core/ZIP.h"
 #include "db/Transaction.h"
 #include "support/FewDescriptors.h"
@@ -19,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
@@ -194,6 +199,8 @@ private slots:
     void clickingADayOffersItsNewestBackup();
     void theOfferIsTheNewestWholeArchive_data();
     void theOfferIsTheNewestWholeArchive();
+    void theOfferIsTheSchoolsOwnArchive_data();
+    void theOfferIsTheSchoolsOwnArchive();
     void weekdayOfferIsTheDatabasesOwn_data();
     void weekdayOfferIsTheDatabasesOwn();
     void restoreOnlyAWholeCopyOfThisDatabase_data();
@@ -213,6 +220,9 @@ private slots:
     void restoreNeedsTheDatabaseOnceAndItsJournal();
     void restoreKeepsToAFolderOfItsOwn_data();
     void restoreKeepsToAFolderOfItsOwn();
+    void aBackupOnAReadOnlyDiskIsRestored_data();
+    void aBackupOnAReadOnlyDiskIsRestored();
+    void theWeekdaysOwnFolderIsOffered();
 };
 
 // Backup, a change, restore: the row is back, the database open, a second workstation sees it.
@@ -388,7 +398,11 @@ void TestBackupScreens::theOfferIsTheNewestWholeArchive()
     QFETCH(QString, newest);
     QFETCH(bool, passedOver);
     BackupFixture db;
-    const QByteArray data(200000, 'p');
+    // A database of the program's: its header, then bytes that pack to about their size.
+    QByteArray data = PlantedArchive::headOf(db.path);
+    QRandomGenerator bytes(139);
+    for (int i = 0; i < 50000; ++i)
+        data += QByteArray::number(bytes.generate(), 36);
     const QString older = QDir(db.backups).filePath(QStringLiteral("Lunes/031125.zip"));
     const QString newer = QDir(db.backups).filePath(QStringLiteral("Lunes/101125.zip"));
     makeArchive(older, {{"031125.mdb", data}});
@@ -418,6 +432,85 @@ void TestBackupScreens::theOfferIsTheNewestWholeArchive()
         QCOMPARE(screen.lblDamaged->isVisibleTo(&screen), passedOver);
         if (passedOver)
             QVERIFY2(screen.lblDamaged->text().contains(QStringLiteral("«%1» está dañado").arg(QDir::toNativeSeparators(newer))),
+                     qPrintable(screen.lblDamaged->text()));
+        screen.close();
+    });
+    screen.Activar();
+}
+
+// Where the school's data records its archives, the weekday's offer is the newest one the records
+// describe: a whole archive of a changed copy of the school, a small zip of the day's entry, a
+// bomb and the school's own archive cut short, each under a newer date, are passed over and
+// named; a changed school's archive dated after today is neither offered nor named. Beside them
+// the school's own newer archive is offered with nothing said. Before, the newest whole archive
+// by its name was offered and restored, a later date winning over the teacher's own.
+void TestBackupScreens::theOfferIsTheSchoolsOwnArchive_data()
+{
+    QTest::addColumn<QString>("planted"); // beside the school's own archive of the Monday before
+    QTest::addColumn<bool>("offered");    // the planted file is offered
+    QTest::addColumn<bool>("named");      // the planted file is named as passed over
+    QTest::newRow("its own newer archive") << "own" << true << false;
+    QTest::newRow("its own newer archive cut short") << "own, cut short" << false << true;
+    QTest::newRow("a changed school's archive") << "changed school" << false << true;
+    QTest::newRow("a small zip of the day's entry") << "small zip" << false << true;
+    QTest::newRow("a bomb") << "bomb" << false << true;
+    QTest::newRow("a changed school's archive dated after today") << "changed school, later" << false << false;
+}
+
+void TestBackupScreens::theOfferIsTheSchoolsOwnArchive()
+{
+    QFETCH(QString, planted);
+    QFETCH(bool, offered);
+    QFETCH(bool, named);
+    BackupFixture db;
+    const QDate today = QDate::currentDate();
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    const auto archiveOf = [&](const QDate& date) {
+        return QDir(db.backups).filePath(QStringLiteral("Lunes/%1.zip").arg(date.toString(QStringLiteral("ddMMyy"))));
+    };
+    const auto backupOn = [&](const QDate& date) {
+        const BackupOutcome made = Fer_Copia(db.cliente, QString(), true, nullptr, db.backups, QDateTime(date, QTime(13, 0)));
+        QCOMPARE(made.state, BackupOutcome::Made);
+        QCOMPARE(made.file, archiveOf(date));
+    };
+    const QString own = archiveOf(monday.addDays(-7));
+    backupOn(monday.addDays(-7));
+    QString plantedFile = archiveOf(planted.endsWith(QLatin1String("later")) ? monday.addDays(7) : monday);
+    const QString entry = QFileInfo(plantedFile).completeBaseName() + QStringLiteral(".mdb");
+    if (planted.startsWith(QLatin1String("own"))) {
+        backupOn(monday);
+        if (planted.endsWith(QLatin1String("cut short")))
+            QVERIFY(QFile::resize(plantedFile, QFileInfo(plantedFile).size() / 2));
+    } else if (planted.startsWith(QLatin1String("changed school"))) {
+        // The school's own archive of this Monday, a student renamed in it and packed again.
+        backupOn(monday);
+        QTemporaryDir unpacked;
+        ZIP().Descomprimir(archiveOf(monday), unpacked.path(), BackupZipLimits);
+        const QString copy = unpacked.filePath(QFileInfo(archiveOf(monday)).completeBaseName() + QStringLiteral(".mdb"));
+        {
+            QSqlDatabase changed = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("changed"));
+            changed.setDatabaseName(copy);
+            QVERIFY(changed.open());
+            QVERIFY(QSqlQuery(changed).exec(QStringLiteral("UPDATE ALUMNOS SET Nombre = 'Cambiado'")));
+            changed.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("changed"));
+        QVERIFY(QFile::remove(archiveOf(monday)));
+        QVERIFY(PlantedArchive::make(plantedFile, {{entry.toUtf8(), bytesOf(copy)}}));
+    } else if (planted == QLatin1String("small zip")) {
+        QVERIFY(PlantedArchive::make(plantedFile, {{entry.toUtf8(), "junk"}}));
+    } else {
+        QVERIFY(PlantedArchive::make(plantedFile, {{entry.toUtf8(), PlantedArchive::headOf(db.path)
+                                                                         + QByteArray(32 * 1024 * 1024, '\0')}}));
+    }
+    RecuperarCopia screen;
+    whenModalShown([&] {
+        screen.oTree->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        screen.oTree->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        QCOMPARE(screen.txtFichero->text(), offered ? plantedFile : own);
+        QCOMPARE(screen.lblDamaged->isVisibleTo(&screen), named);
+        if (named)
+            QVERIFY2(screen.lblDamaged->text().contains(QStringLiteral("«%1» está dañado").arg(QDir::toNativeSeparators(plantedFile))),
                      qPrintable(screen.lblDamaged->text()));
         screen.close();
     });
@@ -595,7 +688,8 @@ void TestBackupScreens::restoreFailuresAreToldByTheirPlace_data()
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("why");
     QTest::newRow("backup's folder gone") << "missing" << "El archivo entrado no es valido o no existe";
-    QTest::newRow("work folder read-only") << "read-only" << "No se puede escribir en «";
+    // The backup folder alone read-only is no failure (aBackupOnAReadOnlyDiskIsRestored).
+    QTest::newRow("work folders read-only") << "read-only" << "No se puede escribir en «";
     QTest::newRow("disk full") << "full" << "No queda espacio en el disco donde está «";
     QTest::newRow("work folder a file") << "work-file" << "TMP» es un archivo, y ahí hace falta una carpeta.";
 }
@@ -611,12 +705,15 @@ void TestBackupScreens::restoreFailuresAreToldByTheirPlace()
     db.exec(QStringLiteral("UPDATE EJERCICIOS SET Comentario='cambiado' WHERE Curso=5"));
     QString chosen = file;
     std::unique_ptr<ReadOnlyFolder> readOnly;
+    std::unique_ptr<ReadOnlyFolder> readOnlyDatabaseFolder;
     std::optional<FullDisk> full;
     if (place == QLatin1String("missing")) {
         chosen = db.dir.filePath(QStringLiteral("retirado/guardada.mdb"));
     } else if (place == QLatin1String("read-only")) {
+        // Where a restore works: the backup folder, else the database's folder.
         readOnly = std::make_unique<ReadOnlyFolder>(db.backups);
-        if (!readOnly->effective())
+        readOnlyDatabaseFolder = std::make_unique<ReadOnlyFolder>(db.dir.path());
+        if (!readOnly->effective() || !readOnlyDatabaseFolder->effective())
             QSKIP("this system lets the test write into a read-only folder");
     } else if (place == QLatin1String("work-file")) {
         writeFile(QDir(db.backups).filePath(QStringLiteral("TMP")), "de la profesora");
@@ -628,6 +725,7 @@ void TestBackupScreens::restoreFailuresAreToldByTheirPlace()
     const QString shown = db.shownWhole();
     full.reset();
     readOnly.reset();
+    readOnlyDatabaseFolder.reset();
     QVERIFY(!closed);
     QVERIFY2(shown.contains(why), qPrintable(shown));
     QVERIFY(db.cliente.IsOpen());
@@ -945,6 +1043,70 @@ void TestBackupScreens::restoreKeepsToAFolderOfItsOwn()
     }
     kept.sort();
     QCOMPARE(left, kept);
+}
+
+void TestBackupScreens::aBackupOnAReadOnlyDiskIsRestored_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("the day's archive") << "zip";
+    QTest::newRow("an uncompressed copy") << "mdb";
+}
+
+// A backup on a disk that cannot be written (a read-only share, a stick's lock) is restored:
+// the restore only reads it, and works in a folder of its own in the database's folder, which
+// it leaves as it found it. Before, it made its work folder in the backup folder and failed.
+void TestBackupScreens::aBackupOnAReadOnlyDiskIsRestored()
+{
+    QFETCH(QString, kind);
+    BackupFixture db;
+    QString file = QDir(db.backups).filePath(QStringLiteral("Lunes/131025.mdb"));
+    if (kind == QLatin1String("zip")) {
+        const BackupOutcome made =
+            Fer_Copia(db.cliente, QString(), true, nullptr, db.backups, QDateTime(QDate(2025, 10, 13), QTime(9, 41)));
+        QCOMPARE(made.state, BackupOutcome::Made);
+        file = made.file;
+    } else {
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        db.cliente.CompactarBD(file);
+    }
+    db.exec(QStringLiteral("UPDATE EJERCICIOS SET Comentario='cambiado' WHERE Curso=5"));
+    const QStringList besideDatabase = QDir(db.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList backups = QDir(db.backups).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    bool closed = false;
+    {
+        const ReadOnlyFolder weekday(QFileInfo(file).path());
+        const ReadOnlyFolder backupFolder(db.backups);
+        if (!backupFolder.effective() || !weekday.effective())
+            QSKIP("this system lets the test write into a read-only folder");
+        db.restore(file, &closed);
+    }
+    QVERIFY2(closed, qPrintable(db.shownWhole()));
+    QCOMPARE(db.comment(), Presented);
+    QVERIFY(db.cliente.IsOpen());
+    QCOMPARE(QDir(db.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), besideDatabase);
+    QCOMPARE(QDir(db.backups).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), backups);
+}
+
+// Where another account's folder, file or link stood at the weekday folder's name when the
+// backup of the day was made, its archive is in a folder of the weekday's own beside it: the
+// restore screen offers it for that weekday, whatever stands at the weekday's name; a link
+// named like such a folder is none.
+void TestBackupScreens::theWeekdaysOwnFolderIsOffered()
+{
+    BackupFixture db;
+    const BackupOutcome made =
+        Fer_Copia(db.cliente, QString(), true, nullptr, db.backups, QDateTime(QDate(2025, 10, 13), QTime(9, 41)));
+    QCOMPARE(made.state, BackupOutcome::Made);
+    const QString own = QDir(db.backups).filePath(QStringLiteral("Lunes-Ab12Cd"));
+    QVERIFY(QDir().rename(QDir(db.backups).filePath(QStringLiteral("Lunes")), own));
+    writeFile(QDir(db.backups).filePath(QStringLiteral("Lunes")), "de otra cuenta");
+    // A link named like such a folder, to a folder of older backups, is passed over.
+    const QString older = db.dir.filePath(QStringLiteral("otras"));
+    writeFile(QDir(older).filePath(QStringLiteral("061025.zip")), "x");
+    QVERIFY(QFile::link(older, QDir(db.backups).filePath(QStringLiteral("Lunes-Zz99Yy"))));
+    const BackupChoices::WeekdayOffer offer = BackupChoices::weekdayOffer(2, db.backups, db.path);
+    QCOMPARE(offer.file, QDir(own).filePath(QStringLiteral("131025.zip")));
+    QCOMPARE(offer.passedOver, QString());
 }
 
 QTEST_MAIN(TestBackupScreens)

@@ -8,6 +8,7 @@
 #include "app/StartAndExit.h"
 #include "core/Backup.h"
 #include "core/Compaction.h"
+#include "core/DayArchive.h"
 #include "core/DatabaseErrorMessage.h"
 #include "core/ZIP.h"
 #include "support/FixtureDatabase.h"
@@ -36,6 +37,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTextStream>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -55,9 +57,14 @@ namespace {
 QStringList picture(Cliente& cliente)
 {
     QStringList lines;
-    for (const QString& table : cliente.TableNames())
+    for (const QString& table : cliente.TableNames()) {
+        // The records of the backups of the day, which a restore keeps forward, are no rows of a
+        // backup's.
+        if (table.compare(QLatin1String("DAY_BACKUPS"), Qt::CaseInsensitive) == 0)
+            continue;
         lines << QStringLiteral("%1 %2").arg(table.toLower()).arg(
             cliente.ObrirRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).Fields(0).toLongLong());
+    }
     lines << QStringLiteral("ppm %1").arg(cliente.ObrirRecordset(QStringLiteral("SELECT SUM(PPM) FROM EJER_ALUM")).Fields(0).toLongLong());
     lines << QStringLiteral("errors %1").arg(cliente.ObrirRecordset(QStringLiteral("SELECT SUM(Errores) FROM EJER_LETRAS")).Fields(0).toDouble());
     Recordset names = cliente.ObrirRecordset(QStringLiteral("SELECT Nombre FROM ALUMNOS ORDER BY CODIGO"));
@@ -137,6 +144,22 @@ int leavingProgram()
     StartAndExit(std::move(hooks)).exitSequence(false);
     out << "left " << leaving.elapsed() << ' ' << backup << Qt::endl;
     return 0;
+}
+
+// A workstation of the school day started (leavingProgram) on the database `path`, its backups
+// going into `backups`, with the teacher's rights when told.
+std::unique_ptr<QProcess> startWorkstation(const QString& path, const QString& backups, bool teacher)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PULSORIA_LEAVING_PROGRAM"), path);
+    environment.insert(QStringLiteral("PULSORIA_LEAVING_SERVER"), Cliente::Servidor());
+    environment.insert(QStringLiteral("PULSORIA_LEAVING_BACKUPS"), backups);
+    if (teacher)
+        environment.insert(QStringLiteral("PULSORIA_LEAVING_TEACHER"), QStringLiteral("1"));
+    auto program = std::make_unique<QProcess>();
+    program->setProcessEnvironment(environment);
+    program->start(QCoreApplication::applicationFilePath(), {});
+    return program;
 }
 
 // Runs `action` with the databases as files, as on a stand-alone workstation.
@@ -432,32 +455,85 @@ private slots:
                  now_.addDays(1).toString(QStringLiteral("dd/MM/yy hh:mm")));
     }
 
-    // While another program of the school makes the backup of the day (its turn held on the
-    // server), this one makes none and stamps nothing; once that one has given its turn back
-    // without a backup (it failed), the next exit makes it.
-    void noSecondBackupWhileAnotherProgramMakesIt()
+    // While another program of the school holds the turn to make the backup of the day, an exit
+    // waits for it, within a bound, then looks at the archive: given back without a backup (that
+    // one failed), this one makes it; given back once that one's whole archive is where this
+    // workstation's restore screen looks, this one finds it made; still held at the bound (a
+    // session of the workstations' login keeping it), this one fails and says why, nothing made
+    // or stamped, and the next exit makes it once the turn is free. Before, a held turn was taken
+    // for "already made" with no archive written, for as long as that session lasted.
+    void aHeldTurnIsWaitedForThenTheArchiveChecked_data()
     {
-        const QString stamped = FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString();
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("state");
+        QTest::newRow("given back without a backup") << "given back" << int(BackupOutcome::Made);
+        QTest::newRow("given back with the archive in place") << "archive" << int(BackupOutcome::AlreadyMade);
+        QTest::newRow("held past the bound") << "held" << int(BackupOutcome::Failed);
+    }
+    void aHeldTurnIsWaitedForThenTheArchiveChecked()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(int, state);
         const ServerPresence::Key turn = ServerPresence::DayBackupKeyOf(ServerConnection::SchemaFor(path_));
-        const QString backups = dir_.filePath(QStringLiteral("copias-turn"));
+        const QString backups = dir_.filePath(QStringLiteral("copias-turn-") + meanwhile);
+        // The other program's whole archive of the day, made into a folder of its own.
+        QString othersArchive;
+        if (meanwhile == QLatin1String("archive")) {
+            const BackupOutcome others = Fer_Copia(cliente_, QString(), true, nullptr, dir_.filePath(QStringLiteral("otra")), now_);
+            QCOMPARE(others.state, BackupOutcome::Made);
+            othersArchive = others.file;
+        }
+        const QString stamped = FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString();
+        setDayBackupTurnWaitMs(meanwhile == QLatin1String("held") ? 300 : 0);
+        const auto defaultWait = qScopeGuard([] { setDayBackupTurnWaitMs(0); });
+        RecordingPresenter boxes;
+        const QString archive = Nom_Copia_Diaria(true, now_.date(), backups, path_);
         {
             // The other program leaves whatever happens here.
             const ServerSession other(ServerConnection::SchemaFor(path_));
-            Statements::Query q = Statements::run(other.db(), QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))"),
-                                                  {turn.space, turn.id});
-            QVERIFY(Statements::nextRow(q, other.db(), QStringLiteral("pg_locks")) && q.value(0).toBool());
-            q.finish();
-            QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups, now_).state, BackupOutcome::AlreadyMade);
-            QCOMPARE(filesBelow(backups), QStringList());
-            QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString(), stamped);
-            // Given back as a program gives it, before its session ends (which the server takes
-            // in its own time).
-            Statements::Query back = Statements::run(other.db(), QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS integer), CAST(? AS integer))"),
-                                                     {turn.space, turn.id});
-            QVERIFY(Statements::nextRow(back, other.db(), QStringLiteral("pg_locks")) && back.value(0).toBool());
-            back.finish();
+            const auto turnQuery = [&](const char* sql) {
+                Statements::Query q = Statements::run(other.db(), QString::fromLatin1(sql), {turn.space, turn.id});
+                const bool done = Statements::nextRow(q, other.db(), QStringLiteral("pg_locks")) && q.value(0).toBool();
+                q.finish();
+                return done;
+            };
+            const auto giveBack = [&] {
+                // Given back as a program gives it, before its session ends (which the server
+                // takes in its own time).
+                return turnQuery("SELECT pg_advisory_unlock(CAST(? AS integer), CAST(? AS integer))");
+            };
+            QVERIFY(turnQuery("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))"));
+            // Asked as the exit waits: the other program ends its backup then.
+            int asked = 0;
+            bool gaveBack = false;
+            const auto meanwhileStep = [&] {
+                if (++asked == 1 && meanwhile != QLatin1String("held")) {
+                    if (meanwhile == QLatin1String("archive"))
+                        QFile::copy(othersArchive, archive);
+                    gaveBack = giveBack();
+                }
+                return false;
+            };
+            const BackupOutcome outcome = Fer_Copia(cliente_, QString(), true, nullptr, backups, now_, meanwhileStep);
+            QCOMPARE(outcome.state, BackupOutcome::State(state));
+            QVERIFY(asked > 0);
+            QCOMPARE(gaveBack, meanwhile != QLatin1String("held"));
+            if (meanwhile == QLatin1String("held")) {
+                QCOMPARE(boxes.shown.size(), 1);
+                QVERIFY2(boxes.shown[0].text.contains(MsgText(Msg::BackupTurnHeld)), qPrintable(boxes.shown[0].text));
+                QCOMPARE(filesBelow(backups), QStringList());
+                QCOMPARE(FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString(), stamped);
+                QVERIFY(giveBack());
+            } else {
+                QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.shown.value(0).text));
+                QCOMPARE(filesBelow(backups), QStringList{QDir(backups).relativeFilePath(archive)});
+                QVERIFY(WholeDayBackup(archive));
+            }
         }
-        QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups, now_).state, BackupOutcome::Made);
+        if (meanwhile == QLatin1String("held")) {
+            QCOMPARE(Fer_Copia(cliente_, QString(), true, nullptr, backups, now_).state, BackupOutcome::Made);
+            QVERIFY(WholeDayBackup(archive));
+        }
     }
 
     // The teacher leaves without waiting for the backup of the day (its window's Cancel) while
@@ -506,22 +582,18 @@ private slots:
         std::vector<std::unique_ptr<QProcess>> room;
         for (int i = 0; i < Students + Teachers; ++i) {
             const bool teacher = i >= Students;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("PULSORIA_LEAVING_PROGRAM"), path_);
-            environment.insert(QStringLiteral("PULSORIA_LEAVING_SERVER"), Cliente::Servidor());
-            environment.insert(QStringLiteral("PULSORIA_LEAVING_BACKUPS"),
-                               teacher ? teachersFolder : dir_.filePath(QStringLiteral("puesto-%1").arg(i)));
-            if (teacher)
-                environment.insert(QStringLiteral("PULSORIA_LEAVING_TEACHER"), QStringLiteral("1"));
-            room.push_back(std::make_unique<QProcess>());
-            room.back()->setProcessEnvironment(environment);
-            room.back()->start(QCoreApplication::applicationFilePath(), {});
+            room.push_back(startWorkstation(path_, teacher ? teachersFolder : dir_.filePath(QStringLiteral("puesto-%1").arg(i)),
+                                            teacher));
         }
         const auto answerOf = [](QProcess& program) { return OtherWorkstationProcess::nextLine(program, 120000); };
         for (const auto& program : room)
             QCOMPARE(answerOf(*program), QStringLiteral("inside"));
+        // Each line written out now: a process's buffered line goes out only as that process is
+        // waited on, which would let each leave once the one before had left.
         for (const auto& program : room)
             program->write("leave\n");
+        for (const auto& program : room)
+            program->waitForBytesWritten(30000);
         QStringList teachers;
         qint64 slowestStudentMs = 0;
         for (int i = 0; i < Students + Teachers; ++i) {
@@ -549,6 +621,73 @@ private slots:
         QCOMPARE(filesBelow(teachersFolder), QStringList{QDir(teachersFolder).relativeFilePath(day)});
         const QString stamp = FixtureDatabase::queryRow(path_, QStringLiteral("SELECT copia FROM CONFIG")).value(0).toString();
         QCOMPARE(BackupChoices::COPIA_SEGURETAT(BackupChoices::backupDay(stamp), teachersFolder, path_), day);
+    }
+
+    // Teachers' workstations sharing one backup folder leave at one moment: one copies the
+    // school and packs it, the others find it made (on the server's turn), so the folder never
+    // holds more than one job's copy and archive, the day ends with one archive, the school's
+    // own by its record, and no exit fails.
+    void teachersLeavingAtOnceMakeOneArchive_data()
+    {
+        QTest::addColumn<int>("teachers");
+        QTest::newRow("one teacher") << 1;
+        QTest::newRow("4 teachers at once") << 4;
+        QTest::newRow("12 teachers at once") << 12;
+    }
+    void teachersLeavingAtOnceMakeOneArchive()
+    {
+        QFETCH(int, teachers);
+        // Messages enough for the copy to show in the folder: some 3 MB of text that packs to half.
+        FixtureDatabase::queryRow(path_, QStringLiteral("INSERT INTO INTRANET (EMISOR, Receptor, fecha, Texto) "
+                                                        "SELECT 1, 1, '2026-02-02', (SELECT string_agg(md5(g::text || x::text), '') "
+                                                        "FROM generate_series(1, 100) x) FROM generate_series(1, 1000) g"));
+        const QString folder = dir_.filePath(QStringLiteral("profesores-%1").arg(teachers));
+        QVERIFY(QDir().mkpath(folder));
+        std::vector<std::unique_ptr<QProcess>> room;
+        for (int i = 0; i < teachers; ++i)
+            room.push_back(startWorkstation(path_, folder, true));
+        for (const auto& program : room)
+            QCOMPARE(OtherWorkstationProcess::nextLine(*program, 120000), QStringLiteral("inside"));
+        std::atomic<bool> sampling{true};
+        std::atomic<qint64> peak{0};
+        std::thread sampler([&] {
+            while (sampling) {
+                qint64 used = 0;
+                for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+                    used += QFileInfo(it.next()).size();
+                peak = std::max(peak.load(), used);
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        });
+        for (const auto& program : room)
+            program->write("leave\n");
+        // Written out now, not as each is waited on.
+        for (const auto& program : room)
+            program->waitForBytesWritten(30000);
+        int made = 0;
+        for (const auto& program : room) {
+            const QStringList left = OtherWorkstationProcess::nextLine(*program, 120000).split(QLatin1Char(' '));
+            QCOMPARE(left.value(0), QStringLiteral("left"));
+            QVERIFY2(left.value(2) == QString::number(BackupOutcome::Made)
+                         || left.value(2) == QString::number(BackupOutcome::AlreadyMade),
+                     qPrintable(left.join(QLatin1Char(' '))));
+            made += left.value(2) == QString::number(BackupOutcome::Made);
+            program->closeWriteChannel();
+            QVERIFY(program->waitForFinished(30000));
+        }
+        sampling = false;
+        sampler.join();
+        QCOMPARE(made, 1);
+        const QString day = Nom_Copia_Diaria(true, QDate::currentDate(), folder, path_);
+        QCOMPARE(filesBelow(folder), QStringList{QDir(folder).relativeFilePath(day)});
+        QVERIFY(DayBackupMade(cliente_, folder, QDateTime::currentDateTime()));
+        // One job's room: the copy of the school, what the engine writes beside it as it fills
+        // it (no more than the copy), and its archive.
+        const QList<DayArchivePrint> recorded = DayBackupRecords(cliente_, QDateTime::currentDateTime());
+        QCOMPARE(recorded.size(), 1);
+        const qint64 oneJob = 2 * recorded.first().entryBytes + recorded.first().bytes;
+        QVERIFY2(peak <= oneJob, qPrintable(QStringLiteral("%1 bytes at most in the backup folder; one job takes %2")
+                                                .arg(peak.load()).arg(oneJob)));
     }
 
     // A backup stopped in the middle of a table's rows: the server's copy is given up there (its

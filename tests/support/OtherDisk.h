@@ -60,15 +60,16 @@ inline void EnterPrivateMounts()
 class OtherDisk
 {
 public:
-    // Mounts the disk on `folder`, made when missing.
-    explicit OtherDisk(const QString& folder) : folder_(QFile::encodeName(folder))
+    // Mounts the disk on `folder`, made when missing, with room for `bytes` (64 MiB unless told).
+    explicit OtherDisk(const QString& folder, qint64 bytes = 64LL * 1024 * 1024) : folder_(QFile::encodeName(folder))
     {
         if (!PrivateMountsDetail::unavailable().isEmpty()) {
             why_ = PrivateMountsDetail::unavailable();
             return;
         }
         QDir().mkpath(folder);
-        if (::mount("pulsoria-test", folder_.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64m,mode=0755") != 0)
+        if (::mount("pulsoria-test", folder_.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    QByteArrayLiteral("size=").append(QByteArray::number(bytes)).append(",mode=0755").constData()) != 0)
             why_ = QStringLiteral("tmpfs cannot be mounted: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
     }
     ~OtherDisk()

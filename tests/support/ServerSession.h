@@ -17,12 +17,13 @@ class ServerSession
 {
 public:
     // With the tables of `schema` first in its search path, and `answerBoundMs` the bound on
-    // every answer of the server.
-    explicit ServerSession(const QString& schema, int answerBoundMs = ServerConnection::AnswerBoundMs)
+    // every answer of the server; on the test server, or the same reached at `server`.
+    explicit ServerSession(const QString& schema, int answerBoundMs = ServerConnection::AnswerBoundMs,
+                           const QString& server = FixtureDatabase::testServer())
         : name_(QStringLiteral("test-session-") + QUuid::createUuid().toString(QUuid::Id128))
     {
         try {
-            ServerConnection(FixtureDatabase::testServer()).Open(name_, schema, 5000, answerBoundMs);
+            ServerConnection(server).Open(name_, schema, 5000, answerBoundMs);
         } catch (...) {
             tearDownConnection(name_); // a session whose set-up failed is still known to Qt
             throw;

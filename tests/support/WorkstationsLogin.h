@@ -16,9 +16,10 @@
 #include <QUuid>
 #include <QVariant>
 
-// The workstations' login of the README: the schema's use, its tables' rows and its counters'
-// use (with an earlier README's grants, also reading and setting the counters); its password
-// the test server's own. False where the server gives none.
+// The workstations' login of the README: the schema's use, its tables' rows, its counters' use
+// and the owner's functions it calls (with an earlier README's grants, reading and setting the
+// counters too, and no function of its own); its password the test server's own. False where
+// the server gives none.
 constexpr char WorkstationsLogin[] = "pulsoria_workstations";
 inline bool grantWorkstationsLogin(const QString& path, bool earlierGrants = false)
 {
@@ -34,7 +35,12 @@ inline bool grantWorkstationsLogin(const QString& path, bool earlierGrants = fal
           QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2"),
           QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2"),
           earlierGrants ? QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2")
-                        : QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA %1 TO %2")})
+                        : QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA %1 TO %2"),
+          // The owner's functions it calls itself, as the setup gives them to the logins the
+          // schema's use is granted to (an earlier release's setup: to every login).
+          earlierGrants ? QStringLiteral("SELECT 1")
+                        : QStringLiteral("GRANT EXECUTE ON FUNCTION %1.pulsoria_counter_past(regclass), "
+                                         "%1.pulsoria_analyse(text[]) TO %2")})
         Statements::run(owner.db(), QString(sql).replace(QLatin1String("%1"), schema).replace(QLatin1String("%2"), QLatin1String(WorkstationsLogin))).finish();
     return true;
 }
