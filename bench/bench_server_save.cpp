@@ -87,6 +87,8 @@ Script saveScript(const ExerciseResult& r, int student)
     while (result.size() < ResultColumns.size())
         result << 0;
     const QVariantList key{r.Curso, r.Alumno, r.Leccion, r.Ejercicio};
+    // The column names come from the constant ResultColumns above (the schema's own names),
+    // never from input; every value is bound.
     QStringList assignments;
     for (const QString& column : ResultColumns)
         assignments << column + QStringLiteral("=?");
