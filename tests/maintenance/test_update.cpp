@@ -316,8 +316,9 @@ private slots:
         QTest::addColumn<QString>("told");
         QTest::addColumn<bool>("mayGoThrough");
         const QString resources = QStringLiteral("Este ordenador se ha quedado sin recursos");
-        // Up to 3 the program's own checks refuse (the settings' read, the thread's start); past
-        // that the transfers' sockets, as many as libcurl takes, may or may not be had.
+        // Up to 3 the program's own checks refuse (the settings' read, the thread's start with the
+        // painting threads); past that these and the transfers' sockets, as many as libcurl
+        // takes, may or may not be had.
         for (int left = 0; left <= 8; ++left)
             QTest::addRow("%d descriptors left", left) << "descriptors" << left << resources << (left > 3);
         QTest::newRow("settings file is a folder")
