@@ -87,8 +87,6 @@ Script saveScript(const ExerciseResult& r, int student)
     while (result.size() < ResultColumns.size())
         result << 0;
     const QVariantList key{r.Curso, r.Alumno, r.Leccion, r.Ejercicio};
-    // The column names come from the constant ResultColumns above (the schema's own names),
-    // never from input; every value is bound.
     QStringList assignments;
     for (const QString& column : ResultColumns)
         assignments << column + QStringLiteral("=?");
@@ -96,6 +94,8 @@ Script saveScript(const ExerciseResult& r, int student)
     add(QStringLiteral("SELECT txid_current()"), {});
     add(QStringLiteral("UPDATE ALUMNOS SET Curso=?, Leccion=?, Ejercicio=? WHERE CODIGO=?"),
         {r.Curso, r.Leccion, r.Ejercicio, student});
+    // %1: "column=?" pairs whose names are the constant ResultColumns above (the schema's own
+    // names), never input; each value becomes a pgbench variable, bound by pgbench.
     add(QStringLiteral("UPDATE EJER_ALUM SET %1 WHERE CURSO=? AND ALUMNO=? AND LECCION=? AND EJERCICIO=?")
             .arg(assignments.join(QStringLiteral(", "))),
         result + key);
